@@ -1,0 +1,1 @@
+// Lets a target exist before any of its real sources do.

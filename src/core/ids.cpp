@@ -1,0 +1,75 @@
+// UUIDv7 generation and hexadecimal forms.
+#include "core/ids.h"
+
+#include "core/time.h"
+
+#include <sodium.h>
+
+namespace varelix {
+
+Uuid uuid_v7_at(int64_t unix_ms) {
+    Uuid id{};
+    randombytes_buf(id.data(), id.size());
+    uint64_t ms = static_cast<uint64_t>(unix_ms);
+    for (int i = 0; i < 6; ++i)
+        id[static_cast<size_t>(i)] = static_cast<uint8_t>(ms >> (8 * (5 - i)));
+    id[6] = static_cast<uint8_t>(0x70 | (id[6] & 0x0f));
+    id[8] = static_cast<uint8_t>(0x80 | (id[8] & 0x3f));
+    return id;
+}
+
+Uuid new_uuid_v7() { return uuid_v7_at(now_ms()); }
+
+std::string new_id() { return to_hex(new_uuid_v7()); }
+
+std::string to_hex(std::span<uint8_t const> bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+static int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> from_hex(std::string_view text) {
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 2);
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int high = hex_value(text[i]);
+        int low = hex_value(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+    }
+    return out;
+}
+
+std::optional<Uuid> uuid_from_hex(std::string_view text) {
+    if (text.size() != 32)
+        return std::nullopt;
+    auto bytes = from_hex(text);
+    if (!bytes)
+        return std::nullopt;
+    Uuid id{};
+    for (size_t i = 0; i < 16; ++i)
+        id[i] = static_cast<uint8_t>((*bytes)[i]);
+    return id;
+}
+
+std::string hyphenated(Uuid const& id) {
+    std::string h = to_hex(id);
+    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+}
+
+} // namespace varelix

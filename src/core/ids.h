@@ -1,0 +1,27 @@
+// Identifiers of new rows: UUID version 7 (time-ordered) written as 32 lower-case hex
+// characters, and the hex form of 16-byte ids kept as blobs by the oldest tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace varelix {
+
+using Uuid = std::array<uint8_t, 16>;
+
+[[nodiscard]] Uuid new_uuid_v7();
+[[nodiscard]] Uuid uuid_v7_at(int64_t unix_ms); // with fresh random bits; for tests and ordering
+[[nodiscard]] std::string new_id();            // hex of new_uuid_v7()
+
+[[nodiscard]] std::string to_hex(std::span<uint8_t const> bytes);
+// Either case accepted; nothing when the text is not exactly an even run of hex digits.
+[[nodiscard]] std::optional<std::string> from_hex(std::string_view text);
+[[nodiscard]] std::optional<Uuid> uuid_from_hex(std::string_view text); // 32 hex digits
+// "0190c1e2-…" (36 characters, lower case)
+[[nodiscard]] std::string hyphenated(Uuid const& id);
+
+} // namespace varelix

@@ -1,0 +1,20 @@
+// The running application as commands and handlers see it: the managed state, the desktop
+// shell and the application context.
+#pragma once
+
+#include "context/app_context.h"
+#include "lib/managed_state.h"
+#include "platform/shell.h"
+
+namespace varelix {
+
+struct App {
+    ManagedStateRegistry states;
+    platform::Shell* shell = nullptr;
+    AppContext const* context = nullptr;
+};
+
+// The shell's request to end the application with an exit code.
+void request_app_exit(App& app, int code);
+
+} // namespace varelix

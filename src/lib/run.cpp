@@ -1,0 +1,111 @@
+// Start-up order: logging, crash hook, first record, portable mode, managed state, the
+// context on an 8 MiB thread, the shell's build, then the event loop. Nothing here touches
+// the data folder, the log file or the database: the setup step does, once the loop runs.
+#include "lib/run.h"
+
+#include "context/app_context.h"
+#include "lib/app.h"
+#include "lib/frontend_assets.h"
+#include "lib/portable_mode.h"
+#include "lib/setup.h"
+#include "logfile/log.h"
+#include "logfile/logging.h"
+#include "opened_files/opened_files.h"
+#include "platform/linux/gtk_shell.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+namespace varelix {
+
+namespace {
+
+constexpr size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
+
+struct ContextJob {
+    FrontendAssets assets;
+    std::optional<AppContext> context;
+    bool failed = false;
+};
+
+void* build_context(void* argument) {
+    auto* job = static_cast<ContextJob*>(argument);
+    try {
+        job->context = generate_context(job->assets);
+    } catch (...) {
+        job->failed = true;
+    }
+    return nullptr;
+}
+
+AppContext context_on_own_thread(FrontendAssets assets) {
+    ContextJob job{assets, std::nullopt, false};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, CONTEXT_THREAD_STACK);
+    pthread_t thread;
+    int created = pthread_create(&thread, &attributes, build_context, &job);
+    pthread_attr_destroy(&attributes);
+    if (created != 0)
+        log::panic("unable to create thread with 8MiB stack");
+    pthread_join(thread, nullptr);
+    if (job.failed || !job.context) {
+        std::fputs("the generated application context panicked during its creation\n", stderr);
+        std::_Exit(101);
+    }
+    return std::move(*job.context);
+}
+
+std::vector<std::string> process_arguments() {
+    std::vector<std::string> arguments;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string argument;
+    while (std::getline(in, argument, '\0'))
+        arguments.push_back(argument);
+    return arguments;
+}
+
+std::string working_folder() {
+    std::error_code ec;
+    auto folder = std::filesystem::current_path(ec);
+    return ec ? std::string() : folder.string();
+}
+
+} // namespace
+
+void run() {
+    log::init_logging();
+    log::install_panic_hook();
+    log::info(log::lib, "VARELIX Desktop — démarrage");
+
+    PortableMode portable = detect_portable_mode();
+    if (portable.folder)
+        log::info(log::lib, "mode portable : données dans {}", portable.folder->string());
+
+    static App app;
+    app.states.emplace<PortableMode>(portable);
+    app.states.emplace<OpenedFiles>();
+    platform::install_glib_log_bridge();
+
+    static AppContext context = context_on_own_thread(embedded_frontend_assets());
+    app.context = &context;
+
+    static platform::GtkShell shell(app, context);
+    app.shell = &shell;
+    auto built = shell.build();
+    if (!built) {
+        log::error(log::lib, "échec de la construction de l'application GTK : {}", built.error());
+        std::exit(1);
+    }
+
+    SetupOptions options{portable.folder, process_arguments(), working_folder()};
+    int code = shell.run([&options] { return setup(app, options); });
+    std::exit(code);
+}
+
+} // namespace varelix

@@ -1,0 +1,100 @@
+// Setup: folders, log file, pointer, reset and managed state, in that order.
+#include "lib/setup.h"
+
+#include "auth/auth_state.h"
+#include "db/tenant_context_holder.h"
+#include "foldane/foldane_watcher.h"
+#include "kalora/reminders_handle.h"
+#include "lib/quit_gate.h"
+#include "logfile/log.h"
+#include "logfile/log_writer.h"
+#include "mcp/mcp_state.h"
+#include "storage/storage_pointer.h"
+#include "storage/storage_state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace varelix {
+
+namespace {
+
+bool reset_requested() {
+    char const* value = std::getenv("VARELIX_RESET_DB");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+bool path_status_readable(std::filesystem::path const& path) {
+    std::error_code ec;
+    (void)std::filesystem::symlink_status(path, ec);
+    return !ec && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+} // namespace
+
+std::expected<void, std::string> reset_database_files(std::filesystem::path const& db_path,
+                                                      std::filesystem::path const& auth_dir) {
+    std::error_code ec;
+    if (path_status_readable(db_path)) {
+        log::warn(log::lib, "VARELIX_RESET_DB=1 — suppression de la DB existante : {}", db_path.string());
+        if (!std::filesystem::remove(db_path, ec) || ec)
+            return std::unexpected("failed to remove db file: " + ec.message());
+    }
+    // Companions go even without the database file: a stray journal must never be paired
+    // with the new database the next login creates.
+    for (char const* suffix : {"-wal", "-shm"}) {
+        auto companion = db_path;
+        companion += suffix;
+        std::filesystem::remove(companion, ec);
+    }
+    if (path_status_readable(auth_dir)) {
+        log::warn(log::lib, "VARELIX_RESET_DB=1 — suppression du dossier auth : {}", auth_dir.string());
+        std::filesystem::remove_all(auth_dir, ec);
+        if (ec)
+            return std::unexpected("failed to remove auth dir: " + ec.message());
+    }
+    return {};
+}
+
+std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
+    std::filesystem::path base;
+    if (options.portable_folder) {
+        base = *options.portable_folder;
+    } else {
+        auto resolved = app.shell->app_data_dir();
+        if (!resolved)
+            return std::unexpected("failed to resolve app_data_dir: " + resolved.error());
+        base = *resolved;
+    }
+    log::open_log_file(base);
+    log::info(log::lib, "VARELIX {} ({} {})", app.context->version, "linux", "x86_64");
+
+    auto [data_dir, is_custom] = resolve_data_dir(base);
+    log::info(log::lib, "data_dir : {} (custom={})", data_dir.string(), is_custom ? "true" : "false");
+    auto auth_dir = data_dir / "auth";
+    auto db_path = data_dir / "varelix.db";
+    log::info(log::lib, "DB path : {}", db_path.string());
+
+    if (reset_requested()) {
+        auto reset = reset_database_files(db_path, auth_dir);
+        if (!reset)
+            return reset;
+    }
+
+    app.states.emplace<AuthState>(AuthState{auth_dir, db_path});
+    app.states.emplace<TenantContextHolder>();
+    app.states.emplace<FoldaneWatcher>();
+    app.states.emplace<RemindersHandle>();
+    app.states.emplace<McpState>();
+    app.states.emplace<QuitGate>();
+    app.states.emplace<StorageState>(StorageState{base, data_dir, base, is_custom});
+
+    // FIXME: the reminders task, the tray, the quick-capture shortcut and the files named on
+    // the command line join here with the desktop-shell commands.
+    (void)options.arguments;
+
+    log::info(log::lib, "GTK runtime initialisé");
+    return {};
+}
+
+} // namespace varelix

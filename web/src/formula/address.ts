@@ -1,0 +1,65 @@
+// Cell addresses such as "B7": column letters (A = 0) and a 1-based row. Internally cells are
+// 0-based (row, col) pairs; the branded string is what the page and the memo see.
+import { MAX_COLS, MAX_ROWS } from "./limits";
+
+export type CellAddress = string & { readonly __brand: "CellAddress" };
+export type SheetId = string & { readonly __brand: "SheetId" };
+
+export interface CellPoint {
+  readonly row: number;
+  readonly col: number;
+}
+
+const letterCache: string[] = [];
+
+export function columnLetters(col: number): string {
+  const cached = letterCache[col];
+  if (cached !== undefined) return cached;
+  let n = col + 1;
+  let out = "";
+  while (n > 0) {
+    const r = (n - 1) % 26;
+    out = String.fromCharCode(65 + r) + out;
+    n = Math.floor((n - 1) / 26);
+  }
+  if (col < MAX_COLS + 1) letterCache[col] = out;
+  return out;
+}
+
+/** Column index of letters in any case, or -1 when they are not letters. */
+export function columnIndex(letters: string): number {
+  let n = 0;
+  for (let i = 0; i < letters.length; i++) {
+    const c = letters.charCodeAt(i) | 0x20;
+    if (c < 97 || c > 122) return -1;
+    n = n * 26 + (c - 96);
+  }
+  return n - 1;
+}
+
+export function addressOf(row: number, col: number): CellAddress {
+  return `${columnLetters(col)}${row + 1}` as CellAddress;
+}
+
+const ADDRESS = /^\$?([A-Za-z]{1,3})\$?(\d{1,7})$/;
+
+/** Reads "B7" (or "$b$7") into a point inside the sheet, or null. */
+export function parseAddress(text: string): CellPoint | null {
+  const m = ADDRESS.exec(text);
+  if (!m) return null;
+  const col = columnIndex(m[1]!);
+  const row = Number(m[2]) - 1;
+  if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return null;
+  return { row, col };
+}
+
+/** Brands an address after checking it; throws on a malformed one (a programmer error). */
+export function cellAddress(text: string): CellAddress {
+  const p = parseAddress(text);
+  if (!p) throw new Error(`not a cell address: ${text}`);
+  return addressOf(p.row, p.col);
+}
+
+export function sheetId(id: string): SheetId {
+  return id as SheetId;
+}

@@ -1,0 +1,62 @@
+// What the page hands the engine: a view of each sheet, the resolvers of sheet names and named
+// ranges, and the memo of computed values that survives between edits. Everything that names a
+// sheet internally uses its id, because two sheets may share a name up to letter case.
+import type { CellAddress, SheetId } from "./address";
+import type { NameResolver } from "./parser";
+import type { SpillPlan } from "./spill";
+import type { Value } from "./values";
+
+export interface SheetExtent {
+  /** Largest 1-based row number holding a non-empty cell (0 for an empty sheet). */
+  readonly rows: number;
+  /** Largest 1-based column number holding a non-empty cell. */
+  readonly cols: number;
+}
+
+export interface SheetView {
+  readonly id: SheetId;
+  readonly name: string;
+  /** The cell's text, or null for an empty cell. */
+  cellText(address: CellAddress): string | null;
+  /** The sheet's non-empty cells; without it no spill can be planned on the sheet. */
+  readonly listCells?: () => ReadonlyMap<CellAddress, string>;
+  /** The used part of the sheet; without it whole-column and whole-row ranges fail. */
+  readonly extent?: () => SheetExtent;
+}
+
+/** Computed values by cell key ("{sheet id}!{address}") and the spill plans of each sheet. */
+export class Memo {
+  readonly values = new Map<string, Value>();
+  readonly plans = new Map<SheetId, SpillPlan>();
+
+  clear(): void {
+    this.values.clear();
+    this.plans.clear();
+  }
+}
+
+export function cellKey(sheet: SheetId, address: CellAddress): string {
+  return `${sheet}!${address}`;
+}
+
+/** Splits a cell key at its last "!" (ids never hold one, but names of other sheets might). */
+export function splitCellKey(key: string): { sheet: SheetId; address: CellAddress } {
+  const i = key.lastIndexOf("!");
+  return { sheet: key.slice(0, i) as SheetId, address: key.slice(i + 1) as CellAddress };
+}
+
+export interface EvaluationContext {
+  /** The sheet being evaluated. */
+  readonly sheet: SheetView;
+  /** A written sheet name to its sheet, compared without regard to letter case; none: no cross-sheet reference. */
+  readonly sheetResolver?: (name: string) => SheetView | null;
+  /** A sheet by id: where sheet-scoped named ranges are read, and how invalidation finds memo cells. */
+  readonly sheetById?: (id: SheetId) => SheetView | null;
+  readonly namedRangeResolver?: NameResolver;
+  /** The cell being evaluated, for ROW() and COLUMN() without argument. */
+  readonly currentRef?: CellAddress | null;
+  readonly memo: Memo;
+  /** Milliseconds since the epoch; the page's clock unless a test fixes it. */
+  readonly clock?: () => number;
+  readonly random?: () => number;
+}

@@ -1,0 +1,86 @@
+// Dependency zones of a formula (the cells and rectangles it reads, or "all" when it cannot be
+// known), the invalidation of a memo after an edit, and the dependency walk that fills the memo
+// bottom-up when a chain is deeper than the evaluation depth allows.
+import type { SheetId } from "./address";
+import type { Node } from "./ast";
+import { MAX_COLS, MAX_ROWS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
+
+/** Functions whose result can change without any cell changing, or whose reads cannot be known. */
+export const VOLATILE_FUNCTIONS: ReadonlySet<string> = new Set(["NOW", "TODAY", "RAND", "RANDBETWEEN", "RANDARRAY", "INDIRECT", "OFFSET"]);
+
+/** A rectangle read by a formula; `sheet` is the written name, or the named range's sheet id. */
+export interface Zone {
+  readonly sheetName: string | null;
+  readonly sheetId: SheetId | null;
+  readonly r1: number;
+  readonly c1: number;
+  readonly r2: number;
+  readonly c2: number;
+}
+
+export type Zones = "all" | readonly Zone[];
+
+/** The zones of a tree; `known` says whether a function name is in the library. */
+export function zonesOf(root: Node, known: (name: string) => boolean): Zones {
+  const out: Zone[] = [];
+  const visit = (node: Node, scope: SheetId | null): boolean => {
+    switch (node.type) {
+      case "number":
+      case "string":
+      case "boolean":
+      case "error":
+        return true;
+      case "cell":
+        out.push(zone(node.sheet, scope, node.row, node.col, node.row, node.col));
+        return true;
+      case "range": {
+        const r2 = node.r2 === WHOLE_COLUMN_END ? MAX_ROWS - 1 : node.r2;
+        const c2 = node.c2 === WHOLE_ROW_END ? MAX_COLS - 1 : node.c2;
+        out.push(zone(node.sheet, scope, Math.min(node.r1, r2), Math.min(node.c1, c2), Math.max(node.r1, r2), Math.max(node.c1, c2)));
+        return true;
+      }
+      case "spill":
+        return false;
+      case "unary":
+      case "percent":
+        return visit(node.operand, scope);
+      case "binary":
+        return visit(node.left, scope) && visit(node.right, scope);
+      case "call":
+        if (VOLATILE_FUNCTIONS.has(node.name) || !known(node.name)) return false;
+        return node.args.every((a) => visit(a, scope));
+      case "named":
+        return visit(node.expr, node.sheetId ?? scope);
+    }
+  };
+  return visit(root, null) ? out : "all";
+}
+
+function zone(sheetName: string | null, scope: SheetId | null, r1: number, c1: number, r2: number, c2: number): Zone {
+  return { sheetName, sheetId: sheetName === null ? scope : null, r1, c1, r2, c2 };
+}
+
+/** A zone whose sheet is known by id. */
+export interface ResolvedZone {
+  readonly sheet: SheetId;
+  readonly r1: number;
+  readonly c1: number;
+  readonly r2: number;
+  readonly c2: number;
+}
+
+/** Resolves the sheets of zones for a formula of `home`; null when a written sheet is unknown. */
+export function resolveZones(zones: readonly Zone[], home: SheetId, byName: ((name: string) => SheetId | null) | null): ResolvedZone[] | null {
+  const out: ResolvedZone[] = [];
+  for (const z of zones) {
+    let sheet: SheetId | null = z.sheetId ?? home;
+    if (z.sheetName !== null) sheet = byName ? byName(z.sheetName) : null;
+    if (sheet === null) return null;
+    out.push({ sheet, r1: z.r1, c1: z.c1, r2: z.r2, c2: z.c2 });
+  }
+  return out;
+}
+
+export function zoneContains(z: ResolvedZone, sheet: SheetId, row: number, col: number): boolean {
+  return z.sheet === sheet && row >= z.r1 && row <= z.r2 && col >= z.c1 && col <= z.c2;
+}

@@ -1,0 +1,32 @@
+// How a failure travels inside the engine: a thrown FormulaFault carrying the error value.
+// "Passing" faults (depth and step budgets) are not a cell's result: they climb to the top-level
+// call, which then evaluates bottom-up and tries once more.
+import { type ErrorCode, type ErrorValue, errorValue } from "./values";
+
+export class FormulaFault extends Error {
+  readonly error: ErrorValue;
+  readonly passing: boolean;
+  constructor(error: ErrorValue, passing = false) {
+    super(`${error.code} ${error.detail}`);
+    this.error = error;
+    this.passing = passing;
+  }
+}
+
+/** Raises an error value; the enclosing cell (or an error-catching function) receives it. */
+export function fail(code: ErrorCode, detail: string): never {
+  throw new FormulaFault(errorValue(code, detail));
+}
+
+/** Raises an existing error value unchanged. */
+export function raise(error: ErrorValue): never {
+  throw new FormulaFault(error);
+}
+
+export function failPassing(detail: string): never {
+  throw new FormulaFault(errorValue("#VALUE!", detail), true);
+}
+
+export function isStackOverflow(e: unknown): boolean {
+  return e instanceof RangeError && /call stack/i.test(e.message);
+}

@@ -1,0 +1,401 @@
+// One top-level evaluation: walks syntax trees, reads cells through the memo, plans spills and
+// counts the depth and step budgets. A Run lives for one call of the engine.
+import { type CellAddress, addressOf, parseAddress } from "./address";
+import type { Node, ParsedFormula } from "./ast";
+import { classifyCell } from "./classify";
+import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
+import { FormulaFault, fail, failPassing, isStackOverflow, raise } from "./errors";
+import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
+import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
+import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
+import { type SpillBlock, SpillPlan } from "./spill";
+import { type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
+
+/** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
+export interface EngineServices {
+  parse(body: string, ctx: EvaluationContext): ParsedFormula;
+  maySpill(body: string, ctx: EvaluationContext): boolean;
+  lookup(name: string): RegisteredFunction | undefined;
+  call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
+}
+
+interface Frame {
+  readonly sheet: SheetView;
+  readonly row: number;
+  readonly col: number;
+}
+
+interface ReadRecorder {
+  readonly sheet: SheetView;
+  readonly cells: Set<CellAddress>;
+  readonly rects: { r1: number; c1: number; r2: number; c2: number }[];
+}
+
+export class Run {
+  steps = 0;
+  depth = 0;
+  readonly inProgress = new Set<string>();
+  private readonly recorders: ReadRecorder[] = [];
+  readonly memo: Memo;
+  readonly ctx: EvaluationContext;
+  private readonly engine: EngineServices;
+
+  constructor(engine: EngineServices, ctx: EvaluationContext) {
+    this.engine = engine;
+    this.ctx = ctx;
+    this.memo = ctx.memo;
+  }
+
+  /** Forgets what an interrupted attempt left behind, before the next attempt. */
+  reset(): void {
+    this.steps = 0;
+    this.depth = 0;
+    this.inProgress.clear();
+    this.recorders.length = 0;
+  }
+
+  // ---- cells ---------------------------------------------------------------------------------
+
+  cellValue(sheet: SheetView, row: number, col: number): Value {
+    const address = addressOf(row, col);
+    const key = cellKey(sheet.id, address);
+    for (const r of this.recorders) if (r.sheet.id === sheet.id) r.cells.add(address);
+    const hit = this.memo.values.get(key);
+    if (hit !== undefined) return hit;
+    if (this.inProgress.has(key)) fail("#REF!", `Circular reference at ${address}`);
+    const text = sheet.cellText(address);
+    const plan = this.ensurePlan(sheet);
+    if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
+    const cls = classifyCell(text);
+    switch (cls.kind) {
+      case "blank":
+        return null;
+      case "literal":
+      case "uncertain":
+        this.memo.values.set(key, cls.value);
+        return cls.value;
+      case "formula":
+        break;
+    }
+    if (plan && text.startsWith("=") && this.engine.maySpill(cls.body, this.ctxFor(sheet))) {
+      if (!plan.evaluated.has(address) && !plan.complete) {
+        this.evaluateAnchor(sheet, plan, row, col, cls.body);
+        const planned = this.memo.values.get(key);
+        if (planned !== undefined) return planned;
+      }
+    }
+    const value = this.computeFormula(sheet, row, col, key, cls.body);
+    this.memo.values.set(key, value);
+    return value;
+  }
+
+  /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
+  private computeFormula(sheet: SheetView, row: number, col: number, key: string, body: string): Value {
+    this.inProgress.add(key);
+    if (++this.depth > MAX_DEPTH) {
+      this.depth--;
+      this.inProgress.delete(key);
+      failPassing("Evaluation depth limit exceeded (max 1024)");
+    }
+    try {
+      const parsed = this.engine.parse(body, this.ctxFor(sheet));
+      return this.evaluateNode(parsed.root, { sheet, row, col });
+    } catch (e) {
+      if (e instanceof FormulaFault && !e.passing) return e.error;
+      throw e;
+    } finally {
+      this.depth--;
+      this.inProgress.delete(key);
+    }
+  }
+
+  ctxFor(sheet: SheetView): EvaluationContext {
+    return sheet.id === this.ctx.sheet.id ? this.ctx : { ...this.ctx, sheet };
+  }
+
+  // ---- spills --------------------------------------------------------------------------------
+
+  private emptyCellValue(sheet: SheetView, plan: SpillPlan, address: CellAddress): Value {
+    const cov = plan.covered.get(address);
+    if (cov) return cov.block.values[cov.index] ?? null;
+    if (plan.building) {
+      const anchor = plan.assumed.get(address);
+      if (anchor !== undefined && !plan.evaluated.has(anchor) && !this.inProgress.has(cellKey(sheet.id, anchor))) {
+        const p = parseAddress(anchor)!;
+        const text = sheet.cellText(anchor);
+        if (text !== null && text.startsWith("=")) {
+          this.evaluateAnchor(sheet, plan, p.row, p.col, text.slice(1));
+          const now = plan.covered.get(address);
+          if (now) return now.block.values[now.index] ?? null;
+        }
+      }
+      plan.emptyReads.add(address);
+    }
+    return null;
+  }
+
+  /** The sheet's plan, built on first need; null when the sheet cannot list its cells. */
+  ensurePlan(sheet: SheetView): SpillPlan | null {
+    if (!sheet.listCells) return null;
+    const existing = this.memo.plans.get(sheet.id);
+    if (existing) return existing;
+    const plan = new SpillPlan();
+    this.memo.plans.set(sheet.id, plan);
+    this.buildPlan(sheet, plan);
+    return plan;
+  }
+
+  private buildPlan(sheet: SheetView, plan: SpillPlan): void {
+    const ctx = this.ctxFor(sheet);
+    try {
+      for (let pass = 1; ; pass++) {
+        plan.building = true;
+        for (const [address, text] of sheet.listCells!()) {
+          if (!text.startsWith("=") || plan.evaluated.has(address)) continue;
+          if (this.memo.values.has(cellKey(sheet.id, address))) continue;
+          const body = text.slice(1);
+          if (!this.engine.maySpill(body, ctx)) continue;
+          const p = parseAddress(address);
+          if (p) this.evaluateAnchor(sheet, plan, p.row, p.col, body);
+        }
+        plan.building = false;
+        if (!plan.stale || pass >= MAX_SPILL_PASSES) break;
+        // A block covered a cell that an earlier formula of this pass read as empty.
+        this.memo.values.clear();
+        plan.restart();
+      }
+    } finally {
+      plan.building = false;
+      plan.complete = true;
+    }
+  }
+
+  private evaluateAnchor(sheet: SheetView, plan: SpillPlan, row: number, col: number, body: string): void {
+    const address = addressOf(row, col);
+    const key = cellKey(sheet.id, address);
+    plan.evaluated.add(address);
+    const recorder: ReadRecorder = { sheet, cells: new Set(), rects: [] };
+    const savedSteps = this.steps;
+    this.steps = 0;
+    this.recorders.push(recorder);
+    let value: Value;
+    try {
+      value = this.computeFormula(sheet, row, col, key, body);
+    } catch (e) {
+      if (e instanceof FormulaFault) value = e.error;
+      else if (isStackOverflow(e)) value = errorValue("#VALUE!", "Evaluation depth limit exceeded (max 1024)");
+      else throw e;
+    } finally {
+      this.recorders.splice(this.recorders.indexOf(recorder), 1);
+      this.steps = savedSteps;
+    }
+    this.memo.values.set(key, this.placeBlock(sheet, plan, row, col, value, recorder));
+  }
+
+  /** Records the anchor's block when it fits, and answers the anchor cell's own value. */
+  private placeBlock(sheet: SheetView, plan: SpillPlan, row: number, col: number, value: Value, rec: ReadRecorder): Value {
+    if (!isArray(value)) return value;
+    if (value.values.length === 0) return errorValue("#VALUE!", "Empty array");
+    if (value.values.length === 1) return value.values[0]!;
+    const anchor = addressOf(row, col);
+    const cells: CellAddress[] = [];
+    for (let i = 0; i < value.rows; i++) {
+      for (let j = 0; j < value.cols; j++) {
+        if (i === 0 && j === 0) continue;
+        const r = row + i;
+        const c = col + j;
+        if (r >= MAX_ROWS || c >= MAX_COLS) return errorValue("#SPILL!", "Spill range extends beyond the sheet");
+        const address = addressOf(r, c);
+        const text = sheet.cellText(address);
+        if ((text !== null && text !== "") || plan.covered.has(address)) return errorValue("#SPILL!", `Spill range blocked at ${address}`);
+        if (rec.cells.has(address) || rec.rects.some((q) => r >= q.r1 && r <= q.r2 && c >= q.c1 && c <= q.c2))
+          return errorValue("#REF!", `Circular reference: ${anchor} spills onto ${address}, which it reads`);
+        cells.push(address);
+      }
+    }
+    const block: SpillBlock = { anchor, row, col, rows: value.rows, cols: value.cols, values: value.values };
+    plan.blocks.set(anchor, block);
+    // Cells were listed in row order without the anchor, so the k-th one is element k.
+    let index = 0;
+    for (const address of cells) {
+      index++;
+      plan.covered.set(address, { block, index });
+      if (plan.emptyReads.has(address)) plan.stale = true;
+    }
+    return value.values[0]!;
+  }
+
+  spillBlock(sheet: SheetView, row: number, col: number): Value {
+    const plan = this.ensurePlan(sheet);
+    const v = this.cellValue(sheet, row, col);
+    if (isError(v)) raise(v);
+    const block = plan?.blocks.get(addressOf(row, col));
+    if (block) return arrayOf(block.rows, block.cols, block.values);
+    if (isArray(v)) return v;
+    return arrayOf(1, 1, [v]);
+  }
+
+  // ---- ranges --------------------------------------------------------------------------------
+
+  sheetFor(name: string | null, frame: Frame): SheetView {
+    if (name === null) return frame.sheet;
+    const resolver = this.ctx.sheetResolver;
+    if (!resolver) fail("#REF!", "Cross-sheet reference unsupported in this context");
+    const sheet = resolver(name);
+    if (!sheet) fail("#REF!", `Unknown sheet "${name}"`);
+    return sheet;
+  }
+
+  /** Orders the corners and cuts whole-column and whole-row ends to the used part of the sheet. */
+  rangeBounds(sheet: SheetView, r1: number, c1: number, r2: number, c2: number): ResolvedRef {
+    let top = Math.min(r1, r2);
+    let bottom = Math.max(r1, r2);
+    let left = Math.min(c1, c2);
+    let right = Math.max(c1, c2);
+    if (bottom === WHOLE_COLUMN_END || right === WHOLE_ROW_END) {
+      if (!sheet.extent) fail("#REF!", "Whole-column and whole-row references are not available in this context");
+      const ext = sheet.extent();
+      if (bottom === WHOLE_COLUMN_END) bottom = Math.max(top, ext.rows - 1);
+      if (right === WHOLE_ROW_END) right = Math.max(left, ext.cols - 1);
+    }
+    top = Math.max(top, 0);
+    left = Math.max(left, 0);
+    return { sheet, row: top, col: left, rows: bottom - top + 1, cols: right - left + 1 };
+  }
+
+  rangeValue(ref: ResolvedRef): Value {
+    const count = ref.rows * ref.cols;
+    if (count > MAX_ELEMENTS) fail("#VALUE!", `Range too large: ${count} cells (max ${MAX_ELEMENTS})`);
+    for (const r of this.recorders)
+      if (r.sheet.id === ref.sheet.id) r.rects.push({ r1: ref.row, c1: ref.col, r2: ref.row + ref.rows - 1, c2: ref.col + ref.cols - 1 });
+    const out: Scalar[] = new Array(count);
+    let flat: Scalar[] | null = null;
+    let k = 0;
+    for (let r = 0; r < ref.rows; r++) {
+      for (let c = 0; c < ref.cols; c++) {
+        this.step();
+        const v = this.cellValue(ref.sheet, ref.row + r, ref.col + c);
+        if (isError(v)) raise(v);
+        if (isArray(v)) {
+          flat ??= out.slice(0, k);
+          for (const e of v.values) flat.push(e);
+        } else if (flat) flat.push(v);
+        else out[k] = v;
+        k++;
+      }
+    }
+    if (flat) {
+      if (flat.length > MAX_ELEMENTS) fail("#VALUE!", "Array too large");
+      return arrayOf(flat.length, 1, flat);
+    }
+    return arrayOf(ref.rows, ref.cols, out);
+  }
+
+  // ---- nodes ---------------------------------------------------------------------------------
+
+  step(): void {
+    if (++this.steps > MAX_STEPS) failPassing(`Operation budget exceeded (${MAX_STEPS})`);
+  }
+
+  /** Evaluates a node; errors are raised, never returned. */
+  evaluateNode(node: Node, frame: Frame): Value {
+    this.step();
+    switch (node.type) {
+      case "number":
+      case "string":
+      case "boolean":
+        return node.value;
+      case "error":
+        return raise(errorValue(node.code, node.code));
+      case "cell": {
+        const v = this.cellValue(this.sheetFor(node.sheet, frame), node.row, node.col);
+        if (isError(v)) raise(v);
+        return v;
+      }
+      case "range":
+        return this.rangeValue(this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2));
+      case "spill":
+        return this.spillBlock(this.sheetFor(node.sheet, frame), node.row, node.col);
+      case "unary": {
+        const v = this.evaluateNode(node.operand, frame);
+        return liftUnary(v, node.op === "-" ? negate : unaryPlus);
+      }
+      case "percent":
+        return liftUnary(this.evaluateNode(node.operand, frame), percent);
+      case "binary": {
+        const a = this.evaluateNode(node.left, frame);
+        const b = this.evaluateNode(node.right, frame);
+        const op = node.op;
+        return liftBinary(a, b, (x, y) => scalarBinary(op, x, y));
+      }
+      case "call":
+        return this.callFunction(node.name, node.args, frame);
+      case "named": {
+        let sheet = frame.sheet;
+        if (node.sheetId !== null && node.sheetId !== frame.sheet.id && this.ctx.sheetById) {
+          const own = this.ctx.sheetById(node.sheetId);
+          if (!own) fail("#REF!", `Unknown sheet of named range ${node.name}`);
+          sheet = own;
+        }
+        return this.evaluateNode(node.expr, { sheet, row: frame.row, col: frame.col });
+      }
+    }
+  }
+
+  private callFunction(name: string, args: readonly Node[], frame: Frame): Value {
+    const fn = this.engine.lookup(name);
+    if (!fn) fail("#NAME?", `Unknown function ${name}`);
+    if (++this.depth > MAX_DEPTH) {
+      this.depth--;
+      failPassing("Evaluation depth limit exceeded (max 1024)");
+    }
+    try {
+      const result = this.engine.call(fn, args, this.callContext(frame));
+      if (isError(result)) raise(result);
+      return result;
+    } finally {
+      this.depth--;
+    }
+  }
+
+  private callContext(frame: Frame): CallContext {
+    return {
+      evaluate: (node) => this.evaluateNode(node, frame),
+      evaluateCatching: (node) => {
+        try {
+          return this.evaluateNode(node, frame);
+        } catch (e) {
+          if (e instanceof FormulaFault && !e.passing) return e.error;
+          throw e;
+        }
+      },
+      reference: (node) => this.referenceOf(node, frame),
+      cellText: (sheet, row, col) => sheet.cellText(addressOf(row, col)),
+      cellValue: (sheet, row, col) => this.cellValue(sheet, row, col),
+      currentCell: () => (frame.row >= 0 ? { sheet: frame.sheet, row: frame.row, col: frame.col } : null),
+      now: () => (this.ctx.clock ?? Date.now)(),
+      random: () => (this.ctx.random ?? Math.random)(),
+    };
+  }
+
+  private referenceOf(node: Node, frame: Frame): ResolvedRef | null {
+    switch (node.type) {
+      case "cell":
+        return { sheet: this.sheetFor(node.sheet, frame), row: node.row, col: node.col, rows: 1, cols: 1 };
+      case "range":
+        return this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2);
+      case "spill": {
+        const sheet = this.sheetFor(node.sheet, frame);
+        const v = this.spillBlock(sheet, node.row, node.col);
+        return isArray(v) ? { sheet, row: node.row, col: node.col, rows: v.rows, cols: v.cols } : null;
+      }
+      case "named": {
+        let sheet = frame.sheet;
+        if (node.sheetId !== null && this.ctx.sheetById) sheet = this.ctx.sheetById(node.sheetId) ?? sheet;
+        return this.referenceOf(node.expr, { sheet, row: frame.row, col: frame.col });
+      }
+      default:
+        return null;
+    }
+  }
+}
