@@ -1,7 +1,7 @@
 -- File-explorer index, first form: disks, registered folders, indexed files (metadata
 -- only, never contents), a folder-colour palette and module settings. No tenant column
--- yet; the tenant is added when these tables are rebuilt later. Plain tables (not
--- STRICT): the full-text indexes added afterwards link to rows by their implicit rowid.
+-- yet; the tenant is added when these tables are rebuilt later. Plain tables with blob
+-- ids; each keeps its implicit rowid, by which the full-text indexes link to rows.
 
 CREATE TABLE foldane_disks (
     id         BLOB PRIMARY KEY,

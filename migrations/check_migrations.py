@@ -134,9 +134,9 @@ def lint(migrations):
         check(sql.lstrip().startswith("--"), f"{label}: no header comment")
         for line_number, line in enumerate(sql.splitlines(), 1):
             code = line.split("--", 1)[0].strip().upper()
-            if re.match(r"^(BEGIN|COMMIT|ROLLBACK|END\s+TRANSACTION|SAVEPOINT|RELEASE)\b", code) \
-                    and not code.startswith("BEGIN;"):
-                # A trigger body's BEGIN ends its CREATE TRIGGER line, never starts one.
+            # A trigger body's bare BEGIN is fine; BEGIN; or BEGIN DEFERRED... opens a transaction.
+            if re.match(r"^(BEGIN\s*(;|DEFERRED|IMMEDIATE|EXCLUSIVE|TRANSACTION)"
+                        r"|(COMMIT|ROLLBACK|END\s+TRANSACTION|SAVEPOINT|RELEASE)\b)", code):
                 fail(f"{label}:{line_number}: transaction control belongs to the runner")
             if re.search(r"PRAGMA\s+FOREIGN_KEYS\b", code):
                 fail(f"{label}:{line_number}: PRAGMA foreign_keys belongs to the runner")
@@ -231,6 +231,8 @@ def fts_matches(conn, table, query):
 
 
 def fts_consistent(conn, table, label):
+    # SQLite 3.44 and later also compare an external-content index with its content
+    # table here; older versions check the index's own structure only.
     try:
         conn.execute(f"INSERT INTO {table} ({table}) VALUES ('integrity-check')")
     except sqlite3.DatabaseError as error:
