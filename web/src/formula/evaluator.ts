@@ -13,7 +13,7 @@ import { type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "
 
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
-  parse(body: string, ctx: EvaluationContext): ParsedFormula;
+  parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
   maySpill(body: string, ctx: EvaluationContext): boolean;
   lookup(name: string): RegisteredFunction | undefined;
   call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
@@ -98,7 +98,7 @@ export class Run {
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
     try {
-      const parsed = this.engine.parse(body, this.ctxFor(sheet));
+      const parsed = this.engine.parseBody(body, this.ctxFor(sheet));
       return this.evaluateNode(parsed.root, { sheet, row, col });
     } catch (e) {
       if (e instanceof FormulaFault && !e.passing) return e.error;

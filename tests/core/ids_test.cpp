@@ -1,0 +1,31 @@
+// UUIDv7 ids and hexadecimal forms.
+#include "core/ids.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace varelix;
+
+TEST(Ids, NewIdIsThirtyTwoLowerHexOfAVersionSevenUuid) {
+    std::string id = new_id();
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{12}7[0-9a-f]{3}[89ab][0-9a-f]{15}"))) << id;
+    EXPECT_NE(id, new_id());
+}
+
+TEST(Ids, TimestampLeadsSoIdsSortByCreationTime) {
+    auto earlier = to_hex(uuid_v7_at(1'700'000'000'000));
+    auto later = to_hex(uuid_v7_at(1'700'000'000'001));
+    EXPECT_LT(earlier, later);
+    EXPECT_EQ(earlier.substr(0, 12), "018bcfe56800");
+}
+
+TEST(Ids, HexRoundTripAcceptsEitherCaseAndRefusesOddOrForeignText) {
+    EXPECT_EQ(from_hex("00FFab"), std::string("\x00\xff\xab", 3));
+    EXPECT_FALSE(from_hex("abc"));
+    EXPECT_FALSE(from_hex("zz"));
+    EXPECT_FALSE(uuid_from_hex("00"));
+    auto id = new_uuid_v7();
+    EXPECT_EQ(uuid_from_hex(to_hex(id)), id);
+    EXPECT_EQ(hyphenated(id).size(), 36u);
+}

@@ -1,0 +1,32 @@
+// Catalogue lines of the logical and information functions.
+import type { FamilyRow } from "./row";
+
+export const LOGICAL_ROWS: readonly FamilyRow[] = [
+  ["AND", "...conditions:any", "VRAI si toutes les conditions sont vraies.", "=AND(A1>0;B1>0)"],
+  ["ERROR.TYPE", "valeur:any", "Numéro du type d'une erreur (1 #NULL!, 2 #DIV/0!, 3 #VALUE!…).", "=ERROR.TYPE(1/0)"],
+  ["FALSE", "", "La valeur logique FAUX.", "=FALSE()"],
+  ["IF", "condition:any,si_vrai:any,[si_faux:any]", "Renvoie une valeur si la condition est vraie, une autre sinon.", '=IF(A1>10;"grand";"petit")', { slug: "condition-si" }],
+  ["IFERROR", "valeur:any,si_erreur:any", "Renvoie la valeur, ou une autre valeur si elle est en erreur.", "=IFERROR(A1/B1;0)"],
+  ["IFNA", "valeur:any,si_na:any", "Renvoie la valeur, ou une autre valeur si elle vaut #N/A.", '=IFNA(MATCH(5;A1:A9;0);"absent")'],
+  ["IFS", "condition:any,valeur:any,...autres:any", "Renvoie la valeur de la première condition vraie.", '=IFS(A1>90;"A";A1>50;"B";TRUE;"C")'],
+  ["ISBLANK", "valeur:ref", "VRAI si la cellule est vide.", "=ISBLANK(A1)"],
+  ["ISERR", "valeur:any", "VRAI pour toute erreur sauf #N/A.", "=ISERR(1/0)"],
+  ["ISERROR", "valeur:any", "VRAI pour toute erreur.", "=ISERROR(A1)"],
+  ["ISEVEN", "nombre", "VRAI si le nombre est pair.", "=ISEVEN(4)"],
+  ["ISFORMULA", "cellule:ref", "VRAI si la cellule contient une formule.", "=ISFORMULA(A1)"],
+  ["ISLOGICAL", "valeur:any", "VRAI si la valeur est un booléen.", "=ISLOGICAL(TRUE)"],
+  ["ISNA", "valeur:any", "VRAI si la valeur est l'erreur #N/A.", "=ISNA(A1)"],
+  ["ISNONTEXT", "valeur:any", "VRAI si la valeur n'est pas un texte.", "=ISNONTEXT(5)"],
+  ["ISNUMBER", "valeur:any", "VRAI si la valeur est un nombre.", "=ISNUMBER(A1)"],
+  ["ISODD", "nombre", "VRAI si le nombre est impair.", "=ISODD(3)"],
+  ["ISTEXT", "valeur:any", "VRAI si la valeur est un texte.", "=ISTEXT(A1)"],
+  ["N", "valeur:any", "Convertit une valeur en nombre (0 pour un texte).", "=N(TRUE)"],
+  ["NA", "", "Renvoie l'erreur #N/A (valeur non disponible).", "=NA()"],
+  ["NOT", "condition:any", "Inverse une valeur logique.", "=NOT(A1>5)"],
+  ["OR", "...conditions:any", "VRAI si au moins une condition est vraie.", "=OR(A1>0;B1>0)"],
+  ["SWITCH", "expression:any,valeur:any,résultat:any,...autres:any", "Compare une expression à une liste de valeurs ; un dernier argument isolé sert de défaut.", '=SWITCH(A1;1;"un";2;"deux";"autre")'],
+  ["T", "valeur:any", "Renvoie le texte, ou un texte vide pour une autre valeur.", "=T(A1)"],
+  ["TRUE", "", "La valeur logique VRAI.", "=TRUE()"],
+  ["TYPE", "valeur:any", "Type d'une valeur : 1 nombre, 2 texte, 4 booléen, 16 erreur, 64 tableau.", "=TYPE(A1)"],
+  ["XOR", "...conditions:any", "VRAI si un nombre impair de conditions sont vraies.", "=XOR(A1>0;B1>0)"],
+];

@@ -1,0 +1,214 @@
+// The workbook model the spreadsheet page feeds: ordered sheets (by id, names need not be
+// unique), their cell texts, the named ranges; it owns the memo and keeps it across edits when
+// the invalidation allows, so an edit recomputes only what depends on it.
+import { type CellAddress, type SheetId, addressOf, cellAddress, parseAddress } from "./address";
+import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "./context";
+import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
+import type { NamedRangeTarget } from "./parser";
+import { showValue } from "./text-forms";
+import type { Value } from "./values";
+
+export interface SheetInfo {
+  readonly id: string;
+  readonly name: string;
+}
+
+/** A named range as the store lists it; `sheet_id` null means the whole workbook. */
+export interface NamedRangeInfo {
+  readonly name: string;
+  readonly range_ref: string;
+  readonly sheet_id: string | null;
+}
+
+export interface WorkbookOptions {
+  readonly engine?: FormulaEngine;
+  readonly clock?: () => number;
+  readonly random?: () => number;
+}
+
+let shared: FormulaEngine | null = null;
+
+/** The page's single engine, created on first use. */
+export function formulaEngine(): FormulaEngine {
+  shared ??= new FormulaEngine();
+  return shared;
+}
+
+class SheetData implements SheetView {
+  readonly id: SheetId;
+  name: string;
+  readonly cells = new Map<CellAddress, string>();
+  private used: SheetExtent | null = null;
+
+  constructor(id: SheetId, name: string) {
+    this.id = id;
+    this.name = name;
+  }
+
+  cellText(address: CellAddress): string | null {
+    return this.cells.get(address) ?? null;
+  }
+
+  readonly listCells = (): ReadonlyMap<CellAddress, string> => this.cells;
+
+  readonly extent = (): SheetExtent => {
+    if (!this.used) {
+      let rows = 0;
+      let cols = 0;
+      for (const address of this.cells.keys()) {
+        const p = parseAddress(address)!;
+        if (p.row + 1 > rows) rows = p.row + 1;
+        if (p.col + 1 > cols) cols = p.col + 1;
+      }
+      this.used = { rows, cols };
+    }
+    return this.used;
+  };
+
+  /** Writes a text; an empty text or null empties the cell. Answers the previous text. */
+  write(address: CellAddress, text: string | null): string | null {
+    const before = this.cells.get(address) ?? null;
+    if (text === null || text === "") this.cells.delete(address);
+    else this.cells.set(address, text);
+    this.used = null;
+    return before;
+  }
+}
+
+export class Workbook {
+  readonly engine: FormulaEngine;
+  readonly memo = new Memo();
+  private sheets: SheetData[] = [];
+  private readonly byId = new Map<SheetId, SheetData>();
+  private names: readonly NamedRangeInfo[] = [];
+  private readonly clock: (() => number) | undefined;
+  private readonly random: (() => number) | undefined;
+
+  constructor(options: WorkbookOptions = {}) {
+    this.engine = options.engine ?? formulaEngine();
+    this.clock = options.clock;
+    this.random = options.random;
+  }
+
+  /** Sets the ordered sheet list; cells of sheets that stay are kept, the memo is dropped. */
+  setSheets(list: readonly SheetInfo[]): void {
+    const next: SheetData[] = [];
+    for (const s of list) {
+      const id = s.id as SheetId;
+      const existing = this.byId.get(id);
+      if (existing) {
+        existing.name = s.name;
+        next.push(existing);
+      } else next.push(new SheetData(id, s.name));
+    }
+    this.sheets = next;
+    this.byId.clear();
+    for (const s of next) this.byId.set(s.id, s);
+    this.memo.clear();
+  }
+
+  sheetList(): SheetInfo[] {
+    return this.sheets.map((s) => ({ id: s.id, name: s.name }));
+  }
+
+  setNamedRanges(list: readonly NamedRangeInfo[]): void {
+    this.names = [...list];
+    this.memo.clear();
+  }
+
+  /** Replaces every cell of a sheet (a load); the memo is dropped. */
+  loadCells(sheet: string, cells: Iterable<readonly [string, string]>): void {
+    const data = this.sheet(sheet);
+    data.cells.clear();
+    for (const [address, text] of cells) data.write(cellAddress(address), text);
+    this.memo.clear();
+  }
+
+  /**
+   * Applies one edit of cell texts and keeps the memo when only what depends on the changed
+   * cells had to go; answers whether the memo was kept.
+   */
+  editCells(sheet: string, changes: Iterable<readonly [string, string | null]>): boolean {
+    const data = this.sheet(sheet);
+    const applied: CellChange[] = [];
+    for (const [raw, text] of changes) {
+      const address = cellAddress(raw);
+      const previousText = data.write(address, text);
+      applied.push({ sheet: data.id, address, previousText });
+    }
+    const kept = this.engine.invalidate(this.memo, applied, this.context(sheet));
+    if (!kept) this.memo.clear();
+    return kept;
+  }
+
+  cellText(sheet: string, address: string): string | null {
+    return this.sheet(sheet).cellText(cellAddress(address));
+  }
+
+  /** The evaluation context of a sheet, as the engine's calls take it. */
+  context(sheet: string, currentRef: string | null = null): EvaluationContext {
+    const data = this.sheet(sheet);
+    return {
+      sheet: data,
+      sheetResolver: (name) => this.sheetByName(name),
+      sheetById: (id) => this.byId.get(id) ?? null,
+      namedRangeResolver: (name) => this.resolveName(name),
+      currentRef: currentRef === null ? null : cellAddress(currentRef),
+      memo: this.memo,
+      ...(this.clock ? { clock: this.clock } : {}),
+      ...(this.random ? { random: this.random } : {}),
+    };
+  }
+
+  value(sheet: string, address: string): Value {
+    return this.engine.evaluateCell(cellAddress(address), this.context(sheet));
+  }
+
+  shown(sheet: string, address: string): string {
+    return showValue(this.value(sheet, address));
+  }
+
+  /** Every non-empty cell of a sheet and every cell a spill covers, with its value. */
+  evaluateSheet(sheet: string): Map<CellAddress, Value> {
+    const data = this.sheet(sheet);
+    const ctx = this.context(sheet);
+    const out = new Map<CellAddress, Value>();
+    for (const address of [...data.cells.keys()]) out.set(address, this.engine.evaluateCell(address, ctx));
+    for (const spill of this.engine.listSpills(ctx)) {
+      for (let i = 0; i < spill.rows; i++)
+        for (let j = 0; j < spill.cols; j++) {
+          if (i === 0 && j === 0) continue;
+          out.set(addressOf(spill.row + i, spill.col + j), spill.values[i * spill.cols + j] ?? null);
+        }
+    }
+    return out;
+  }
+
+  listSpills(sheet: string): SpillInfo[] {
+    return this.engine.listSpills(this.context(sheet));
+  }
+
+  /** Evaluates a text typed into the formula bar without storing it. */
+  evaluate(sheet: string, text: string, at: string | null = null): Value {
+    return this.engine.evaluate(text, this.context(sheet, at));
+  }
+
+  private sheet(id: string): SheetData {
+    const data = this.byId.get(id as SheetId);
+    if (!data) throw new Error(`unknown sheet id ${id}`);
+    return data;
+  }
+
+  /** A written sheet name: the first sheet in tab order whose name matches without regard to case. */
+  private sheetByName(name: string): SheetView | null {
+    const lower = name.toLowerCase();
+    return this.sheets.find((s) => s.name.toLowerCase() === lower) ?? null;
+  }
+
+  /** The first named range whose upper-cased name matches, read in its own sheet when scoped. */
+  private resolveName(upper: string): NamedRangeTarget | null {
+    const hit = this.names.find((n) => n.name.toUpperCase() === upper);
+    if (!hit) return null;
+    return { rangeRef: hit.range_ref, sheetId: hit.sheet_id === null ? null : (hit.sheet_id as SheetId) };
+  }
+}
