@@ -197,6 +197,13 @@ int main(int argc, char** argv) {
         }
         asset.compressed_size = fs::file_size(asset.blob);
         asset.blob_hash = source_hash;
+        // Every script file's digest may stand in the policy, so a page can also load a
+        // script by its hash; inline scripts add theirs below.
+        if (key.ends_with(".js") || key.ends_with(".mjs")) {
+            std::string text = "'sha256-" + sha256_base64(data) + "'";
+            if (seen_hashes.insert(text).second)
+                global_hashes.push_back(text);
+        }
         if (key.size() > 5 && key.ends_with(".html")) {
             auto& list = page_hashes[key];
             for (auto const& script : inline_scripts(data)) {

@@ -3,8 +3,14 @@
 // its own thread and handed to the desktop shell.
 #pragma once
 
+#include "context/permissions.h"
 #include "lib/frontend_assets.h"
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,14 +35,53 @@ struct WindowConfig {
     bool zoom_hotkeys_enabled = false;
 };
 
+// The update plugin's settings. The public key is a setting: tests build a context with
+// their own key pair; the private key of the product's key never enters the repository.
+struct UpdaterConfig {
+    std::vector<std::string> endpoints;
+    std::string pubkey; // base64 of a minisign public-key file (comment line, key line)
+    std::string windows_install_mode;
+};
+
+inline constexpr std::string_view UPDATE_ENDPOINT = "https://varelix.app/maj/latest.json";
+inline constexpr std::string_view UPDATER_PUBLIC_KEY =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDFDMTFGQUY1Njk2OEVGQ0EKUldUSzcyaHA5Zm9SSE9BTlIvMlZjZGVLdW"
+    "U5WUZUNDVlb3RBR052aklrekV3OWFDdnRVTWd2dzEK";
+
+struct SemanticVersion {
+    uint64_t major = 0, minor = 0, patch = 0;
+};
+
+struct PackageInfo {
+    std::string name;
+    SemanticVersion version;
+    std::string authors;
+    std::string description;
+    std::string package_name;
+};
+
+struct WindowIcon {
+    uint32_t width = 32, height = 32;
+    std::vector<uint8_t> rgba; // 4,096 bytes, every pixel opaque
+};
+
 struct AppContext {
     std::string product_name;
     std::string version;
     std::string identifier;
     WindowConfig main_window;
     std::string content_security_policy;
+    std::string dev_url;
+    std::string frontend_dist;
+    UpdaterConfig updater;
+    PackageInfo package;
+    WindowIcon default_window_icon;
+    PermissionTable permissions;
     FrontendAssets assets;
 };
+
+// Parses "MAJOR.MINOR.PATCH"; nothing for anything else.
+[[nodiscard]] std::optional<SemanticVersion> parse_semantic_version(std::string_view text);
 
 [[nodiscard]] AppContext generate_context(FrontendAssets assets);
 
