@@ -372,6 +372,7 @@ export class Run {
       reference: (node) => this.referenceOf(node, frame),
       cellText: (sheet, row, col) => sheet.cellText(addressOf(row, col)),
       cellValue: (sheet, row, col) => this.cellValue(sheet, row, col),
+      sheet: () => frame.sheet,
       currentCell: () => (frame.row >= 0 ? { sheet: frame.sheet, row: frame.row, col: frame.col } : null),
       now: () => (this.ctx.clock ?? Date.now)(),
       random: () => (this.ctx.random ?? Math.random)(),

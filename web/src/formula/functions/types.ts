@@ -23,6 +23,8 @@ export interface CallContext {
   cellText(sheet: SheetView, row: number, col: number): string | null;
   /** The value of the cell at (row, col), through the memo. */
   cellValue(sheet: SheetView, row: number, col: number): Value;
+  /** The sheet the formula is evaluated in. */
+  sheet(): SheetView;
   /** The cell being evaluated, when there is one. */
   currentCell(): { readonly sheet: SheetView; readonly row: number; readonly col: number } | null;
   now(): number;

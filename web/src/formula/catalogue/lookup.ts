@@ -1,0 +1,32 @@
+// Catalogue lines of the lookup, reference and array functions.
+import type { FamilyRow } from "./row";
+
+export const LOOKUP_ROWS: readonly FamilyRow[] = [
+  ["ADDRESS", "ligne,colonne,[type],[style_a1:boolean],[feuille:string]", "Écrit l'adresse d'une cellule (type 1 à 4 pour les $).", "=ADDRESS(2;3)"],
+  ["CHOOSE", "index,...valeurs:any", "Choisit une valeur dans une liste selon son rang.", '=CHOOSE(2;"a";"b";"c")'],
+  ["CHOOSECOLS", "tableau:range,...colonnes", "Garde les colonnes données d'un tableau (négatif : depuis la fin).", "=CHOOSECOLS(A1:D9;1;3)"],
+  ["CHOOSEROWS", "tableau:range,...lignes", "Garde les lignes données d'un tableau (négatif : depuis la fin).", "=CHOOSEROWS(A1:D9;1;-1)"],
+  ["COLUMN", "[référence:ref]", "Numéro de colonne d'une référence, ou de la cellule courante.", "=COLUMN(C5)"],
+  ["COLUMNS", "tableau:range", "Nombre de colonnes d'un tableau.", "=COLUMNS(A1:D1)"],
+  ["DROP", "tableau:range,lignes,[colonnes]", "Retire des lignes ou colonnes au début (ou à la fin si négatif).", "=DROP(A1:C9;1)"],
+  ["FILTER", "tableau:range,inclure:range,[si_vide:any]", "Garde les lignes (ou colonnes) dont le critère est vrai.", '=FILTER(A2:C20;B2:B20>100;"aucun")', { slug: "filtrer" }],
+  ["HLOOKUP", "valeur:any,table:range,ligne,[approché:boolean]", "Cherche une valeur dans la première ligne et renvoie celle de la ligne donnée.", '=HLOOKUP("mars";A1:L3;2)'],
+  ["HSTACK", "...tableaux:range", "Place des tableaux côte à côte ; les places manquantes restent vides.", "=HSTACK(A1:A3;C1:C3)"],
+  ["INDEX", "tableau:range,ligne,[colonne]", "Valeur à la ligne et à la colonne données d'un tableau.", "=INDEX(A1:C9;2;3)"],
+  ["INDIRECT", "adresse:string", "Valeur de la cellule dont l'adresse est écrite en texte (feuille courante).", '=INDIRECT("B7")', { interpretation: "Seule une adresse simple en majuscules est acceptée." }],
+  ["MATCH", "valeur:any,liste:range,[type]", "Position d'une valeur dans une liste (0 exacte, 1 dernière valeur inférieure ou égale).", "=MATCH(5;A1:A9;0)"],
+  ["OFFSET", "référence:ref,lignes,colonnes,[hauteur],[largeur]", "Valeur de la cellule décalée depuis une référence.", "=OFFSET(A1;2;1)"],
+  ["ROW", "[référence:ref]", "Numéro de ligne d'une référence, ou de la cellule courante.", "=ROW(B7)"],
+  ["ROWS", "tableau:range", "Nombre de lignes d'un tableau.", "=ROWS(A1:A10)"],
+  ["SEQUENCE", "lignes,[colonnes],[début],[pas]", "Suite de nombres répandue sur plusieurs cellules.", "=SEQUENCE(5)"],
+  ["SORT", "tableau:range,[index],[ordre],[par_colonne:boolean]", "Trie un tableau (ordre 1 croissant, -1 décroissant) ; les vides vont à la fin.", "=SORT(A2:B20;2;-1)"],
+  ["SORTBY", "tableau:range,par:range,[ordre],[...autres:any]", "Trie un tableau selon d'autres tableaux.", "=SORTBY(A2:A20;B2:B20;-1)"],
+  ["TAKE", "tableau:range,lignes,[colonnes]", "Garde les premières lignes ou colonnes (les dernières si négatif).", "=TAKE(A1:C20;5)"],
+  ["TOCOL", "tableau:range,[ignorer],[par_colonne:boolean]", "Met un tableau sur une seule colonne.", "=TOCOL(A1:C3)"],
+  ["TOROW", "tableau:range,[ignorer],[par_colonne:boolean]", "Met un tableau sur une seule ligne.", "=TOROW(A1:C3)"],
+  ["TRANSPOSE", "tableau:range", "Échange lignes et colonnes.", "=TRANSPOSE(A1:C2)"],
+  ["UNIQUE", "tableau:range,[par_colonne:boolean],[une_seule_fois:boolean]", "Valeurs distinctes d'un tableau, sans tenir compte de la casse.", "=UNIQUE(A2:A50)"],
+  ["VLOOKUP", "valeur:any,table:range,colonne,[approché:boolean]", "Cherche une valeur dans la première colonne et renvoie celle de la colonne donnée.", '=VLOOKUP("abc";A1:B3;2;FALSE)', { slug: "recherchev", interpretation: "La première correspondance est renvoyée ; avec FAUX la casse compte." }],
+  ["VSTACK", "...tableaux:range", "Empile des tableaux les uns sous les autres.", "=VSTACK(A1:B2;A5:B6)"],
+  ["XLOOKUP", "valeur:any,recherche:range,retour:range,[si_absent:any],[mode],[sens]", "Cherche une valeur et renvoie l'élément de même position.", '=XLOOKUP("b";A1:A9;B1:B9;"absent")'],
+];
