@@ -30,3 +30,15 @@ export function failPassing(detail: string): never {
 export function isStackOverflow(e: unknown): boolean {
   return e instanceof RangeError && /call stack/i.test(e.message);
 }
+
+/** The value a top-level call answers for a failure. */
+export function toErrorValue(e: unknown): ErrorValue {
+  if (e instanceof FormulaFault) return e.error;
+  if (isStackOverflow(e)) return errorValue("#VALUE!", "Evaluation depth limit exceeded (max 1024)");
+  return errorValue("#VALUE!", "Unexpected error");
+}
+
+/** Depth and step failures, and a native stack overflow, which counts as running out of depth. */
+export function isPassing(e: unknown): boolean {
+  return (e instanceof FormulaFault && e.passing) || isStackOverflow(e);
+}

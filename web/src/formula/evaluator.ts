@@ -65,6 +65,9 @@ export class Run {
     if (this.inProgress.has(key)) fail("#REF!", `Circular reference at ${address}`);
     const text = sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
+    // Building the plan may have computed this very cell.
+    const planned = this.memo.values.get(key);
+    if (planned !== undefined) return planned;
     if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
     const cls = classifyCell(text);
     switch (cls.kind) {

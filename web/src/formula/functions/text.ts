@@ -213,7 +213,8 @@ export const TEXT_FUNCTIONS: readonly LibraryFunction[] = [
   eager("TEXTSPLIT", (a) => {
     const text = str(a[0]);
     const delimiter = str(a[1]);
-    const parts: Scalar[] = delimiter === "" ? [text] : text.split(delimiter);
+    if (delimiter === "") return text;
+    const parts: Scalar[] = text.split(delimiter);
     return checkedArray(1, parts.length, parts);
   }),
   eager("TRIM", (a) => str(a[0]).replace(/\s+/g, " ").trim(), { core: true }),

@@ -1,0 +1,30 @@
+// Catalogue lines of the date and time functions.
+import type { FamilyRow } from "./row";
+
+export const DATE_ROWS: readonly FamilyRow[] = [
+  ["DATE", "année,mois,jour", "Numéro de jour d'une date (jours depuis le 1er janvier 1970) ; le mois 13 passe à l'année suivante.", "=DATE(2026;3;15)", { slug: "dates" }],
+  ["DATEDIF", "début:any,fin:any,unité:string", "Écart entre deux dates en jours (\"D\"), mois (\"M\") ou années (\"Y\").", '=DATEDIF(A1;B1;"M")'],
+  ["DATEVALUE", "texte:string", "Numéro de jour d'une date écrite AAAA-MM-JJ.", '=DATEVALUE("2026-03-15")'],
+  ["DAY", "date:any", "Jour du mois d'une date.", "=DAY(A1)"],
+  ["DAYS", "fin:any,début:any", "Nombre de jours entre deux dates.", "=DAYS(B1;A1)"],
+  ["DAYS360", "début:any,fin:any,[européen:boolean]", "Jours entre deux dates sur une année de 360 jours.", "=DAYS360(A1;B1)"],
+  ["EDATE", "date:any,mois", "Date décalée d'un nombre de mois ; un jour trop grand déborde sur le mois suivant.", "=EDATE(DATE(2023;1;31);1)"],
+  ["EOMONTH", "date:any,mois", "Dernier jour du mois, décalé d'un nombre de mois.", "=EOMONTH(A1;0)"],
+  ["HOUR", "heure:any", "Heure (0 à 23) d'une valeur horaire.", '=HOUR("14:30")'],
+  ["ISOWEEKNUM", "date:any", "Numéro de semaine ISO 8601.", "=ISOWEEKNUM(A1)"],
+  ["MINUTE", "heure:any", "Minutes d'une valeur horaire.", '=MINUTE("14:30")'],
+  ["MONTH", "date:any", "Mois (1 à 12) d'une date.", "=MONTH(A1)"],
+  ["NETWORKDAYS", "début:any,fin:any,[fériés:range]", "Jours ouvrés entre deux dates (samedi et dimanche exclus).", "=NETWORKDAYS(A1;B1;F1:F10)"],
+  ["NETWORKDAYS.INTL", "début:any,fin:any,[week_end:any],[fériés:range]", "Jours ouvrés avec un week-end choisi.", "=NETWORKDAYS.INTL(A1;B1;11)"],
+  ["NOW", "", "Date et heure actuelles (UTC), recalculées à chaque modification.", "=NOW()"],
+  ["SECOND", "heure:any", "Secondes d'une valeur horaire.", '=SECOND("14:30:15")'],
+  ["TIME", "heures,minutes,secondes", "Fraction de jour d'une heure.", "=TIME(14;30;0)"],
+  ["TIMEVALUE", "texte:string", "Fraction de jour d'une heure écrite H:MM[:SS].", '=TIMEVALUE("14:30")'],
+  ["TODAY", "", "Date du jour (UTC).", "=TODAY()"],
+  ["WEEKDAY", "date:any,[type]", "Jour de la semaine (type 1 : dimanche = 1 ; 2 : lundi = 1 ; 3 : lundi = 0).", "=WEEKDAY(A1;2)"],
+  ["WEEKNUM", "date:any,[type]", "Numéro de semaine ISO 8601, quel que soit le type.", "=WEEKNUM(A1)", { interpretation: "Le second argument est accepté et sans effet." }],
+  ["WORKDAY", "début:any,jours,[fériés:range]", "Date après un nombre de jours ouvrés.", "=WORKDAY(A1;10)"],
+  ["WORKDAY.INTL", "début:any,jours,[week_end:any],[fériés:range]", "Date après un nombre de jours ouvrés, week-end choisi.", '=WORKDAY.INTL(A1;10;"0000011")'],
+  ["YEAR", "date:any", "Année d'une date.", "=YEAR(A1)"],
+  ["YEARFRAC", "début:any,fin:any,[base]", "Fraction d'année entre deux dates (bases 0 à 4).", "=YEARFRAC(A1;B1;1)"],
+];

@@ -1,0 +1,30 @@
+// Catalogue lines of the financial functions.
+import type { FamilyRow } from "./row";
+
+export const FINANCIAL_ROWS: readonly FamilyRow[] = [
+  ["CUMIPMT", "taux,périodes,va,début,fin,type", "Intérêts cumulés payés entre deux périodes.", "=CUMIPMT(0.05/12;360;200000;1;12;0)"],
+  ["CUMPRINC", "taux,périodes,va,début,fin,type", "Capital cumulé remboursé entre deux périodes.", "=CUMPRINC(0.05/12;360;200000;1;12;0)"],
+  ["DB", "coût,résiduelle,durée,période,[mois]", "Amortissement dégressif à taux fixe.", "=DB(10000;1000;5;1)"],
+  ["DDB", "coût,résiduelle,durée,période,[facteur]", "Amortissement dégressif à double taux.", "=DDB(10000;1000;5;1)"],
+  ["DOLLARDE", "prix_fraction,fraction", "Convertit un prix fractionnaire en nombre décimal.", "=DOLLARDE(1.02;16)"],
+  ["DOLLARFR", "prix_décimal,fraction", "Convertit un prix décimal en prix fractionnaire.", "=DOLLARFR(1.125;16)"],
+  ["EFFECT", "taux_nominal,périodes_par_an", "Taux effectif annuel.", "=EFFECT(0.05;12)"],
+  ["FV", "taux,périodes,paiement,[va],[type]", "Valeur future d'un placement.", "=FV(0.04/12;120;-100)"],
+  ["FVSCHEDULE", "capital,taux:range", "Valeur future avec une suite de taux.", "=FVSCHEDULE(1000;A1:A5)"],
+  ["IPMT", "taux,période,périodes,va,[vc],[type]", "Part d'intérêts d'un paiement.", "=IPMT(0.05/12;1;360;200000)"],
+  ["IRR", "flux:range,[estimation]", "Taux de rendement interne de flux périodiques.", "=IRR(A1:A6)", { interpretation: "Recherche par dichotomie ; #NUM! si aucun changement de signe n'est trouvé." }],
+  ["MIRR", "flux:range,taux_financement,taux_réinvestissement", "Taux de rendement interne modifié.", "=MIRR(A1:A6;0.1;0.12)"],
+  ["NOMINAL", "taux_effectif,périodes_par_an", "Taux nominal annuel.", "=NOMINAL(0.0512;12)"],
+  ["NPER", "taux,paiement,va,[vc],[type]", "Nombre de périodes d'un emprunt ou d'un placement.", "=NPER(0.01;-100;1000)"],
+  ["NPV", "taux,...flux:any", "Valeur actuelle nette ; le premier flux est actualisé d'une période.", "=NPV(0.1;A1:A5)"],
+  ["PDURATION", "taux,va,vc", "Nombre de périodes pour atteindre une valeur.", "=PDURATION(0.05;1000;2000)"],
+  ["PMT", "taux,périodes,va,[vc],[type]", "Paiement périodique d'un emprunt.", "=PMT(0.05/12;360;200000)", { slug: "emprunts" }],
+  ["PPMT", "taux,période,périodes,va,[vc],[type]", "Part de capital d'un paiement.", "=PPMT(0.05/12;1;360;200000)"],
+  ["PV", "taux,périodes,paiement,[vc],[type]", "Valeur actuelle d'une suite de paiements.", "=PV(0.05/12;360;-1000)"],
+  ["RATE", "périodes,paiement,va", "Taux périodique d'un emprunt (sans valeur future ni type).", "=RATE(360;-1073.64;200000)"],
+  ["RRI", "périodes,va,vc", "Taux équivalent de croissance.", "=RRI(10;1000;2000)"],
+  ["SLN", "coût,résiduelle,durée", "Amortissement linéaire.", "=SLN(10000;1000;5)"],
+  ["SYD", "coût,résiduelle,durée,période", "Amortissement proportionnel à l'ordre numérique inversé des années.", "=SYD(10000;1000;5;1)"],
+  ["XIRR", "flux:range,dates:range,[estimation]", "Taux de rendement interne de flux datés (années de 365 jours).", "=XIRR(A1:A5;B1:B5)"],
+  ["XNPV", "taux,flux:range,dates:range", "Valeur actuelle nette de flux datés.", "=XNPV(0.08;A1:A5;B1:B5)"],
+];

@@ -1,0 +1,204 @@
+// Evaluation of whole workbooks: memo, circular references, the bottom-up walk, spills, named
+// ranges, invalidation after edits and autocomplete.
+import { describe, expect, test } from "vitest";
+import { errorOf, makeWorkbook } from "./test-support";
+import { formulaEngine } from "./workbook";
+
+describe("circular references", () => {
+  test("two cells reading each other both fail, naming the cell", () => {
+    const wb = makeWorkbook({ S: { A1: "=B1", B1: "=A1", C1: "=A1+1" } });
+    expect(errorOf(wb.value("s1", "A1"))).toEqual({ kind: "error", code: "#REF!", detail: "Circular reference at A1" });
+    expect(errorOf(wb.value("s1", "B1")).code).toBe("#REF!");
+    expect(errorOf(wb.value("s1", "C1")).code).toBe("#REF!");
+  });
+
+  test("a loop met by the bottom-up walk marks its cells", () => {
+    const cells: Record<string, string> = { A1: "=A2000+1" };
+    for (let r = 2; r <= 2000; r++) cells[`A${r}`] = `=A${r - 1}+1`;
+    const wb = makeWorkbook({ S: cells });
+    expect(errorOf(wb.value("s1", "A2000")).code).toBe("#REF!");
+  });
+});
+
+describe("long chains", () => {
+  test("a chain of 5,000 cells evaluates from its far end", () => {
+    const cells: Record<string, string> = { A1: "1" };
+    for (let r = 2; r <= 5000; r++) cells[`A${r}`] = `=A${r - 1}+1`;
+    const wb = makeWorkbook({ S: cells });
+    expect(wb.value("s1", "A5000")).toBe(5000);
+    expect(wb.evaluate("s1", "=A5000*2")).toBe(10000);
+  });
+
+  test("a chain through another sheet evaluates too", () => {
+    const a: Record<string, string> = { A1: "1" };
+    const b: Record<string, string> = {};
+    for (let r = 2; r <= 1500; r++) {
+      a[`A${r}`] = `=B!A${r - 1}+1`;
+      b[`A${r - 1}`] = `=A!A${r - 1}`;
+    }
+    const wb = makeWorkbook({ A: a, B: b });
+    expect(wb.value("s1", "A1500")).toBe(1500);
+  });
+});
+
+describe("spills", () => {
+  test("an array spills over empty cells and is blocked by a filled one", () => {
+    const wb = makeWorkbook({ S: { A1: "=SEQUENCE(3)", B1: "=SUM(A1:A3)", C1: "=A1#" } });
+    expect(wb.value("s1", "A2")).toBe(2);
+    expect(wb.value("s1", "B1")).toBe(6);
+    expect(wb.evaluate("s1", "=A1#")).toEqual({ kind: "array", rows: 3, cols: 1, values: [1, 2, 3] });
+    expect(wb.value("s1", "C3")).toBe(3);
+    expect(wb.listSpills("s1").map((b) => [b.ref, b.rows, b.cols])).toEqual([
+      ["A1", 3, 1],
+      ["C1", 3, 1],
+    ]);
+
+    expect(wb.editCells("s1", [["A2", "x"]])).toBe(false);
+    expect(errorOf(wb.value("s1", "A1"))).toEqual({ kind: "error", code: "#SPILL!", detail: "Spill range blocked at A2" });
+    expect(wb.value("s1", "A3")).toBeNull();
+
+    wb.editCells("s1", [["A2", null]]);
+    expect(wb.value("s1", "A1")).toBe(1);
+    expect(wb.value("s1", "A3")).toBe(3);
+  });
+
+  test("a formula under the spill blocks it, and a spill reference of a single value is one cell", () => {
+    const wb = makeWorkbook({ S: { A1: "=SEQUENCE(2)", A2: "=A1+10", C1: "7", D1: "=C1#" } });
+    expect(errorOf(wb.value("s1", "A1")).code).toBe("#SPILL!");
+    expect(wb.evaluate("s1", "=C1#")).toEqual({ kind: "array", rows: 1, cols: 1, values: [7] });
+    expect(wb.value("s1", "D1")).toBe(7);
+  });
+
+  test("a spill onto a cell its own formula reads is circular", () => {
+    const wb = makeWorkbook({ S: { A1: "=SEQUENCE(2)+A2" } });
+    expect(errorOf(wb.value("s1", "A1"))).toEqual({ kind: "error", code: "#REF!", detail: "Circular reference: A1 spills onto A2, which it reads" });
+  });
+
+  test("a cell read as empty before a block covered it is computed again", () => {
+    const wb = makeWorkbook({ S: { A1: "=B2*10", B1: "=SEQUENCE(2)" } });
+    expect(wb.value("s1", "A1")).toBe(20);
+  });
+});
+
+describe("named ranges", () => {
+  const names = [
+    { name: "Total", range_ref: "B1:B3", sheet_id: null },
+    { name: "Rate", range_ref: "A1", sheet_id: "s2" },
+  ];
+
+  test("a name is found from every sheet in any letter case", () => {
+    const wb = makeWorkbook({ One: { B1: "1", B2: "2", B3: "3", C1: "=SUM(total)" }, Two: { A1: "0.5", C1: "=SUM(TOTAL)" } }, names);
+    expect(wb.value("s1", "C1")).toBe(6);
+    expect(wb.value("s2", "C1")).toBe(0);
+  });
+
+  test("a sheet-scoped name reads its own sheet, from whichever sheet uses it", () => {
+    const wb = makeWorkbook({ One: { A1: "99", C1: "=Rate*2" }, Two: { A1: "0.5", C1: "=Rate*2" } }, names);
+    expect(wb.value("s1", "C1")).toBe(1);
+    expect(wb.value("s2", "C1")).toBe(1);
+  });
+
+  test("editing a cell inside a named range recomputes the formulas using it", () => {
+    const wb = makeWorkbook({ One: { B1: "1", B2: "2", B3: "3", C1: "=SUM(Total)", D1: "=C1*2" } }, names);
+    expect(wb.value("s1", "D1")).toBe(12);
+    expect(wb.editCells("s1", [["B2", "20"]])).toBe(true);
+    expect(wb.value("s1", "C1")).toBe(24);
+    expect(wb.value("s1", "D1")).toBe(48);
+  });
+
+  test("unknown, empty and malformed names", () => {
+    const wb = makeWorkbook({ One: {} }, [
+      { name: "Empty", range_ref: " ", sheet_id: null },
+      { name: "Bad", range_ref: "A1 B2", sheet_id: null },
+    ]);
+    expect(errorOf(wb.evaluate("s1", "=Nope"))).toEqual({ kind: "error", code: "#NAME?", detail: 'Unknown identifier "Nope"' });
+    expect(errorOf(wb.evaluate("s1", "=Empty"))).toEqual({ kind: "error", code: "#REF!", detail: "Empty named range" });
+    expect(errorOf(wb.evaluate("s1", "=Bad"))).toEqual({ kind: "error", code: "#REF!", detail: "Invalid named range" });
+  });
+});
+
+describe("sheets are told apart by id", () => {
+  test("two sheets whose names differ only by case never share memo entries", () => {
+    const wb = makeWorkbook({ Data: { A1: "1", B1: "=A1*10" }, data: { A1: "2", B1: "=A1*10" } });
+    expect(wb.value("s1", "B1")).toBe(10);
+    expect(wb.value("s2", "B1")).toBe(20);
+    wb.editCells("s2", [["A1", "3"]]);
+    expect(wb.value("s1", "B1")).toBe(10);
+    expect(wb.value("s2", "B1")).toBe(30);
+  });
+});
+
+describe("invalidation after an edit", () => {
+  test("only dependants of the edited cell are dropped from the memo", () => {
+    const wb = makeWorkbook({ S: { A1: "1", A2: "=A1+1", B1: "5", B2: "=B1*2", C1: "=SUM(A1:A2)" } });
+    for (const a of ["A2", "B2", "C1"]) wb.value("s1", a);
+    expect(wb.editCells("s1", [["A1", "10"]])).toBe(true);
+    const keys = [...wb.memo.values.keys()].map((k) => k.slice(k.indexOf("!") + 1)).sort();
+    expect(keys).toEqual(["B1", "B2"]);
+    expect(wb.value("s1", "C1")).toBe(21);
+  });
+
+  test("a volatile formula is recomputed after any edit", () => {
+    let now = Date.UTC(2026, 0, 1);
+    const wb = makeWorkbook({ S: { A1: "=TODAY()", Z9: "1" } }, [], () => now);
+    expect(wb.value("s1", "A1")).toBe(20454);
+    now += 86_400_000;
+    wb.editCells("s1", [["Z9", "2"]]);
+    expect(wb.value("s1", "A1")).toBe(20455);
+  });
+
+  test("a formula that starts spilling drops the memo, so cells it covers are read again", () => {
+    const wb = makeWorkbook({ S: { B1: "=A2", A1: "1" } });
+    expect(wb.value("s1", "B1")).toBeNull();
+    expect(wb.editCells("s1", [["A1", "=SEQUENCE(2)"]])).toBe(false);
+    expect(wb.value("s1", "B1")).toBe(2);
+  });
+
+  test("INDIRECT and unknown functions read unknown cells, so any edit drops them", () => {
+    const wb = makeWorkbook({ S: { A1: '=INDIRECT("B1")', A2: "=LATER(1)", B1: "1", Z9: "0" } });
+    wb.value("s1", "A1");
+    wb.value("s1", "A2");
+    expect(wb.editCells("s1", [["Z9", "1"]])).toBe(true);
+    const keys = [...wb.memo.values.keys()].map((k) => k.slice(k.indexOf("!") + 1));
+    expect(keys).not.toContain("A1");
+    expect(keys).not.toContain("A2");
+  });
+
+  test("more than 5,000 dependants drop the whole memo", () => {
+    const cells: Record<string, string> = { A1: "1" };
+    for (let r = 2; r <= 5002; r++) cells[`A${r}`] = `=A${r - 1}+1`;
+    const wb = makeWorkbook({ S: cells });
+    expect(wb.value("s1", "A5002")).toBe(5002);
+    expect(wb.editCells("s1", [["A1", "2"]])).toBe(false);
+    expect(wb.memo.values.size).toBe(0);
+    expect(wb.value("s1", "A5002")).toBe(5003);
+  });
+
+  test("a cell of another sheet invalidates the formulas reading it", () => {
+    const wb = makeWorkbook({ A: { A1: "=B!A1*2" }, B: { A1: "4" } });
+    expect(wb.value("s1", "A1")).toBe(8);
+    expect(wb.editCells("s2", [["A1", "5"]])).toBe(true);
+    expect(wb.value("s1", "A1")).toBe(10);
+  });
+});
+
+describe("budgets", () => {
+  test("a single formula over its step budget fails with the passing text", () => {
+    const cells: Record<string, string> = {};
+    const wb = makeWorkbook({ S: cells });
+    const v = wb.evaluate("s1", "=SUMPRODUCT(A1:E1048576>0)+SUMPRODUCT(A1:E1048576>0)");
+    expect(errorOf(v)).toEqual({ kind: "error", code: "#VALUE!", detail: "Range too large: 5242880 cells (max 1048576)" });
+    const big = wb.evaluate("s1", `=${Array.from({ length: 6 }, () => "SUM(A1:A1048576)").join("+")}`);
+    expect(errorOf(big)).toEqual({ kind: "error", code: "#VALUE!", detail: "Operation budget exceeded (5000000)" });
+  });
+});
+
+describe("autocomplete and catalogue", () => {
+  test("entries beginning with the prefix, sorted, at most 12", () => {
+    const engine = formulaEngine();
+    expect(engine.autocomplete("sum").map((e) => e.name)).toEqual(["SUM", "SUMIF", "SUMIFS", "SUMPRODUCT", "SUMSQ"]);
+    expect(engine.autocomplete("")).toHaveLength(12);
+    expect(engine.autocomplete("")[0]!.name).toBe(engine.catalogue()[0]!.name);
+    expect(engine.autocomplete("c")).toHaveLength(12);
+  });
+});

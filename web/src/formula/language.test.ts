@@ -1,0 +1,181 @@
+// The formula language: classification of cell texts, tokens, precedence, coercions, limits and
+// the shown form of values.
+import { describe, expect, test } from "vitest";
+import { classifyCell } from "./classify";
+import { formulaEngine } from "./workbook";
+import { errorOf, evalIn, evalOne, makeWorkbook } from "./test-support";
+import { showValue } from "./text-forms";
+
+describe("cell text classification", () => {
+  test.each([
+    ["12", { kind: "literal", value: 12 }],
+    [" 12 ", { kind: "literal", value: 12 }],
+    ["1e3", { kind: "literal", value: 1000 }],
+    ["12 kg", { kind: "literal", value: "12 kg" }],
+    ["true", { kind: "literal", value: true }],
+    [" FALSE ", { kind: "literal", value: false }],
+    ["  ", { kind: "literal", value: "  " }],
+    ["-5", { kind: "formula", body: "-5" }],
+    ["5+-1", { kind: "uncertain", value: { kind: "uncertain", value: 5, uncertainty: 1 } }],
+    ["+A1", { kind: "formula", body: "+A1" }],
+    ["=", { kind: "formula", body: "" }],
+    ["", { kind: "blank" }],
+    ["10 ± 0.5", { kind: "uncertain", value: { kind: "uncertain", value: 10, uncertainty: 0.5 } }],
+    ["-3+/--0.25", { kind: "uncertain", value: { kind: "uncertain", value: -3, uncertainty: 0.25 } }],
+    ["1e400 ± 1", { kind: "literal", value: "1e400 ± 1" }],
+  ])("%j", (text, expected) => {
+    expect(classifyCell(text)).toEqual(expected);
+  });
+
+  test("a formula-looking text evaluates as the formula, and bad ones fail", () => {
+    expect(evalOne("-5")).toBe(-5);
+    expect(errorOf(evalOne("=")).detail).toBe("Empty formula");
+    expect(errorOf(evalOne("-abc"))).toEqual({ kind: "error", code: "#NAME?", detail: 'Unknown identifier "abc"' });
+  });
+});
+
+describe("operators and precedence", () => {
+  test.each([
+    ["=1+2*3", 7],
+    ["=(1+2)*3", 9],
+    ["=2^3^2", 64],
+    ["=-2^2", 4],
+    ["=--2", 2],
+    ["=50%%", 0.005],
+    ["=2*50%", 1],
+    ["=1+2&3", "33"],
+    ['=1&2="12"', true],
+    ["=1&2=12", false],
+    ["=1<2=TRUE", true],
+    ["=10-2-3", 5],
+    ["=12/2/3", 2],
+    ['="abc"="ABC"', true],
+    ['="a"<"B"', false],
+    ['="10"<9', false],
+    ['=" "=0', false],
+    ["=A1=0", true],
+    ['=A1=""', true],
+    ["=A1=FALSE", true],
+    ['="x"&A1&TRUE', "xTRUE"],
+    ['="2023-01-02"+0', 19359],
+    ['="12:00"*2', 1],
+    ["=TRUE+TRUE", 2],
+    ['="abc"<5', false],
+    ['="abc">5', false],
+    ["=.5+1.", 1.5],
+    ["=1e2", 100],
+    ["=#N/A", null],
+  ])("%s", (formula, expected) => {
+    const v = evalOne(formula);
+    if (expected === null) expect(errorOf(v).code).toBe("#N/A");
+    else expect(v).toEqual(expected);
+  });
+
+  test.each([
+    ["=1/0", "#DIV/0!", "Division by zero"],
+    ["=0^-1", "#DIV/0!", "0 raised to a negative power"],
+    ["=(-8)^(1/3)", "#NUM!", "Invalid power"],
+    ['="abc"+1', "#VALUE!", '"abc" is not a number'],
+    ['="2023-02-30"+0', "#VALUE!", '"2023-02-30" is not a number'],
+    ['="24:00"+0', "#VALUE!", '"24:00" is not a number'],
+    ["=A1:A2+B1:B3", "#N/A", "Array sizes do not match"],
+    ["=SWITCH(A1:A2;1;2)", "#VALUE!", "Cannot compare a range to a scalar"],
+  ])("%s fails with %s", (formula, code, detail) => {
+    expect(errorOf(evalIn({}, formula))).toEqual({ kind: "error", code, detail });
+  });
+
+  test("arrays combine element by element, repeating a single row or column", () => {
+    const v = evalIn({ A1: "1", A2: "2", B1: "10", C1: "100" }, "=A1:A2*B1:C1");
+    expect(v).toEqual({ kind: "array", rows: 2, cols: 2, values: [10, 100, 20, 200] });
+  });
+});
+
+describe("reading failures", () => {
+  test.each([
+    ['="abc', "#VALUE!", "Missing closing quote"],
+    ["=(1+2", "#VALUE!", "Missing )"],
+    ["=SUM(1,2", "#VALUE!", "Missing ) in SUM(...)"],
+    ["=1 2", "#VALUE!", "Trailing tokens"],
+    ["=1+", "#VALUE!", "Unexpected end of formula"],
+    ["=*1", "#VALUE!", "Unexpected token"],
+    ["=1@2", "#VALUE!", 'Unexpected character "@"'],
+    ["=#FOO", "#VALUE!", 'Unexpected character "#"'],
+    ["=A1:", "#VALUE!", 'Expected ref after ":"'],
+    ["='Sheet 2", "#VALUE!", "Missing closing single quote in sheet name"],
+    ["='Sheet 2'A1", "#VALUE!", "Expected '!' after quoted sheet name 'Sheet 2'"],
+    ["=Sheet2!", "#REF!", "Invalid cell reference after 'Sheet2!'"],
+    ["=NOPE(1)", "#NAME?", "Unknown function NOPE"],
+    ["=Nowhere!A1", "#REF!", 'Unknown sheet "Nowhere"'],
+  ])("%s", (formula, code, detail) => {
+    expect(errorOf(evalOne(formula))).toEqual({ kind: "error", code, detail });
+  });
+
+  test("limits of one formula", () => {
+    const long = `=${"1+".repeat(50_000)}1`;
+    expect(errorOf(evalOne(long)).detail).toBe("Formula too long: 100001 chars (max 100000)");
+    expect(errorOf(evalOne(`=${"(".repeat(600)}1${")".repeat(600)}`)).detail).toBe("Expression nesting too deep (max 512)");
+    expect(errorOf(evalOne(`=${"-".repeat(513)}1`)).detail).toBe("Unary nesting too deep (max 512)");
+    expect(evalOne(`=${"-".repeat(512)}1`)).toBe(1);
+  });
+
+  test("the public parse answers its own short texts", () => {
+    const engine = formulaEngine();
+    expect(engine.parse("=")).toEqual({ kind: "error", code: "#VALUE!", detail: "Empty" });
+    expect(engine.parse(`=${"1".repeat(100_001)}`)).toEqual({ kind: "error", code: "#VALUE!", detail: "Formula too long (max 100000)" });
+    expect(engine.parse("=1+2")).toEqual({ type: "binary", op: "+", left: { type: "number", value: 1 }, right: { type: "number", value: 2 } });
+  });
+});
+
+describe("references", () => {
+  const cells = { A1: "1", B1: "2", A2: "3", B2: "4", A10: "5", C3: "x" };
+  test.each([
+    ["=SUM(A1:B2)", 10],
+    ["=SUM(B2:A1)", 10],
+    ["=SUM($A$1:B$2)", 10],
+    ["=SUM(A:A)", 9],
+    ["=SUM(1:2)", 10],
+    ["=ROWS(A:A)", 10],
+    ["=COLUMNS(1:1)", 3],
+    ["=a1+b1", 3],
+  ])("%s", (formula, expected) => {
+    expect(evalIn(cells, formula)).toBe(expected);
+  });
+
+  test("an error in a range stops it; a range beyond the limit fails", () => {
+    expect(errorOf(evalIn({ A1: "=1/0", A2: "2" }, "=SUM(A1:A2)")).detail).toBe("Division by zero");
+    expect(errorOf(evalIn({}, "=SUM(A1:B600000)")).detail).toBe("Range too large: 1200000 cells (max 1048576)");
+  });
+
+  test("sheet references resolve names without regard to case, quoted or not", () => {
+    const wb = makeWorkbook({ Main: { A1: "=Data!A1+'Other sheet'!B2+SUM(data!A1:A2)" }, Data: { A1: "10", A2: "5" }, "Other sheet": { B2: "100" } });
+    expect(wb.value("s1", "A1")).toBe(125);
+  });
+});
+
+describe("shown values", () => {
+  test.each([
+    ["10 ± 0.5", "=A1*2", "20.0 ± 1.0"],
+    ["10 ± 0.5", "=A1+A1", "20.00 ± 0.71"],
+    ["10 ± 0", "=A1", "10 ± 0"],
+    ["1234.5 ± 123", "=A1", "1230 ± 120"],
+    ["0.5 ± 0.096", "=A1", "0.500 ± 0.096"],
+    ["0.5 ± 0.0996", "=A1", "0.50 ± 0.10"],
+    ["2", "=1/3", "0.333333333333"],
+    ["2", "=2^53+2", "9007199254740994"],
+    ["2", "=1/0.0000001", "10000000"],
+    ["2", "=TRUE", "TRUE"],
+    ["2", "=A1*1e300*1e10", "Infinity"],
+  ])("%s / %s", (a1, formula, shown) => {
+    const wb = makeWorkbook({ S: { A1: a1, B1: formula } });
+    expect(wb.shown("s1", "B1")).toBe(shown);
+  });
+
+  test("an infinite uncertainty and infinite numbers", () => {
+    expect(showValue({ kind: "uncertain", value: 3, uncertainty: Infinity })).toBe("3 ± ∞");
+    expect(showValue(-Infinity)).toBe("-Infinity");
+  });
+
+  test("DATE counts days from 1970-01-01", () => {
+    expect(evalOne("=DATE(1970,1,2)")).toBe(1);
+  });
+});

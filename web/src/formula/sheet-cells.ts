@@ -1,0 +1,37 @@
+// Finding sheets by id and the formula cells inside a zone, for the walk and the invalidation.
+import { type SheetId, addressOf, parseAddress } from "./address";
+import { classifyCell } from "./classify";
+import type { EvaluationContext, SheetView } from "./context";
+import type { ResolvedZone } from "./dependencies";
+
+export function sheetView(id: SheetId, ctx: EvaluationContext): SheetView | null {
+  if (id === ctx.sheet.id) return ctx.sheet;
+  return ctx.sheetById?.(id) ?? null;
+}
+
+/** Calls `f` for each formula cell of a zone, reading the sheet's list when it is the cheaper way. */
+export function formulaCellsIn(view: SheetView, z: ResolvedZone, f: (row: number, col: number) => void): void {
+  let r2 = z.r2;
+  let c2 = z.c2;
+  if (view.extent) {
+    const ext = view.extent();
+    r2 = Math.min(r2, ext.rows - 1);
+    c2 = Math.min(c2, ext.cols - 1);
+  }
+  if (r2 < z.r1 || c2 < z.c1) return;
+  const area = (r2 - z.r1 + 1) * (c2 - z.c1 + 1);
+  const list = view.listCells?.();
+  if (list && list.size < area) {
+    for (const [address, text] of list) {
+      if (classifyCell(text).kind !== "formula") continue;
+      const p = parseAddress(address);
+      if (p && p.row >= z.r1 && p.row <= r2 && p.col >= z.c1 && p.col <= c2) f(p.row, p.col);
+    }
+    return;
+  }
+  for (let r = z.r1; r <= r2; r++)
+    for (let c = z.c1; c <= c2; c++) {
+      const text = view.cellText(addressOf(r, c));
+      if (text && classifyCell(text).kind === "formula") f(r, c);
+    }
+}

@@ -1,0 +1,92 @@
+// The dependency walk: when an evaluation runs out of depth or steps, the formula cells it reads
+// are evaluated deepest first with an explicit stack, so a long chain fills the memo bottom-up.
+import { addressOf } from "./address";
+import { classifyCell } from "./classify";
+import { cellKey, type EvaluationContext, type SheetView } from "./context";
+import type { ResolvedZone } from "./dependencies";
+import { toErrorValue } from "./errors";
+import type { Run } from "./evaluator";
+import { MAX_WALK_STEPS } from "./limits";
+import { formulaCellsIn, sheetView } from "./sheet-cells";
+import { errorValue } from "./values";
+
+/** The zones a formula of a sheet reads: "all" when unknowable, null when a sheet is unknown. */
+export type FormulaZones = (body: string, sheet: SheetView, ctx: EvaluationContext) => "all" | ResolvedZone[] | null;
+
+export interface WalkRoot {
+  readonly sheet: SheetView;
+  readonly row: number;
+  readonly col: number;
+}
+
+/**
+ * Evaluates the formula cells that the roots read, deepest first, with an explicit stack, so
+ * a chain longer than the depth limit fills the memo from the bottom. A cell met again while
+ * on the stack closes a loop: every cell of the loop becomes a circular-reference error.
+ */
+export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZones: FormulaZones): void {
+  const ctx = run.ctx;
+  const memo = run.memo;
+  interface Entry {
+    readonly at: WalkRoot;
+    readonly key: string;
+    expanded: boolean;
+  }
+  const stack: Entry[] = [];
+  const onStack = new Map<string, number>();
+  const expanded = new Set<string>();
+  const push = (at: WalkRoot) => stack.push({ at, key: cellKey(at.sheet.id, addressOf(at.row, at.col)), expanded: false });
+  for (let i = roots.length - 1; i >= 0; i--) push(roots[i]!);
+  let steps = 0;
+  while (stack.length > 0 && ++steps <= MAX_WALK_STEPS) {
+    const top = stack[stack.length - 1]!;
+    if (memo.values.has(top.key)) {
+      stack.pop();
+      if (top.expanded) onStack.delete(top.key);
+      continue;
+    }
+    if (!top.expanded) {
+      if (expanded.has(top.key)) {
+        stack.pop();
+        continue;
+      }
+      const text = top.at.sheet.cellText(addressOf(top.at.row, top.at.col));
+      const cls = classifyCell(text);
+      if (cls.kind !== "formula") {
+        stack.pop();
+        continue;
+      }
+      top.expanded = true;
+      expanded.add(top.key);
+      onStack.set(top.key, stack.length - 1);
+      const zones = formulaZones(cls.body, top.at.sheet, ctx);
+      if (zones === null || zones === "all") continue;
+      for (const z of zones) {
+        const view = sheetView(z.sheet, ctx);
+        if (!view) continue;
+        formulaCellsIn(view, z, (row, col) => {
+          const key = cellKey(view.id, addressOf(row, col));
+          if (memo.values.has(key)) return;
+          const loopAt = onStack.get(key);
+          if (loopAt !== undefined) {
+            for (let i = loopAt; i < stack.length; i++) {
+              const e = stack[i]!;
+              if (e.expanded && onStack.has(e.key)) memo.values.set(e.key, errorValue("#REF!", "Circular reference"));
+            }
+            return;
+          }
+          if (!expanded.has(key)) push({ sheet: view, row, col });
+        });
+      }
+      continue;
+    }
+    stack.pop();
+    onStack.delete(top.key);
+    run.reset();
+    try {
+      run.cellValue(top.at.sheet, top.at.row, top.at.col);
+    } catch (e) {
+      memo.values.set(top.key, toErrorValue(e));
+    }
+  }
+}
