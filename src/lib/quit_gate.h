@@ -1,5 +1,5 @@
 // The quit gate: set by the front end once its pending saves are done, so the waiting
-// quit thread can end the process.
+// quit thread can end the process. Stores and loads are sequentially consistent.
 #pragma once
 
 #include <atomic>

@@ -10,6 +10,7 @@
 #include "lib/setup.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
+#include "opened_files/launch_files.h"
 #include "opened_files/opened_files.h"
 #include "platform/linux/gtk_shell.h"
 
@@ -66,14 +67,14 @@ std::vector<std::string> process_arguments() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string argument;
     while (std::getline(in, argument, '\0'))
-        arguments.push_back(argument);
+        arguments.push_back(utf8_lossy(argument));
     return arguments;
 }
 
 std::string working_folder() {
     std::error_code ec;
     auto folder = std::filesystem::current_path(ec);
-    return ec ? std::string() : folder.string();
+    return ec ? std::string() : utf8_lossy(folder.string());
 }
 
 } // namespace
@@ -103,8 +104,10 @@ void run() {
         std::exit(1);
     }
 
+    // The same arguments go to the shell, which hands them to the running instance when
+    // this is a second launch, and to the setup step, which queues the files they name.
     SetupOptions options{portable.folder, process_arguments(), working_folder()};
-    int code = shell.run([&options] { return setup(app, options); });
+    int code = shell.run(options.arguments, [&options] { return setup(app, options); });
     std::exit(code);
 }
 

@@ -1,14 +1,18 @@
-// Setup: folders, log file, pointer, reset and managed state, in that order.
+// Setup: folders, log file, pointer, reset, managed state, tray, shortcut and the files
+// named on the command line, in that order.
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
 #include "db/tenant_context_holder.h"
 #include "foldane/foldane_watcher.h"
 #include "kalora/reminders_handle.h"
+#include "lib/desktop_events.h"
 #include "lib/quit_gate.h"
 #include "logfile/log.h"
 #include "logfile/log_writer.h"
 #include "mcp/mcp_state.h"
+#include "opened_files/launch_files.h"
+#include "opened_files/opened_files_queue.h"
 #include "storage/storage_pointer.h"
 #include "storage/storage_state.h"
 
@@ -89,9 +93,17 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     app.states.emplace<QuitGate>();
     app.states.emplace<StorageState>(StorageState{base, data_dir, base, is_custom});
 
-    // FIXME: the reminders task, the tray, the quick-capture shortcut and the files named on
-    // the command line join here with the desktop-shell commands.
-    (void)options.arguments;
+    // FIXME: the reminders task (reminders_loop) starts here and fills RemindersHandle.
+
+    auto tray = app.shell->build_tray();
+    if (!tray)
+        return std::unexpected(tray.error());
+
+    auto shortcut = app.shell->register_global_shortcut(QUICK_CAPTURE_SHORTCUT);
+    if (!shortcut)
+        log::warn(log::lib, "Impossible d'enregistrer le raccourci global Quick Capture : {}", shortcut.error());
+
+    queue_opened_files(app, files_from_arguments(options.arguments, options.working_folder));
 
     log::info(log::lib, "GTK runtime initialisé");
     return {};

@@ -43,7 +43,7 @@ TEST(Setup, FirstStartOfADefaultInstallation) {
     EXPECT_EQ(storage.data_dir, storage.app_dir);
     EXPECT_EQ(storage.default_data_dir, storage.app_dir);
     EXPECT_FALSE(storage.is_custom);
-    EXPECT_EQ(f.app.states.get<AuthState>().db_path, f.root / "app" / "varelix.db");
+    EXPECT_EQ(f.app.states.get<AuthState>().db_path(), f.root / "app" / "varelix.db");
     auto log = f.log();
     EXPECT_NE(log.find(" INFO varelix_desktop_lib: VARELIX 1.0.2 (linux x86_64)\n"), std::string::npos);
     EXPECT_NE(log.find("data_dir : " + (f.root / "app").string() + " (custom=false)\n"), std::string::npos);

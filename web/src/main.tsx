@@ -1,7 +1,10 @@
-// Entry of the page: mounts the application frame into the root element.
+// Entry of the page: records page errors from the very start, then mounts the application.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./app/App";
+import { installErrorRingListeners } from "./app/errorRing";
+
+installErrorRingListeners();
 
 const root = document.getElementById("root");
 if (root) {

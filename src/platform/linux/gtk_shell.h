@@ -1,5 +1,9 @@
-// The desktop shell on Linux: a GtkApplication with the main window, a WebKitGTK view that
-// loads the embedded front end through the "varelix" URI scheme, and the GLib log bridge.
+// The desktop shell on Linux: a GtkApplication (one instance per user session; a second
+// launch hands its arguments and working folder to the first over D-Bus), the main window
+// and the help window, each a WebKitGTK view that loads the embedded front end through the
+// "varelix" URI scheme and reaches the commands through the invoke bridge; the tray icon,
+// the global quick-capture shortcut, and SIGTERM and the end of the session routed through
+// the quit handshake.
 #pragma once
 
 #include "lib/app.h"
@@ -8,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
@@ -17,6 +22,7 @@ namespace varelix::platform {
 
 inline constexpr char const* URI_SCHEME = "varelix";
 inline constexpr char const* MAIN_PAGE_URI = "varelix://localhost/index.html";
+inline constexpr char const* MAIN_WINDOW_LABEL = "main";
 
 class GtkShell final : public Shell {
 public:
@@ -27,21 +33,35 @@ public:
 
     // Opens the display; the error text when it cannot.
     [[nodiscard]] std::expected<void, std::string> build();
-    // Runs the event loop; returns the process's exit code.
-    int run(SetupStep setup);
+    // Runs the event loop with the process's arguments (program path first); returns the
+    // process's exit code. In a second launch it returns once the first instance took the
+    // arguments.
+    int run(std::vector<std::string> const& arguments, SetupStep setup);
 
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override;
     void emit(std::string_view event, nlohmann::json const& payload) override;
     void request_exit(int code) override;
+    void show_main_window() override;
+    [[nodiscard]] std::expected<void, std::string> print_window(std::string_view label) override;
+    [[nodiscard]] std::expected<void, std::string> open_with_system(std::string const& uri) override;
+    [[nodiscard]] std::expected<void, std::string> open_help_window(std::string const& page_path,
+                                                                    std::optional<std::string> const& anchor) override;
+    [[nodiscard]] std::expected<void, std::string> build_tray() override;
+    [[nodiscard]] std::expected<void, std::string> register_global_shortcut(std::string_view accelerator) override;
 
     [[nodiscard]] App& app() { return m_app; }
     [[nodiscard]] AppContext const& context() const { return m_context; }
     [[nodiscard]] WebKitWebView* main_view() const { return m_main_view; }
+    // Called when the user closed the help window.
+    void forget_help_window();
 
 private:
     void on_startup();
     void on_activate();
+    int on_command_line(void* command_line);
     void create_main_window();
+    [[nodiscard]] std::expected<void, std::string> show_help_page(std::string const& url, std::string_view title);
+    [[nodiscard]] WebKitWebView* new_web_view(std::string const& label);
 
     App& m_app;
     AppContext const& m_context;
@@ -49,7 +69,10 @@ private:
     GtkApplication* m_application = nullptr;
     GtkWidget* m_main_window = nullptr;
     WebKitWebView* m_main_view = nullptr;
-    std::optional<int> m_exit_code;
+    GtkWidget* m_help_window = nullptr; // alive from its creation until the user closes it
+    WebKitWebView* m_help_view = nullptr;
+    void* m_tray = nullptr;             // the AppIndicator, alive as long as the shell
+    std::optional<int> m_exit_code;     // main thread only
 };
 
 // Sends GLib, GTK and WebKit messages into the program's log pipeline.

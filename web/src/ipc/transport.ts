@@ -1,58 +1,141 @@
-// TEMPORARY raw transport, to be replaced by the ipc engineer's version: carries a named
-// command to the back end (WebKit message handler in the window, HTTP in the test
-// harness) and delivers back-end events to listeners.
-type Listener = (payload: unknown) => void;
+// The raw transport between the page and the back end. Inside the program, calls go through
+// the WebKit message handler "invoke" and events arrive through `window.__varelixEmit`; in
+// a page served by the test harness (plain http on 127.0.0.1), calls are POST /invoke/<name>
+// and events come over the server-sent stream GET /events. Everything else in the page
+// reaches the back end through invoke.ts and events.ts, which build on this file.
 
-interface WebKitBridge {
-  messageHandlers?: { invoke?: { postMessage(message: unknown): Promise<unknown> } };
+/** Arguments of a call: the object of camelCase keys, or raw bytes. */
+export type TransportArgs = Record<string, unknown> | ArrayBuffer | ArrayBufferView;
+
+/** Called with the event's payload (null for the events that carry none). */
+export type TransportListener = (payload: unknown) => void;
+
+export type Unlisten = () => void;
+
+/** Which road the calls of this page take. */
+export type TransportKind = "app" | "harness" | "none";
+
+interface InvokeHandler {
+  postMessage(message: { cmd: string; args: unknown }): Promise<unknown>;
 }
 
-const listeners = new Map<string, Set<Listener>>();
-let eventSource: EventSource | null = null;
-
-function webkitBridge(): WebKitBridge | undefined {
-  return (globalThis as { webkit?: WebKitBridge }).webkit;
+/** The harness's answer to every call it could forward. */
+interface HarnessAnswer {
+  ok?: unknown;
+  err?: unknown;
 }
 
-function deliver(event: string, payload: unknown) {
-  for (const cb of listeners.get(event) ?? []) cb(payload);
+/** One frame of the harness's event stream. */
+interface HarnessEvent {
+  event: string;
+  payload: unknown;
 }
 
-(globalThis as { __varelixEmit?: (event: string, payload: unknown) => void }).__varelixEmit = deliver;
+/** A call that never reached the back end (network, or a harness that refused it). */
+export class TransportError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "TransportError";
+  }
+}
 
-export async function invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
-  const handler = webkitBridge()?.messageHandlers?.invoke;
+function invokeHandler(): InvokeHandler | undefined {
+  const webkit = (globalThis as { webkit?: { messageHandlers?: { invoke?: InvokeHandler } } }).webkit;
+  return webkit?.messageHandlers?.invoke;
+}
+
+export function transportKind(): TransportKind {
+  if (invokeHandler()) return "app";
+  const location = (globalThis as { location?: Location }).location;
+  if (location && location.protocol === "http:") return "harness";
+  return "none";
+}
+
+function isRawBytes(args: TransportArgs): args is ArrayBuffer | ArrayBufferView {
+  return args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+}
+
+async function invokeOverHttp(name: string, args: TransportArgs): Promise<unknown> {
+  const raw = isRawBytes(args);
+  let response: Response;
+  try {
+    response = await fetch(`/invoke/${encodeURIComponent(name)}`, {
+      method: "POST",
+      credentials: "same-origin",
+      headers: { "Content-Type": raw ? "application/octet-stream" : "application/json" },
+      body: raw ? (args as BodyInit) : JSON.stringify(args),
+    });
+  } catch (error) {
+    throw new TransportError(`appel ${name} impossible : ${String(error)}`);
+  }
+  if (!response.ok) throw new TransportError(`appel ${name} refusé : HTTP ${response.status}`);
+  const answer = (await response.json()) as HarnessAnswer;
+  if (Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
+  return answer.ok;
+}
+
+/**
+ * Calls the command `name`. Resolves with its value (null for a command that returns
+ * nothing) or rejects with its error value exactly as the back end sent it: an object
+ * {kind, message?} or a plain string. A call that never reached the back end rejects with a
+ * TransportError.
+ */
+export function invoke(name: string, args: TransportArgs = {}): Promise<unknown> {
+  const handler = invokeHandler();
   if (handler) return handler.postMessage({ cmd: name, args });
-  const response = await fetch(`./invoke/${encodeURIComponent(name)}`, {
-    method: "POST",
-    credentials: "same-origin",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(args),
-  });
-  const body = (await response.json()) as { ok?: unknown; err?: unknown };
-  if ("err" in body) throw body.err;
-  return body.ok;
+  if (transportKind() === "harness") return invokeOverHttp(name, args);
+  return Promise.reject(new TransportError("aucun back end joignable depuis cette page"));
 }
 
-function ensureEventStream() {
-  if (eventSource || webkitBridge()?.messageHandlers?.invoke || typeof EventSource === "undefined") return;
-  eventSource = new EventSource("./events", { withCredentials: true });
-  eventSource.onmessage = (message) => {
+// ---- events ---------------------------------------------------------------------
+
+const listeners = new Map<string, Set<TransportListener>>();
+let eventStream: EventSource | null = null;
+
+function dispatch(event: string, payload: unknown): void {
+  const set = listeners.get(event);
+  if (!set) return;
+  for (const listener of [...set]) {
     try {
-      const { event, payload } = JSON.parse(message.data) as { event: string; payload: unknown };
-      deliver(event, payload);
-    } catch {
-      // A malformed frame is dropped; the stream goes on.
+      listener(payload);
+    } catch (error) {
+      // One failing listener must not keep the event from the others.
+      console.error(`écouteur de ${event} en échec`, error);
     }
+  }
+}
+
+// The program's shell calls this for every event; installed as soon as the module loads so
+// that no event sent after the page starts is lost.
+(globalThis as { __varelixEmit?: (event: string, payload: unknown) => void }).__varelixEmit = dispatch;
+
+function openHarnessStream(): void {
+  if (eventStream || transportKind() !== "harness" || typeof EventSource === "undefined") return;
+  eventStream = new EventSource("/events", { withCredentials: true });
+  eventStream.onmessage = (message: MessageEvent<string>) => {
+    let frame: HarnessEvent;
+    try {
+      frame = JSON.parse(message.data) as HarnessEvent;
+    } catch {
+      return; // a malformed frame is dropped; the stream goes on
+    }
+    if (typeof frame.event === "string") dispatch(frame.event, frame.payload ?? null);
   };
 }
 
-export function listen(event: string, cb: Listener): () => void {
-  ensureEventStream();
+/** Calls `listener` with the payload of every `event` until the returned function is called. */
+export function listen(event: string, listener: TransportListener): Unlisten {
+  openHarnessStream();
   let set = listeners.get(event);
-  if (!set) listeners.set(event, (set = new Set()));
-  set.add(cb);
+  if (!set) {
+    set = new Set();
+    listeners.set(event, set);
+  }
+  const own = (payload: unknown) => listener(payload);
+  set.add(own);
   return () => {
-    set.delete(cb);
+    const current = listeners.get(event);
+    current?.delete(own);
+    if (current && current.size === 0) listeners.delete(event);
   };
 }

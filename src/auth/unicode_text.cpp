@@ -1,0 +1,154 @@
+// Unicode helpers over ICU's C API, whose buffers we own so that they can be wiped.
+#include "auth/unicode_text.h"
+
+
+#include <sodium.h>
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <cassert>
+
+namespace varelix {
+
+namespace {
+
+// UTF-16 working buffer, wiped when it goes.
+struct Utf16 {
+    std::vector<UChar> units;
+    ~Utf16() {
+        if (!units.empty())
+            sodium_memzero(units.data(), units.size() * sizeof(UChar));
+    }
+};
+
+Utf16 to_utf16(std::string_view text) {
+    Utf16 out;
+    out.units.resize(text.size() + 1);
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.units.data(), static_cast<int32_t>(out.units.size()), &length, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    assert(U_SUCCESS(status));
+    out.units.resize(static_cast<size_t>(length));
+    return out;
+}
+
+std::string to_utf8(Utf16 const& text) {
+    std::string out(text.units.size() * 3 + 1, '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.units.data(),
+                       static_cast<int32_t>(text.units.size()), 0xFFFD, nullptr, &status);
+    assert(U_SUCCESS(status));
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+// Runs an ICU transform that may grow the text, retrying once with the size it asks for.
+template <typename Transform>
+Utf16 transform(Utf16 const& in, Transform&& run) {
+    Utf16 out;
+    out.units.resize(in.units.size() * 3 + 8);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = run(out.units.data(), static_cast<int32_t>(out.units.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        sodium_memzero(out.units.data(), out.units.size() * sizeof(UChar));
+        out.units.resize(static_cast<size_t>(length) + 1);
+        status = U_ZERO_ERROR;
+        length = run(out.units.data(), static_cast<int32_t>(out.units.size()), &status);
+    }
+    assert(U_SUCCESS(status));
+    out.units.resize(static_cast<size_t>(length));
+    return out;
+}
+
+} // namespace
+
+bool is_white_space(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)); }
+
+bool is_valid_utf8(std::string_view text) {
+    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
+    auto const length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+std::string trim_white_space(std::string_view text) {
+    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
+    auto const length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, 0, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+}
+
+std::string lower_case_full(std::string_view text) {
+    auto source = to_utf16(text);
+    auto lowered = transform(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+        return u_strToLower(dest, capacity, source.units.data(), static_cast<int32_t>(source.units.size()), "",
+                            status);
+    });
+    return to_utf8(lowered);
+}
+
+std::string nfkd(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UNormalizer2 const* normalizer = unorm2_getNFKDInstance(&status);
+    assert(U_SUCCESS(status));
+    auto source = to_utf16(text);
+    auto normalised = transform(source, [&](UChar* dest, int32_t capacity, UErrorCode* st) {
+        return unorm2_normalize(normalizer, source.units.data(), static_cast<int32_t>(source.units.size()), dest,
+                                capacity, st);
+    });
+    return to_utf8(normalised);
+}
+
+std::vector<std::string> split_white_space(std::string_view text) {
+    std::vector<std::string> words;
+    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
+    auto const length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    int32_t word_start = -1;
+    while (i < length) {
+        int32_t here = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        bool space = c >= 0 && u_isUWhiteSpace(c);
+        if (space && word_start >= 0) {
+            words.emplace_back(text.substr(static_cast<size_t>(word_start), static_cast<size_t>(here - word_start)));
+            word_start = -1;
+        } else if (!space && word_start < 0) {
+            word_start = here;
+        }
+    }
+    if (word_start >= 0)
+        words.emplace_back(text.substr(static_cast<size_t>(word_start)));
+    return words;
+}
+
+std::string normalise_email(std::string_view text) { return lower_case_full(trim_white_space(text)); }
+
+} // namespace varelix

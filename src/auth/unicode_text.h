@@ -1,0 +1,26 @@
+// The Unicode services the account layer needs: white space as Unicode's White_Space
+// property (not just ASCII), full lower-casing and NFKD. Intermediate buffers are wiped,
+// since the recovery phrase goes through these functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varelix {
+
+[[nodiscard]] bool is_white_space(char32_t code_point);
+[[nodiscard]] bool is_valid_utf8(std::string_view text);
+
+// Both ends trimmed of White_Space characters. Input must be valid UTF-8.
+[[nodiscard]] std::string trim_white_space(std::string_view text);
+// Full Unicode lower-casing (one code point may become several), root locale.
+[[nodiscard]] std::string lower_case_full(std::string_view text);
+[[nodiscard]] std::string nfkd(std::string_view text);
+// Runs of White_Space are one separator; leading and trailing ones are ignored.
+[[nodiscard]] std::vector<std::string> split_white_space(std::string_view text);
+
+// The one form in which account e-mails are stored and compared: trimmed, then lower case.
+[[nodiscard]] std::string normalise_email(std::string_view text);
+
+} // namespace varelix

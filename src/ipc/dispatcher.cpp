@@ -1,0 +1,149 @@
+// Dispatch: the help-window guard, the exact lookup, then the command on the calling thread
+// or in its task, and its job on the blocking pool.
+//
+// Invariants: (1) every call is answered exactly once: deliver() is reached on every path,
+// including a command or a job that throws; (2) nothing of a command runs for a call from
+// the help window or for an unknown name; (3) a command hands over at most one job, whose
+// failure is worded by the command's JoinFailure.
+#include "ipc/dispatcher.h"
+
+#include "core/app_error.h"
+#include "ipc/command.h"
+#include "ipc/shell_texts.h"
+#include "ipc/task_runtime.h"
+#include "logfile/log.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace varelix {
+
+namespace {
+
+constexpr std::string_view ipc_target = "varelix_desktop_lib::ipc";
+
+// The runtime's descriptions of a command or job that ended without its answer.
+constexpr std::string_view COMMAND_FAILED = "command task failed with an exception";
+constexpr std::string_view JOB_FAILED = "job failed with an exception";
+constexpr std::string_view JOB_RETURNED_JOB = "job handed over a second job";
+
+// Everything the call carries, moved into the task.
+struct CallRecord {
+    std::string window_label;
+    nlohmann::json payload;
+    InvokeReply reply;
+};
+
+void deliver(InvokeReply& reply, InvokeOutcome outcome) {
+    try {
+        reply(std::move(outcome));
+    } catch (std::exception const& error) {
+        log::error(ipc_target, "réponse à l'appel impossible : {}", error.what());
+    } catch (...) {
+        log::error(ipc_target, "réponse à l'appel impossible");
+    }
+}
+
+InvokeOutcome outcome_of(Answer answer) {
+    return answer.kind == Answer::Kind::Ok ? InvokeOutcome::ok(std::move(answer.value))
+                                           : InvokeOutcome::error(std::move(answer.value));
+}
+
+InvokeOutcome internal_error(std::string message) {
+    return InvokeOutcome::error(wire_error("Internal", message));
+}
+
+InvokeOutcome join_failure(JoinFailure failure, std::string_view description) {
+    return InvokeOutcome::error(wire_error(failure.kind, std::string(failure.prefix) + std::string(description)));
+}
+
+InvokeOutcome run_job(std::string_view command, BlockingJob& job) {
+    if (!job.work) {
+        log::error(ipc_target, "commande {} : travail bloquant vide", command);
+        return join_failure(job.failure, JOB_FAILED);
+    }
+    try {
+        Reply reply = job.work();
+        if (!reply.is_job())
+            return outcome_of(std::move(reply.answer()));
+        log::error(ipc_target, "commande {} : le travail bloquant a rendu un second travail", command);
+        return join_failure(job.failure, JOB_RETURNED_JOB);
+    } catch (std::exception const& error) {
+        log::error(ipc_target, "commande {} : exception dans le travail bloquant : {}", command, error.what());
+    } catch (...) {
+        log::error(ipc_target, "commande {} : exception dans le travail bloquant", command);
+    }
+    return join_failure(job.failure, JOB_FAILED);
+}
+
+// Runs the command's function on the current thread and answers, or hands its job over.
+void run_command(App& app, CommandEntry const& entry, CallRecord call) {
+    std::optional<Reply> reply;
+    try {
+        CommandContext context(app, entry.name, call.window_label);
+        Args args(entry.name, call.payload);
+        reply.emplace(entry.function(context, args));
+    } catch (std::exception const& error) {
+        log::error(ipc_target, "commande {} : exception : {}", entry.name, error.what());
+    } catch (...) {
+        log::error(ipc_target, "commande {} : exception", entry.name);
+    }
+    if (!reply) {
+        deliver(call.reply, internal_error(std::string(COMMAND_FAILED)));
+        return;
+    }
+    if (!reply->is_job()) {
+        deliver(call.reply, outcome_of(std::move(reply->answer())));
+        return;
+    }
+    // The job answers the call itself: the task has nothing left to do after it, and a hop
+    // back to the command pool would only add a thread wake-up to every call.
+    TaskRuntime::shared().spawn_blocking(
+        [name = entry.name, job = std::move(reply->job()), answer_to = std::move(call.reply)]() mutable {
+            deliver(answer_to, run_job(name, job));
+        });
+}
+
+} // namespace
+
+std::string to_wire_text(nlohmann::ordered_json const& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void invoke_with_table(std::span<CommandEntry const> table, App& app, std::string_view window_label,
+                       std::string_view command, nlohmann::json args, InvokeReply reply) {
+    if (window_label == ipc::HELP_WINDOW_LABEL) {
+        deliver(reply, InvokeOutcome::error(std::string(ipc::HELP_WINDOW_REFUSAL)));
+        return;
+    }
+    CommandEntry const* entry = find_command(table, command);
+    if (!entry) {
+        deliver(reply, InvokeOutcome::not_found());
+        return;
+    }
+    if (!entry->function) {
+        deliver(reply, internal_error(std::string(NOT_IMPLEMENTED_TEXT)));
+        return;
+    }
+    CallRecord call{std::string(window_label), std::move(args), std::move(reply)};
+    switch (entry->mode) {
+    case ExecutionMode::MainThread:
+        run_command(app, *entry, std::move(call));
+        return;
+    case ExecutionMode::Task:
+    case ExecutionMode::TaskAndJob:
+        TaskRuntime::shared().spawn([&app, entry, call = std::move(call)]() mutable {
+            run_command(app, *entry, std::move(call));
+        });
+        return;
+    }
+    std::unreachable();
+}
+
+void invoke_handler(App& app, std::string_view window_label, std::string_view command, nlohmann::json args,
+                    InvokeReply reply) {
+    invoke_with_table(generated_command_entries(), app, window_label, command, std::move(args), std::move(reply));
+}
+
+} // namespace varelix

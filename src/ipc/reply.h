@@ -1,0 +1,99 @@
+// What a command gives back: an answer (a success value or an error value, both JSON), or
+// one job for the blocking pool that produces the answer later. Commands of the
+// task-and-job mode return blocking_job(...) once their arguments and states are read and
+// the session is checked; the runtime runs the job off the command threads.
+#pragma once
+
+#include "ipc/args.h"
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <expected>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace varelix {
+
+struct Answer {
+    enum class Kind { Ok, Error };
+    Kind kind;
+    nlohmann::ordered_json value;
+};
+
+// How a module words a job that ended without producing its answer (an exception): its
+// internal kind, and the prefix before the runtime's description.
+struct JoinFailure {
+    std::string_view kind;
+    std::string_view prefix;
+};
+// Module, account and backup commands.
+inline constexpr JoinFailure JOIN_FAILURE{"Internal", "task join: "};
+// Storage, database and lineage commands (AppError).
+inline constexpr JoinFailure APP_JOIN_FAILURE{"Internal", "task join error: "};
+
+class Reply;
+
+// The job owns everything it needs: moved-in copies of the arguments and of the tenant
+// context, never references into the command's frame.
+using JobWork = std::move_only_function<Reply()>;
+
+struct BlockingJob {
+    JobWork work;
+    JoinFailure failure = JOIN_FAILURE;
+};
+
+class Reply {
+public:
+    Reply(Answer answer) : m_value(std::move(answer)) {}
+    Reply(BlockingJob job) : m_value(std::move(job)) {}
+
+    [[nodiscard]] bool is_job() const { return std::holds_alternative<BlockingJob>(m_value); }
+    [[nodiscard]] Answer& answer() { return std::get<Answer>(m_value); }
+    [[nodiscard]] BlockingJob& job() { return std::get<BlockingJob>(m_value); }
+
+private:
+    std::variant<Answer, BlockingJob> m_value;
+};
+
+// Error types that have a wire form: ArgError (a JSON string), AppError, CommandError and
+// every module error with to_json().
+template <typename E>
+concept WireError = requires(E const& error) {
+    { error.to_json() } -> std::convertible_to<nlohmann::ordered_json>;
+};
+
+// Success with JSON null (a command that returns nothing).
+[[nodiscard]] inline Reply ok_reply() { return Answer{Answer::Kind::Ok, nullptr}; }
+[[nodiscard]] inline Reply ok_reply(nlohmann::ordered_json value) {
+    return Answer{Answer::Kind::Ok, std::move(value)};
+}
+
+template <WireError E>
+[[nodiscard]] Reply error_reply(E const& error) {
+    return Answer{Answer::Kind::Error, error.to_json()};
+}
+// For the commands whose failure is a plain JSON string.
+[[nodiscard]] inline Reply error_text_reply(std::string text) {
+    return Answer{Answer::Kind::Error, nlohmann::ordered_json(std::move(text))};
+}
+
+// The usual end of an operation: its value (JSON null for void) or its error.
+template <typename T, WireError E>
+[[nodiscard]] Reply reply_of(std::expected<T, E> const& result) {
+    if (!result)
+        return error_reply(result.error());
+    if constexpr (std::is_void_v<T>)
+        return ok_reply();
+    else
+        return ok_reply(nlohmann::ordered_json(*result));
+}
+
+// Hands `work` to the blocking pool; its Reply (never another job) answers the call.
+[[nodiscard]] inline Reply blocking_job(JobWork work, JoinFailure failure = JOIN_FAILURE) {
+    return BlockingJob{std::move(work), failure};
+}
+
+} // namespace varelix

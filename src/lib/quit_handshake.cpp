@@ -1,0 +1,38 @@
+// The quit handshake and its waiter thread.
+#include "lib/quit_handshake.h"
+
+#include "logfile/logging.h"
+
+#include <system_error>
+#include <thread>
+
+namespace varelix {
+
+void request_quit(App& app) {
+    auto gate = app.states.try_get<QuitGate>();
+    if (!gate) {
+        // Setup has not registered the gate: no page can have pending saves yet.
+        request_app_exit(app, 0);
+        return;
+    }
+    gate->ready.store(false);
+    app.shell->emit(BEFORE_QUIT_EVENT, nullptr);
+    try {
+        std::thread(quit_waiter, std::ref(app), std::move(gate)).detach();
+    } catch (std::system_error const& error) {
+        log::panic(std::string("failed to spawn the quit thread: ") + error.what());
+    }
+}
+
+void quit_waiter(App& app, std::shared_ptr<QuitGate> gate) {
+    auto start = std::chrono::steady_clock::now();
+    while (!gate->ready.load() && std::chrono::steady_clock::now() - start < QUIT_GRACE)
+        std::this_thread::sleep_for(QUIT_POLL_INTERVAL);
+    request_app_exit(app, 0);
+}
+
+void mark_ready_to_quit(QuitGate& gate) {
+    gate.ready.store(true);
+}
+
+} // namespace varelix

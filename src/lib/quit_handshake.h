@@ -1,0 +1,36 @@
+// Quitting is a handshake, so pending saves are never cut short: the program clears the
+// quit gate and warns the pages with "app://before-quit"; the front end finishes its saves
+// and calls cmd_app_ready_to_quit; a short-lived thread ends the process as soon as the gate
+// is set, or after QUIT_GRACE at the latest.
+//
+// States of one quit: running (gate false) -> waiting (gate cleared, event sent, waiter
+// started) -> exiting (the waiter, or a failed emit, asked the shell for exit code 0).
+// A second quit while waiting clears the gate again and starts a second waiter; whichever
+// asks first ends the process. The tray's quit item, SIGTERM and the end of the desktop
+// session all enter here.
+#pragma once
+
+#include "lib/app.h"
+#include "lib/quit_gate.h"
+
+#include <chrono>
+#include <memory>
+
+namespace varelix {
+
+inline constexpr char const* BEFORE_QUIT_EVENT = "app://before-quit";
+inline constexpr std::chrono::milliseconds QUIT_POLL_INTERVAL{20};
+inline constexpr std::chrono::milliseconds QUIT_GRACE{1500};
+
+// Starts one quit; returns at once, leaving the main thread free for the front end's call.
+// A waiter thread that cannot be created stops the process (panic).
+void request_quit(App& app);
+
+// The body of the quit thread: asks the shell for exit code 0 once the gate is seen set,
+// or once QUIT_GRACE has passed.
+void quit_waiter(App& app, std::shared_ptr<QuitGate> gate);
+
+// cmd_app_ready_to_quit's effect.
+void mark_ready_to_quit(QuitGate& gate);
+
+} // namespace varelix

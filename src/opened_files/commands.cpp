@@ -1,0 +1,67 @@
+// cmd_app_take_opened_files and cmd_fs_grant: both need an open session, and both hand
+// files to the pages only through the path guard.
+#include "db/tenant_context_holder.h"
+#include "ipc/command.h"
+#include "logfile/log.h"
+#include "opened_files/opened_files.h"
+#include "opened_files/path_guard.h"
+#include "storage/storage_state.h"
+
+namespace varelix {
+
+namespace {
+
+constexpr std::string_view OPENED_FILES_TARGET = "varelix_desktop_lib::opened_files";
+
+} // namespace
+
+// The queue is taken only with a session open; without one it waits untouched for a later
+// call. Taken paths never go back, whether granted or refused.
+Reply cmd_app_take_opened_files(CommandContext& ctx, Args const&) {
+    auto pending = ctx.state<OpenedFiles>("pending");
+    if (!pending)
+        return error_reply(pending.error());
+    auto holder = ctx.state<TenantContextHolder>("tenantHolder");
+    if (!holder)
+        return error_reply(holder.error());
+    auto storage = ctx.state<StorageState>("storage");
+    if (!storage)
+        return error_reply(storage.error());
+    auto session = (*holder)->tenant_context_current();
+    if (!session)
+        return error_reply(session.error());
+
+    nlohmann::ordered_json paths = nlohmann::ordered_json::array();
+    nlohmann::ordered_json refused = nlohmann::ordered_json::array();
+    for (auto const& path : (*pending)->take_all()) {
+        auto granted = grant_file_access(ctx.app().shell->file_scope(), **storage, path);
+        if (granted) {
+            paths.push_back(path);
+        } else {
+            log::warn(OPENED_FILES_TARGET, "fichier du système non ouvert : {}", granted.error().display());
+            refused.push_back(path);
+        }
+    }
+    nlohmann::ordered_json reply;
+    reply["paths"] = std::move(paths);
+    reply["refused"] = std::move(refused);
+    return ok_reply(std::move(reply));
+}
+
+Reply cmd_fs_grant(CommandContext& ctx, Args const& args) {
+    auto path = args.text("path");
+    if (!path)
+        return error_reply(path.error());
+    auto holder = ctx.state<TenantContextHolder>("tenantHolder");
+    if (!holder)
+        return error_reply(holder.error());
+    auto storage = ctx.state<StorageState>("storage");
+    if (!storage)
+        return error_reply(storage.error());
+    auto session = (*holder)->tenant_context_current();
+    if (!session)
+        return error_reply(session.error());
+    return reply_of(grant_file_access(ctx.app().shell->file_scope(), **storage, *path));
+}
+
+} // namespace varelix

@@ -1,0 +1,118 @@
+// grant_file_access and its checks: canonical path, regular file, own folders, sensitive
+// folders and fragments.
+#include "opened_files/path_guard.h"
+
+#include "opened_files/launch_files.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace varelix {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder as it really is on disk when it can be resolved, as given otherwise.
+fs::path resolved_folder(fs::path const& folder) {
+    std::error_code ec;
+    auto canonical = fs::canonical(folder, ec);
+    return ec ? folder.lexically_normal() : canonical;
+}
+
+// Whole components: /a/bc is not inside /a/b.
+bool is_inside(fs::path const& file, fs::path const& folder) {
+    if (folder.empty())
+        return false;
+    auto file_it = file.begin();
+    for (auto const& component : folder) {
+        if (component.empty())
+            continue;
+        if (file_it == file.end() || *file_it != component)
+            return false;
+        ++file_it;
+    }
+    return true;
+}
+
+std::string home_folder() {
+    char const* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    struct passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+std::string normalised_for_fragments(fs::path const& canonical) {
+    auto text = icu::UnicodeString::fromUTF8(utf8_lossy(canonical.string()));
+    text.toLower(icu::Locale::getRoot());
+    std::string lowered;
+    text.toUTF8String(lowered);
+    for (char& c : lowered)
+        if (c == '/')
+            c = '\\';
+    return lowered;
+}
+
+bool blank(std::string const& path) {
+    auto text = icu::UnicodeString::fromUTF8(path);
+    return text.trim().isEmpty();
+}
+
+} // namespace
+
+std::vector<fs::path> sensitive_folders() {
+    std::vector<fs::path> folders = {"/proc", "/sys", "/dev"};
+    auto home = home_folder();
+    if (!home.empty()) {
+        fs::path base(home);
+        for (char const* relative : {".local/share/keyrings", ".gnupg", ".ssh", ".password-store"})
+            folders.push_back(base / relative);
+    }
+    char const* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && data_home[0] == '/')
+        folders.push_back(fs::path(data_home) / "keyrings");
+    return folders;
+}
+
+std::expected<fs::path, AppError> check_file_access(std::string const& path, StorageState const& storage) {
+    if (blank(path))
+        return std::unexpected(AppError::invalid_input("empty path"));
+    std::error_code ec;
+    auto canonical = fs::canonical(fs::path(path), ec);
+    if (ec)
+        return std::unexpected(AppError::invalid_input("fichier introuvable"));
+    if (!fs::is_regular_file(canonical, ec) || ec)
+        return std::unexpected(AppError::invalid_input("un fichier est attendu"));
+
+    auto refused = std::unexpected(AppError::permission_denied(std::string(REFUSED_LOCATION_TEXT)));
+    for (auto const& own : {storage.app_dir, storage.data_dir})
+        if (is_inside(canonical, resolved_folder(own)))
+            return refused;
+    for (auto const& folder : sensitive_folders())
+        if (is_inside(canonical, resolved_folder(folder)))
+            return refused;
+    auto normalised = normalised_for_fragments(canonical);
+    for (auto fragment : SENSITIVE_PATH_FRAGMENTS)
+        if (normalised.find(fragment) != std::string::npos)
+            return refused;
+    return canonical;
+}
+
+std::expected<void, AppError> grant_file_access(platform::FileScope& scope, StorageState const& storage,
+                                                std::string const& path) {
+    auto checked = check_file_access(path, storage);
+    if (!checked)
+        return std::unexpected(checked.error());
+    auto granted = scope.allow_file(*checked);
+    if (!granted)
+        return std::unexpected(AppError::internal("fs scope grant: " + granted.error()));
+    return {};
+}
+
+} // namespace varelix

@@ -1,0 +1,178 @@
+// The "invoke" script-message handler with reply, and the event script.
+#include "platform/linux/invoke_bridge.h"
+
+#include "ipc/dispatcher.h"
+#include "ipc/shell_texts.h"
+#include "logfile/log.h"
+#include "platform/linux/main_thread.h"
+#include "platform/own_origin.h"
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <memory>
+
+namespace varelix::platform {
+
+namespace {
+
+// The promise the page gets from postMessage settles with the whole answer; this script,
+// run at the start of every top-level page of our origin, turns {"ok": v} into a value and
+// {"err": e} into a rejection with e itself (WebKit can only reject with an Error text).
+constexpr char const* INVOKE_SHIM = R"JS((() => {
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const bridge = handlers && handlers.invoke;
+  if (!bridge) return;
+  const post = bridge.postMessage.bind(bridge);
+  Object.defineProperty(bridge, "postMessage", {
+    value: (message) => post(message).then((answer) => {
+      if (answer && Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
+      return answer ? answer.ok : undefined;
+    }),
+  });
+})();)JS";
+
+struct Bridge {
+    App& app;
+    std::string label;
+    WebKitWebView* view = nullptr; // not owned: the view owns the manager
+};
+
+// One call's answer: sent once, on the main thread, whatever thread the command ends on.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : m_reply(webkit_script_message_reply_ref(reply)), m_context(JSC_CONTEXT(g_object_ref(context))) {}
+    ~PendingReply() {
+        webkit_script_message_reply_unref(m_reply);
+        g_object_unref(m_context);
+    }
+    PendingReply(PendingReply const&) = delete;
+    PendingReply& operator=(PendingReply const&) = delete;
+
+    // Main thread only.
+    void settle(char const* member, nlohmann::ordered_json value) {
+        if (m_settled.exchange(true))
+            return;
+        nlohmann::ordered_json envelope;
+        envelope[member] = std::move(value);
+        auto text = to_wire_text(envelope);
+        JSCValue* answer = jsc_value_new_from_json(m_context, text.c_str());
+        webkit_script_message_reply_return_value(m_reply, answer);
+        g_object_unref(answer);
+    }
+
+private:
+    WebKitScriptMessageReply* m_reply;
+    JSCContext* m_context;
+    std::atomic<bool> m_settled{false};
+};
+
+// {cmd, args}: args absent means no arguments; an ArrayBuffer or typed array is the raw
+// byte payload the calling convention names.
+std::optional<std::pair<std::string, nlohmann::json>> read_call(JSCValue* message) {
+    if (!jsc_value_is_object(message))
+        return std::nullopt;
+    JSCValue* command = jsc_value_object_get_property(message, "cmd");
+    bool named = jsc_value_is_string(command);
+    std::string name;
+    if (named) {
+        char* text = jsc_value_to_string(command);
+        name = text;
+        g_free(text);
+    }
+    g_object_unref(command);
+    if (!named)
+        return std::nullopt;
+
+    JSCValue* args = jsc_value_object_get_property(message, "args");
+    nlohmann::json payload = nlohmann::json::object();
+    bool readable = true;
+    if (jsc_value_is_typed_array(args) || jsc_value_is_array_buffer(args)) {
+        gsize size = 0;
+        auto const* data = static_cast<std::uint8_t const*>(jsc_value_is_typed_array(args)
+                                                                ? jsc_value_typed_array_get_data(args, &size)
+                                                                : jsc_value_array_buffer_get_data(args, &size));
+        if (jsc_value_is_typed_array(args))
+            size = jsc_value_typed_array_get_size(args);
+        payload = nlohmann::json::binary(std::vector<std::uint8_t>(data, data + size));
+    } else if (!jsc_value_is_undefined(args)) {
+        char* json = jsc_value_to_json(args, 0);
+        if (!json) {
+            readable = false;
+        } else {
+            payload = nlohmann::json::parse(json, nullptr, false);
+            readable = !payload.is_discarded();
+            g_free(json);
+        }
+    }
+    g_object_unref(args);
+    if (!readable)
+        return std::nullopt;
+    return std::pair{std::move(name), std::move(payload)};
+}
+
+gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* bridge = static_cast<Bridge*>(data);
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    char const* uri = bridge->view ? webkit_web_view_get_uri(bridge->view) : nullptr;
+    if (!uri || !is_own_origin(uri)) {
+        log::warn(log::lib, "appel refusé depuis une origine étrangère : {}", uri ? uri : "(aucune)");
+        pending->settle("err", std::string(FOREIGN_ORIGIN_REFUSAL));
+        return TRUE;
+    }
+    auto call = read_call(message);
+    if (!call) {
+        pending->settle("err", std::string(UNREADABLE_CALL_TEXT));
+        return TRUE;
+    }
+    auto command = call->first;
+    invoke_handler(bridge->app, bridge->label, command, std::move(call->second),
+                   [pending, command](InvokeOutcome outcome) {
+                       post_to_main([pending, command, outcome = std::move(outcome)]() mutable {
+                           switch (outcome.kind) {
+                           case InvokeOutcome::Kind::Ok: pending->settle("ok", std::move(outcome.value)); return;
+                           case InvokeOutcome::Kind::Error: pending->settle("err", std::move(outcome.value)); return;
+                           case InvokeOutcome::Kind::NotFound:
+                               pending->settle("err", ipc::command_not_found_text(command));
+                               return;
+                           }
+                       });
+                   });
+    return TRUE;
+}
+
+} // namespace
+
+WebKitUserContentManager* new_invoke_content_manager(App& app, std::string label) {
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    auto* bridge = new Bridge{app, std::move(label), nullptr};
+    g_object_set_data_full(G_OBJECT(manager), "varelix-bridge", bridge,
+                           [](gpointer data) { delete static_cast<Bridge*>(data); });
+    g_signal_connect(manager, "script-message-with-reply-received::invoke", G_CALLBACK(on_invoke), bridge);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, INVOKE_HANDLER_NAME, nullptr);
+
+    std::string own_pages = std::string(OWN_ORIGIN) + "/*";
+    char const* allow_list[] = {own_pages.c_str(), nullptr};
+    WebKitUserScript* shim =
+        webkit_user_script_new(INVOKE_SHIM, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(manager, shim);
+    webkit_user_script_unref(shim);
+    return manager;
+}
+
+void attach_invoke_view(WebKitUserContentManager* manager, WebKitWebView* view) {
+    auto* bridge = static_cast<Bridge*>(g_object_get_data(G_OBJECT(manager), "varelix-bridge"));
+    if (bridge)
+        bridge->view = view;
+}
+
+std::string emit_script(std::string_view event, nlohmann::json const& payload) {
+    auto event_text = to_wire_text(nlohmann::ordered_json(std::string(event)));
+    auto payload_text = to_wire_text(nlohmann::ordered_json(payload));
+    return std::string("typeof ") + EMIT_FUNCTION + " === \"function\" && " + EMIT_FUNCTION + "(" + event_text + ", " +
+           payload_text + ");";
+}
+
+} // namespace varelix::platform

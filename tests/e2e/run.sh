@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs the browser tests against an existing build (builds nothing):
+#   tests/e2e/run.sh <build-folder>
+# Needs <build-folder>/varelix-harness, web/node_modules (playwright-core, vite) and Debian's
+# /usr/bin/chromium (or VARELIX_CHROMIUM).
+set -eu
+if [ $# -ne 1 ]; then
+  echo "usage: $0 <build-folder>" >&2
+  exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+if [ ! -x "$build/varelix-harness" ]; then
+  echo "$build/varelix-harness is missing: build the project first" >&2
+  exit 2
+fi
+export VARELIX_BUILD_DIR="$build"
+cd "$here"
+exec node --test --test-concurrency=1 ./*.spec.mjs

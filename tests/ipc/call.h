@@ -1,0 +1,46 @@
+// Calls a command through the dispatcher and waits for its answer, for command-level tests
+// and benchmarks. A call that is never answered fails the wait instead of hanging the test.
+#pragma once
+
+#include "ipc/dispatcher.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace varelix::testing {
+
+struct PendingCall {
+    std::shared_ptr<std::promise<InvokeOutcome>> promise = std::make_shared<std::promise<InvokeOutcome>>();
+    std::future<InvokeOutcome> future = promise->get_future();
+
+    InvokeReply reply() {
+        return [promise = promise](InvokeOutcome outcome) { promise->set_value(std::move(outcome)); };
+    }
+    // nullopt when no answer came within the time.
+    std::optional<InvokeOutcome> wait(std::chrono::seconds limit = std::chrono::seconds(20)) {
+        if (future.wait_for(limit) != std::future_status::ready)
+            return std::nullopt;
+        return future.get();
+    }
+};
+
+inline std::optional<InvokeOutcome> call_command(App& app, std::string_view command, nlohmann::json args,
+                                                 std::string_view window_label = "main") {
+    PendingCall call;
+    invoke_handler(app, window_label, command, std::move(args), call.reply());
+    return call.wait();
+}
+
+inline std::optional<InvokeOutcome> call_in_table(std::span<CommandEntry const> table, App& app,
+                                                  std::string_view command, nlohmann::json args,
+                                                  std::string_view window_label = "main") {
+    PendingCall call;
+    invoke_with_table(table, app, window_label, command, std::move(args), call.reply());
+    return call.wait();
+}
+
+} // namespace varelix::testing

@@ -1,0 +1,51 @@
+// Small desktop pieces that need no display: the shortcut text, the embedded icon, the
+// own-origin test the invoke bridge relies on, and the event script.
+#include "platform/accelerator.h"
+#include "platform/linux/app_icon.h"
+#include "platform/linux/invoke_bridge.h"
+#include "platform/own_origin.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace varelix;
+using namespace varelix::platform;
+
+TEST(Accelerator, QuickCaptureShortcutAndRefusals) {
+    auto quick = parse_accelerator("CommandOrControl+Alt+Space");
+    ASSERT_TRUE(quick) << quick.error();
+    EXPECT_EQ(quick->keystring, "<Control><Alt>space");
+    EXPECT_EQ(quick->display_text, "Control+Alt+Space");
+    auto f5 = parse_accelerator("Shift+F5");
+    ASSERT_TRUE(f5);
+    EXPECT_EQ(f5->keystring, "<Shift>F5");
+    for (auto bad : {"", "Alt+", "Alt+Hyper+K", "Ctrl+Alt", "K+Alt", "A+B"})
+        EXPECT_FALSE(parse_accelerator(bad)) << bad;
+}
+
+TEST(AppIcon, EmbeddedBytesAreTheCommittedPng) {
+    char const* root = std::getenv("VARELIX_TEST_ROOT");
+    std::filesystem::path source = root ? std::filesystem::path(root) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    auto committed = varelix::testing::read_all(source / "assets" / "icons" / "varelix.png");
+    auto embedded = app_icon_png();
+    ASSERT_GT(embedded.size(), 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(embedded.data()), embedded.size()), committed);
+}
+
+TEST(OwnOrigin, OnlyOurSchemeHostWithoutPort) {
+    EXPECT_TRUE(is_own_origin("varelix://localhost/index.html"));
+    EXPECT_TRUE(is_own_origin("VARELIX://LocalHost/x"));
+    for (auto url : {"varelix://localhost:1/x", "varelix://localhost.evil/x", "varelix://a@localhost/x",
+                     "http://localhost/index.html", "https://localhost/", "file:///index.html", "about:blank", ""})
+        EXPECT_FALSE(is_own_origin(url)) << url;
+}
+
+TEST(EmitScript, EventAndPayloadAreJsonLiterals) {
+    EXPECT_EQ(emit_script("app://open-files", nullptr),
+              "typeof window.__varelixEmit === \"function\" && window.__varelixEmit(\"app://open-files\", null);");
+    auto script = emit_script("varelix:quick-capture", "a\"</script>");
+    EXPECT_NE(script.find("(\"varelix:quick-capture\", \"a\\\"</script>\")"), std::string::npos);
+}

@@ -1,0 +1,89 @@
+// Session fixture: the real database layer and the real dispatcher, no account files.
+#include "support/session_fixture.h"
+
+#include "core/secret.h"
+#include "db/database.h"
+
+#include <sodium.h>
+
+#include <future>
+#include <stdexcept>
+
+namespace varelix::testing {
+
+namespace {
+
+[[noreturn]] void fail(std::string const& text) { throw std::runtime_error(text); }
+
+std::string describe(std::string_view command, InvokeOutcome const& outcome) {
+    char const* kind = outcome.kind == InvokeOutcome::Kind::Ok      ? "ok"
+                       : outcome.kind == InvokeOutcome::Kind::Error ? "error"
+                                                                    : "not found";
+    std::string value = outcome.value.dump();
+    if (value.size() > 400)
+        value = value.substr(0, 400) + "…";
+    return std::string(command) + " answered " + kind + ": " + value;
+}
+
+} // namespace
+
+SessionFixture::SessionFixture() : m_app(std::make_unique<App>()) {
+    if (sodium_init() < 0)
+        fail("sodium_init failed");
+    SecretBytes key(32);
+    randombytes_buf(key.data(), key.size());
+    auto pool = db::open_database(db_path(), key, db::OpenMode::CreateIfMissing);
+    if (!pool)
+        fail("open_database: " + pool.error().display());
+    m_pool = *pool;
+    auto tenant = db::read_tenant_id(*m_pool);
+    if (!tenant)
+        fail("read_tenant_id: " + tenant.error().display());
+    m_tenant_id = *tenant;
+    m_holder = std::make_shared<TenantContextHolder>();
+    m_app->states.manage<TenantContextHolder>(m_holder);
+    login_as(m_tenant_id);
+}
+
+SessionFixture::~SessionFixture() {
+    m_holder->clear();
+    m_pool.reset();
+}
+
+InvokeOutcome SessionFixture::call(std::string_view command, nlohmann::json args) {
+    auto answer = std::make_shared<std::promise<InvokeOutcome>>();
+    auto future = answer->get_future();
+    invoke_handler(*m_app, "main", command, std::move(args),
+                   [answer](InvokeOutcome outcome) { answer->set_value(std::move(outcome)); });
+    return future.get();
+}
+
+nlohmann::ordered_json SessionFixture::ok(std::string_view command, nlohmann::json args) {
+    auto outcome = call(command, std::move(args));
+    if (outcome.kind != InvokeOutcome::Kind::Ok)
+        fail(describe(command, outcome));
+    return std::move(outcome.value);
+}
+
+nlohmann::ordered_json SessionFixture::error(std::string_view command, nlohmann::json args) {
+    auto outcome = call(command, std::move(args));
+    if (outcome.kind != InvokeOutcome::Kind::Error)
+        fail(describe(command, outcome));
+    return std::move(outcome.value);
+}
+
+db::TenantScopedConn SessionFixture::conn() {
+    auto context = m_holder->tenant_context_current();
+    if (!context)
+        fail("no tenant in the holder");
+    auto conn = db::tenant_scoped_conn(*context);
+    if (!conn)
+        fail("tenant_scoped_conn: " + conn.error().display());
+    return std::move(*conn);
+}
+
+void SessionFixture::logout() { m_holder->clear(); }
+
+void SessionFixture::login_as(Uuid const& tenant_id) { m_holder->install(TenantContext{m_pool, tenant_id}); }
+
+} // namespace varelix::testing

@@ -1,0 +1,64 @@
+// The application frame: top bar, the current module's page, and the frame's own
+// listeners (global keys, files opened through the system, help).
+import { useCallback, useEffect } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { listen } from "../../ipc/events";
+import { invoke } from "../../ipc/invoke";
+import { chooseFile } from "../../ipc/dialog";
+import { installGlobalKeys } from "../globalKeys";
+import { useOverlays } from "../overlays";
+import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
+import { useRoutes } from "../routes";
+import { toastFailure } from "../../ui/notify";
+import { HelpDialog } from "./HelpDialog";
+import { ModuleOutlet } from "./ModuleOutlet";
+import { TopBar } from "./TopBar";
+
+export function Frame() {
+  const { t } = useTranslation("shell");
+  const route = useRoutes((s) => s.route);
+
+  const effects = useCallback(
+    (): IntakeEffects => ({
+      take: () => invoke("cmd_app_take_opened_files"),
+      navigateDeep: (module, target) => useRoutes.getState().navigateDeep(module, target),
+      refused: (name) => toast.error(t("start.openRefused", { name })),
+      onlyFirst: (name) => toast.info(t("start.openOnlyFirst", { name })),
+      unsupported: (name) => toast.error(t("start.openUnsupported", { name })),
+      failed: toastFailure,
+    }),
+    [t],
+  );
+
+  useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
+
+  useEffect(() => {
+    const release = listen("app://open-files", () => void takeOpenedFiles(effects()));
+    // Files queued before the page was ready announced themselves to nobody: take them now.
+    void takeOpenedFiles(effects());
+    return release;
+  }, [effects]);
+
+  const openFromDialog = async () => {
+    try {
+      const path = await chooseFile(openDialogFilters(useRoutes.getState().route, (key) => t(`openDialog.${key}`)));
+      if (path === null) return;
+      await invoke("cmd_fs_grant", { path });
+      openPath(path, effects());
+    } catch (error) {
+      toastFailure(error);
+    }
+  };
+
+  return (
+    <div className="flex h-full flex-col bg-page font-ui text-ink" data-testid="app-frame">
+      <TopBar onOpenFile={() => void openFromDialog()} />
+      <main className="min-h-0 flex-1 overflow-auto">
+        <ModuleOutlet route={route} />
+      </main>
+      <HelpDialog />
+    </div>
+  );
+}
+

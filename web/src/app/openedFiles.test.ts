@@ -1,0 +1,65 @@
+import { describe, expect, it, vi } from "vitest";
+import { moduleForPath, openDialogFilters, takeOpenedFiles, type IntakeEffects } from "./openedFiles";
+import type { OpenedFilesReply } from "../ipc/commands";
+
+function effectsFor(reply: OpenedFilesReply | Error) {
+  const effects = {
+    take: vi.fn(async () => {
+      if (reply instanceof Error) throw reply;
+      return reply;
+    }),
+    navigateDeep: vi.fn(),
+    refused: vi.fn(),
+    onlyFirst: vi.fn(),
+    unsupported: vi.fn(),
+    failed: vi.fn(),
+  } satisfies IntakeEffects;
+  return effects;
+}
+
+describe("files opened through the system", () => {
+  it("opens the first of two files and announces it by name", async () => {
+    const effects = effectsFor({ paths: ["/home/u/Rapport.docx", "/home/u/Budget.xlsx"], refused: [] });
+    await takeOpenedFiles(effects);
+    expect(effects.navigateDeep).toHaveBeenCalledExactlyOnceWith("scriva", "intent:open:/home/u/Rapport.docx");
+    expect(effects.onlyFirst).toHaveBeenCalledExactlyOnceWith("Rapport.docx");
+  });
+
+  it("reports each refused path by its file name, and stops when nothing was accepted", async () => {
+    const effects = effectsFor({ paths: [], refused: ["/etc/shadow", "/home/u/.ssh/id_ed25519"] });
+    await takeOpenedFiles(effects);
+    expect(effects.refused.mock.calls).toEqual([["shadow"], ["id_ed25519"]]);
+    expect(effects.navigateDeep).not.toHaveBeenCalled();
+    expect(effects.onlyFirst).not.toHaveBeenCalled();
+  });
+
+  it("refuses an unsupported extension, and reports a failed take", async () => {
+    const unsupported = effectsFor({ paths: ["/tmp/photo.png"], refused: [] });
+    await takeOpenedFiles(unsupported);
+    expect(unsupported.unsupported).toHaveBeenCalledWith("photo.png");
+    expect(unsupported.navigateDeep).not.toHaveBeenCalled();
+
+    const failing = effectsFor(new Error("PermissionDenied"));
+    await takeOpenedFiles(failing);
+    expect(failing.failed).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    ["/x/RAPPORT.DOCX", "scriva"],
+    ["/x/notes.fodt", "scriva"],
+    ["/x/data.TSV", "tabrio"],
+    ["/x/a.b/deck.odp", "deckaro"],
+    ["C:\\docs\\scan.PDF", "pdf"],
+    ["/x/archive.docx.zip", null],
+    ["/x/.pdf", null],
+    ["/x/pdf", null],
+  ])("%s opens in %s", (path, module) => {
+    expect(moduleForPath(path)).toBe(module);
+  });
+
+  it("lists the current module's filter first, then all documents, then the others", () => {
+    const names = openDialogFilters("tabrio", (key) => key).map((f) => f.name);
+    expect(names).toEqual(["tabrio", "all", "scriva", "deckaro", "pdf"]);
+    expect(openDialogFilters("home", (key) => key)[0].extensions).toContain("pptx");
+  });
+});

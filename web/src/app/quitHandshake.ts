@@ -1,0 +1,24 @@
+// The page's half of the quit handshake: give pending saves their time, then tell the back
+// end it may exit. The back end waits 1.5 s at most, so the saves get 1.2 s at most.
+import { flushPendingSaves, FLUSH_TIMEOUT_MS } from "./pendingSaves";
+import { listen } from "../ipc/events";
+import { invoke } from "../ipc/invoke";
+
+export async function answerBeforeQuit(readyToQuit: () => Promise<unknown> = () => invoke("cmd_app_ready_to_quit")): Promise<void> {
+  await flushPendingSaves(FLUSH_TIMEOUT_MS);
+  try {
+    await readyToQuit();
+  } catch {
+    // The back end exits on its own after its wait; nothing is left for the page to do.
+  }
+}
+
+export function installQuitHandshake(): () => void {
+  const release = listen("app://before-quit", () => void answerBeforeQuit());
+  const onUnload = () => void flushPendingSaves();
+  window.addEventListener("beforeunload", onUnload);
+  return () => {
+    release();
+    window.removeEventListener("beforeunload", onUnload);
+  };
+}

@@ -1,0 +1,87 @@
+// Sign-in of the installation's account; a lost password leads to the recovery screen.
+import { useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { LogIn } from "lucide-react";
+import { invoke } from "../ipc/invoke";
+import { GateScreen } from "../app/gate/GateScreen";
+import { Button, Panel, TextField } from "../ui/controls";
+import { toastScreenText } from "../ui/notify";
+import { loginErrorText } from "./errorText";
+import { canLogin } from "./validation";
+import { readLastEmail, rememberEmail } from "./lastEmail";
+import { RecoveryScreen } from "./RecoveryScreen";
+
+export function LoginScreen({ onDone }: { onDone(): void }) {
+  const { t } = useTranslation("auth");
+  const [email, setEmail] = useState(readLastEmail);
+  const [password, setPassword] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [recovering, setRecovering] = useState(false);
+  const passwordRef = useRef<HTMLInputElement>(null);
+
+  if (recovering) return <RecoveryScreen onDone={onDone} onCancel={() => setRecovering(false)} />;
+
+  const ready = canLogin(email, password, busy);
+  const submit = async () => {
+    if (!ready) return;
+    setBusy(true);
+    const trimmed = email.trim();
+    try {
+      const profile = await invoke("cmd_auth_login", { email: trimmed, password });
+      toast.success(t("login.successToast", { name: profile.display_name }));
+      rememberEmail(trimmed);
+      onDone();
+    } catch (error) {
+      toastScreenText(loginErrorText(error), t);
+    } finally {
+      setPassword("");
+      setBusy(false);
+      passwordRef.current?.focus();
+    }
+  };
+
+  return (
+    <GateScreen testId="login">
+      <Panel>
+        <form
+          className="flex flex-col gap-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void submit();
+          }}
+        >
+          <h1 className="flex items-center gap-2 text-xl font-semibold">
+            <LogIn className="h-5 w-5" />
+            {t("login.title")}
+          </h1>
+          <TextField
+            label={t("fields.email")}
+            type="email"
+            autoComplete="username"
+            autoFocus={email === ""}
+            value={email}
+            onChange={(e) => setEmail(e.target.value)}
+          />
+          <TextField
+            ref={passwordRef}
+            label={t("fields.password")}
+            type="password"
+            autoComplete="current-password"
+            autoFocus={email !== ""}
+            value={password}
+            onChange={(e) => setPassword(e.target.value)}
+          />
+          <Button type="submit" disabled={!ready}>
+            {t("login.submit")}
+          </Button>
+          <div>
+            <Button variant="ghost" onClick={() => setRecovering(true)}>
+              {t("login.forgotPassword")}
+            </Button>
+          </div>
+        </form>
+      </Panel>
+    </GateScreen>
+  );
+}

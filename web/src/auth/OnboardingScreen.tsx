@@ -1,0 +1,164 @@
+// First launch: the user creates the installation's only account (or restores a backup),
+// then sees the recovery phrase once.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { ShieldAlert } from "lucide-react";
+import { invoke } from "../ipc/invoke";
+import { GateScreen } from "../app/gate/GateScreen";
+import { Button, CheckField, Panel, TextField } from "../ui/controls";
+import { ThemeButtons } from "../ui/PreferenceSwitches";
+import { toastScreenText } from "../ui/notify";
+import { CREATE_ERRORS, screenErrorText } from "./errorText";
+import { canCreateAccount, confirmProblem, emailProblem, NAME_MAX, nameProblem, passwordProblem } from "./validation";
+import { RecoveryPhraseScreen } from "./RecoveryPhraseScreen";
+import { RestorePanel } from "./RestorePanel";
+
+type Problems = Partial<Record<"email" | "displayName" | "password" | "confirm", string | null>>;
+
+export function OnboardingScreen({ onDone }: { onDone(): void }) {
+  const { t } = useTranslation("auth");
+  const [email, setEmail] = useState("");
+  const [displayName, setDisplayName] = useState("");
+  const [password, setPassword] = useState("");
+  const [confirm, setConfirm] = useState("");
+  const [acknowledged, setAcknowledged] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [problems, setProblems] = useState<Problems>({});
+  const [phrase, setPhrase] = useState<string | null>(null);
+  const [restoring, setRestoring] = useState(false);
+
+  if (phrase !== null) {
+    return (
+      <RecoveryPhraseScreen
+        phrase={phrase}
+        onContinue={() => {
+          setPhrase(null);
+          onDone();
+        }}
+      />
+    );
+  }
+
+  const check = (field: keyof Problems, problem: string | null) => setProblems((p) => ({ ...p, [field]: problem ? t(problem) : null }));
+  // A message already shown follows the typing, so it never lingers and then vanishes under
+  // the pointer on the next blur (which would move the submit button during a click).
+  const recheck = (field: keyof Problems, problem: string | null) => {
+    if (problems[field]) check(field, problem);
+  };
+  const ready = canCreateAccount({ email, displayName, password, confirm, acknowledged }, busy);
+
+  const submit = async () => {
+    if (!ready) return;
+    setBusy(true);
+    try {
+      const reply = await invoke("cmd_auth_create_user", { email: email.trim(), displayName: displayName.trim(), password });
+      toast.success(t("onboarding.successToast", { name: reply.profile.display_name }));
+      setPhrase(reply.recovery_phrase);
+    } catch (error) {
+      toastScreenText(screenErrorText(error, CREATE_ERRORS, "errors.createGeneric"), t);
+    } finally {
+      setPassword("");
+      setConfirm("");
+      setBusy(false);
+    }
+  };
+
+  return (
+    <GateScreen testId="onboarding">
+      <header className="flex flex-col gap-2">
+        <h1 className="text-2xl font-semibold">{t("onboarding.welcomeTitle")}</h1>
+        <p className="text-muted">{t("onboarding.welcomeText")}</p>
+      </header>
+      <ThemeButtons />
+      <Panel className="flex flex-col gap-1 bg-warn-bg">
+        <p className="flex items-center gap-2 font-semibold">
+          <ShieldAlert className="h-4 w-4" />
+          {t("warningDataLoss.primary")}
+        </p>
+        <p className="text-sm">{t("warningDataLoss.secondary")}</p>
+        <p className="text-sm">{t("warningDataLoss.tertiary")}</p>
+      </Panel>
+      {restoring ? (
+        <RestorePanel onRestored={onDone} onBack={() => setRestoring(false)} />
+      ) : (
+        <>
+          <Panel>
+            <form
+              className="flex flex-col gap-4"
+              onSubmit={(event) => {
+                event.preventDefault();
+                void submit();
+              }}
+            >
+              <TextField
+                label={t("fields.email")}
+                type="email"
+                autoComplete="email"
+                value={email}
+                onChange={(e) => {
+                  setEmail(e.target.value);
+                  recheck("email", emailProblem(e.target.value));
+                }}
+                onBlur={() => check("email", emailProblem(email))}
+                problem={problems.email}
+              />
+              <TextField
+                label={t("fields.displayName")}
+                autoComplete="name"
+                maxLength={NAME_MAX}
+                value={displayName}
+                onChange={(e) => {
+                  setDisplayName(e.target.value);
+                  recheck("displayName", nameProblem(e.target.value));
+                }}
+                onBlur={() => check("displayName", nameProblem(displayName))}
+                problem={problems.displayName}
+              />
+              <TextField
+                label={t("fields.password")}
+                type="password"
+                autoComplete="new-password"
+                hint={t("fields.passwordHint")}
+                value={password}
+                onChange={(e) => {
+                  setPassword(e.target.value);
+                  recheck("password", passwordProblem(e.target.value));
+                  recheck("confirm", confirmProblem(e.target.value, confirm));
+                }}
+                onBlur={() => {
+                  check("password", passwordProblem(password));
+                  if (confirm !== "") check("confirm", confirmProblem(password, confirm));
+                }}
+                problem={problems.password}
+              />
+              <TextField
+                label={t("fields.confirm")}
+                type="password"
+                autoComplete="new-password"
+                value={confirm}
+                onChange={(e) => {
+                  setConfirm(e.target.value);
+                  recheck("confirm", confirmProblem(password, e.target.value));
+                }}
+                onBlur={() => check("confirm", confirmProblem(password, confirm))}
+                problem={problems.confirm}
+              />
+              <CheckField checked={acknowledged} onChange={setAcknowledged}>
+                {t("onboarding.ackWarning")}
+              </CheckField>
+              <Button type="submit" disabled={!ready}>
+                {t("onboarding.submit")}
+              </Button>
+            </form>
+          </Panel>
+          <div>
+            <Button variant="secondary" onClick={() => setRestoring(true)}>
+              {t("restore.entryLink")}
+            </Button>
+          </div>
+        </>
+      )}
+    </GateScreen>
+  );
+}

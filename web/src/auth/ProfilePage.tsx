@@ -1,0 +1,234 @@
+// The profile page's account sections: the account's name and e-mail, the password
+// change and the sign-out. Only one of the three requests runs at a time.
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { ArrowLeft, LogOut } from "lucide-react";
+import { invoke } from "../ipc/invoke";
+import type { UserProfile } from "../ipc/commands";
+import { setProfileView } from "../app/gate";
+import { Button, CheckField, Panel, TextField } from "../ui/controls";
+import { LanguageSwitch, ThemeCycleButton } from "../ui/PreferenceSwitches";
+import { toastScreenText } from "../ui/notify";
+import { PASSWORD_CHANGE_ERRORS, PROFILE_LOAD_ERRORS, PROFILE_UPDATE_ERRORS, screenErrorText } from "./errorText";
+import { canChangePassword, canSaveProfile, emailProblem, NAME_MAX, nameProblem, newPasswordProblem, profileChanges } from "./validation";
+
+type Running = "info" | "password" | "logout" | null;
+
+export function ProfilePage() {
+  const { t } = useTranslation("auth");
+  const [profile, setProfile] = useState<UserProfile | null>(null);
+  const [running, setRunning] = useState<Running>(null);
+
+  useEffect(() => {
+    let live = true;
+    invoke("cmd_auth_get_profile").then(
+      (loaded) => live && setProfile(loaded),
+      (error: unknown) => {
+        if (!live) return;
+        toastScreenText(screenErrorText(error, PROFILE_LOAD_ERRORS, "errors.loadProfileGeneric"), t);
+        setProfileView(false);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [t]);
+
+  return (
+    <div className="min-h-full bg-page font-ui text-ink" data-testid="profile-page">
+      <div className="flex items-center justify-between p-3">
+        <Button variant="ghost" onClick={() => setProfileView(false)}>
+          <ArrowLeft className="h-4 w-4" />
+          {t("profile.back")}
+        </Button>
+        <div className="flex gap-1">
+          <LanguageSwitch />
+          <ThemeCycleButton />
+        </div>
+      </div>
+      <main className="mx-auto flex max-w-xl flex-col gap-6 px-4 pb-12">
+        <h1 className="text-2xl font-semibold">{t("profile.title")}</h1>
+        {profile && (
+          <>
+            <InformationSection profile={profile} onSaved={setProfile} running={running} setRunning={setRunning} />
+            <PasswordSection running={running} setRunning={setRunning} />
+            <LogoutSection running={running} setRunning={setRunning} />
+          </>
+        )}
+      </main>
+    </div>
+  );
+}
+
+interface SectionProps {
+  running: Running;
+  setRunning(running: Running): void;
+}
+
+function InformationSection({ profile, onSaved, running, setRunning }: SectionProps & { profile: UserProfile; onSaved(p: UserProfile): void }) {
+  const { t } = useTranslation("auth");
+  const [name, setName] = useState(profile.display_name);
+  const [email, setEmail] = useState(profile.email);
+  const changes = profileChanges(profile, name, email);
+  const ready = canSaveProfile(profile, name, email, running !== null);
+
+  const save = async () => {
+    if (!ready) return;
+    setRunning("info");
+    try {
+      const updated = await invoke("cmd_auth_update_profile", changes);
+      onSaved(updated);
+      setName(updated.display_name);
+      setEmail(updated.email);
+      toast.success(t("profile.successInfoToast"));
+    } catch (error) {
+      toastScreenText(screenErrorText(error, PROFILE_UPDATE_ERRORS, "errors.updateGeneric"), t);
+    } finally {
+      setRunning(null);
+    }
+  };
+
+  const nameIssue = changes.displayName !== null ? nameProblem(name) : null;
+  const emailIssue = changes.email !== null ? emailProblem(email) : null;
+  return (
+    <Panel className="flex flex-col gap-4">
+      <h2 className="text-lg font-semibold">{t("profile.infoTitle")}</h2>
+      <TextField label={t("fields.displayName")} maxLength={NAME_MAX} value={name} onChange={(e) => setName(e.target.value)} problem={nameIssue && t(nameIssue)} />
+      <TextField label={t("fields.email")} type="email" value={email} onChange={(e) => setEmail(e.target.value)} problem={emailIssue && t(emailIssue)} />
+      <div className="flex gap-2">
+        <Button disabled={!ready} onClick={() => void save()}>
+          {t("profile.save")}
+        </Button>
+        <Button
+          variant="ghost"
+          onClick={() => {
+            setName(profile.display_name);
+            setEmail(profile.email);
+          }}
+        >
+          {t("profile.cancel")}
+        </Button>
+      </div>
+    </Panel>
+  );
+}
+
+function PasswordSection({ running, setRunning }: SectionProps) {
+  const { t } = useTranslation("auth");
+  const [open, setOpen] = useState(false);
+  const [oldPassword, setOldPassword] = useState("");
+  const [newPassword, setNewPassword] = useState("");
+  const [confirm, setConfirm] = useState("");
+  const [acknowledged, setAcknowledged] = useState(false);
+  const [touched, setTouched] = useState({ old: false, next: false });
+  const oldRef = useRef<HTMLInputElement>(null);
+  const ready = canChangePassword({ oldPassword, newPassword, confirm, acknowledged }, running !== null);
+
+  const submit = async () => {
+    if (!ready) return;
+    setRunning("password");
+    try {
+      await invoke("cmd_auth_change_password", { oldPassword, newPassword });
+      toast.success(t("profile.successPasswordToast"));
+      setOpen(false);
+    } catch (error) {
+      toastScreenText(screenErrorText(error, PASSWORD_CHANGE_ERRORS, "errors.passwordChangeGeneric"), t);
+    } finally {
+      setOldPassword("");
+      setNewPassword("");
+      setConfirm("");
+      setTouched({ old: false, next: false });
+      setRunning(null);
+      oldRef.current?.focus();
+    }
+  };
+
+  const newIssue = touched.next ? newPasswordProblem(oldPassword, newPassword) : null;
+  return (
+    <Panel className="flex flex-col gap-4">
+      <h2 className="text-lg font-semibold">{t("profile.passwordTitle")}</h2>
+      {!open ? (
+        <div>
+          <Button variant="secondary" onClick={() => setOpen(true)}>
+            {t("profile.openPasswordForm")}
+          </Button>
+        </div>
+      ) : (
+        <form
+          className="flex flex-col gap-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void submit();
+          }}
+        >
+          <TextField
+            ref={oldRef}
+            label={t("fields.oldPassword")}
+            type="password"
+            autoComplete="current-password"
+            value={oldPassword}
+            onChange={(e) => setOldPassword(e.target.value)}
+            onBlur={() => setTouched((s) => ({ ...s, old: true }))}
+            problem={touched.old && oldPassword === "" ? t("validation.oldPasswordRequired") : null}
+          />
+          <TextField
+            label={t("fields.newPassword")}
+            type="password"
+            autoComplete="new-password"
+            hint={t("fields.passwordHint")}
+            value={newPassword}
+            onChange={(e) => setNewPassword(e.target.value)}
+            onBlur={() => setTouched((s) => ({ ...s, next: true }))}
+            problem={newIssue && t(newIssue)}
+          />
+          <TextField
+            label={t("fields.confirm")}
+            type="password"
+            autoComplete="new-password"
+            value={confirm}
+            onChange={(e) => setConfirm(e.target.value)}
+            problem={confirm !== "" && confirm !== newPassword ? t("validation.passwordMismatch") : null}
+          />
+          <CheckField checked={acknowledged} onChange={setAcknowledged}>
+            {t("profile.ackPasswordChange")}
+          </CheckField>
+          <div className="flex gap-2">
+            <Button type="submit" disabled={!ready}>
+              {t("profile.submitPassword")}
+            </Button>
+            <Button variant="ghost" onClick={() => setOpen(false)}>
+              {t("profile.cancel")}
+            </Button>
+          </div>
+        </form>
+      )}
+    </Panel>
+  );
+}
+
+function LogoutSection({ running, setRunning }: SectionProps) {
+  const { t } = useTranslation("auth");
+  const logout = async () => {
+    setRunning("logout");
+    try {
+      await invoke("cmd_auth_logout");
+      setProfileView(false);
+    } catch {
+      toast.error(t("errors.logoutGeneric"));
+      setRunning(null);
+    }
+  };
+  return (
+    <Panel className="flex flex-col gap-3">
+      <h2 className="text-lg font-semibold">{t("profile.logoutTitle")}</h2>
+      <p className="text-sm text-muted">{t("profile.logoutHint")}</p>
+      <div>
+        <Button variant="danger" disabled={running !== null} onClick={() => void logout()}>
+          <LogOut className="h-4 w-4" />
+          {t("profile.logout")}
+        </Button>
+      </div>
+    </Panel>
+  );
+}

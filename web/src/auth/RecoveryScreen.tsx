@@ -1,0 +1,89 @@
+// Access restore with the recovery phrase: the phrase opens the data again and a new
+// password replaces the forgotten one.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { LifeBuoy } from "lucide-react";
+import { invoke } from "../ipc/invoke";
+import { GateScreen } from "../app/gate/GateScreen";
+import { Button, Panel, TextArea, TextField } from "../ui/controls";
+import { toastScreenText } from "../ui/notify";
+import { RECOVERY_ERRORS, screenErrorText } from "./errorText";
+import { canRecover } from "./validation";
+
+export function RecoveryScreen({ onDone, onCancel }: { onDone(): void; onCancel(): void }) {
+  const { t } = useTranslation("auth");
+  const [phrase, setPhrase] = useState("");
+  const [password, setPassword] = useState("");
+  const [confirm, setConfirm] = useState("");
+  const [busy, setBusy] = useState(false);
+  const ready = canRecover(phrase, password, confirm, busy);
+
+  const submit = async () => {
+    if (!ready) return;
+    setBusy(true);
+    try {
+      const profile = await invoke("cmd_auth_restore_with_recovery", { recoveryPhrase: phrase, newPassword: password });
+      toast.success(t("recovery.successToast", { name: profile.display_name }));
+      setPhrase("");
+      onDone();
+    } catch (error) {
+      toastScreenText(screenErrorText(error, RECOVERY_ERRORS, "recovery.errors.generic"), t);
+    } finally {
+      setPassword("");
+      setConfirm("");
+      setBusy(false);
+    }
+  };
+
+  return (
+    <GateScreen testId="recovery">
+      <Panel>
+        <form
+          className="flex flex-col gap-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void submit();
+          }}
+        >
+          <h1 className="flex items-center gap-2 text-xl font-semibold">
+            <LifeBuoy className="h-5 w-5" />
+            {t("recovery.title")}
+          </h1>
+          <TextArea
+            label={t("recovery.fields.phrase")}
+            hint={t("recovery.fields.phraseHint")}
+            rows={4}
+            autoComplete="off"
+            spellCheck={false}
+            value={phrase}
+            onChange={(e) => setPhrase(e.target.value)}
+          />
+          <TextField
+            label={t("fields.newPassword")}
+            type="password"
+            autoComplete="new-password"
+            hint={t("fields.passwordHint")}
+            value={password}
+            onChange={(e) => setPassword(e.target.value)}
+          />
+          <TextField
+            label={t("fields.confirm")}
+            type="password"
+            autoComplete="new-password"
+            value={confirm}
+            onChange={(e) => setConfirm(e.target.value)}
+          />
+          <div className="flex gap-2">
+            <Button type="submit" disabled={!ready}>
+              {t("recovery.submit")}
+            </Button>
+            <Button variant="ghost" onClick={onCancel}>
+              {t("recovery.cancel")}
+            </Button>
+          </div>
+        </form>
+      </Panel>
+    </GateScreen>
+  );
+}

@@ -1,0 +1,101 @@
+// Restoring an encrypted backup onto this empty installation, with the backup's password
+// or its 24-word phrase.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { ArchiveRestore } from "lucide-react";
+import { RadioGroup } from "radix-ui";
+import { invoke } from "../ipc/invoke";
+import { chooseFile } from "../ipc/dialog";
+import type { BackupHeader } from "../ipc/commands";
+import { Button, Panel, TextField } from "../ui/controls";
+import { toastFailure } from "../ui/notify";
+
+export const BACKUP_EXTENSION = "varelix-backup";
+
+export function mebibytes(bytes: number): string {
+  return (bytes / (1024 * 1024)).toFixed(1);
+}
+
+export function RestorePanel({ onRestored, onBack }: { onRestored(): void; onBack(): void }) {
+  const { t, i18n } = useTranslation("auth");
+  const [file, setFile] = useState<{ path: string; header: BackupHeader } | null>(null);
+  const [useRecovery, setUseRecovery] = useState(false);
+  const [secret, setSecret] = useState("");
+  const [busy, setBusy] = useState(false);
+
+  const pick = async () => {
+    setBusy(true);
+    try {
+      const path = await chooseFile([{ name: t("restore.fileFilter"), extensions: [BACKUP_EXTENSION] }]);
+      if (path === null) return;
+      const header = await invoke("cmd_backup_inspect", { path });
+      setFile({ path, header });
+    } catch (error) {
+      setFile(null);
+      toastFailure(error);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const restore = async () => {
+    if (!file) return;
+    setBusy(true);
+    try {
+      const profile = await invoke("cmd_backup_restore", { path: file.path, secret, useRecovery });
+      toast.success(t("restore.success", { name: profile.display_name }));
+      onRestored();
+    } catch (error) {
+      toastFailure(error);
+    } finally {
+      setSecret("");
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Panel className="flex flex-col gap-4" >
+      <h2 className="flex items-center gap-2 text-lg font-semibold" data-testid="restore-panel">
+        <ArchiveRestore className="h-5 w-5" />
+        {t("restore.title")}
+      </h2>
+      <div>
+        <Button variant="secondary" disabled={busy} onClick={() => void pick()}>
+          {t("restore.pickFile")}
+        </Button>
+      </div>
+      {file && (
+        <p className="text-sm" data-testid="restore-file-info">
+          {t("restore.fileInfo", {
+            date: new Date(file.header.createdAt).toLocaleString(i18n.language),
+            size: mebibytes(file.header.payloadSize),
+          })}
+        </p>
+      )}
+      <RadioGroup.Root
+        className="flex gap-4"
+        value={useRecovery ? "phrase" : "password"}
+        onValueChange={(value) => setUseRecovery(value === "phrase")}
+      >
+        {(["password", "phrase"] as const).map((value) => (
+          <label key={value} className="flex items-center gap-2 text-sm">
+            <RadioGroup.Item value={value} className="flex h-4 w-4 items-center justify-center rounded-full border border-line bg-panel">
+              <RadioGroup.Indicator className="h-2 w-2 rounded-full bg-accent" />
+            </RadioGroup.Item>
+            {t(value === "password" ? "restore.usePassword" : "restore.usePhrase")}
+          </label>
+        ))}
+      </RadioGroup.Root>
+      <TextField label={t("restore.secret")} type="password" value={secret} onChange={(e) => setSecret(e.target.value)} />
+      <div className="flex gap-2">
+        <Button disabled={!file || secret.trim() === "" || busy} onClick={() => void restore()}>
+          {t("restore.submit")}
+        </Button>
+        <Button variant="ghost" onClick={onBack}>
+          {t("restore.back")}
+        </Button>
+      </div>
+    </Panel>
+  );
+}

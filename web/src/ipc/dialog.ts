@@ -1,0 +1,16 @@
+// The shell's native file dialog, which the page reaches through the dialog service of the
+// web-view shell rather than through one of the program's own commands.
+import * as transport from "./transport";
+
+export interface FileFilter {
+  readonly name: string;
+  readonly extensions: readonly string[];
+}
+
+/** Asks the user for one existing file; resolves with its path, or null when the dialog was cancelled. */
+export async function chooseFile(filters: readonly FileFilter[]): Promise<string | null> {
+  const chosen = await transport.invoke("plugin:dialog|open", {
+    options: { multiple: false, directory: false, filters },
+  });
+  return typeof chosen === "string" ? chosen : null;
+}
