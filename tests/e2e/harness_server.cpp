@@ -8,6 +8,7 @@
 #include "ipc/dispatcher.h"
 #include "ipc/shell_texts.h"
 #include "logfile/log.h"
+#include "plugins/plugin_router.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -281,7 +282,9 @@ private:
         std::string label = label_header == request.end() ? std::string("main") : std::string(view(label_header->value()));
 
         auto executor = m_stream.get_executor();
-        invoke_handler(m_state->app, label, command, std::move(args),
+        // Shell services ("plugin:…") go to their router, as in the program's bridge.
+        auto* route = plugins::is_plugin_command(command) ? &plugins::plugin_invoke_local : &invoke_handler;
+        route(m_state->app, label, command, std::move(args),
                        [self = shared_from_this(), executor, command](InvokeOutcome outcome) {
                            asio::post(executor, [self, command, outcome = std::move(outcome)]() mutable {
                                self->answer_invoke(command, std::move(outcome));

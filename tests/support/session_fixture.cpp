@@ -3,6 +3,7 @@
 
 #include "core/secret.h"
 #include "db/database.h"
+#include "idempotence/memo.h"
 
 #include <sodium.h>
 
@@ -42,10 +43,13 @@ SessionFixture::SessionFixture() : m_app(std::make_unique<App>()) {
     m_tenant_id = *tenant;
     m_holder = std::make_shared<TenantContextHolder>();
     m_app->states.manage<TenantContextHolder>(m_holder);
+    // The memo is process-wide: results remembered by an earlier session must not answer here.
+    idempotence::idempotence_forget_all();
     login_as(m_tenant_id);
 }
 
 SessionFixture::~SessionFixture() {
+    idempotence::idempotence_forget_all();
     m_holder->clear();
     m_pool.reset();
 }
@@ -82,7 +86,10 @@ db::TenantScopedConn SessionFixture::conn() {
     return std::move(*conn);
 }
 
-void SessionFixture::logout() { m_holder->clear(); }
+void SessionFixture::logout() {
+    idempotence::idempotence_forget_all();
+    m_holder->clear();
+}
 
 void SessionFixture::login_as(Uuid const& tenant_id) { m_holder->install(TenantContext{m_pool, tenant_id}); }
 

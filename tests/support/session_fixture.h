@@ -45,8 +45,9 @@ public:
     // A connection bound to the current tenant, for checks the commands cannot show.
     [[nodiscard]] db::TenantScopedConn conn();
 
-    // Empties the holder (as a logout does) / puts a tenant in it; another id than the
-    // seeded one acts as a second tenant of the same database.
+    // logout empties the holder and forgets the idempotence memo, as a real logout does;
+    // login_as puts a tenant in the holder: another id than the seeded one acts as a second
+    // tenant of the same database.
     void logout();
     void login_as(Uuid const& tenant_id);
 

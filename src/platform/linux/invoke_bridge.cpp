@@ -4,8 +4,10 @@
 #include "ipc/dispatcher.h"
 #include "ipc/shell_texts.h"
 #include "logfile/log.h"
+#include "platform/linux/desktop_plugin_services.h"
 #include "platform/linux/main_thread.h"
 #include "platform/own_origin.h"
+#include "plugins/plugin_router.h"
 
 #include <webkit2/webkit2.h>
 
@@ -127,7 +129,9 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         return TRUE;
     }
     auto command = call->first;
-    invoke_handler(bridge->app, bridge->label, command, std::move(call->second),
+    // Shell services ("plugin:…") go to their router, which applies the permission table.
+    auto* route = plugins::is_plugin_command(command) ? &plugin_invoke_from_page : &invoke_handler;
+    route(bridge->app, bridge->label, command, std::move(call->second),
                    [pending, command](InvokeOutcome outcome) {
                        post_to_main([pending, command, outcome = std::move(outcome)]() mutable {
                            switch (outcome.kind) {

@@ -1,0 +1,173 @@
+// The file-system service: every path goes through the pages' scope (FsScope) before it is
+// touched, and the scope's resolved path is the one acted on. Arguments: {path} for every
+// command; write_file takes {path, data: [bytes]}, write_text_file {path, data: text},
+// mkdir {path, options?: {recursive}}. Files are read whole and written in one step.
+#include "core/fs_util.h"
+#include "logfile/log.h"
+#include "plugins/file_replace.h"
+#include "plugins/fs_scope.h"
+#include "plugins/plugin_handlers.h"
+
+#include <glib.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace varelix::plugins {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Larger reads would not fit a page's answer anyway.
+constexpr std::uintmax_t READ_LIMIT = 512ull * 1024 * 1024;
+
+std::expected<fs::path, nlohmann::ordered_json> scoped_path(PluginCall const& call) {
+    auto path = call.args().text("path");
+    if (!path)
+        return std::unexpected(path.error().to_json());
+    auto scope = ensure_fs_scope(*call.app);
+    if (!scope)
+        return std::unexpected(PluginFailure{PluginError::OutsideScope, *path}.to_json());
+    auto checked = scope->check(fs::path(*path));
+    if (!checked) {
+        log::warn("varelix_desktop_lib::plugins::fs", "{} refusé : {}", call.name, checked.error().text());
+        return std::unexpected(checked.error().to_json());
+    }
+    return *checked;
+}
+
+PluginResult io_failure(fs::path const& path, std::string const& detail) {
+    return failed(PluginFailure{PluginError::FileSystem, path.string() + " : " + detail});
+}
+
+std::expected<std::string, PluginResult> read_whole(fs::path const& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return std::unexpected(io_failure(path, "ce n'est pas un fichier"));
+    auto size = fs::file_size(path, ec);
+    if (ec)
+        return std::unexpected(io_failure(path, ec.message()));
+    if (size > READ_LIMIT)
+        return std::unexpected(io_failure(path, "fichier trop grand"));
+    auto text = read_file_text(path);
+    if (!text)
+        return std::unexpected(io_failure(path, text.error()));
+    return *text;
+}
+
+PluginResult write_whole(fs::path const& path, std::string_view bytes) {
+    auto written = replace_file_atomically(path, bytes, 0644);
+    if (!written)
+        return io_failure(path, written.error());
+    return nlohmann::ordered_json(nullptr);
+}
+
+} // namespace
+
+PluginResult fs_exists(PluginCall const& call) {
+    auto path = scoped_path(call);
+    if (!path)
+        return std::unexpected(path.error());
+    std::error_code ec;
+    return nlohmann::ordered_json(fs::exists(*path, ec));
+}
+
+PluginResult fs_mkdir(PluginCall const& call) {
+    auto path = scoped_path(call);
+    if (!path)
+        return std::unexpected(path.error());
+    auto options = call.args().optional_value("options");
+    if (!options)
+        return failed(options.error());
+    bool recursive = *options && (*options)->is_object() && (*options)->value("recursive", false);
+    std::error_code ec;
+    if (recursive)
+        fs::create_directories(*path, ec);
+    else
+        fs::create_directory(*path, ec);
+    if (ec)
+        return io_failure(*path, ec.message());
+    return nlohmann::ordered_json(nullptr);
+}
+
+PluginResult fs_read_dir(PluginCall const& call) {
+    auto path = scoped_path(call);
+    if (!path)
+        return std::unexpected(path.error());
+    std::error_code ec;
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (fs::directory_iterator it(*path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code status_error;
+        nlohmann::ordered_json entry;
+        entry["name"] = it->path().filename().string();
+        entry["isDirectory"] = it->is_directory(status_error);
+        entry["isFile"] = it->is_regular_file(status_error);
+        entry["isSymlink"] = it->is_symlink(status_error);
+        entries.push_back(std::move(entry));
+    }
+    if (ec)
+        return io_failure(*path, ec.message());
+    return entries;
+}
+
+PluginResult fs_read_file(PluginCall const& call) {
+    auto path = scoped_path(call);
+    if (!path)
+        return std::unexpected(path.error());
+    auto bytes = read_whole(*path);
+    if (!bytes)
+        return bytes.error();
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (unsigned char byte : *bytes)
+        array.push_back(byte);
+    return array;
+}
+
+PluginResult fs_read_text_file(PluginCall const& call) {
+    auto path = scoped_path(call);
+    if (!path)
+        return std::unexpected(path.error());
+    auto text = read_whole(*path);
+    if (!text)
+        return text.error();
+    if (!g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr))
+        return io_failure(*path, "le contenu n'est pas du texte UTF-8");
+    return nlohmann::ordered_json(std::move(*text));
+}
+
+PluginResult fs_write_file(PluginCall const& call) {
+    auto args = call.args();
+    auto data = args.value("data");
+    if (!data)
+        return failed(data.error());
+    std::string bytes;
+    if (data->is_binary()) {
+        bytes.assign(data->get_binary().begin(), data->get_binary().end());
+    } else if (data->is_array()) {
+        bytes.reserve(data->size());
+        for (auto const& item : *data) {
+            if (!item.is_number_integer() || item.get<std::int64_t>() < 0 || item.get<std::int64_t>() > 255)
+                return failed(args.invalid_type("data", item, "a byte (0 to 255)"));
+            bytes.push_back(static_cast<char>(item.get<std::int64_t>()));
+        }
+    } else {
+        return failed(args.invalid_type("data", *data, "an array of bytes"));
+    }
+    auto path = scoped_path(call);
+    if (!path)
+        return std::unexpected(path.error());
+    return write_whole(*path, bytes);
+}
+
+PluginResult fs_write_text_file(PluginCall const& call) {
+    auto text = call.args().text("data");
+    if (!text)
+        return failed(text.error());
+    auto path = scoped_path(call);
+    if (!path)
+        return std::unexpected(path.error());
+    return write_whole(*path, *text);
+}
+
+} // namespace varelix::plugins

@@ -1,0 +1,19 @@
+// One HTTP GET through libcurl for the updater: the manifest and the package. Plain HTTP is
+// accepted only towards the loopback address (tests serve their feed there); everywhere
+// else, and after any redirect, only HTTPS with the system's certificate check.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace varelix::plugins {
+
+// The whole body of a 2xx answer, at most `max_bytes`; an error text otherwise.
+[[nodiscard]] std::expected<std::string, std::string> http_get(std::string const& url, std::size_t max_bytes);
+
+// https://…, or http:// to 127.0.0.1, [::1] or localhost.
+[[nodiscard]] bool is_allowed_update_url(std::string_view url);
+
+} // namespace varelix::plugins

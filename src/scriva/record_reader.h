@@ -1,0 +1,56 @@
+// Reading a record argument (`input`, `patch`) out of its JSON object by the record's own
+// snake_case member names, with the calling convention's reasons ("missing field `title`",
+// "invalid type: integer `5`, expected a string"). Members the record does not know are
+// ignored. A failure is the dispatcher's invalid-args error for the record's key.
+#pragma once
+
+#include "ipc/args.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varelix::scriva {
+
+// A member that may be left alone, cleared (JSON null) or set.
+template <typename T>
+struct Change {
+    enum class Action { Leave, Clear, Set };
+    Action action = Action::Leave;
+    T value{};
+
+    [[nodiscard]] bool leaves() const { return action == Action::Leave; }
+    [[nodiscard]] bool sets() const { return action == Action::Set; }
+    [[nodiscard]] static Change set(T v) { return {Action::Set, std::move(v)}; }
+    [[nodiscard]] static Change clear() { return {Action::Clear, T{}}; }
+};
+
+class RecordReader {
+public:
+    // Fails unless `value` is a JSON object ("invalid type: …, expected struct <name>").
+    [[nodiscard]] static std::expected<RecordReader, ArgError> open(Args const& args, std::string_view key,
+                                                                    nlohmann::json const& value,
+                                                                    std::string_view record_name);
+
+    [[nodiscard]] std::expected<std::string, ArgError> text(std::string_view member) const;
+    // Absent and null both give nothing.
+    [[nodiscard]] std::expected<std::optional<std::string>, ArgError> optional_text(std::string_view member) const;
+    // Absent: Leave; null: Clear; a value: Set.
+    [[nodiscard]] std::expected<Change<std::string>, ArgError> text_change(std::string_view member) const;
+    [[nodiscard]] std::expected<Change<int64_t>, ArgError> int64_change(std::string_view member) const;
+
+private:
+    RecordReader(Args const& args, std::string_view key, nlohmann::json const& value)
+        : m_args(&args), m_key(key), m_value(&value) {}
+    [[nodiscard]] nlohmann::json const* member(std::string_view name) const;
+
+    Args const* m_args;
+    std::string_view m_key;
+    nlohmann::json const* m_value;
+};
+
+} // namespace varelix::scriva

@@ -1,0 +1,107 @@
+// Trash and search of documents.
+#include "scriva/trash_search.h"
+
+#include "core/time.h"
+#include "scriva/document_rules.h"
+#include "scriva/documents.h"
+
+namespace varelix::scriva {
+
+namespace {
+
+// Only ASCII letters fold (the engine's lower() and LIKE); accents are significant.
+constexpr std::string_view search_sql =
+    "SELECT id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, "
+    "page_properties, color_hex FROM scriva_documents "
+    "WHERE tenant_id = :thex AND deleted_at IS NULL "
+    "AND (lower(title) LIKE lower(:p) ESCAPE '\\' OR lower(coalesce(content_text, '')) LIKE lower(:p) ESCAPE '\\') "
+    "ORDER BY updated_at DESC LIMIT 20";
+
+constexpr std::string_view soft_delete_sql =
+    "UPDATE scriva_documents SET deleted_at = :now, updated_at = :now, device_id = :dev "
+    "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NULL";
+
+constexpr std::string_view restore_sql =
+    "UPDATE scriva_documents SET deleted_at = NULL, device_id = :dev "
+    "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NOT NULL";
+
+} // namespace
+
+std::expected<std::vector<Document>, AppError> query_documents(db::TenantScopedConn& conn, std::string_view sql,
+                                                               db::Params const& params) {
+    std::vector<Document> documents;
+    std::optional<AppError> failure;
+    auto done = conn.query_each(sql, params, [&](db::Row const& row) {
+        auto document = map_document_row(row);
+        if (!document) {
+            failure = document.error();
+            return false;
+        }
+        documents.push_back(std::move(*document));
+        return true;
+    });
+    if (!done)
+        return std::unexpected(done.error());
+    if (failure)
+        return std::unexpected(*failure);
+    return documents;
+}
+
+std::string literal_like_pattern(std::string_view text) {
+    std::string pattern = "%";
+    pattern.reserve(text.size() + 2);
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
+std::expected<std::vector<Document>, CommandError> search_documents(db::TenantScopedConn& conn,
+                                                                    std::string_view query) {
+    std::string trimmed = trim(query);
+    if (trimmed.empty())
+        return std::vector<Document>{};
+    auto found = query_documents(conn, search_sql, {{":p", literal_like_pattern(trimmed)}});
+    if (!found)
+        return std::unexpected(to_command_error(found.error()));
+    return std::move(*found);
+}
+
+std::expected<void, CommandError> soft_delete_document(db::TenantScopedConn& conn, std::string_view id) {
+    if (id.empty())
+        return std::unexpected(CommandError::invalid_input("empty id"));
+    int64_t now = now_ms();
+    auto device = conn.device_id();
+    if (!device)
+        return std::unexpected(to_command_error(device.error()));
+    auto changed = conn.execute(soft_delete_sql, {{":id", id}, {":now", now}, {":dev", *device}});
+    if (!changed)
+        return std::unexpected(to_command_error(changed.error()));
+    if (*changed == 0)
+        return std::unexpected(CommandError::not_found(std::string(id)));
+    return {};
+}
+
+std::expected<Document, CommandError> restore_document(db::TenantScopedConn& conn, std::string_view id) {
+    if (id.empty())
+        return std::unexpected(CommandError::invalid_input("empty id"));
+    auto device = conn.device_id();
+    if (!device)
+        return std::unexpected(to_command_error(device.error()));
+    auto changed = conn.execute(restore_sql, {{":id", id}, {":dev", *device}});
+    if (!changed)
+        return std::unexpected(to_command_error(changed.error()));
+    if (*changed == 0)
+        return std::unexpected(CommandError::not_found(std::string(id)));
+    auto document = load_document(conn, id);
+    if (!document)
+        return std::unexpected(document.error());
+    if (!*document)
+        return std::unexpected(CommandError::internal("restored doc vanished"));
+    return std::move(**document);
+}
+
+} // namespace varelix::scriva

@@ -1,0 +1,256 @@
+// Document versions on the command's tenant-scoped connection.
+#include "scriva/versions.h"
+
+#include "core/ids.h"
+#include "core/time.h"
+#include "scriva/blob_refs.h"
+#include "scriva/document_rules.h"
+#include "scriva/documents.h"
+#include "scriva/version_blobs.h"
+
+namespace varelix::scriva {
+
+namespace {
+
+constexpr std::string_view insert_snapshot_sql =
+    "INSERT INTO scriva_document_snapshots "
+    "(id, tenant_id, document_id, title, content_json, content_text, label, snapshot_at, kind) "
+    "VALUES (:id, :thex, :did, :title, :content_json, :content_text, :label, :now, :kind)";
+
+constexpr std::string_view list_snapshots_sql =
+    "SELECT id, document_id, title, content_json, content_text, label, snapshot_at, kind "
+    "FROM scriva_document_snapshots WHERE tenant_id = :thex AND document_id = :did ORDER BY snapshot_at DESC";
+
+constexpr std::string_view get_snapshot_sql =
+    "SELECT id, document_id, title, content_json, content_text, label, snapshot_at, kind\n"
+    "               FROM scriva_document_snapshots\n"
+    "              WHERE id = :id AND tenant_id = :thex";
+
+constexpr std::string_view restore_into_document_sql =
+    "UPDATE scriva_documents SET content_json = :content, content_text = :text, updated_at = :now, device_id = :dev "
+    "WHERE id = :did AND tenant_id = :thex AND deleted_at IS NULL";
+
+constexpr std::string_view delete_snapshot_sql =
+    "DELETE FROM scriva_document_snapshots WHERE id = :id AND tenant_id = :thex";
+
+constexpr std::string_view rename_snapshot_sql =
+    "UPDATE scriva_document_snapshots\n"
+    "            SET label = :lbl,\n"
+    "                kind = CASE WHEN :lbl IS NOT NULL AND kind = 'auto' THEN 'manual' ELSE kind END\n"
+    "          WHERE id = :id AND tenant_id = :thex";
+
+constexpr std::string_view summaries_sql =
+    "SELECT s.document_id,\n"
+    "                SUM(CASE WHEN s.kind <> 'variant' THEN 1 ELSE 0 END),\n"
+    "                SUM(CASE WHEN s.kind = 'manual' THEN 1 ELSE 0 END),\n"
+    "                SUM(CASE WHEN s.kind = 'variant' THEN 1 ELSE 0 END),\n"
+    "                (SELECT m.label\n"
+    "                   FROM scriva_document_snapshots m\n"
+    "                  WHERE m.tenant_id = s.tenant_id\n"
+    "                    AND m.document_id = s.document_id\n"
+    "                    AND m.kind = 'manual'\n"
+    "                    AND m.label IS NOT NULL\n"
+    "                  ORDER BY m.snapshot_at DESC\n"
+    "                  LIMIT 1),\n"
+    "                MAX(s.snapshot_at)\n"
+    "           FROM scriva_document_snapshots s\n"
+    "          WHERE s.tenant_id = :thex\n"
+    "          GROUP BY s.document_id";
+
+CommandError db_error(AppError const& error) { return to_command_error(error); }
+
+// The content a version stores: references in place of large data, in compact form.
+std::string stored_content(std::string const& content_json, std::vector<BlobPair>& pairs) {
+    auto parsed = parse_json(content_json);
+    if (!parsed)
+        return content_json;
+    externalize_data_urls(*parsed, pairs);
+    return write_compact(*parsed);
+}
+
+std::expected<std::optional<DocumentSnapshot>, CommandError> read_snapshot(db::TenantScopedConn& conn,
+                                                                           std::string_view id) {
+    auto row = conn.query_optional(get_snapshot_sql, {{":id", id}});
+    if (!row)
+        return std::unexpected(db_error(row.error()));
+    if (!*row)
+        return std::optional<DocumentSnapshot>{};
+    auto snapshot = map_snapshot_row(**row);
+    if (!snapshot)
+        return std::unexpected(db_error(snapshot.error()));
+    return std::optional<DocumentSnapshot>(std::move(*snapshot));
+}
+
+} // namespace
+
+std::expected<DocumentSnapshot, CommandError> create_snapshot(db::TenantScopedConn& conn,
+                                                              DocumentSnapshotInput const& input) {
+    if (input.document_id.empty())
+        return std::unexpected(CommandError::invalid_input("empty document_id"));
+    auto kind = snapshot_kind_or_manual(input.kind);
+    if (!kind)
+        return std::unexpected(kind.error());
+    auto document = load_document(conn, input.document_id);
+    if (!document)
+        return std::unexpected(document.error());
+    if (!*document)
+        return std::unexpected(CommandError::not_found(input.document_id));
+
+    DocumentSnapshot snapshot;
+    snapshot.id = new_id();
+    snapshot.document_id = (*document)->id;
+    snapshot.title = (*document)->title;
+    snapshot.content_text = (*document)->content_text;
+    snapshot.label = input.label;
+    snapshot.snapshot_at = now_ms();
+    snapshot.kind = std::string(snapshot_kind_text(*kind));
+    // Hashing and rewriting happen before the write lock is taken.
+    std::vector<BlobPair> pairs;
+    snapshot.content_json = stored_content((*document)->content_json, pairs);
+
+    auto transaction = conn.transaction(db::TransactionKind::Immediate);
+    if (!transaction)
+        return std::unexpected(db_error(transaction.error()));
+    if (auto stored = store_snapshot_blobs(conn, snapshot.document_id, pairs, snapshot.snapshot_at); !stored)
+        return std::unexpected(stored.error());
+    auto inserted = conn.execute(insert_snapshot_sql, {{":id", snapshot.id},
+                                                       {":did", snapshot.document_id},
+                                                       {":title", snapshot.title},
+                                                       {":content_json", snapshot.content_json},
+                                                       {":content_text", snapshot.content_text},
+                                                       {":label", snapshot.label},
+                                                       {":now", snapshot.snapshot_at},
+                                                       {":kind", snapshot.kind}});
+    if (!inserted)
+        return std::unexpected(db_error(inserted.error()));
+    if (auto committed = transaction->commit(); !committed)
+        return std::unexpected(db_error(committed.error()));
+    return snapshot;
+}
+
+std::expected<std::vector<DocumentSnapshot>, CommandError> list_snapshots(db::TenantScopedConn& conn,
+                                                                          std::string_view document_id) {
+    if (document_id.empty())
+        return std::unexpected(CommandError::invalid_input("empty document_id"));
+    std::vector<DocumentSnapshot> snapshots;
+    std::optional<AppError> failure;
+    auto done = conn.query_each(list_snapshots_sql, {{":did", document_id}}, [&](db::Row const& row) {
+        auto snapshot = map_snapshot_row(row);
+        if (!snapshot) {
+            failure = snapshot.error();
+            return false;
+        }
+        snapshots.push_back(std::move(*snapshot));
+        return true;
+    });
+    if (!done)
+        return std::unexpected(db_error(done.error()));
+    if (failure)
+        return std::unexpected(db_error(*failure));
+    return snapshots;
+}
+
+std::expected<DocumentSnapshot, CommandError> get_snapshot(db::TenantScopedConn& conn, std::string_view snapshot_id) {
+    if (snapshot_id.empty())
+        return std::unexpected(CommandError::invalid_input("empty snapshot_id"));
+    auto snapshot = read_snapshot(conn, snapshot_id);
+    if (!snapshot)
+        return std::unexpected(snapshot.error());
+    if (!*snapshot)
+        return std::unexpected(CommandError::not_found(std::string(snapshot_id)));
+    auto content = inline_blob_refs(conn, (*snapshot)->document_id, std::move((*snapshot)->content_json));
+    if (!content)
+        return std::unexpected(content.error());
+    (*snapshot)->content_json = std::move(*content);
+    return std::move(**snapshot);
+}
+
+std::expected<Document, CommandError> restore_snapshot(db::TenantScopedConn& conn, std::string_view snapshot_id) {
+    if (snapshot_id.empty())
+        return std::unexpected(CommandError::invalid_input("empty snapshot_id"));
+    auto snapshot = read_snapshot(conn, snapshot_id);
+    if (!snapshot)
+        return std::unexpected(snapshot.error());
+    if (!*snapshot)
+        return std::unexpected(CommandError::not_found(std::string(snapshot_id)));
+    auto content = inline_blob_refs(conn, (*snapshot)->document_id, std::move((*snapshot)->content_json));
+    if (!content)
+        return std::unexpected(content.error());
+    int64_t now = now_ms();
+    auto device = conn.device_id();
+    if (!device)
+        return std::unexpected(to_command_error(device.error()));
+    auto changed = conn.execute(restore_into_document_sql, {{":content", std::move(*content)},
+                                                            {":text", (*snapshot)->content_text},
+                                                            {":now", now},
+                                                            {":dev", *device},
+                                                            {":did", (*snapshot)->document_id}});
+    if (!changed)
+        return std::unexpected(db_error(changed.error()));
+    auto document = load_document(conn, (*snapshot)->document_id);
+    if (!document)
+        return std::unexpected(document.error());
+    if (!*document)
+        return std::unexpected(CommandError::internal("restored doc vanished"));
+    // Only a document in the trash is left out by the update: say so rather than answer
+    // its unchanged content as if the version had been restored.
+    if (*changed == 0 && (*document)->deleted_at)
+        return std::unexpected(CommandError::invalid_input(
+            "document dans la corbeille : restaurez-le avant de restaurer une de ses versions"));
+    return std::move(**document);
+}
+
+std::expected<void, CommandError> delete_snapshot(db::TenantScopedConn& conn, std::string_view id) {
+    if (id.empty())
+        return std::unexpected(CommandError::invalid_input("empty id"));
+    auto transaction = conn.transaction(db::TransactionKind::Immediate);
+    if (!transaction)
+        return std::unexpected(db_error(transaction.error()));
+    auto deleted = conn.execute(delete_snapshot_sql, {{":id", id}});
+    if (!deleted)
+        return std::unexpected(db_error(deleted.error()));
+    if (*deleted == 0)
+        return std::unexpected(CommandError::not_found(std::string(id)));
+    if (auto collected = collect_snapshot_blobs(conn); !collected)
+        return std::unexpected(collected.error());
+    if (auto committed = transaction->commit(); !committed)
+        return std::unexpected(db_error(committed.error()));
+    return {};
+}
+
+std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, std::string_view id,
+                                                  std::optional<std::string> const& label) {
+    if (id.empty())
+        return std::unexpected(CommandError::invalid_input("empty id"));
+    std::optional<std::string> stored;
+    if (label) {
+        std::string trimmed = trim(*label);
+        if (count_characters(trimmed) > max_snapshot_label_characters)
+            return std::unexpected(CommandError::invalid_input("snapshot label too long"));
+        if (!trimmed.empty())
+            stored = std::move(trimmed);
+    }
+    auto changed = conn.execute(rename_snapshot_sql, {{":lbl", stored}, {":id", id}});
+    if (!changed)
+        return std::unexpected(db_error(changed.error()));
+    if (*changed == 0)
+        return std::unexpected(CommandError::not_found(std::string(id)));
+    return {};
+}
+
+std::expected<std::vector<SnapshotSummary>, CommandError> document_snapshot_summaries(db::TenantScopedConn& conn) {
+    auto rows = conn.query(summaries_sql);
+    if (!rows)
+        return std::unexpected(db_error(rows.error()));
+    std::vector<SnapshotSummary> summaries;
+    summaries.reserve(rows->size());
+    for (auto const& row : *rows) {
+        auto summary = map_snapshot_summary_row(row);
+        if (!summary)
+            return std::unexpected(db_error(summary.error()));
+        summaries.push_back(std::move(*summary));
+    }
+    return summaries;
+}
+
+} // namespace varelix::scriva
