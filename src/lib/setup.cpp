@@ -11,6 +11,7 @@
 #include "logfile/log.h"
 #include "logfile/log_writer.h"
 #include "mcp/mcp_state.h"
+#include "plugins/fs_scope.h"
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
 #include "storage/storage_pointer.h"
@@ -92,6 +93,9 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     app.states.emplace<McpState>();
     app.states.emplace<QuitGate>();
     app.states.emplace<StorageState>(StorageState{base, data_dir, base, is_custom});
+    // The file-system scope exists from the start, so that files granted before any page
+    // reads one are kept across restarts.
+    (void)plugins::ensure_fs_scope(app);
 
     // FIXME: the reminders task (reminders_loop) starts here and fills RemindersHandle.
 

@@ -4,7 +4,7 @@
 # a display it ends with exit code 1. Keeps a screenshot in artifacts/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 program="$build/varelix"
 artifacts="$root/artifacts"
 mkdir -p "$artifacts"

@@ -11,7 +11,7 @@
 # The back end's debug records (VARELIX_LOG=debug) show the events it sent.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 program="$build/varelix"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
