@@ -22,11 +22,12 @@ function buildDir() {
   return dir;
 }
 
-/** Starts a harness; `stop()` ends it and removes its data folder. */
-export async function startHarness() {
+/** Starts a harness; `stop()` ends it and removes its data folder. `files` are queued as
+ * files named on the program's command line. */
+export async function startHarness({ files = [] } = {}) {
   const dataHome = mkdtempSync(path.join(tmpdir(), "varelix-e2e-data-"));
   const token = randomBytes(32).toString("hex");
-  const child = spawn(path.join(buildDir(), "varelix-harness"), ["--port", "0", "--token", token], {
+  const child = spawn(path.join(buildDir(), "varelix-harness"), ["--port", "0", "--token", token, ...files], {
     env: { ...process.env, XDG_DATA_HOME: dataHome },
     stdio: ["ignore", "pipe", "pipe"],
   });

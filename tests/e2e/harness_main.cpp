@@ -28,7 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <filesystem>
 #include <optional>
+#include <vector>
 #include <string>
 
 using namespace varelix;
@@ -38,10 +40,13 @@ namespace {
 struct Options {
     std::uint16_t port = 0;
     std::optional<std::string> token;
+    // Files named after the options, handed to the setup step as the program's own command
+    // line, so they are queued exactly as at a real first start.
+    std::vector<std::string> files;
 };
 
 [[noreturn]] void usage(char const* problem) {
-    std::fprintf(stderr, "varelix-harness: %s\nusage: varelix-harness [--port N] [--token T]\n", problem);
+    std::fprintf(stderr, "varelix-harness: %s\nusage: varelix-harness [--port N] [--token T] [FILE...]\n", problem);
     std::exit(2);
 }
 
@@ -49,6 +54,10 @@ Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
+        if (!argument.starts_with("--")) {
+            options.files.push_back(argument);
+            continue;
+        }
         if (i + 1 >= argc)
             usage(("missing value after " + argument).c_str());
         std::string value = argv[++i];
@@ -107,7 +116,11 @@ int main(int argc, char** argv) {
     app.shell = &shell;
     app.states.emplace<PortableMode>(PortableMode{});
     app.states.emplace<OpenedFiles>();
-    auto set_up = setup(app, SetupOptions{std::nullopt, {argv[0]}, {}});
+    std::vector<std::string> command_line{argv[0]};
+    command_line.insert(command_line.end(), options.files.begin(), options.files.end());
+    std::error_code cwd_error;
+    auto working_folder = std::filesystem::current_path(cwd_error);
+    auto set_up = setup(app, SetupOptions{std::nullopt, command_line, cwd_error ? std::string() : working_folder.string()});
     if (!set_up) {
         log::error(log::lib, "échec de la préparation : {}", set_up.error());
         return 1;
