@@ -7,7 +7,7 @@
 #include "ipc/dispatcher.h"
 #include "lib/portable_mode.h"
 
-#include "ipc/call.h"
+#include "support/call.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>

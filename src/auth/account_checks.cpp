@@ -1,7 +1,7 @@
 // key_files_missing and is_valid_email.
 #include "auth/account_checks.h"
 
-#include "auth/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <sys/stat.h>
 

@@ -13,8 +13,8 @@
 #include "auth/operations.h"
 #include "auth/random_source.h"
 #include "auth/recovery_phrase.h"
-#include "auth/unicode_text.h"
 #include "core/time.h"
+#include "core/unicode_text.h"
 #include "db/database.h"
 #include "logfile/log.h"
 

@@ -2,8 +2,8 @@
 #include "auth/argon2_params.h"
 
 #include "auth/key_file_json.h"
-#include "auth/unicode_text.h"
 #include "core/fs_util.h"
+#include "core/unicode_text.h"
 
 #include <fmt/format.h>
 

@@ -2,9 +2,9 @@
 #include "auth/key_envelopes.h"
 
 #include "auth/key_file_json.h"
-#include "auth/unicode_text.h"
 #include "core/fs_util.h"
 #include "core/ids.h"
+#include "core/unicode_text.h"
 
 #include <fmt/format.h>
 
@@ -16,23 +16,14 @@ namespace {
 
 // Decodes hex of either case, with a description of the first fault.
 std::expected<std::vector<uint8_t>, std::string> decode_hex(std::string_view text) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (size_t i = 0; i < text.size(); ++i)
-        if (digit(text[i]) < 0)
+        if (hex_digit_value(text[i]) < 0)
             return std::unexpected(fmt::format("Invalid character '{}' at position {}", text[i], i));
     if (text.size() % 2)
         return std::unexpected(std::string("Odd number of digits"));
     std::vector<uint8_t> out(text.size() / 2);
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<uint8_t>(digit(text[2 * i]) * 16 + digit(text[2 * i + 1]));
+        out[i] = static_cast<uint8_t>(hex_digit_value(text[2 * i]) * 16 + hex_digit_value(text[2 * i + 1]));
     return out;
 }
 

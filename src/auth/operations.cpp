@@ -7,8 +7,8 @@
 #include "auth/kdf.h"
 #include "auth/key_envelopes.h"
 #include "auth/recovery_phrase.h"
-#include "auth/unicode_text.h"
 #include "core/time.h"
+#include "core/unicode_text.h"
 #include "db/database.h"
 
 #include <sqlite3.h>
@@ -91,6 +91,55 @@ std::expected<UserProfile, AuthError> read_profile(db::TenantScopedConn& conn, U
     return UserProfile{user_id, std::move(*name), std::move(*email), *created, *updated};
 }
 
+// The data key behind `envelope`, opened with `secret`. A failed decryption is `refused`,
+// the command's own word for a wrong secret; a damaged file or a failed derivation comes
+// back as it is.
+std::expected<SecretBytes, AuthError> unwrap_data_key(Envelope const& envelope, std::span<uint8_t const> secret,
+                                                       Argon2Params const& params, AuthError refused) {
+    auto dek = open_envelope_with_secret(envelope, secret, params);
+    if (!dek && (dek.error().kind == AuthError::Kind::EnvelopeAuthFailed ||
+                 dek.error().kind == AuthError::Kind::EnvelopeCrypto))
+        return std::unexpected(std::move(refused));
+    return dek;
+}
+
+// Both key files of the installation as read, the envelopes first.
+struct KeyFiles {
+    KeyEnvelopesFile envelopes;
+    Argon2Params params;
+};
+
+std::expected<KeyFiles, AuthError> read_key_files(AuthState const& state) {
+    auto envelopes = read_key_envelopes_file(envelopes_path(state));
+    if (!envelopes)
+        return std::unexpected(envelopes.error());
+    auto params = read_argon2_params(params_path(state));
+    if (!params)
+        return std::unexpected(params.error());
+    return KeyFiles{std::move(*envelopes), *params};
+}
+
+// The key files, and the data key of their primary envelope opened with the account
+// password: the shared head of login and password change. InvalidCredentials for a wrong
+// password or a file without a primary envelope.
+struct UnlockedKeys {
+    KeyFiles files;
+    SecretBytes data_key;
+};
+
+std::expected<UnlockedKeys, AuthError> unlock_with_password(AuthState const& state, SecretBytes const& password) {
+    auto files = read_key_files(state);
+    if (!files)
+        return std::unexpected(files.error());
+    auto const* primary = find_envelope_by_role(files->envelopes.envelopes, "primary");
+    if (!primary)
+        return std::unexpected(AuthError::invalid_credentials());
+    auto dek = unwrap_data_key(*primary, password.bytes(), files->params, AuthError::invalid_credentials());
+    if (!dek)
+        return std::unexpected(dek.error());
+    return UnlockedKeys{std::move(*files), std::move(*dek)};
+}
+
 } // namespace
 
 AuthError database_missing_error(std::filesystem::path const& db_path) {
@@ -106,32 +155,13 @@ std::expected<UserProfile, AuthError> login(AuthState const& state, std::string_
         (void)discarded;
         return std::unexpected(AuthError::invalid_credentials());
     }
-    auto envelopes = read_key_envelopes_file(envelopes_path(state));
-    if (!envelopes)
-        return std::unexpected(envelopes.error());
-    auto params = read_argon2_params(params_path(state));
-    if (!params)
-        return std::unexpected(params.error());
-    auto const* primary = find_envelope_by_role(envelopes->envelopes, "primary");
-    if (!primary)
-        return std::unexpected(AuthError::invalid_credentials());
-    auto salt = decode_envelope_salt(primary->kdf.salt);
-    if (!salt)
-        return std::unexpected(salt.error());
-    auto kek = derive_kek(password.bytes(), *salt, *params);
-    if (!kek)
-        return std::unexpected(kek.error());
-    auto sealed = decode_envelope_nonce_ciphertext(*primary);
-    if (!sealed)
-        return std::unexpected(sealed.error());
-    auto dek = open_envelope(sealed->nonce, sealed->ciphertext, *kek, envelope_aad(*primary));
-    kek->wipe();
-    if (!dek)
-        return std::unexpected(AuthError::invalid_credentials());
+    auto unlocked = unlock_with_password(state, password);
+    if (!unlocked)
+        return std::unexpected(unlocked.error());
     if (!database_file_present(state.db_path()))
         return std::unexpected(database_missing_error(state.db_path()));
 
-    auto opened = open_existing_database(state, *dek);
+    auto opened = open_existing_database(state, unlocked->data_key);
     if (!opened)
         return std::unexpected(opened.error());
     auto const email = normalise_email(email_typed);
@@ -147,8 +177,8 @@ std::expected<UserProfile, AuthError> login(AuthState const& state, std::string_
     }
     if (!user)
         return std::unexpected(AuthError::invalid_credentials());
-    auto installed =
-        auth_state_install_session(state, user->user_id, std::move(*dek), std::move(opened->pool), opened->tenant_id);
+    auto installed = auth_state_install_session(state, user->user_id, std::move(unlocked->data_key),
+                                                std::move(opened->pool), opened->tenant_id);
     if (!installed)
         return std::unexpected(installed.error());
     return std::move(*user);
@@ -163,38 +193,25 @@ std::expected<UserProfile, AuthError> restore_with_recovery(AuthState const& sta
     auto phrase = parse_recovery_phrase(phrase_typed);
     if (!phrase)
         return std::unexpected(AuthError::invalid_recovery_phrase());
-    auto envelopes = read_key_envelopes_file(envelopes_path(state));
-    if (!envelopes)
-        return std::unexpected(envelopes.error());
-    auto params = read_argon2_params(params_path(state));
-    if (!params)
-        return std::unexpected(params.error());
-    auto const* recovery = find_envelope_by_role(envelopes->envelopes, "recovery");
+    auto files = read_key_files(state);
+    if (!files)
+        return std::unexpected(files.error());
+    auto const* recovery = find_envelope_by_role(files->envelopes.envelopes, "recovery");
     if (!recovery)
         return std::unexpected(AuthError::envelopes_file_invalid("enveloppe recovery absente"));
-    auto salt = decode_envelope_salt(recovery->kdf.salt);
-    if (!salt)
-        return std::unexpected(salt.error());
-    auto kek = [&] {
+    auto dek = [&] {
         auto secret = secret_from_bytes(phrase->bytes());
-        return derive_kek(secret.bytes(), *salt, *params);
+        return unwrap_data_key(*recovery, secret.bytes(), files->params, AuthError::invalid_recovery_phrase());
     }();
     phrase->wipe();
-    if (!kek)
-        return std::unexpected(kek.error());
-    auto sealed = decode_envelope_nonce_ciphertext(*recovery);
-    if (!sealed)
-        return std::unexpected(sealed.error());
-    auto dek = open_envelope(sealed->nonce, sealed->ciphertext, *kek, envelope_aad(*recovery));
-    kek->wipe();
     if (!dek)
-        return std::unexpected(AuthError::invalid_recovery_phrase());
+        return std::unexpected(dek.error());
     // Before the envelope file changes: without its database, a restore must leave
     // everything as it was.
     if (!database_file_present(state.db_path()))
         return std::unexpected(database_missing_error(state.db_path()));
 
-    auto rewrapped = rewrap_primary_envelope(*dek, new_password.bytes(), *params, *envelopes);
+    auto rewrapped = rewrap_primary_envelope(*dek, new_password.bytes(), files->params, files->envelopes);
     if (!rewrapped)
         return std::unexpected(rewrapped.error());
     auto written = write_key_envelopes_file(envelopes_path(state), *rewrapped);
@@ -279,30 +296,12 @@ std::expected<void, AuthError> change_password(AuthState const& state, SecretByt
     auto user_id = auth_state_session_user_id(state);
     if (!user_id)
         return std::unexpected(user_id.error());
-    auto envelopes = read_key_envelopes_file(envelopes_path(state));
-    if (!envelopes)
-        return std::unexpected(envelopes.error());
-    auto params = read_argon2_params(params_path(state));
-    if (!params)
-        return std::unexpected(params.error());
-    auto const* primary = find_envelope_by_role(envelopes->envelopes, "primary");
-    if (!primary)
-        return std::unexpected(AuthError::invalid_credentials());
-    auto salt = decode_envelope_salt(primary->kdf.salt);
-    if (!salt)
-        return std::unexpected(salt.error());
-    auto kek = derive_kek(old_password.bytes(), *salt, *params);
-    if (!kek)
-        return std::unexpected(kek.error());
-    auto sealed = decode_envelope_nonce_ciphertext(*primary);
-    if (!sealed)
-        return std::unexpected(sealed.error());
-    auto dek = open_envelope(sealed->nonce, sealed->ciphertext, *kek, envelope_aad(*primary));
-    kek->wipe();
-    if (!dek)
-        return std::unexpected(AuthError::invalid_credentials());
-    auto rewrapped = rewrap_primary_envelope(*dek, new_password.bytes(), *params, *envelopes);
-    dek->wipe();
+    auto unlocked = unlock_with_password(state, old_password);
+    if (!unlocked)
+        return std::unexpected(unlocked.error());
+    auto rewrapped = rewrap_primary_envelope(unlocked->data_key, new_password.bytes(), unlocked->files.params,
+                                             unlocked->files.envelopes);
+    unlocked->data_key.wipe();
     if (!rewrapped)
         return std::unexpected(rewrapped.error());
     return write_key_envelopes_file(envelopes_path(state), *rewrapped);

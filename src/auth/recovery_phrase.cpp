@@ -2,7 +2,7 @@
 #include "auth/recovery_phrase.h"
 
 #include "auth/random_source.h"
-#include "auth/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <sodium.h>
 

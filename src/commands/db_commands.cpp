@@ -2,6 +2,7 @@
 #include "commands/db_commands.h"
 
 #include "auth/auth_state.h"
+#include "core/json_util.h"
 #include "db/migrations.h"
 #include "ipc/command.h"
 #include "logfile/log.h"
@@ -126,7 +127,7 @@ std::expected<nlohmann::ordered_json, AppError> db_get_user(std::string_view id,
     nlohmann::ordered_json reply;
     reply["id"] = hyphenated(*found_id);
     reply["display_name"] = *display_name;
-    reply["email"] = *email ? nlohmann::ordered_json(**email) : nlohmann::ordered_json(nullptr);
+    reply["email"] = or_null(*email);
     return reply;
 }
 

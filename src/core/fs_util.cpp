@@ -1,4 +1,4 @@
-// File helpers: reads, durable writes, folder flushes.
+// File helpers: reads, durable writes, folder flushes, path containment.
 #include "core/fs_util.h"
 
 #include <fcntl.h>
@@ -85,6 +85,20 @@ std::expected<void, std::string> write_file_atomically(std::filesystem::path con
     auto temporary = target;
     temporary += ".tmp";
     return write_file_atomically(target, bytes, temporary);
+}
+
+bool is_inside(std::filesystem::path const& file, std::filesystem::path const& folder) {
+    if (folder.empty())
+        return false;
+    auto file_it = file.begin();
+    for (auto const& component : folder) {
+        if (component.empty())
+            continue;
+        if (file_it == file.end() || *file_it != component)
+            return false;
+        ++file_it;
+    }
+    return true;
 }
 
 } // namespace varelix

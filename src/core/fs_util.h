@@ -1,6 +1,6 @@
-// Small file helpers shared by every module: whole-file reads, and writes that reach the
+// Small file helpers shared by every module: whole-file reads, writes that reach the
 // disk under a temporary name before being renamed into place (so a crash leaves either
-// the old file or the new one, never a torn one).
+// the old file or the new one, never a torn one), and path containment.
 #pragma once
 
 #include <expected>
@@ -25,5 +25,10 @@ namespace varelix {
 
 // fsync of a folder, so that a rename inside it survives a power cut.
 [[nodiscard]] std::expected<void, std::string> sync_folder(std::filesystem::path const& folder);
+
+// `file` is `folder` itself or lies below it, whole components compared as written (/a/bc
+// is not inside /a/b; nothing is resolved, so callers resolve links first). An empty
+// folder contains nothing.
+[[nodiscard]] bool is_inside(std::filesystem::path const& file, std::filesystem::path const& folder);
 
 } // namespace varelix

@@ -18,6 +18,8 @@ using Uuid = std::array<uint8_t, 16>;
 [[nodiscard]] std::string new_id();            // hex of new_uuid_v7()
 
 [[nodiscard]] std::string to_hex(std::span<uint8_t const> bytes);
+// 0 to 15 for a hex digit of either case, -1 for any other character.
+[[nodiscard]] int hex_digit_value(char c);
 // Either case accepted; nothing when the text is not exactly an even run of hex digits.
 [[nodiscard]] std::optional<std::string> from_hex(std::string_view text);
 [[nodiscard]] std::optional<Uuid> uuid_from_hex(std::string_view text); // 32 hex digits

@@ -361,33 +361,40 @@ std::expected<Statement, AppError> Connection::prepare_cached(std::string_view s
     return fresh;
 }
 
-std::expected<int64_t, AppError> Connection::execute(std::string_view sql, Params const& params) {
-    auto statement = prepare_cached(sql);
+namespace {
+
+// A cached statement with its named parameters bound: the common head of execute and
+// the queries. A failed bind gives the statement back to the cache.
+std::expected<Statement, AppError> prepare_bound(Connection& connection, std::string_view sql, Params const& params) {
+    auto statement = connection.prepare_cached(sql);
     if (!statement)
-        return std::unexpected(statement.error());
+        return statement;
     auto bound = statement->bind_all(params);
     if (!bound)
         return std::unexpected(bound.error());
+    return statement;
+}
+
+} // namespace
+
+std::expected<int64_t, AppError> Connection::execute(std::string_view sql, Params const& params) {
+    auto statement = prepare_bound(*this, sql, params);
+    if (!statement)
+        return std::unexpected(statement.error());
     return statement->execute();
 }
 
 std::expected<std::vector<Row>, AppError> Connection::query(std::string_view sql, Params const& params) {
-    auto statement = prepare_cached(sql);
+    auto statement = prepare_bound(*this, sql, params);
     if (!statement)
         return std::unexpected(statement.error());
-    auto bound = statement->bind_all(params);
-    if (!bound)
-        return std::unexpected(bound.error());
     return statement->query_all();
 }
 
 std::expected<std::optional<Row>, AppError> Connection::query_optional(std::string_view sql, Params const& params) {
-    auto statement = prepare_cached(sql);
+    auto statement = prepare_bound(*this, sql, params);
     if (!statement)
         return std::unexpected(statement.error());
-    auto bound = statement->bind_all(params);
-    if (!bound)
-        return std::unexpected(bound.error());
     std::optional<Row> first;
     auto done = statement->query_each([&](Row const& row) {
         first = row;

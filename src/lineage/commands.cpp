@@ -1,33 +1,22 @@
 // The lineage commands. Unlike the module commands they answer AppError: no session is
 // PermissionDenied, and a failed job is "task join error: …".
-#include "db/tenant_context_holder.h"
-#include "ipc/command.h"
+#include "ipc/tenant_command.h"
 #include "lineage/lineage.h"
 
 namespace varelix {
 
 namespace {
 
+// The AppError itself is the lineage commands' answer.
+AppError as_app_error(AppError const& error) { return error; }
+
 std::expected<TenantContext, Reply> lineage_tenant_context(CommandContext& ctx) {
-    auto holder = ctx.state<TenantContextHolder>("tenantHolder");
-    if (!holder)
-        return std::unexpected(error_reply(holder.error()));
-    auto context = (*holder)->tenant_context_current();
-    if (!context)
-        return std::unexpected(error_reply(context.error()));
-    return std::move(*context);
+    return tenant_context_or_reply(ctx, as_app_error);
 }
 
 template <typename Work>
 Reply on_lineage_conn(TenantContext context, Work work) {
-    return blocking_job(
-        [context = std::move(context), work = std::move(work)]() mutable -> Reply {
-            auto conn = db::tenant_scoped_conn(context);
-            if (!conn)
-                return error_reply(conn.error());
-            return work(*conn);
-        },
-        APP_JOIN_FAILURE);
+    return job_on_tenant_conn(std::move(context), std::move(work), as_app_error, APP_JOIN_FAILURE);
 }
 
 } // namespace

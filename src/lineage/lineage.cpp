@@ -2,6 +2,7 @@
 #include "lineage/lineage.h"
 
 #include "core/time.h"
+#include "core/unicode_text.h"
 #include "scriva/document_rules.h"
 
 namespace varelix::lineage {
@@ -35,7 +36,7 @@ std::expected<void, AppError> record_lineage(db::TenantScopedConn& conn, std::st
                                              std::string_view audience) {
     if (auto valid = validate_lineage_kind(kind); !valid)
         return std::unexpected(valid.error());
-    std::string trimmed = scriva::trim(audience);
+    std::string trimmed = trim_white_space(audience);
     if (document_id.empty() || origin_id.empty())
         return std::unexpected(AppError::invalid_input("empty document id"));
     if (document_id == origin_id)

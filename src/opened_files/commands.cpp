@@ -13,6 +13,21 @@ namespace {
 
 constexpr std::string_view OPENED_FILES_TARGET = "varelix_desktop_lib::opened_files";
 
+// The storage state, once the session is checked open; otherwise the reply for the first
+// missing state or for the closed session.
+std::expected<std::shared_ptr<StorageState>, Reply> storage_with_open_session(CommandContext& ctx) {
+    auto holder = ctx.state<TenantContextHolder>("tenantHolder");
+    if (!holder)
+        return std::unexpected(error_reply(holder.error()));
+    auto storage = ctx.state<StorageState>("storage");
+    if (!storage)
+        return std::unexpected(error_reply(storage.error()));
+    auto session = (*holder)->tenant_context_current();
+    if (!session)
+        return std::unexpected(error_reply(session.error()));
+    return std::move(*storage);
+}
+
 } // namespace
 
 // The queue is taken only with a session open; without one it waits untouched for a later
@@ -21,15 +36,9 @@ Reply cmd_app_take_opened_files(CommandContext& ctx, Args const&) {
     auto pending = ctx.state<OpenedFiles>("pending");
     if (!pending)
         return error_reply(pending.error());
-    auto holder = ctx.state<TenantContextHolder>("tenantHolder");
-    if (!holder)
-        return error_reply(holder.error());
-    auto storage = ctx.state<StorageState>("storage");
+    auto storage = storage_with_open_session(ctx);
     if (!storage)
-        return error_reply(storage.error());
-    auto session = (*holder)->tenant_context_current();
-    if (!session)
-        return error_reply(session.error());
+        return std::move(storage.error());
 
     nlohmann::ordered_json paths = nlohmann::ordered_json::array();
     nlohmann::ordered_json refused = nlohmann::ordered_json::array();
@@ -52,15 +61,9 @@ Reply cmd_fs_grant(CommandContext& ctx, Args const& args) {
     auto path = args.text("path");
     if (!path)
         return error_reply(path.error());
-    auto holder = ctx.state<TenantContextHolder>("tenantHolder");
-    if (!holder)
-        return error_reply(holder.error());
-    auto storage = ctx.state<StorageState>("storage");
+    auto storage = storage_with_open_session(ctx);
     if (!storage)
-        return error_reply(storage.error());
-    auto session = (*holder)->tenant_context_current();
-    if (!session)
-        return error_reply(session.error());
+        return std::move(storage.error());
     return reply_of(grant_file_access(ctx.app().shell->file_scope(), **storage, *path));
 }
 

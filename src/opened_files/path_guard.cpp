@@ -2,13 +2,12 @@
 // folders and fragments.
 #include "opened_files/path_guard.h"
 
+#include "core/fs_util.h"
 #include "opened_files/launch_files.h"
+#include "platform/home_folder.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -23,29 +22,6 @@ fs::path resolved_folder(fs::path const& folder) {
     std::error_code ec;
     auto canonical = fs::canonical(folder, ec);
     return ec ? folder.lexically_normal() : canonical;
-}
-
-// Whole components: /a/bc is not inside /a/b.
-bool is_inside(fs::path const& file, fs::path const& folder) {
-    if (folder.empty())
-        return false;
-    auto file_it = file.begin();
-    for (auto const& component : folder) {
-        if (component.empty())
-            continue;
-        if (file_it == file.end() || *file_it != component)
-            return false;
-        ++file_it;
-    }
-    return true;
-}
-
-std::string home_folder() {
-    char const* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    struct passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
 std::string normalised_for_fragments(fs::path const& canonical) {
@@ -68,11 +44,9 @@ bool blank(std::string const& path) {
 
 std::vector<fs::path> sensitive_folders() {
     std::vector<fs::path> folders = {"/proc", "/sys", "/dev"};
-    auto home = home_folder();
-    if (!home.empty()) {
-        fs::path base(home);
+    if (auto home = platform::home_folder()) {
         for (char const* relative : {".local/share/keyrings", ".gnupg", ".ssh", ".password-store"})
-            folders.push_back(base / relative);
+            folders.push_back(*home / relative);
     }
     char const* data_home = std::getenv("XDG_DATA_HOME");
     if (data_home && data_home[0] == '/')

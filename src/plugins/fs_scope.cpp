@@ -16,19 +16,6 @@ namespace {
 
 constexpr std::string_view scope_target = "varelix_desktop_lib::plugins::fs";
 
-// Whole components: /a/bc is not inside /a/b; a folder is inside itself.
-bool is_inside(fs::path const& file, fs::path const& folder) {
-    auto file_it = file.begin();
-    for (auto const& component : folder) {
-        if (component.empty())
-            continue;
-        if (file_it == file.end() || *file_it != component)
-            return false;
-        ++file_it;
-    }
-    return !folder.empty();
-}
-
 // Links followed as far as the path exists; the rest normalised.
 std::expected<fs::path, std::string> resolved(fs::path const& path) {
     std::error_code ec;

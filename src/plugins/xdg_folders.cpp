@@ -2,9 +2,9 @@
 // application's own folders.
 #include "plugins/xdg_folders.h"
 
+#include "platform/home_folder.h"
+
 #include <glib.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -13,13 +13,10 @@ namespace varelix::plugins {
 namespace fs = std::filesystem;
 
 std::expected<fs::path, std::string> home_folder() {
-    char const* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return fs::path(home);
-    struct passwd* entry = getpwuid(getuid());
-    if (entry && entry->pw_dir && entry->pw_dir[0] == '/')
-        return fs::path(entry->pw_dir);
-    return std::unexpected(std::string("aucun dossier personnel connu"));
+    auto home = platform::home_folder();
+    if (!home)
+        return std::unexpected(std::string("aucun dossier personnel connu"));
+    return std::move(*home);
 }
 
 namespace {

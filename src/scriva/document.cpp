@@ -1,16 +1,9 @@
 // Document records: row mapping, JSON forms and the reading of the create and edit records.
 #include "scriva/document.h"
 
+#include "core/json_util.h"
+
 namespace varelix::scriva {
-
-namespace {
-
-template <typename T>
-nlohmann::ordered_json or_null(std::optional<T> const& value) {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-} // namespace
 
 std::expected<Document, AppError> map_document_row(db::Row const& row) {
     Document d;

@@ -1,13 +1,11 @@
 // Document input rules; their texts are spelled here and nowhere else.
 #include "scriva/document_rules.h"
 
-#include "auth/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <fmt/format.h>
 
 namespace varelix::scriva {
-
-std::string trim(std::string_view text) { return trim_white_space(text); }
 
 size_t count_characters(std::string_view text) {
     size_t count = 0;
@@ -18,7 +16,7 @@ size_t count_characters(std::string_view text) {
 }
 
 std::expected<std::string, CommandError> checked_title(std::string_view title) {
-    std::string trimmed = trim(title);
+    std::string trimmed = trim_white_space(title);
     if (trimmed.empty())
         return std::unexpected(CommandError::invalid_input("title must not be empty"));
     if (trimmed.size() > max_title_bytes)

@@ -27,7 +27,5 @@ inline constexpr size_t max_content_text_bytes = 5 * 1024 * 1024;  // 5,242,880
 
 // Unicode scalar values of a valid UTF-8 text (the unit of version labels and audiences).
 [[nodiscard]] size_t count_characters(std::string_view text);
-// Unicode White_Space at both ends removed.
-[[nodiscard]] std::string trim(std::string_view text);
 
 } // namespace varelix::scriva

@@ -1,6 +1,7 @@
 // Version records: row mapping, JSON form and the reading of the create record.
 #include "scriva/document_snapshot.h"
 
+#include "core/json_util.h"
 #include "scriva/record_reader.h"
 
 namespace varelix::scriva {
@@ -39,8 +40,8 @@ nlohmann::ordered_json snapshot_json(DocumentSnapshot const& s) {
     out["document_id"] = s.document_id;
     out["title"] = s.title;
     out["content_json"] = s.content_json;
-    out["content_text"] = s.content_text ? nlohmann::ordered_json(*s.content_text) : nullptr;
-    out["label"] = s.label ? nlohmann::ordered_json(*s.label) : nullptr;
+    out["content_text"] = or_null(s.content_text);
+    out["label"] = or_null(s.label);
     out["snapshot_at"] = s.snapshot_at;
     out["kind"] = s.kind;
     return out;

@@ -1,6 +1,8 @@
 // Version kinds and summaries; the kind texts are spelled here only.
 #include "scriva/snapshot_model.h"
 
+#include "core/json_util.h"
+
 #include <utility>
 
 namespace varelix {
@@ -60,7 +62,7 @@ nlohmann::ordered_json snapshot_summary_json(SnapshotSummary const& summary, std
     out["versions"] = summary.versions;
     out["milestones"] = summary.milestones;
     out["variants"] = summary.variants;
-    out["last_milestone"] = summary.last_milestone ? nlohmann::ordered_json(*summary.last_milestone) : nullptr;
+    out["last_milestone"] = or_null(summary.last_milestone);
     out["last_at"] = summary.last_at;
     return out;
 }

@@ -2,6 +2,7 @@
 #include "scriva/trash_search.h"
 
 #include "core/time.h"
+#include "core/unicode_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
 
@@ -61,7 +62,7 @@ std::string literal_like_pattern(std::string_view text) {
 
 std::expected<std::vector<Document>, CommandError> search_documents(db::TenantScopedConn& conn,
                                                                     std::string_view query) {
-    std::string trimmed = trim(query);
+    std::string trimmed = trim_white_space(query);
     if (trimmed.empty())
         return std::vector<Document>{};
     auto found = query_documents(conn, search_sql, {{":p", literal_like_pattern(trimmed)}});

@@ -3,6 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "core/unicode_text.h"
 #include "scriva/blob_refs.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
@@ -166,28 +167,21 @@ std::expected<DocumentSnapshot, CommandError> get_snapshot(db::TenantScopedConn&
 }
 
 std::expected<Document, CommandError> restore_snapshot(db::TenantScopedConn& conn, std::string_view snapshot_id) {
-    if (snapshot_id.empty())
-        return std::unexpected(CommandError::invalid_input("empty snapshot_id"));
-    auto snapshot = read_snapshot(conn, snapshot_id);
+    auto snapshot = get_snapshot(conn, snapshot_id);
     if (!snapshot)
         return std::unexpected(snapshot.error());
-    if (!*snapshot)
-        return std::unexpected(CommandError::not_found(std::string(snapshot_id)));
-    auto content = inline_blob_refs(conn, (*snapshot)->document_id, std::move((*snapshot)->content_json));
-    if (!content)
-        return std::unexpected(content.error());
     int64_t now = now_ms();
     auto device = conn.device_id();
     if (!device)
         return std::unexpected(to_command_error(device.error()));
-    auto changed = conn.execute(restore_into_document_sql, {{":content", std::move(*content)},
-                                                            {":text", (*snapshot)->content_text},
+    auto changed = conn.execute(restore_into_document_sql, {{":content", std::move(snapshot->content_json)},
+                                                            {":text", snapshot->content_text},
                                                             {":now", now},
                                                             {":dev", *device},
-                                                            {":did", (*snapshot)->document_id}});
+                                                            {":did", snapshot->document_id}});
     if (!changed)
         return std::unexpected(db_error(changed.error()));
-    auto document = load_document(conn, (*snapshot)->document_id);
+    auto document = load_document(conn, snapshot->document_id);
     if (!document)
         return std::unexpected(document.error());
     if (!*document)
@@ -224,7 +218,7 @@ std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, st
         return std::unexpected(CommandError::invalid_input("empty id"));
     std::optional<std::string> stored;
     if (label) {
-        std::string trimmed = trim(*label);
+        std::string trimmed = trim_white_space(*label);
         if (count_characters(trimmed) > max_snapshot_label_characters)
             return std::unexpected(CommandError::invalid_input("snapshot label too long"));
         if (!trimmed.empty())

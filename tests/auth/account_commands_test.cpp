@@ -5,7 +5,7 @@
 #include "auth/envelope_crypto.h"
 #include "auth/key_envelopes.h"
 #include "auth/recovery_phrase.h"
-#include "auth/unicode_text.h"
+#include "core/unicode_text.h"
 #include "db/database.h"
 #include "logfile/log_writer.h"
 

@@ -1,6 +1,6 @@
 // White space, case and normal form handling, and BIP-39 recovery phrases.
 #include "auth/recovery_phrase.h"
-#include "auth/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "harness_server.h"
 
 #include "context/asset_resolver.h"
+#include "core/ids.h"
 #include "ipc/dispatcher.h"
 #include "ipc/shell_texts.h"
 #include "logfile/log.h"
@@ -36,19 +37,10 @@ constexpr std::string_view INVOKE_PREFIX = "/invoke/";
 std::string percent_decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hex(text[i + 1]);
-            int low = hex(text[i + 2]);
+            int high = hex_digit_value(text[i + 1]);
+            int low = hex_digit_value(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out.push_back(static_cast<char>(high * 16 + low));
                 i += 2;

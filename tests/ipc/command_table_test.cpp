@@ -3,7 +3,7 @@
 #include "ipc/command_table.h"
 #include "ipc/shell_texts.h"
 
-#include "ipc/call.h"
+#include "support/call.h"
 
 #include <gtest/gtest.h>
 

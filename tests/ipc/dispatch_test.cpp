@@ -6,7 +6,7 @@
 #include "ipc/command.h"
 #include "ipc/dispatcher.h"
 
-#include "ipc/call.h"
+#include "support/call.h"
 
 #include <gtest/gtest.h>
 

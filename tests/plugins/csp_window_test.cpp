@@ -9,6 +9,7 @@
 #include "plugins/minisign.h"
 #include "storage/storage_state.h"
 #include "support/headless_shell.h"
+#include "support/main_loop.h"
 #include "support/temp_dir.h"
 
 #include <brotli/encode.h>
@@ -17,9 +18,8 @@
 #include <sodium.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-
 using namespace varelix;
+using varelix::testing::spin_until;
 
 namespace {
 
@@ -58,18 +58,6 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
-}
-
-template <typename Done>
-bool spin_until(Done done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
 }
 
 std::string evaluate(WebKitWebView* view, char const* script) {

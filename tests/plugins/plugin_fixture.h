@@ -9,11 +9,12 @@
 #include "plugins/plugin_router.h"
 #include "plugins/plugin_services.h"
 #include "storage/storage_state.h"
+#include "support/call.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
-#include <future>
+#include <stdexcept>
 
 namespace varelix::testing {
 
@@ -49,13 +50,12 @@ struct PluginFixture {
     // One page call from the window `label`, waited for.
     InvokeOutcome call(std::string_view name, nlohmann::json args = nlohmann::json::object(),
                        std::string_view label = "main") {
-        auto promise = std::make_shared<std::promise<InvokeOutcome>>();
-        auto future = promise->get_future();
-        plugins::plugin_invoke(app, label, PageOrigin::Local, name, std::move(args),
-                               [promise](InvokeOutcome outcome) { promise->set_value(std::move(outcome)); });
-        if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        PendingCall pending;
+        plugins::plugin_invoke(app, label, PageOrigin::Local, name, std::move(args), pending.reply());
+        auto outcome = pending.wait(std::chrono::seconds(30));
+        if (!outcome)
             throw std::runtime_error("no answer to " + std::string(name));
-        return future.get();
+        return std::move(*outcome);
     }
 };
 

@@ -9,16 +9,17 @@
 #include "storage/storage_state.h"
 
 #include "shell/recording_shell.h"
+#include "support/call.h"
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 using namespace varelix;
+using varelix::testing::answered_call;
 using varelix::testing::RecordingShell;
 using varelix::testing::SessionFixture;
 using varelix::testing::TempDir;
@@ -47,13 +48,7 @@ struct AppFixture {
     App& app() { return session.app(); }
     std::string doc() { return (files / "docs" / "report.csv").string(); }
     InvokeOutcome call_from(std::string_view label, std::string_view command, Json args = Json::object()) {
-        auto answer = std::make_shared<std::promise<InvokeOutcome>>();
-        auto future = answer->get_future();
-        invoke_handler(app(), label, command, std::move(args),
-                       [answer](InvokeOutcome outcome) { answer->set_value(std::move(outcome)); });
-        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
-            throw std::runtime_error("no answer");
-        return future.get();
+        return answered_call(app(), command, std::move(args), label);
     }
     bool waits_for_exit(std::chrono::seconds limit) {
         auto end = std::chrono::steady_clock::now() + limit;

@@ -9,14 +9,14 @@
 #include "storage/storage_state.h"
 
 #include "support/headless_shell.h"
+#include "support/main_loop.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-
 using namespace varelix;
+using varelix::testing::spin_until;
 using Json = nlohmann::json;
 
 namespace {
@@ -27,19 +27,6 @@ void serve_page(WebKitURISchemeRequest* request, gpointer) {
     GInputStream* stream = g_memory_input_stream_new_from_data(PAGE, -1, nullptr);
     webkit_uri_scheme_request_finish(request, stream, -1, "text/html");
     g_object_unref(stream);
-}
-
-// Runs the main loop until `done` or the limit; false on time-out.
-template <typename Done>
-bool spin_until(Done done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
 }
 
 class BridgeTest : public ::testing::Test {

@@ -13,16 +13,15 @@
 #include "mcp/mcp_state.h"
 #include "storage/storage_pointer.h"
 #include "storage/storage_state.h"
+#include "support/call.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"
 
 #include <nlohmann/json.hpp>
 
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace varelix::testing {
@@ -58,24 +57,14 @@ public:
     [[nodiscard]] std::optional<int> exit_code() const { return m_shell->exit_code(); }
 
     InvokeOutcome call(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        auto answer = std::make_shared<std::promise<InvokeOutcome>>();
-        auto future = answer->get_future();
-        invoke_handler(*m_app, "main", command, std::move(args),
-                       [answer](InvokeOutcome outcome) { answer->set_value(std::move(outcome)); });
-        return future.get();
+        return answered_call(*m_app, command, std::move(args));
     }
     nlohmann::ordered_json ok(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        auto outcome = call(command, std::move(args));
-        if (outcome.kind != InvokeOutcome::Kind::Ok)
-            throw std::runtime_error(std::string(command) + " failed: " + outcome.value.dump());
-        return std::move(outcome.value);
+        return ok_value(*m_app, command, std::move(args));
     }
     // The error reply as compact JSON text.
     std::string error(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        auto outcome = call(command, std::move(args));
-        if (outcome.kind != InvokeOutcome::Kind::Error)
-            throw std::runtime_error(std::string(command) + " succeeded: " + outcome.value.dump());
-        return outcome.value.dump();
+        return error_value(*m_app, command, std::move(args)).dump();
     }
 
     // A real account in the data folder in use, and the session open.

@@ -2,12 +2,12 @@
 #include "support/session_fixture.h"
 
 #include "core/secret.h"
+#include "support/call.h"
 #include "db/database.h"
 #include "idempotence/memo.h"
 
 #include <sodium.h>
 
-#include <future>
 #include <stdexcept>
 
 namespace varelix::testing {
@@ -15,16 +15,6 @@ namespace varelix::testing {
 namespace {
 
 [[noreturn]] void fail(std::string const& text) { throw std::runtime_error(text); }
-
-std::string describe(std::string_view command, InvokeOutcome const& outcome) {
-    char const* kind = outcome.kind == InvokeOutcome::Kind::Ok      ? "ok"
-                       : outcome.kind == InvokeOutcome::Kind::Error ? "error"
-                                                                    : "not found";
-    std::string value = outcome.value.dump();
-    if (value.size() > 400)
-        value = value.substr(0, 400) + "…";
-    return std::string(command) + " answered " + kind + ": " + value;
-}
 
 } // namespace
 
@@ -55,25 +45,15 @@ SessionFixture::~SessionFixture() {
 }
 
 InvokeOutcome SessionFixture::call(std::string_view command, nlohmann::json args) {
-    auto answer = std::make_shared<std::promise<InvokeOutcome>>();
-    auto future = answer->get_future();
-    invoke_handler(*m_app, "main", command, std::move(args),
-                   [answer](InvokeOutcome outcome) { answer->set_value(std::move(outcome)); });
-    return future.get();
+    return answered_call(*m_app, command, std::move(args));
 }
 
 nlohmann::ordered_json SessionFixture::ok(std::string_view command, nlohmann::json args) {
-    auto outcome = call(command, std::move(args));
-    if (outcome.kind != InvokeOutcome::Kind::Ok)
-        fail(describe(command, outcome));
-    return std::move(outcome.value);
+    return ok_value(*m_app, command, std::move(args));
 }
 
 nlohmann::ordered_json SessionFixture::error(std::string_view command, nlohmann::json args) {
-    auto outcome = call(command, std::move(args));
-    if (outcome.kind != InvokeOutcome::Kind::Error)
-        fail(describe(command, outcome));
-    return std::move(outcome.value);
+    return error_value(*m_app, command, std::move(args));
 }
 
 db::TenantScopedConn SessionFixture::conn() {

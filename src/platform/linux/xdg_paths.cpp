@@ -1,8 +1,6 @@
 // The freedesktop base-directory rule for the application-data folder.
+#include "platform/home_folder.h"
 #include "platform/shell.h"
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -12,14 +10,10 @@ std::expected<std::filesystem::path, std::string> xdg_app_data_dir(std::string_v
     char const* data_home = std::getenv("XDG_DATA_HOME");
     if (data_home && data_home[0] == '/')
         return std::filesystem::path(data_home) / identifier;
-    char const* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        struct passwd* entry = getpwuid(getuid());
-        home = entry ? entry->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
+    auto home = home_folder();
+    if (!home)
         return std::unexpected(std::string("no home folder and no XDG_DATA_HOME"));
-    return std::filesystem::path(home) / ".local" / "share" / identifier;
+    return *home / ".local" / "share" / identifier;
 }
 
 } // namespace varelix::platform

@@ -5,7 +5,7 @@ import { toast } from "sonner";
 import { LogIn } from "lucide-react";
 import { invoke } from "../ipc/invoke";
 import { GateScreen } from "../app/gate/GateScreen";
-import { Button, Panel, TextField } from "../ui/controls";
+import { Button, Panel, SubmitForm, TextField } from "../ui/controls";
 import { toastScreenText } from "../ui/notify";
 import { loginErrorText } from "./errorText";
 import { canLogin } from "./validation";
@@ -44,13 +44,7 @@ export function LoginScreen({ onDone }: { onDone(): void }) {
   return (
     <GateScreen testId="login">
       <Panel>
-        <form
-          className="flex flex-col gap-4"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void submit();
-          }}
-        >
+        <SubmitForm onSubmit={submit}>
           <h1 className="flex items-center gap-2 text-xl font-semibold">
             <LogIn className="h-5 w-5" />
             {t("login.title")}
@@ -80,7 +74,7 @@ export function LoginScreen({ onDone }: { onDone(): void }) {
               {t("login.forgotPassword")}
             </Button>
           </div>
-        </form>
+        </SubmitForm>
       </Panel>
     </GateScreen>
   );

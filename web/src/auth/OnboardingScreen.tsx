@@ -6,13 +6,14 @@ import { toast } from "sonner";
 import { ShieldAlert } from "lucide-react";
 import { invoke } from "../ipc/invoke";
 import { GateScreen } from "../app/gate/GateScreen";
-import { Button, CheckField, Panel, TextField } from "../ui/controls";
+import { Button, CheckField, Panel, SubmitForm, TextField } from "../ui/controls";
 import { ThemeButtons } from "../ui/PreferenceSwitches";
 import { toastScreenText } from "../ui/notify";
 import { CREATE_ERRORS, screenErrorText } from "./errorText";
 import { canCreateAccount, confirmProblem, emailProblem, NAME_MAX, nameProblem, passwordProblem } from "./validation";
 import { RecoveryPhraseScreen } from "./RecoveryPhraseScreen";
 import { RestorePanel } from "./RestorePanel";
+import { ConfirmPasswordField, NewPasswordField } from "./PasswordFields";
 
 type Problems = Partial<Record<"email" | "displayName" | "password" | "confirm", string | null>>;
 
@@ -84,13 +85,7 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
       ) : (
         <>
           <Panel>
-            <form
-              className="flex flex-col gap-4"
-              onSubmit={(event) => {
-                event.preventDefault();
-                void submit();
-              }}
-            >
+            <SubmitForm onSubmit={submit}>
               <TextField
                 label={t("fields.email")}
                 type="email"
@@ -115,11 +110,8 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
                 onBlur={() => check("displayName", nameProblem(displayName))}
                 problem={problems.displayName}
               />
-              <TextField
-                label={t("fields.password")}
-                type="password"
-                autoComplete="new-password"
-                hint={t("fields.passwordHint")}
+              <NewPasswordField
+                labelKey="fields.password"
                 value={password}
                 onChange={(e) => {
                   setPassword(e.target.value);
@@ -132,10 +124,7 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
                 }}
                 problem={problems.password}
               />
-              <TextField
-                label={t("fields.confirm")}
-                type="password"
-                autoComplete="new-password"
+              <ConfirmPasswordField
                 value={confirm}
                 onChange={(e) => {
                   setConfirm(e.target.value);
@@ -150,7 +139,7 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
               <Button type="submit" disabled={!ready}>
                 {t("onboarding.submit")}
               </Button>
-            </form>
+            </SubmitForm>
           </Panel>
           <div>
             <Button variant="secondary" onClick={() => setRestoring(true)}>

@@ -7,10 +7,11 @@ import { ArrowLeft, LogOut } from "lucide-react";
 import { invoke } from "../ipc/invoke";
 import type { UserProfile } from "../ipc/commands";
 import { setProfileView } from "../app/gate";
-import { Button, CheckField, Panel, TextField } from "../ui/controls";
+import { Button, CheckField, Panel, SubmitForm, TextField } from "../ui/controls";
 import { LanguageSwitch, ThemeCycleButton } from "../ui/PreferenceSwitches";
 import { toastScreenText } from "../ui/notify";
 import { PASSWORD_CHANGE_ERRORS, PROFILE_LOAD_ERRORS, PROFILE_UPDATE_ERRORS, screenErrorText } from "./errorText";
+import { ConfirmPasswordField, NewPasswordField } from "./PasswordFields";
 import { canChangePassword, canSaveProfile, emailProblem, NAME_MAX, nameProblem, newPasswordProblem, profileChanges } from "./validation";
 
 type Running = "info" | "password" | "logout" | null;
@@ -155,13 +156,7 @@ function PasswordSection({ running, setRunning }: SectionProps) {
           </Button>
         </div>
       ) : (
-        <form
-          className="flex flex-col gap-4"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void submit();
-          }}
-        >
+        <SubmitForm onSubmit={submit}>
           <TextField
             ref={oldRef}
             label={t("fields.oldPassword")}
@@ -172,20 +167,13 @@ function PasswordSection({ running, setRunning }: SectionProps) {
             onBlur={() => setTouched((s) => ({ ...s, old: true }))}
             problem={touched.old && oldPassword === "" ? t("validation.oldPasswordRequired") : null}
           />
-          <TextField
-            label={t("fields.newPassword")}
-            type="password"
-            autoComplete="new-password"
-            hint={t("fields.passwordHint")}
+          <NewPasswordField
             value={newPassword}
             onChange={(e) => setNewPassword(e.target.value)}
             onBlur={() => setTouched((s) => ({ ...s, next: true }))}
             problem={newIssue && t(newIssue)}
           />
-          <TextField
-            label={t("fields.confirm")}
-            type="password"
-            autoComplete="new-password"
+          <ConfirmPasswordField
             value={confirm}
             onChange={(e) => setConfirm(e.target.value)}
             problem={confirm !== "" && confirm !== newPassword ? t("validation.passwordMismatch") : null}
@@ -201,7 +189,7 @@ function PasswordSection({ running, setRunning }: SectionProps) {
               {t("profile.cancel")}
             </Button>
           </div>
-        </form>
+        </SubmitForm>
       )}
     </Panel>
   );

@@ -6,10 +6,11 @@ import { toast } from "sonner";
 import { LifeBuoy } from "lucide-react";
 import { invoke } from "../ipc/invoke";
 import { GateScreen } from "../app/gate/GateScreen";
-import { Button, Panel, TextArea, TextField } from "../ui/controls";
+import { Button, Panel, SubmitForm, TextArea } from "../ui/controls";
 import { toastScreenText } from "../ui/notify";
 import { RECOVERY_ERRORS, screenErrorText } from "./errorText";
 import { canRecover } from "./validation";
+import { ConfirmPasswordField, NewPasswordField } from "./PasswordFields";
 
 export function RecoveryScreen({ onDone, onCancel }: { onDone(): void; onCancel(): void }) {
   const { t } = useTranslation("auth");
@@ -39,13 +40,7 @@ export function RecoveryScreen({ onDone, onCancel }: { onDone(): void; onCancel(
   return (
     <GateScreen testId="recovery">
       <Panel>
-        <form
-          className="flex flex-col gap-4"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void submit();
-          }}
-        >
+        <SubmitForm onSubmit={submit}>
           <h1 className="flex items-center gap-2 text-xl font-semibold">
             <LifeBuoy className="h-5 w-5" />
             {t("recovery.title")}
@@ -59,21 +54,8 @@ export function RecoveryScreen({ onDone, onCancel }: { onDone(): void; onCancel(
             value={phrase}
             onChange={(e) => setPhrase(e.target.value)}
           />
-          <TextField
-            label={t("fields.newPassword")}
-            type="password"
-            autoComplete="new-password"
-            hint={t("fields.passwordHint")}
-            value={password}
-            onChange={(e) => setPassword(e.target.value)}
-          />
-          <TextField
-            label={t("fields.confirm")}
-            type="password"
-            autoComplete="new-password"
-            value={confirm}
-            onChange={(e) => setConfirm(e.target.value)}
-          />
+          <NewPasswordField value={password} onChange={(e) => setPassword(e.target.value)} />
+          <ConfirmPasswordField value={confirm} onChange={(e) => setConfirm(e.target.value)} />
           <div className="flex gap-2">
             <Button type="submit" disabled={!ready}>
               {t("recovery.submit")}
@@ -82,7 +64,7 @@ export function RecoveryScreen({ onDone, onCancel }: { onDone(): void; onCancel(
               {t("recovery.cancel")}
             </Button>
           </div>
-        </form>
+        </SubmitForm>
       </Panel>
     </GateScreen>
   );

@@ -22,7 +22,7 @@ export function Button({ variant = "primary", className = "", ...props }: Button
   );
 }
 
-interface FieldProps extends InputHTMLAttributes<HTMLInputElement> {
+export interface FieldProps extends InputHTMLAttributes<HTMLInputElement> {
   label: string;
   hint?: string;
   problem?: string | null;
@@ -95,6 +95,21 @@ export function CheckField({ checked, onChange, children, disabled }: { checked:
         {children}
       </label>
     </div>
+  );
+}
+
+/** A column of fields whose submit (button or Enter) runs `onSubmit` instead of reloading the page. */
+export function SubmitForm({ onSubmit, children }: { onSubmit(): Promise<void>; children: ReactNode }) {
+  return (
+    <form
+      className="flex flex-col gap-4"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void onSubmit();
+      }}
+    >
+      {children}
+    </form>
   );
 }
 

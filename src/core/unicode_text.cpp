@@ -1,5 +1,5 @@
 // Unicode helpers over ICU's C API, whose buffers we own so that they can be wiped.
-#include "auth/unicode_text.h"
+#include "core/unicode_text.h"
 
 
 #include <sodium.h>

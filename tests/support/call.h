@@ -1,14 +1,18 @@
-// Calls a command through the dispatcher and waits for its answer, for command-level tests
-// and benchmarks. A call that is never answered fails the wait instead of hanging the test.
+// Calls a command by name through the dispatcher and waits for its answer: the one way
+// command-level tests, fixtures and benchmarks call. A call that is never answered fails
+// the wait instead of hanging the test.
 #pragma once
 
 #include "ipc/dispatcher.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace varelix::testing {
@@ -42,5 +46,13 @@ inline std::optional<InvokeOutcome> call_in_table(std::span<CommandEntry const> 
     invoke_with_table(table, app, window_label, command, std::move(args), call.reply());
     return call.wait();
 }
+
+// The whole outcome of one call; throws (failing the test) when no answer came in time.
+[[nodiscard]] InvokeOutcome answered_call(App& app, std::string_view command, nlohmann::json args,
+                                          std::string_view window_label = "main");
+// The success value; throws with the command and its reply on anything else.
+nlohmann::ordered_json ok_value(App& app, std::string_view command, nlohmann::json args);
+// The error value; throws with the command and its reply when the call succeeded.
+nlohmann::ordered_json error_value(App& app, std::string_view command, nlohmann::json args);
 
 } // namespace varelix::testing

@@ -1,4 +1,4 @@
-// The Unicode services the account layer needs: white space as Unicode's White_Space
+// The Unicode services accounts and documents share: white space as Unicode's White_Space
 // property (not just ASCII), full lower-casing and NFKD. Intermediate buffers are wiped,
 // since the recovery phrase goes through these functions.
 #pragma once
