@@ -29,12 +29,14 @@ program="$1"; tmp="$2"; shot="$3"
 log="$tmp/data/app.varelix.desktop/journaux/varelix.log"
 XDG_DATA_HOME="$tmp/data" VARELIX_LOG=debug "$program" 2>"$tmp/stderr.log" &
 pid=$!
-for _ in $(seq 1 150); do
-  grep -q "page chargée : varelix://localhost/index.html" "$log" 2>/dev/null && break
+# The start-up gate asks the back end through the bridge whether a session is open; the
+# onboarding screen follows. Wait for that call, then give the page time to draw.
+for _ in $(seq 1 200); do
+  grep -q "appel de la fenêtre main : cmd_auth_is_authenticated" "$log" 2>/dev/null && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-sleep 0.5
+sleep 1.5
 import -window root "$shot" 2>/dev/null || true
 kill -TERM "$pid" 2>/dev/null
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -47,6 +49,7 @@ xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- "$tmp/session.sh" "$p
 log="$tmp/data/app.varelix.desktop/journaux/varelix.log"
 [ -f "$log" ] || fail "no log file at $log"
 grep -q "page chargée : varelix://localhost/index.html" "$log" || fail "the front end did not load from the custom scheme"
+grep -q "appel de la fenêtre main : cmd_auth_is_authenticated" "$log" || fail "the start-up gate never reached the back end"
 grep -q "VARELIX 1.0.2 (linux x86_64)" "$log" || fail "missing version record"
 grep -Eq "data_dir : .*app\.varelix\.desktop \(custom=false\)$" "$log" || fail "missing data_dir record"
 grep -q "DB path : .*/varelix.db" "$log" || fail "missing DB path record"

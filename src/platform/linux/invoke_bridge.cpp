@@ -129,10 +129,12 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         return TRUE;
     }
     auto command = call->first;
+    // The name only: arguments may hold passwords and documents.
+    log::debug(log::lib, "appel de la fenêtre {} : {}", bridge->label, command);
     // Shell services ("plugin:…") go to their router, which applies the permission table.
     auto* route = plugins::is_plugin_command(command) ? &plugin_invoke_from_page : &invoke_handler;
     route(bridge->app, bridge->label, command, std::move(call->second),
-                   [pending, command](InvokeOutcome outcome) {
+          [pending, command](InvokeOutcome outcome) {
                        post_to_main([pending, command, outcome = std::move(outcome)]() mutable {
                            switch (outcome.kind) {
                            case InvokeOutcome::Kind::Ok: pending->settle("ok", std::move(outcome.value)); return;
