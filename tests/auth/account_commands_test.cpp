@@ -115,11 +115,9 @@ TEST(AccountCreation, RealDefaultCostsParamsFileAndLoginAfterRestart) {
     f.restart();
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
     EXPECT_EQ(f.ok("cmd_auth_login", login_args())["email"], "alice@example.com");
-    auto pool = auth_state_session_pool(f.auth());
-    ASSERT_TRUE(pool);
-    auto conn = (*pool)->get();
-    ASSERT_TRUE(conn);
-    EXPECT_EQ((*conn)->query_one("SELECT MAX(version) FROM schema_version")->get<int64_t>(0), 41);
+    auto health = f.ok("cmd_db_health_check");
+    EXPECT_EQ(health["schema_version"], 41);
+    EXPECT_EQ(health["ok"], true);
 }
 
 TEST(AccountCreation, InputChecksInOrder) {
