@@ -108,8 +108,9 @@ function comparable(v: Scalar): number | string {
   }
 }
 
+// A blank also equals another blank: both read as the empty text.
 function isZeroLike(v: Scalar): boolean {
-  return v === 0 || v === false || v === "" || (typeof v === "object" && v !== null && v.kind === "uncertain" && v.value === 0);
+  return v === null || v === 0 || v === false || v === "" || (typeof v === "object" && v !== null && v.kind === "uncertain" && v.value === 0);
 }
 
 /** The equality of "=", "<>" and every exact match. */

@@ -56,9 +56,12 @@ describe("operators and precedence", () => {
     ["=A1=0", true],
     ['=A1=""', true],
     ["=A1=FALSE", true],
+    ["=A1=B1", true],
+    ["=A1<>B1", false],
     ['="x"&A1&TRUE', "xTRUE"],
     ['="2023-01-02"+0', 19359],
     ['="12:00"*2', 1],
+    ['="0050-03-01"+0', -701206],
     ["=TRUE+TRUE", 2],
     ['="abc"<5', false],
     ['="abc">5', false],
@@ -95,12 +98,15 @@ describe("reading failures", () => {
     ['="abc', "#VALUE!", "Missing closing quote"],
     ["=(1+2", "#VALUE!", "Missing )"],
     ["=SUM(1,2", "#VALUE!", "Missing ) in SUM(...)"],
+    ["=SUM(1 2)", "#VALUE!", "Missing ) in SUM(...)"],
     ["=1 2", "#VALUE!", "Trailing tokens"],
     ["=1+", "#VALUE!", "Unexpected end of formula"],
     ["=*1", "#VALUE!", "Unexpected token"],
     ["=1@2", "#VALUE!", 'Unexpected character "@"'],
     ["=#FOO", "#VALUE!", 'Unexpected character "#"'],
     ["=A1:", "#VALUE!", 'Expected ref after ":"'],
+    ["=Sheet1!A1:", "#VALUE!", 'Expected ref after ":"'],
+    ["=Sheet1!A1:1", "#VALUE!", 'Expected ref after ":"'],
     ["='Sheet 2", "#VALUE!", "Missing closing single quote in sheet name"],
     ["='Sheet 2'A1", "#VALUE!", "Expected '!' after quoted sheet name 'Sheet 2'"],
     ["=Sheet2!", "#REF!", "Invalid cell reference after 'Sheet2!'"],
@@ -149,6 +155,7 @@ describe("references", () => {
   test("sheet references resolve names without regard to case, quoted or not", () => {
     const wb = makeWorkbook({ Main: { A1: "=Data!A1+'Other sheet'!B2+SUM(data!A1:A2)" }, Data: { A1: "10", A2: "5" }, "Other sheet": { B2: "100" } });
     expect(wb.value("s1", "A1")).toBe(125);
+    expect(wb.evaluate("s1", "=SUM(Data!A1 : A2)")).toBe(15);
   });
 });
 

@@ -148,13 +148,13 @@ class Parser {
     const ref = t.ref;
     if (t.spill && ref.kind === "cell") return { type: "spill", sheet: t.sheet, row: ref.row, col: ref.col };
     if (ref.kind === "range") return { type: "range", sheet: t.sheet, r1: ref.r1, c1: ref.c1, r2: ref.r2, c2: ref.c2 };
-    if (this.isPunct(":") && t.sheet === null) {
+    if (this.isPunct(":")) {
       this.pos++;
       const next = this.peek();
       if (!next || next.t !== "ref" || next.ref.kind !== "cell" || next.sheet !== null || next.spill)
         fail("#VALUE!", `Expected ref after ":"`);
       this.pos++;
-      return { type: "range", sheet: null, r1: ref.row, c1: ref.col, r2: next.ref.row, c2: next.ref.col };
+      return { type: "range", sheet: t.sheet, r1: ref.row, c1: ref.col, r2: next.ref.row, c2: next.ref.col };
     }
     return { type: "cell", sheet: t.sheet, row: ref.row, col: ref.col };
   }
@@ -177,8 +177,7 @@ class Parser {
           this.pos++;
           return { type: "call", name: t.upper, args };
         }
-        if (this.pos >= this.tokens.length) fail("#VALUE!", `Missing ) in ${t.upper}(...)`);
-        return fail("#VALUE!", "Unexpected token");
+        return fail("#VALUE!", `Missing ) in ${t.upper}(...)`);
       }
     }
     if (t.upper === "TRUE") return { type: "boolean", value: true };

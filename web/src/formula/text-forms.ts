@@ -42,8 +42,10 @@ function timeFraction(h: string, m: string, s: string | undefined): number | nul
 
 /** Day number of a real calendar date, or null for an impossible one such as 2023-02-30. */
 export function dayNumber(year: number, month: number, day: number): number | null {
-  const ms = Date.UTC(year, month - 1, day);
-  const d = new Date(ms);
+  // Date.UTC reads years 0 to 99 as 1900 to 1999; setUTCFullYear takes the year as written.
+  const d = new Date(0);
+  d.setUTCFullYear(year, month - 1, day);
+  const ms = d.getTime();
   if (d.getUTCFullYear() !== year || d.getUTCMonth() !== month - 1 || d.getUTCDate() !== day) return null;
   return Math.round(ms / DAY_MS);
 }

@@ -59,7 +59,7 @@ function takeOrDrop(name: "TAKE" | "DROP", args: Value[]): ArrayValue {
 function stack(args: Value[], vertical: boolean): ArrayValue {
   const parts = args.map((a) => (vertical ? matrix(a) : transpose(matrix(a))));
   const rows: Scalar[][] = [];
-  for (const p of parts) rows.push(...rowsOf(p));
+  for (const p of parts) for (const row of rowsOf(p)) rows.push(row);
   const m = fromRows(rows);
   return vertical ? m : transpose(m);
 }

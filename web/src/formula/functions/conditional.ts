@@ -5,6 +5,7 @@ import { readNumber } from "../text-forms";
 import { type Scalar, type Value, isUncertain } from "../values";
 import { flatten } from "./args";
 import { type LibraryFunction, eager } from "./define";
+import { largest, smallest } from "./math";
 
 /** Numbers and numeric texts only; booleans and other texts are not added. */
 function addable(v: Scalar): number | null {
@@ -72,8 +73,8 @@ export const CONDITIONAL_FUNCTIONS: readonly LibraryFunction[] = [
     if (a.length % 2 !== 0) fail("#VALUE!", "COUNTIFS: wrong number of arguments");
     return matching(a, null).filter(Boolean).length;
   }),
-  eager("MAXIFS", (a) => ifs("MAXIFS", a, (xs) => (xs.length === 0 ? 0 : Math.max(...xs)))),
-  eager("MINIFS", (a) => ifs("MINIFS", a, (xs) => (xs.length === 0 ? 0 : Math.min(...xs)))),
+  eager("MAXIFS", (a) => ifs("MAXIFS", a, (xs) => (xs.length === 0 ? 0 : largest(xs)))),
+  eager("MINIFS", (a) => ifs("MINIFS", a, (xs) => (xs.length === 0 ? 0 : smallest(xs)))),
   eager(
     "SUMIF",
     (a) => {

@@ -47,6 +47,19 @@ export function sum(xs: readonly number[]): number {
   return s;
 }
 
+// Loops rather than Math.max(...xs): spreading a long range overflows the call stack.
+export function largest(xs: readonly number[]): number {
+  let m = -Infinity;
+  for (const x of xs) if (x > m) m = x;
+  return m;
+}
+
+export function smallest(xs: readonly number[]): number {
+  let m = Infinity;
+  for (const x of xs) if (x < m) m = x;
+  return m;
+}
+
 export function sampleVariance(xs: readonly number[]): number {
   const m = sum(xs) / xs.length;
   let s = 0;
@@ -179,11 +192,11 @@ function subtotal(args: Value[]): number {
       return counta(data);
     case 4: {
       const v = xs();
-      return v.length === 0 ? 0 : Math.max(...v);
+      return v.length === 0 ? 0 : largest(v);
     }
     case 5: {
       const v = xs();
-      return v.length === 0 ? 0 : Math.min(...v);
+      return v.length === 0 ? 0 : smallest(v);
     }
     case 6:
       return xs().reduce((a, b) => a * b, 1);

@@ -50,3 +50,18 @@ describe("descriptive statistics", () => {
     expect(errorOf(evalIn(DATA, formula))).toEqual({ kind: "error", code, detail });
   });
 });
+
+describe("long lists", () => {
+  // 300,000 numbers: more than a spread call can take as arguments.
+  test.each([
+    ["=MAXA(SEQUENCE(300000))", 300000],
+    ["=MINA(SEQUENCE(300000))", 1],
+    ['=MAXIFS(SEQUENCE(300000);SEQUENCE(300000);">0")', 300000],
+    ['=MINIFS(SEQUENCE(300000);SEQUENCE(300000);">0")', 1],
+    ["=SUBTOTAL(4;SEQUENCE(300000))", 300000],
+    ["=SUBTOTAL(105;SEQUENCE(300000))", 1],
+    ["=ROWS(VSTACK(SEQUENCE(300000);1))", 300001],
+  ])("%s", (formula, expected) => {
+    expect(evalOne(formula)).toBe(expected);
+  });
+});

@@ -4,7 +4,7 @@ import { readNumber } from "../text-forms";
 import { type Scalar, type Value, isError, isUncertain } from "../values";
 import { bool, collectNumbers, flatten, int, num, numbersOnly } from "./args";
 import { type LibraryFunction, eager } from "./define";
-import { populationVariance, sampleVariance, sum } from "./math";
+import { largest, populationVariance, sampleVariance, smallest, sum } from "./math";
 import {
   betaI,
   chiSquareCdf,
@@ -390,12 +390,12 @@ export const STATS_FUNCTIONS: readonly LibraryFunction[] = [
   stat("LARGE", (a) => kth("LARGE", a, true)),
   stat("MAXA", (a) => {
     const xs = collectA(a);
-    return xs.length === 0 ? 0 : Math.max(...xs);
+    return xs.length === 0 ? 0 : largest(xs);
   }),
   eager("MEDIAN", (a) => median(collectNumbers(a)), { core: true }),
   stat("MINA", (a) => {
     const xs = collectA(a);
-    return xs.length === 0 ? 0 : Math.min(...xs);
+    return xs.length === 0 ? 0 : smallest(xs);
   }),
   eager("MODE", (a) => mode("MODE", a, false), { core: true }),
   eager("MODE.SNGL", (a) => mode("MODE.SNGL", a, true), { core: true }),
