@@ -2,8 +2,27 @@
 #include "scriva/document.h"
 
 #include "core/json_util.h"
+#include "core/unicode_text.h"
+
+#include <fmt/format.h>
 
 namespace varelix::scriva {
+
+namespace {
+
+// A stored text that is not UTF-8 would reach the front end altered (each bad byte replaced),
+// and its next save would write the alteration back: refuse the row instead.
+std::optional<AppError> invalid_text(db::Row const& row, size_t index, std::string const& text) {
+    if (is_valid_utf8(text))
+        return std::nullopt;
+    return AppError::db(fmt::format("Invalid UTF-8 text at index: {}, name: {}", index, row.column_name(index)));
+}
+
+std::optional<AppError> invalid_text(db::Row const& row, size_t index, std::optional<std::string> const& text) {
+    return text ? invalid_text(row, index, *text) : std::nullopt;
+}
+
+} // namespace
 
 std::expected<Document, AppError> map_document_row(db::Row const& row) {
     Document d;
@@ -38,6 +57,11 @@ std::expected<Document, AppError> map_document_row(db::Row const& row) {
     auto color_hex = row.get<std::optional<std::string>>(9);
     if (!color_hex)
         return std::unexpected(color_hex.error());
+    for (auto failure : {invalid_text(row, 0, *id), invalid_text(row, 1, *title), invalid_text(row, 2, *content_json),
+                         invalid_text(row, 3, *content_text), invalid_text(row, 8, *page_properties),
+                         invalid_text(row, 9, *color_hex)})
+        if (failure)
+            return std::unexpected(*failure);
     d.id = std::move(*id);
     d.title = std::move(*title);
     d.content_json = std::move(*content_json);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace varelix;
@@ -158,15 +159,44 @@ TEST(ScrivaDocuments, UpdateSetsClearsAndLeavesEachMember) {
               json({{"kind", "NotFound"}, {"message", " " + id}}));
 }
 
-// Two editors of one document: the one saving the title must not put back the content it
-// loaded before the other saved the content.
+// Two editors of one document: the title is saved while another writer is saving the
+// content. The title save must not put back the content as it stood before that commit.
 TEST(ScrivaDocuments, UpdateOfOneMemberKeepsAConcurrentEditOfAnother) {
     SessionFixture s;
     std::string id = create(s, "Titre", "{\"v\":1}")["id"];
-    s.ok("cmd_scriva_update_document", {{"id", id}, {"patch", {{"content_json", "{\"v\":2}"}}}});
-    auto renamed = s.ok("cmd_scriva_update_document", {{"id", id}, {"patch", {{"title", "Nouveau"}}}});
-    EXPECT_EQ(renamed["content_json"], "{\"v\":2}");
-    EXPECT_EQ(s.ok("cmd_scriva_get_document", {{"id", id}})["content_json"], "{\"v\":2}");
+    InvokeOutcome renamed;
+    {
+        auto other = s.conn();
+        ASSERT_TRUE(other.connection().execute_batch("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(other.execute("UPDATE scriva_documents SET content_json = '{\"v\":2}' WHERE id = :id",
+                                  {{":id", id}}));
+        std::thread editor([&] {
+            renamed = s.call("cmd_scriva_update_document", {{"id", id}, {"patch", {{"title", "Nouveau"}}}});
+        });
+        // Lets the title save read what it needs and wait for the write lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(other.connection().execute_batch("COMMIT"));
+        editor.join();
+    }
+    ASSERT_EQ(renamed.kind, InvokeOutcome::Kind::Ok) << renamed.value.dump();
+    EXPECT_EQ(renamed.value["content_json"], "{\"v\":2}");
+    auto stored = s.ok("cmd_scriva_get_document", {{"id", id}});
+    EXPECT_EQ(stored["title"], "Nouveau");
+    EXPECT_EQ(stored["content_json"], "{\"v\":2}");
+}
+
+// A stored text that is not UTF-8 is refused rather than answered with its bytes replaced.
+TEST(ScrivaDocuments, ARowWhoseTextIsNotUtf8IsADatabaseError) {
+    SessionFixture s;
+    std::string id = create(s, "Abimé")["id"];
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("UPDATE scriva_documents SET title = CAST(X'41FF42' AS TEXT) WHERE id = :id",
+                                 {{":id", id}}));
+    }
+    auto refused = s.error("cmd_scriva_get_document", {{"id", id}});
+    EXPECT_EQ(refused["kind"], "DatabaseError");
+    EXPECT_EQ(s.error("cmd_scriva_list_documents"), refused);
 }
 
 TEST(ScrivaDocuments, TenantsSessionAndArgumentsAreEnforced) {
