@@ -41,7 +41,12 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
     );
   }
 
-  const check = (field: keyof Problems, problem: string | null) => setProblems((p) => ({ ...p, [field]: problem ? t(problem) : null }));
+  // Keys, not texts: a message already shown follows a change of language.
+  const check = (field: keyof Problems, problem: string | null) => setProblems((p) => ({ ...p, [field]: problem }));
+  const shown = (field: keyof Problems) => {
+    const key = problems[field];
+    return key ? t(key) : null;
+  };
   // A message already shown follows the typing, so it never lingers and then vanishes under
   // the pointer on the next blur (which would move the submit button during a click).
   const recheck = (field: keyof Problems, problem: string | null) => {
@@ -96,7 +101,7 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
                   recheck("email", emailProblem(e.target.value));
                 }}
                 onBlur={() => check("email", emailProblem(email))}
-                problem={problems.email}
+                problem={shown("email")}
               />
               <TextField
                 label={t("fields.displayName")}
@@ -108,7 +113,7 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
                   recheck("displayName", nameProblem(e.target.value));
                 }}
                 onBlur={() => check("displayName", nameProblem(displayName))}
-                problem={problems.displayName}
+                problem={shown("displayName")}
               />
               <NewPasswordField
                 labelKey="fields.password"
@@ -122,7 +127,7 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
                   check("password", passwordProblem(password));
                   if (confirm !== "") check("confirm", confirmProblem(password, confirm));
                 }}
-                problem={problems.password}
+                problem={shown("password")}
               />
               <ConfirmPasswordField
                 value={confirm}
@@ -131,7 +136,7 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
                   recheck("confirm", confirmProblem(password, e.target.value));
                 }}
                 onBlur={() => check("confirm", confirmProblem(password, confirm))}
-                problem={problems.confirm}
+                problem={shown("confirm")}
               />
               <CheckField checked={acknowledged} onChange={setAcknowledged}>
                 {t("onboarding.ackWarning")}

@@ -20,21 +20,26 @@ export function ProfilePage() {
   const { t } = useTranslation("auth");
   const [profile, setProfile] = useState<UserProfile | null>(null);
   const [running, setRunning] = useState<Running>(null);
+  // Read when a failure is shown: the texts of the current language, without making the
+  // load depend on the language.
+  const latestT = useRef(t);
+  latestT.current = t;
 
+  // Loaded once per visit: a change of language must not read the profile again.
   useEffect(() => {
     let live = true;
     invoke("cmd_auth_get_profile").then(
       (loaded) => live && setProfile(loaded),
       (error: unknown) => {
         if (!live) return;
-        toastScreenText(screenErrorText(error, PROFILE_LOAD_ERRORS, "errors.loadProfileGeneric"), t);
+        toastScreenText(screenErrorText(error, PROFILE_LOAD_ERRORS, "errors.loadProfileGeneric"), latestT.current);
         setProfileView(false);
       },
     );
     return () => {
       live = false;
     };
-  }, [t]);
+  }, []);
 
   return (
     <div className="min-h-full bg-page font-ui text-ink" data-testid="profile-page">

@@ -1,6 +1,6 @@
 // The application frame: top bar, the current module's page, and the frame's own
 // listeners (global keys, files opened through the system, help).
-import { useCallback, useEffect } from "react";
+import { useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { listen } from "../../ipc/events";
@@ -18,17 +18,21 @@ import { TopBar } from "./TopBar";
 export function Frame() {
   const { t } = useTranslation("shell");
   const route = useRoutes((s) => s.route);
+  // Texts are looked up when a toast is shown, so a change of language neither leaves them
+  // stale nor subscribes and takes the queue again.
+  const latestT = useRef(t);
+  latestT.current = t;
 
   const effects = useCallback(
     (): IntakeEffects => ({
       take: () => invoke("cmd_app_take_opened_files"),
       navigateDeep: (module, target) => useRoutes.getState().navigateDeep(module, target),
-      refused: (name) => toast.error(t("start.openRefused", { name })),
-      onlyFirst: (name) => toast.info(t("start.openOnlyFirst", { name })),
-      unsupported: (name) => toast.error(t("start.openUnsupported", { name })),
+      refused: (name) => toast.error(latestT.current("start.openRefused", { name })),
+      onlyFirst: (name) => toast.info(latestT.current("start.openOnlyFirst", { name })),
+      unsupported: (name) => toast.error(latestT.current("start.openUnsupported", { name })),
       failed: toastFailure,
     }),
-    [t],
+    [],
   );
 
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);

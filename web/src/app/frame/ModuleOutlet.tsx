@@ -10,8 +10,11 @@ type PageModule = { default: ComponentType<{ route: Route }> };
 
 const placeholder = () => import("../../modules/ModuleNamePage");
 
-/** Loaders of the module pages; a module whose page is not written yet shows its name. */
-const PAGE_LOADERS: Readonly<Record<Route, () => Promise<PageModule>>> = {
+/** Routes with a page to show; the mail route has none in the frame and shows the home page. */
+type PageRoute = Exclude<Route, "postiva">;
+
+/** Loaders of the pages; a module whose page is not written yet shows its name. */
+const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   home: placeholder,
   bi: placeholder,
   pdf: placeholder,
@@ -19,15 +22,19 @@ const PAGE_LOADERS: Readonly<Record<Route, () => Promise<PageModule>>> = {
   kalora: placeholder,
   mindra: placeholder,
   scriva: placeholder,
-  postiva: placeholder,
   tabrio: placeholder,
   "plan-action": placeholder,
   deckaro: placeholder,
   notella: placeholder,
 };
 
+/** The page a route shows: its module's own, or the home page for a route without one. */
+export function pageRouteFor(route: Route): PageRoute {
+  return route === "postiva" ? "home" : route;
+}
+
 const pages = new Map<Route, ComponentType<{ route: Route }>>();
-function pageFor(route: Route) {
+function pageFor(route: PageRoute) {
   let page = pages.get(route);
   if (!page) pages.set(route, (page = lazy(PAGE_LOADERS[route])));
   return page;
@@ -48,7 +55,8 @@ class ModuleBoundary extends Component<{ children: ReactNode; fallback(retry: ()
 
 export function ModuleOutlet({ route }: { route: Route }) {
   const { t } = useTranslation("common");
-  const Page = pageFor(route);
+  const shown = pageRouteFor(route);
+  const Page = pageFor(shown);
   return (
     <ModuleBoundary
       key={route}
@@ -60,7 +68,7 @@ export function ModuleOutlet({ route }: { route: Route }) {
       )}
     >
       <Suspense fallback={<p className="m-8 text-muted">{t(route === "scriva" ? "loading.editor" : "loading.default")}</p>}>
-        <Page route={route} />
+        <Page route={shown} />
       </Suspense>
     </ModuleBoundary>
   );
