@@ -37,7 +37,7 @@ TEST(MigrationRunner, ForeignKeyViolationRollsTheMigrationBackEveryTime) {
     auto connection = fresh_connection(dir);
     std::vector<db::Migration> list{
         parent_and_child,
-        {2, "orphan", "INSERT INTO child (id, parent_id) VALUES (1, 99);\nCREATE TABLE marker (x);"},
+        {2, "orphan", "INSERT INTO child (id, parent_id) VALUES (1, 99), (2, 98);\nCREATE TABLE marker (x);"},
         {3, "after", "CREATE TABLE later (x);"},
     };
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -45,7 +45,8 @@ TEST(MigrationRunner, ForeignKeyViolationRollsTheMigrationBackEveryTime) {
         auto result = db::apply_migrations(*connection, list);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(),
-                  AppError::db("FK violations after migration 2 (orphan): [(\"child\", 1, \"parent\", 0)]"));
+                  AppError::db("FK violations after migration 2 (orphan): "
+                               "[(\"child\", 1, \"parent\", 0), (\"child\", 2, \"parent\", 0)]"));
         EXPECT_EQ(*db::current_schema_version(*connection), 1);
         EXPECT_EQ(*connection->query_one("SELECT count(*) FROM child")->get<int64_t>(0), 0);
         EXPECT_FALSE(table_exists(*connection, "marker"));

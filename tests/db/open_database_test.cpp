@@ -277,6 +277,20 @@ TEST(ConnectionPool, AWaiterGetsAConnectionBackOrTimesOut) {
     EXPECT_EQ((*pool)->state().idle, 1u);
 }
 
+// The pool keys every connection itself: when none can be set up, its time-out names the
+// last connection failure, in the display form of that error.
+TEST(ConnectionPool, BuildThatCannotKeyItsConnectionsNamesTheLastFailure) {
+    TempDir dir;
+    auto path = dir / "varelix.db";
+    ASSERT_TRUE(db::open_database(path, test_key(), db::OpenMode::CreateIfMissing, small_pool()));
+    auto options = small_pool();
+    options.connection_timeout = std::chrono::seconds(2);
+    auto pool = db::ConnectionPool::build(path, db::OpenMode::MustExist, test_key(99), options);
+    ASSERT_FALSE(pool);
+    EXPECT_EQ(pool.error(), AppError::db("timed out waiting for connection: Crypto error: "
+                                         "Clé SQLCipher invalide ou DB corrompue : file is not a database"));
+}
+
 TEST(ConnectionPool, EveryPooledConnectionIsKeyedAndSetUp) {
     TempDir dir;
     db::PoolOptions options; // the real settings: 8 connections opened up front

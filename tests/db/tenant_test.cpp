@@ -82,6 +82,32 @@ TEST_F(TenantTest, ParameterErrorsFailBeforeAnythingRuns) {
     EXPECT_EQ(none.error(), AppError::db("Query returned no rows"));
 }
 
+TEST_F(TenantTest, PositionalExecuteNeedsExactlyTheDeclaredValues) {
+    auto c = conn();
+    std::string const insert = "INSERT INTO t_text (tenant_id, v) VALUES (?1, ?2)";
+    struct Case {
+        std::vector<db::Value> values;
+        char const* message;
+    };
+    std::vector<Case> const cases{
+        {{"a"}, "Wrong number of parameters passed to query. Got 1, needed 2"},
+        {{"a", "b", "c"}, "Wrong number of parameters passed to query. Got 3, needed 2"},
+    };
+    for (auto const& bad : cases) {
+        auto result = c.connection().execute_positional(insert, bad.values);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), AppError::db(bad.message));
+    }
+    std::vector<db::Value> query_values{c.tenant_hex()};
+    auto yields = c.connection().execute_positional("SELECT ?1", query_values);
+    ASSERT_FALSE(yields);
+    EXPECT_EQ(yields.error().kind, AppError::Kind::Db);
+    EXPECT_EQ(*c.query_one("SELECT count(*) FROM t_text")->get<int64_t>(0), 0);
+
+    std::vector<db::Value> exact{c.tenant_hex(), "b"};
+    EXPECT_EQ(*c.connection().execute_positional(insert, exact), 1);
+}
+
 TEST_F(TenantTest, TransactionRollsBackUnlessCommitted) {
     auto c = conn();
     {
