@@ -15,7 +15,8 @@ std::expected<void, AppError> set_storage_pointer(StorageState const& state, std
     if (new_path.empty() || new_path.front() != '/')
         return std::unexpected(storage_error(StorageError::PointerNotAbsolute));
     std::error_code ec;
-    if (!std::filesystem::is_directory(new_path, ec))
+    // The system reads a path only up to a NUL byte: "/srv\0x" would pass for "/srv".
+    if (new_path.find('\0') != std::string::npos || !std::filesystem::is_directory(new_path, ec))
         return std::unexpected(storage_error(StorageError::PointerNotAFolder, new_path));
     auto written = write_storage_pointer(state.app_dir, new_path);
     if (!written)

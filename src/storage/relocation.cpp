@@ -45,6 +45,9 @@ std::string errno_text(int error) { return std::error_code(error, std::system_ca
 // mkdir -p with mode 0777 before the umask; the text of the first mkdir that failed, so an
 // existing file of that name reads as "File exists".
 std::expected<void, std::string> create_folder_with_parents(std::filesystem::path const& folder) {
+    // mkdir would stop reading at a NUL byte and create (or find) a different folder.
+    if (folder.native().find('\0') != std::string::npos)
+        return std::unexpected(errno_text(EINVAL));
     std::filesystem::path prefix;
     for (auto const& part : path_components(folder)) {
         prefix /= part;

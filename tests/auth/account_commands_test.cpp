@@ -283,3 +283,19 @@ TEST(Login, FailureKeepsTheOpenSessionSuccessReplacesIt) {
     EXPECT_NE(*auth_state_session_pool(f.auth()), first_pool);
     EXPECT_EQ(f.holder().tenant_context_current()->pool, *auth_state_session_pool(f.auth()));
 }
+
+TEST(Login, DatabaseNewerThanTheProgramIsADatabaseErrorNotARefusal) {
+    AccountFixture f;
+    f.create();
+    {
+        auto pool = *auth_state_session_pool(f.auth());
+        ASSERT_TRUE((*pool->get())->execute("INSERT INTO schema_version VALUES (42, 'future', 0)"));
+    }
+    f.ok("cmd_auth_logout");
+    auto answer = json::parse(f.error("cmd_auth_login", login_args()));
+    EXPECT_EQ(answer["kind"], "Database");
+    auto message = answer["message"].get<std::string>();
+    EXPECT_TRUE(message.starts_with("init pool failed: ")) << message;
+    EXPECT_NE(message.find("SCHEMA_NEWER"), std::string::npos) << message;
+    EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
+}

@@ -103,6 +103,28 @@ TEST(RecoveryRestore, MissingDatabaseChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(f.db_path()));
 }
 
+TEST(RecoveryRestore, ReplacedDatabaseFailsToOpenYetTheNewPasswordIsInForce) {
+    AccountFixture f;
+    auto phrase = f.create("alice@example.com", "Alice", "old")["recovery_phrase"].get<std::string>();
+    f.ok("cmd_auth_logout");
+    auto before = *read_key_envelopes_file(f.envelopes_path());
+    for (char const* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(f.db_path().string() + suffix);
+    write_all(f.db_path(), std::string(4096, 'x')); // not a database this key opens
+
+    auto answer = json::parse(f.error("cmd_auth_restore_with_recovery", restore_args(phrase, "new")));
+    EXPECT_EQ(answer["kind"], "Database");
+    EXPECT_TRUE(answer["message"].get<std::string>().starts_with("init pool failed: ")) << answer.dump();
+    EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
+    // The envelope was rewritten before the database was opened: the new password opens it.
+    auto after = *read_key_envelopes_file(f.envelopes_path());
+    EXPECT_EQ(after.envelopes[0].id, before.envelopes[0].id);
+    EXPECT_NE(after.envelopes[0].kdf.salt, before.envelopes[0].kdf.salt);
+    EXPECT_TRUE(open_envelope_with_secret(after.envelopes[0],
+                                          std::span<uint8_t const>(reinterpret_cast<uint8_t const*>("new"), 3),
+                                          cheap_argon2_params()));
+}
+
 TEST(Profile, ReadAndUpdate) {
     AccountFixture f;
     auto created = f.create()["profile"];

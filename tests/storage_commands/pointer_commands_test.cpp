@@ -68,10 +68,17 @@ TEST(StorageDiagnostics, SizesOfTheDatabaseFilesAndTheKeyFolder) {
 TEST(StorageSetPointer, RefusalsWriteNothingAndKeepTheProgramRunning) {
     StorageFixture f;
     write_all(f.base() / "a_file", "x");
+    // The system would read this one only up to the NUL, as the existing base folder.
+    std::string const with_nul = f.base().string() + std::string(1, '\0') + "x";
     struct Case {
         std::string path;
         std::string want;
     } const cases[] = {
+        {with_nul, json{{"kind", "InvalidInput"},
+                        {"message", "Le dossier " + with_nul +
+                                        " n'existe pas (ou n'est pas un dossier). Branchez le volume ou vérifiez le "
+                                        "chemin."}}
+                       .dump()},
         {"relative/dir", R"({"kind":"InvalidInput","message":"Le chemin doit être absolu"})"},
         {"", R"({"kind":"InvalidInput","message":"Le chemin doit être absolu"})"},
         {(f.base() / "a_file").string(),

@@ -69,6 +69,23 @@ TEST(StorageRelocate, PathRefusalsAnswerTheirTextAndTouchNeitherFolder) {
     }
 }
 
+// mkdir reads a path only up to a NUL byte: the move must not land in the folder before it.
+TEST(StorageRelocate, APathWithANulByteIsNotCreated) {
+    TempDir elsewhere;
+    StorageFixture f;
+    f.create_account("pw");
+    write_marker(f, "\"stays\"");
+    auto sent = (elsewhere.path() / "new").string() + std::string(1, '\0') + "x";
+
+    EXPECT_EQ(f.error("cmd_storage_relocate", {{"newPath", sent}}),
+              invalid_input("Impossible de créer le dossier cible : Invalid argument"));
+    EXPECT_EQ(snapshot(elsewhere.path()), (std::map<std::string, std::string>{}));
+    EXPECT_FALSE(std::filesystem::exists(f.base() / "storage.json"));
+    EXPECT_FALSE(f.exit_code());
+    f.login("pw");
+    EXPECT_EQ(read_marker(f), "\"stays\"");
+}
+
 TEST(StorageRelocate, MovesALiveDatabaseThatOpensWithTheSamePasswordAndRows) {
     TempDir elsewhere;
     StorageFixture f;
