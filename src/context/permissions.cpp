@@ -53,7 +53,7 @@ std::array<PluginCommands, 14> const granted = {{
 // The app plugin's eight commands, one of which reports the shell's own version.
 constexpr std::array<std::string_view, 8> app_commands = {
     "bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
-    "shell_version", "version"};
+    "toolkit_version", "version"};
 
 } // namespace
 

@@ -1,21 +1,12 @@
 // Page mapping, titles and navigation rules of the help window.
 #include "help_window/help_page.h"
 
+#include "core/unicode_text.h"
 #include "platform/own_origin.h"
-
-#include <unicode/unistr.h>
 
 namespace varelix {
 
 namespace {
-
-std::string trimmed(std::string const& text) {
-    auto unicode = icu::UnicodeString::fromUTF8(text);
-    unicode.trim();
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
-}
 
 bool allowed_page_character(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-';
@@ -28,7 +19,7 @@ bool allowed_anchor_character(char c) {
 } // namespace
 
 std::expected<std::string, std::string> help_page_path(std::optional<std::string> const& page) {
-    std::string w = trimmed(page.value_or(""));
+    std::string w = trim_white_space(page.value_or(""));
     auto first_kept = w.find_first_not_of('/');
     w.erase(0, first_kept == std::string::npos ? w.size() : first_kept);
     bool names_folder = w.empty() || w.back() == '/' || w == "en";

@@ -18,6 +18,9 @@ namespace {
 std::shared_mutex filter_mutex;
 LogFilter current_filter = LogFilter::default_info(); // guarded by filter_mutex
 std::atomic<bool> initialised{false};
+// Whether the filter lets the crash record through; kept apart so the fatal-signal handler
+// can read it without taking a lock.
+std::atomic<bool> crash_record_passes{true};
 
 char const* level_label(Level level) {
     switch (level) {
@@ -42,8 +45,11 @@ void init_logging() {
 
 void set_filter(LogFilter filter) {
     std::unique_lock lock(filter_mutex);
+    crash_record_passes.store(filter.enabled(Level::Error, logfile_target));
     current_filter = std::move(filter);
 }
+
+bool crash_record_enabled() { return crash_record_passes.load(); }
 
 bool enabled(Level level, std::string_view target) {
     std::shared_lock lock(filter_mutex);

@@ -13,6 +13,9 @@ namespace varelix::log {
 void init_logging();
 // Replaces the filter (tests only; the program calls init_logging once).
 void set_filter(LogFilter filter);
+// Whether the filter lets the crash record (an error of the logfile target) through.
+// Async-signal-safe: it takes no lock.
+[[nodiscard]] bool crash_record_enabled();
 // One formatted line: time, level label, target, ": ", message, newline.
 [[nodiscard]] std::string format_record(Level level, std::string_view target, std::string_view message);
 

@@ -22,7 +22,7 @@ std::terminate_handler kept_terminate_handler = nullptr;
 std::atomic<bool> crash_recorded{false};
 
 void record_crash(std::string const& description) {
-    if (crash_recorded.exchange(true))
+    if (crash_recorded.exchange(true) || !crash_record_enabled())
         return;
     record(Level::Error, logfile_target, "plantage : " + description);
 }
@@ -49,7 +49,7 @@ void on_terminate() {
 
 // Async-signal context: only write(2) and a preformatted line.
 void on_fatal_signal(int signal_number) {
-    if (!crash_recorded.exchange(true)) {
+    if (!crash_recorded.exchange(true) && crash_record_enabled()) {
         char line[256];
         std::string time = rfc3339_now_micros();
         int n = std::snprintf(line, sizeof line, "%s ERROR %s: plantage : panicked at signal %d (%s)\n", time.c_str(),

@@ -3,6 +3,7 @@
 #include "opened_files/path_guard.h"
 
 #include "core/fs_util.h"
+#include "core/unicode_text.h"
 #include "opened_files/launch_files.h"
 #include "platform/home_folder.h"
 
@@ -35,10 +36,8 @@ std::string normalised_for_fragments(fs::path const& canonical) {
     return lowered;
 }
 
-bool blank(std::string const& path) {
-    auto text = icu::UnicodeString::fromUTF8(path);
-    return text.trim().isEmpty();
-}
+// Unicode White_Space, so a lone no-break space is blank too.
+bool blank(std::string const& path) { return trim_white_space(path).empty(); }
 
 } // namespace
 

@@ -74,8 +74,9 @@ std::expected<StorageConfigFile, AppError> parse_storage_pointer(std::string con
 
 ResolvedDataDir resolve_data_dir(std::filesystem::path const& base_folder) {
     auto pointer = base_folder / "storage.json";
+    // A pointer whose status can't be read (absent, or a link to nothing) is no pointer.
     std::error_code ec;
-    if (!std::filesystem::exists(pointer, ec) && !std::filesystem::is_symlink(pointer, ec))
+    if (!std::filesystem::exists(std::filesystem::status(pointer, ec)))
         return {base_folder, false};
 
     auto parsed = [&]() -> std::expected<StorageConfigFile, AppError> {

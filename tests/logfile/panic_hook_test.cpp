@@ -32,6 +32,25 @@ TEST(PanicHookDeathTest, ExplicitPanicOnAWorkerThreadIsRecorded) {
     EXPECT_NE(text.find(":\nindex hors limites\n"), std::string::npos);
 }
 
+// A filter that is set but empty lets no record through, the crash record included; the
+// default report still reaches standard error.
+TEST(PanicHookDeathTest, AnEmptyFilterKeepsTheCrashRecordOut) {
+    TempDir dir;
+    EXPECT_DEATH(
+        {
+            log::set_filter(*log::LogFilter::parse(""));
+            die_on_worker(dir, [] { log::panic("index hors limites"); });
+        },
+        "index hors limites");
+    EXPECT_DEATH(
+        {
+            log::set_filter(*log::LogFilter::parse(""));
+            die_on_worker(dir, [] { std::raise(SIGSEGV); });
+        },
+        "");
+    EXPECT_EQ(log_text(dir).find("plantage"), std::string::npos) << log_text(dir);
+}
+
 TEST(PanicHookDeathTest, UncaughtExceptionIsRecorded) {
     TempDir dir;
     EXPECT_DEATH(die_on_worker(dir, [] { throw std::runtime_error("disque plein"); }), "");

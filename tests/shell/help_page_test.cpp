@@ -17,6 +17,7 @@ TEST(HelpPage, PagesMapToTheirFiles) {
         {"en/", "aide/en/index.html"},      {"/en", "aide/en/index.html"},
         {"guide", "aide/guide.html"},       {"en/guide/themes", "aide/en/guide/themes.html"},
         {"guide///", "aide/guide/index.html"},
+        {"\u00a0guide\u2003", "aide/guide.html"}, // Unicode white space, no-break included
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.page.value_or("(none)"));
@@ -38,6 +39,7 @@ TEST(HelpPage, PagesOutsideTheAlphabetAreRefused) {
         {"../x", "page d'aide refusée : ../x"},
         {"/a b/", "page d'aide refusée : a b"},
         {"thèmes", "page d'aide refusée : thèmes"},
+        {"\x1cguide", "page d'aide refusée : \x1cguide"}, // a separator control is not white space
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.page);

@@ -55,6 +55,8 @@ TEST(PathGuard, EachPathGetsItsAnswer) {
     Case const cases[] = {
         {"", Kind::InvalidInput, "empty path"},
         {" \t\n", Kind::InvalidInput, "empty path"},
+        {"\u00a0\u3000", Kind::InvalidInput, "empty path"}, // Unicode white space, no-break included
+        {"\x1c", Kind::InvalidInput, "fichier introuvable"},  // a separator control, not white space
         {r("docs/missing.txt"), Kind::InvalidInput, "fichier introuvable"},
         {r("docs/a.txt") + " ", Kind::InvalidInput, "fichier introuvable"},
         {r("docs"), Kind::InvalidInput, "un fichier est attendu"},

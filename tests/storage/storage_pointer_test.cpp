@@ -49,6 +49,17 @@ TEST(StoragePointerRead, ContentCases) {
     }
 }
 
+TEST(StoragePointerRead, LinkToNothingIsAnAbsentPointer) {
+    TempDir base;
+    std::filesystem::create_symlink(base / "gone.json", base / "storage.json");
+    log::open_log_file(base.path());
+    auto resolved = resolve_data_dir(base.path());
+    log::close_log_file();
+    EXPECT_EQ(resolved.data_dir, base.path());
+    EXPECT_FALSE(resolved.is_custom);
+    EXPECT_EQ(read_all(base / "journaux/varelix.log").find("storage.json"), std::string::npos);
+}
+
 TEST(StoragePointerWrite, ExactBytesAndRoundTripOfAwkwardPaths) {
     TempDir base;
     for (std::string path : {"/home/éloïse/Données", "/tmp/a \"quoted\" \\ path", "/x\ty"}) {
