@@ -41,6 +41,15 @@ export function daysInMonth(y: number, m: number): number {
   return toDay(y, m + 1, 1) - toDay(y, m, 1);
 }
 
+// Day numbers the calendar (and the Date object behind it) can represent.
+const LAST_DAY = 100_000_000;
+
+/** A day number inside the calendar's range, else "#NUM!" naming the function. */
+export function checkedDay(name: string, day: number): number {
+  if (!(Math.abs(day) <= LAST_DAY)) fail("#NUM!", `${name}: date out of range`);
+  return day;
+}
+
 /** A date argument: a day number or a text that reads as a date. */
 export function dateArg(v: Value | undefined, name: string): number {
   if (v === undefined) return fail("#VALUE!", `${name}: missing date`);

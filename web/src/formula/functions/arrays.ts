@@ -103,11 +103,11 @@ function sort(args: Value[]): ArrayValue {
   const byCol = bool(args[3], false);
   const m = byCol ? transpose(matrix(args[0]!)) : matrix(args[0]!);
   const index = int(args[1], 1);
-  const order = int(args[2], 1);
-  if (order !== 1 && order !== -1) fail("#VALUE!", "SORT: order must be 1 or -1");
+  // Any order other than -1 sorts ascending (unlike SORTBY, which refuses it).
+  const descending = int(args[2], 1) === -1;
   if (index < 1 || index > m.cols) fail("#VALUE!", "SORT: index out of range");
   const rows = rowsOf(m);
-  const sorted = fromRows(sortRows(rows, [{ column: rows.map((r) => r[index - 1]!), descending: order === -1 }]));
+  const sorted = fromRows(sortRows(rows, [{ column: rows.map((r) => r[index - 1]!), descending }]));
   return byCol ? transpose(sorted) : sorted;
 }
 

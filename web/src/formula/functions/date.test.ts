@@ -40,6 +40,13 @@ describe("date functions", () => {
     ['=WORKDAY.INTL(DATE(2026;3;13);1;"0000011")', day(2026, 3, 16)],
     ["=WORKDAY(DATE(2026;3;16);-1)", day(2026, 3, 13)],
     ["=YEARFRAC(DATE(2026;1;1);DATE(2026;7;1);3)", 181 / 365],
+    // Week-long jumps over a large count, holidays on working days owed back, weekend ones not.
+    ["=WORKDAY(DATE(2026;3;2);5000000)-DATE(2026;3;2)", 7_000_000],
+    ["=WORKDAY(DATE(2026;3;2);5000000;VSTACK(\"2026-03-04\";\"2026-03-07\"))-DATE(2026;3;2)", 7_000_001],
+    ["=WORKDAY(DATE(2026;3;2);-5000000;DATE(2026;2;27))-DATE(2026;3;2)", -7_000_003],
+    ["=NETWORKDAYS(DATE(2026;3;2);DATE(2026;3;2)+6999999)", 5_000_000],
+    ["=NETWORKDAYS(DATE(2026;3;2)+6999999;DATE(2026;3;2);DATE(2026;3;4))", -4_999_999],
+    ['=NETWORKDAYS.INTL(DATE(2026;3;2);DATE(2026;3;2)+6999999;"0000001";DATE(2026;3;7))', 5_999_999],
   ])("%s", (formula, expected) => {
     expect(evalOne(formula)).toBeCloseTo(expected, 12);
   });
@@ -55,6 +62,11 @@ describe("date functions", () => {
     ["=WEEKDAY(1;4)", "#NUM!", "WEEKDAY return_type must be 1, 2, 3 or 11-17"],
     ['=YEAR("2023-02-30")', "#VALUE!", 'YEAR: "2023-02-30" is not a date'],
     ['=DATEVALUE("15/03/2026")', "#VALUE!", "DATEVALUE cannot parse"],
+    ["=DATE(300000;1;1)", "#NUM!", "DATE: date out of range"],
+    ["=YEAR(1E12)", "#NUM!", "YEAR: date out of range"],
+    ["=EDATE(1E8;1)", "#NUM!", "EDATE: date out of range"],
+    ["=EOMONTH(-1E8;-1)", "#NUM!", "EOMONTH: date out of range"],
+    ["=WORKDAY(0;1E12)", "#NUM!", "WORKDAY: date out of range"],
   ])("%s fails", (formula, code, detail) => {
     expect(errorOf(evalOne(formula))).toEqual({ kind: "error", code, detail });
   });

@@ -1,5 +1,5 @@
 // Date and time functions; every date counts in UTC from 1970-01-01.
-import { addMonths, dateArg, dayOfWeek, daysInMonth, fromDay, isoWeek, toDay } from "../dates";
+import { addMonths, checkedDay, dateArg, dayOfWeek, daysInMonth, fromDay, isoWeek, toDay } from "../dates";
 import { fail } from "../errors";
 import { readDateTime } from "../text-forms";
 import type { Value } from "../values";
@@ -7,6 +7,11 @@ import { flatten, int, num, str } from "./args";
 import { type LibraryFunction, eager } from "./define";
 
 const DAY_MS = 86_400_000;
+
+/** A date argument within the calendar's range (a day far outside it has no year or weekday). */
+function dayArg(v: Value | undefined, name: string): number {
+  return checkedDay(name, dateArg(v, name));
+}
 
 function fraction(x: number): number {
   return x - Math.floor(x);
@@ -18,7 +23,7 @@ function clock(x: number): { h: number; m: number; s: number } {
 }
 
 function weekday(args: Value[]): number {
-  const dow = dayOfWeek(dateArg(args[0], "WEEKDAY"));
+  const dow = dayOfWeek(dayArg(args[0], "WEEKDAY"));
   const type = args[1] === undefined ? 1 : int(args[1]);
   if (type === 1 || type === 17) return dow + 1;
   if (type === 2 || type === 11) return ((dow + 6) % 7) + 1;
@@ -31,8 +36,8 @@ function weekday(args: Value[]): number {
 }
 
 function datedif(args: Value[]): number {
-  const start = Math.floor(dateArg(args[0], "DATEDIF"));
-  const end = Math.floor(dateArg(args[1], "DATEDIF"));
+  const start = Math.floor(dayArg(args[0], "DATEDIF"));
+  const end = Math.floor(dayArg(args[1], "DATEDIF"));
   const unit = str(args[2]).toUpperCase();
   if (unit !== "D" && unit !== "M" && unit !== "Y") fail("#NUM!", "DATEDIF unit must be D/M/Y");
   if (start > end) fail("#NUM!", "DATEDIF start date is after end date");
@@ -70,7 +75,7 @@ function weekendMask(v: Value | undefined, name: string): boolean[] {
 function holidaySet(v: Value | undefined, name: string): Set<number> {
   const out = new Set<number>();
   if (v === undefined) return out;
-  for (const h of flatten([v])) if (h !== null && h !== "") out.add(Math.floor(dateArg(h, name)));
+  for (const h of flatten([v])) if (h !== null && h !== "") out.add(Math.floor(dayArg(h, name)));
   return out;
 }
 
@@ -78,22 +83,36 @@ function isWorkday(day: number, weekend: boolean[], holidays: Set<number>): bool
   return !weekend[(dayOfWeek(day) + 6) % 7] && !holidays.has(day);
 }
 
+// Whole weeks are counted at once, so far-apart dates and large day counts stay cheap.
 function networkdays(start: number, end: number, weekend: boolean[], holidays: Set<number>): number {
   const [a, b, sign] = start <= end ? [start, end, 1] : [end, start, -1];
-  let n = 0;
-  for (let d = a; d <= b; d++) if (isWorkday(d, weekend, holidays)) n++;
+  const perWeek = weekend.filter((w) => !w).length;
+  const weeks = Math.floor((b - a + 1) / 7);
+  let n = weeks * perWeek;
+  for (let d = a + weeks * 7; d <= b; d++) if (!weekend[(dayOfWeek(d) + 6) % 7]) n++;
+  for (const h of holidays) if (h >= a && h <= b && !weekend[(dayOfWeek(h) + 6) % 7]) n--;
   return sign * n;
 }
 
-function workday(start: number, days: number, weekend: boolean[], holidays: Set<number>): number {
-  if (weekend.every(Boolean)) fail("#VALUE!", "WORKDAY: no working day in the week");
+function workday(name: string, start: number, days: number, weekend: boolean[], holidays: Set<number>): number {
+  const perWeek = weekend.filter((w) => !w).length;
+  if (perWeek === 0) fail("#VALUE!", "WORKDAY: no working day in the week");
   let d = start;
   const step = days >= 0 ? 1 : -1;
-  for (let left = Math.abs(days); left > 0; ) {
+  let left = Math.abs(days);
+  // Jump whole weeks while they cannot reach the target; holidays passed on the way are owed back.
+  while (left > perWeek) {
+    const weeks = Math.floor((left - 1) / perWeek);
+    const next = checkedDay(name, d + step * 7 * weeks);
+    left -= weeks * perWeek;
+    for (const h of holidays) if ((step > 0 ? h > d && h <= next : h < d && h >= next) && !weekend[(dayOfWeek(h) + 6) % 7]) left++;
+    d = next;
+  }
+  while (left > 0) {
     d += step;
     if (isWorkday(d, weekend, holidays)) left--;
   }
-  return d;
+  return checkedDay(name, d);
 }
 
 function days360(start: number, end: number, european: boolean): number {
@@ -120,8 +139,8 @@ function isLeap(y: number): boolean {
 }
 
 function yearfrac(args: Value[]): number {
-  let start = Math.floor(dateArg(args[0], "YEARFRAC"));
-  let end = Math.floor(dateArg(args[1], "YEARFRAC"));
+  let start = Math.floor(dayArg(args[0], "YEARFRAC"));
+  let end = Math.floor(dayArg(args[1], "YEARFRAC"));
   const basis = int(args[2], 0);
   if (start > end) [start, end] = [end, start];
   switch (basis) {
@@ -151,35 +170,35 @@ function yearfrac(args: Value[]): number {
 }
 
 export const DATE_FUNCTIONS: readonly LibraryFunction[] = [
-  eager("DATE", (a) => toDay(Math.round(num(a[0])), Math.round(num(a[1])), Math.round(num(a[2]))), { core: true }),
+  eager("DATE", (a) => checkedDay("DATE", toDay(Math.round(num(a[0])), Math.round(num(a[1])), Math.round(num(a[2])))), { core: true }),
   eager("DATEDIF", datedif, { core: true }),
   eager("DATEVALUE", (a) => {
     const t = readDateTime(str(a[0]));
     if (t === null) fail("#VALUE!", "DATEVALUE cannot parse");
     return Math.floor(t);
   }),
-  eager("DAY", (a) => fromDay(dateArg(a[0], "DAY")).d, { core: true }),
-  eager("DAYS", (a) => Math.floor(dateArg(a[0], "DAYS")) - Math.floor(dateArg(a[1], "DAYS"))),
-  eager("DAYS360", (a) => days360(Math.floor(dateArg(a[0], "DAYS360")), Math.floor(dateArg(a[1], "DAYS360")), a[2] !== undefined && Boolean(num(a[2])))),
-  eager("EDATE", (a) => addMonths(dateArg(a[0], "EDATE"), Math.trunc(num(a[1]))), { core: true }),
+  eager("DAY", (a) => fromDay(dayArg(a[0], "DAY")).d, { core: true }),
+  eager("DAYS", (a) => Math.floor(dayArg(a[0], "DAYS")) - Math.floor(dayArg(a[1], "DAYS"))),
+  eager("DAYS360", (a) => days360(Math.floor(dayArg(a[0], "DAYS360")), Math.floor(dayArg(a[1], "DAYS360")), a[2] !== undefined && Boolean(num(a[2])))),
+  eager("EDATE", (a) => checkedDay("EDATE", addMonths(dayArg(a[0], "EDATE"), Math.trunc(num(a[1])))), { core: true }),
   eager("EOMONTH", (a) => {
-    const { y, m } = fromDay(dateArg(a[0], "EOMONTH"));
-    return toDay(y, m + Math.trunc(num(a[1])) + 1, 1) - 1;
+    const { y, m } = fromDay(dayArg(a[0], "EOMONTH"));
+    return checkedDay("EOMONTH", toDay(y, m + Math.trunc(num(a[1])) + 1, 1) - 1);
   }, { core: true }),
-  eager("HOUR", (a) => clock(dateArg(a[0], "HOUR")).h),
-  eager("ISOWEEKNUM", (a) => isoWeek(dateArg(a[0], "ISOWEEKNUM"))),
-  eager("MINUTE", (a) => clock(dateArg(a[0], "MINUTE")).m),
-  eager("MONTH", (a) => fromDay(dateArg(a[0], "MONTH")).m, { core: true }),
+  eager("HOUR", (a) => clock(dayArg(a[0], "HOUR")).h),
+  eager("ISOWEEKNUM", (a) => isoWeek(dayArg(a[0], "ISOWEEKNUM"))),
+  eager("MINUTE", (a) => clock(dayArg(a[0], "MINUTE")).m),
+  eager("MONTH", (a) => fromDay(dayArg(a[0], "MONTH")).m, { core: true }),
   eager(
     "NETWORKDAYS",
-    (a) => networkdays(Math.floor(dateArg(a[0], "NETWORKDAYS")), Math.floor(dateArg(a[1], "NETWORKDAYS")), weekendMask(undefined, "NETWORKDAYS"), holidaySet(a[2], "NETWORKDAYS")),
+    (a) => networkdays(Math.floor(dayArg(a[0], "NETWORKDAYS")), Math.floor(dayArg(a[1], "NETWORKDAYS")), weekendMask(undefined, "NETWORKDAYS"), holidaySet(a[2], "NETWORKDAYS")),
     { core: true },
   ),
   eager("NETWORKDAYS.INTL", (a) =>
-    networkdays(Math.floor(dateArg(a[0], "NETWORKDAYS.INTL")), Math.floor(dateArg(a[1], "NETWORKDAYS.INTL")), weekendMask(a[2], "NETWORKDAYS.INTL"), holidaySet(a[3], "NETWORKDAYS.INTL")),
+    networkdays(Math.floor(dayArg(a[0], "NETWORKDAYS.INTL")), Math.floor(dayArg(a[1], "NETWORKDAYS.INTL")), weekendMask(a[2], "NETWORKDAYS.INTL"), holidaySet(a[3], "NETWORKDAYS.INTL")),
   ),
   eager("NOW", (_a, cx) => cx.now() / DAY_MS, { core: true }),
-  eager("SECOND", (a) => clock(dateArg(a[0], "SECOND")).s),
+  eager("SECOND", (a) => clock(dayArg(a[0], "SECOND")).s),
   eager("TIME", (a) => {
     const seconds = Math.trunc(num(a[0])) * 3600 + Math.trunc(num(a[1])) * 60 + Math.trunc(num(a[2]));
     if (seconds < 0) fail("#NUM!", "TIME is negative");
@@ -192,16 +211,16 @@ export const DATE_FUNCTIONS: readonly LibraryFunction[] = [
   }),
   eager("TODAY", (_a, cx) => Math.floor(cx.now() / DAY_MS), { core: true }),
   eager("WEEKDAY", weekday, { core: true }),
-  eager("WEEKNUM", (a) => isoWeek(dateArg(a[0], "WEEKNUM"))),
+  eager("WEEKNUM", (a) => isoWeek(dayArg(a[0], "WEEKNUM"))),
   eager(
     "WORKDAY",
-    (a) => workday(Math.floor(dateArg(a[0], "WORKDAY")), Math.trunc(num(a[1])), weekendMask(undefined, "WORKDAY"), holidaySet(a[2], "WORKDAY")),
+    (a) => workday("WORKDAY", Math.floor(dayArg(a[0], "WORKDAY")), Math.trunc(num(a[1])), weekendMask(undefined, "WORKDAY"), holidaySet(a[2], "WORKDAY")),
     { core: true },
   ),
   eager("WORKDAY.INTL", (a) =>
-    workday(Math.floor(dateArg(a[0], "WORKDAY.INTL")), Math.trunc(num(a[1])), weekendMask(a[2], "WORKDAY.INTL"), holidaySet(a[3], "WORKDAY.INTL")),
+    workday("WORKDAY.INTL", Math.floor(dayArg(a[0], "WORKDAY.INTL")), Math.trunc(num(a[1])), weekendMask(a[2], "WORKDAY.INTL"), holidaySet(a[3], "WORKDAY.INTL")),
   ),
-  eager("YEAR", (a) => fromDay(dateArg(a[0], "YEAR")).y, { core: true }),
+  eager("YEAR", (a) => fromDay(dayArg(a[0], "YEAR")).y, { core: true }),
   eager("YEARFRAC", yearfrac),
 ];
 

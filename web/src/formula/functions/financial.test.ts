@@ -56,6 +56,10 @@ describe("financial functions", () => {
     ["=RATE(10;-100;1000;0)", "#VALUE!", "RATE 3 args"],
     ["=XIRR(C1:C2;B1:B2)", "#NUM!", "XIRR needs a positive and a negative cashflow"],
     ["=XIRR(A1:A4;B1:B3)", "#NUM!", "XIRR: values and dates do not match"],
+    ["=PPMT(0.05/12;0;360;200000)", "#NUM!", "PPMT: period out of range"],
+    ["=PPMT(0.05/12;1;0;200000)", "#NUM!", "PPMT: number of periods is 0"],
+    ["=DOLLARDE(1.02;0)", "#DIV/0!", "DOLLARDE: fraction is 0"],
+    ["=DOLLARFR(1.125;-2)", "#NUM!", "DOLLARFR: fraction must not be negative"],
   ])("%s fails", (formula, code, detail) => {
     expect(errorOf(evalIn(FLOWS, formula))).toEqual({ kind: "error", code, detail });
   });

@@ -5,8 +5,8 @@ import { collectNumbers, flatten, int, num, numbersOnly } from "./args";
 import { type LibraryFunction, eager } from "./define";
 import { dateArg } from "../dates";
 
-function pmt(r: number, n: number, pv: number, fv: number, type: number): number {
-  if (n === 0) fail("#NUM!", "PMT: number of periods is 0");
+function pmt(name: string, r: number, n: number, pv: number, fv: number, type: number): number {
+  if (n === 0) fail("#NUM!", `${name}: number of periods is 0`);
   if (r === 0) return -(pv + fv) / n;
   const g = Math.pow(1 + r, n);
   return -(r * (pv * g + fv)) / ((1 + r * type) * (g - 1));
@@ -24,9 +24,9 @@ function pv(r: number, n: number, payment: number, future: number, type: number)
   return -(future + (payment * (1 + r * type) * (g - 1)) / r) / g;
 }
 
-function ipmt(r: number, per: number, n: number, present: number, future: number, type: number): number {
-  if (per < 1 || per > n) fail("#NUM!", "IPMT: period out of range");
-  const payment = pmt(r, n, present, future, type);
+function ipmt(name: string, r: number, per: number, n: number, present: number, future: number, type: number): number {
+  if (per < 1 || per > n) fail("#NUM!", `${name}: period out of range`);
+  const payment = pmt(name, r, n, present, future, type);
   if (per === 1 && type === 1) return 0;
   const interest = fv(r, per - 1, payment, present, type) * r;
   return type === 1 ? interest / (1 + r) : interest;
@@ -48,8 +48,8 @@ function cumulative(name: string, args: Value[], part: "interest" | "principal")
   if (r <= 0 || n <= 0 || present <= 0 || start < 1 || end < start || end > n) fail("#NUM!", `${name}: argument out of range`);
   let total = 0;
   for (let p = start; p <= end; p++) {
-    const i = ipmt(r, p, n, present, 0, type);
-    total += part === "interest" ? i : pmt(r, n, present, 0, type) - i;
+    const i = ipmt(name, r, p, n, present, 0, type);
+    total += part === "interest" ? i : pmt(name, r, n, present, 0, type) - i;
   }
   return total;
 }
@@ -193,11 +193,11 @@ function ddb(args: Value[]): number {
   return dep;
 }
 
-function dollar(args: Value[], toDecimal: boolean): number {
+function dollar(name: string, args: Value[], toDecimal: boolean): number {
   const x = num(args[0]);
   const fraction = Math.trunc(num(args[1]));
-  if (fraction < 0) fail("#NUM!", "fraction must not be negative");
-  if (fraction === 0) fail("#DIV/0!", "fraction is 0");
+  if (fraction < 0) fail("#NUM!", `${name}: fraction must not be negative`);
+  if (fraction === 0) fail("#DIV/0!", `${name}: fraction is 0`);
   const whole = Math.trunc(x);
   const part = x - whole;
   const scale = Math.pow(10, Math.ceil(Math.log10(fraction)));
@@ -209,8 +209,8 @@ export const FINANCIAL_FUNCTIONS: readonly LibraryFunction[] = [
   eager("CUMPRINC", (a) => cumulative("CUMPRINC", a, "principal")),
   eager("DB", db),
   eager("DDB", ddb),
-  eager("DOLLARDE", (a) => dollar(a, true)),
-  eager("DOLLARFR", (a) => dollar(a, false)),
+  eager("DOLLARDE", (a) => dollar("DOLLARDE", a, true)),
+  eager("DOLLARFR", (a) => dollar("DOLLARFR", a, false)),
   eager("EFFECT", (a) => {
     const nominal = num(a[0]);
     const n = Math.trunc(num(a[1]));
@@ -219,7 +219,7 @@ export const FINANCIAL_FUNCTIONS: readonly LibraryFunction[] = [
   }),
   eager("FV", (a) => fv(num(a[0]), num(a[1]), num(a[2]), num(a[3], 0), typeArg("FV", a[4])), { core: true }),
   eager("FVSCHEDULE", (a) => collectNumbers([a[1]!]).reduce((p, r) => p * (1 + r), num(a[0]))),
-  eager("IPMT", (a) => ipmt(num(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4], 0), typeArg("IPMT", a[5]))),
+  eager("IPMT", (a) => ipmt("IPMT", num(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4], 0), typeArg("IPMT", a[5]))),
   eager("IRR", (a) => irr(collectNumbers([a[0]!])), { core: true }),
   eager("MIRR", (a) => {
     const flows = collectNumbers([a[0]!]);
@@ -262,7 +262,7 @@ export const FINANCIAL_FUNCTIONS: readonly LibraryFunction[] = [
     if (r <= 0 || present <= 0 || future <= 0) fail("#NUM!", "PDURATION: arguments must be positive");
     return (Math.log(future) - Math.log(present)) / Math.log(1 + r);
   }),
-  eager("PMT", (a) => pmt(num(a[0]), num(a[1]), num(a[2]), num(a[3], 0), typeArg("PMT", a[4])), { core: true }),
+  eager("PMT", (a) => pmt("PMT", num(a[0]), num(a[1]), num(a[2]), num(a[3], 0), typeArg("PMT", a[4])), { core: true }),
   eager("PPMT", (a) => {
     const r = num(a[0]);
     const per = num(a[1]);
@@ -270,7 +270,7 @@ export const FINANCIAL_FUNCTIONS: readonly LibraryFunction[] = [
     const present = num(a[3]);
     const future = num(a[4], 0);
     const type = typeArg("PPMT", a[5]);
-    return pmt(r, n, present, future, type) - ipmt(r, per, n, present, future, type);
+    return pmt("PPMT", r, n, present, future, type) - ipmt("PPMT", r, per, n, present, future, type);
   }),
   eager("PV", (a) => pv(num(a[0]), num(a[1]), num(a[2]), num(a[3], 0), typeArg("PV", a[4])), { core: true }),
   eager("RATE", (a) => rate(num(a[0]), num(a[1]), num(a[2])), { core: true }),

@@ -11,6 +11,11 @@ describe("math functions", () => {
     ["=ROUND(1.005;2)", 1.01],
     ["=ROUND(1234.5;-2)", 1200],
     ["=ROUND(2.567;1.9)", 2.6],
+    // Negative digits scale back by multiplying: 3 / 0.0001 is not 30000 in floating point.
+    ["=ROUND(34567;-4)=30000", true],
+    ["=ROUNDUP(20001;-4)=30000", true],
+    ["=ROUND(1;400)", 1],
+    ["=ROUND(1E+300;10)", 1e300],
     ["=ROUNDUP(-3.21;1)", -3.3],
     ["=ROUNDDOWN(3.79;1)", 3.7],
     ["=TRUNC(-3.78;1)", -3.7],
@@ -51,6 +56,8 @@ describe("math functions", () => {
     ["=SUBTOTAL(109;A1:A3)", 6],
     ["=SUBTOTAL(1;A1:A3)", 2],
     ["=SUBTOTAL(3;A1:B4)", 6],
+    ["=SUBTOTAL(102;C1:C2)", 2],
+    ["=SUBTOTAL(6;B3:B4)", 0],
     ["=AVERAGE(A1:A3;B2)", 2],
     ["=MAX(A1:A3;B3)", 3],
     ["=MIN(B3:B4)", 0],
@@ -66,6 +73,8 @@ describe("math functions", () => {
   test("functions keep or propagate uncertainty", () => {
     expect(evalIn(CELLS, "=ABS(-C1)")).toEqual({ kind: "uncertain", value: 10, uncertainty: 0.5 });
     expect(evalIn(CELLS, "=SQRT(C2)")).toEqual({ kind: "uncertain", value: 2, uncertainty: 0.05 });
+    expect(evalIn(CELLS, "=SQRT(C2:C2)")).toEqual({ kind: "uncertain", value: 2, uncertainty: 0.05 });
+    expect(evalIn(CELLS, "=ABS(-C1:C1)")).toEqual({ kind: "uncertain", value: 10, uncertainty: 0.5 });
     expect(evalIn(CELLS, "=POWER(C2;2)")).toEqual({ kind: "uncertain", value: 16, uncertainty: 1.6 });
   });
 
@@ -74,6 +83,8 @@ describe("math functions", () => {
     ["=ROUND(1;2;3)", "#VALUE!", "ROUND 1-2 args"],
     ["=IF(1)", "#VALUE!", "IF takes 2 or 3 arguments"],
     ["=SUBTOTAL(12;A1:A3)", "#VALUE!", "SUBTOTAL: unknown function 12"],
+    ["=SUBTOTAL(209;A1:A3)", "#VALUE!", "SUBTOTAL: unknown function 209"],
+    ["=COUNT(A1:Z100000)", "#VALUE!", "Range too large: 2600000 cells (max 1048576)"],
     ['=UNCERTAINTY("x")', "#VALUE!", "UNCERTAINTY expects a number"],
     ["=COMBIN(2;5;1)", "#VALUE!", "COMBIN: wrong number of arguments"],
     ["=EXP(1000)", "#NUM!", "EXP: result is not a finite number"],

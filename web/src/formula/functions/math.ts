@@ -1,10 +1,11 @@
 // Arithmetic, rounding, trigonometry, counting and the uncertain-number functions.
 import type { Node } from "../ast";
 import { fail, raise } from "../errors";
+import { MAX_ELEMENTS } from "../limits";
 import { power } from "../operators";
 import { readNumber } from "../text-forms";
 import { type Scalar, type Value, isArray, isError, isUncertain, uncertain } from "../values";
-import { collectNumbers, flatten, int, matrix, num, str } from "./args";
+import { collectNumbers, flatten, int, matrix, num, scalarOf, str } from "./args";
 import { type LibraryFunction, eager, lazy } from "./define";
 import { roundDown, roundHalfAway, roundHalfUp, roundUp } from "./rounding";
 import type { CallContext } from "./types";
@@ -84,8 +85,11 @@ function count(args: readonly Node[], cx: CallContext): number {
     }
   };
   for (const arg of args) {
-    const ref = arg.type === "range" || arg.type === "cell" ? cx.reference(arg) : null;
+    const ref = arg.type === "range" || arg.type === "cell" || arg.type === "named" ? cx.reference(arg) : null;
     if (ref) {
+      // Read cell by cell to skip error cells, within the same bound as any range.
+      const cells = ref.rows * ref.cols;
+      if (cells > MAX_ELEMENTS) fail("#VALUE!", `Range too large: ${cells} cells (max ${MAX_ELEMENTS})`);
       for (let r = 0; r < ref.rows; r++) for (let c = 0; c < ref.cols; c++) add(cx.cellValue(ref.sheet, ref.row + r, ref.col + c));
     } else add(cx.evaluateCatching(arg));
   }
@@ -180,14 +184,17 @@ function subtotal(args: Value[]): number {
   const code = int(args[0]);
   const data = args.slice(1);
   const xs = () => collectNumbers(data);
-  switch (code % 100) {
+  // 101 to 111 are the same functions as 1 to 11; 201 and the like are unknown.
+  const fn = code > 100 ? code - 100 : code;
+  if (fn < 1 || fn > 11) fail("#VALUE!", `SUBTOTAL: unknown function ${code}`);
+  switch (fn) {
     case 1: {
       const v = xs();
       if (v.length === 0) fail("#DIV/0!", "SUBTOTAL: no numbers");
       return sum(v) / v.length;
     }
     case 2:
-      return flatten(data).filter((v) => typeof v === "number" || (typeof v === "string" && v.trim() !== "" && readNumber(v) !== null)).length;
+      return flatten(data).filter((v) => typeof v === "number" || isUncertain(v) || (typeof v === "string" && v.trim() !== "" && readNumber(v) !== null)).length;
     case 3:
       return counta(data);
     case 4: {
@@ -198,17 +205,19 @@ function subtotal(args: Value[]): number {
       const v = xs();
       return v.length === 0 ? 0 : smallest(v);
     }
-    case 6:
-      return xs().reduce((a, b) => a * b, 1);
+    case 6: {
+      const v = xs();
+      return v.length === 0 ? 0 : v.reduce((a, b) => a * b, 1);
+    }
     case 7:
     case 8:
     case 10:
     case 11: {
       const v = xs();
-      const sample = code % 100 === 7 || code % 100 === 10;
+      const sample = fn === 7 || fn === 10;
       if (v.length < (sample ? 2 : 1)) fail("#DIV/0!", "SUBTOTAL: not enough numbers");
       const variance = sample ? sampleVariance(v) : populationVariance(v);
-      return code % 100 <= 8 ? Math.sqrt(variance) : variance;
+      return fn <= 8 ? Math.sqrt(variance) : variance;
     }
     case 9:
       return sum(xs());
@@ -242,7 +251,7 @@ export const MATH_FUNCTIONS: readonly LibraryFunction[] = [
   eager(
     "ABS",
     (a) => {
-      const v = a[0]!;
+      const v = scalarOf(a[0]!);
       if (isUncertain(v)) return uncertain(Math.abs(v.value), v.uncertainty);
       return Math.abs(num(v));
     },
@@ -395,7 +404,7 @@ export const MATH_FUNCTIONS: readonly LibraryFunction[] = [
   eager(
     "SQRT",
     (a) => {
-      const v = a[0]!;
+      const v = scalarOf(a[0]!);
       const x = isUncertain(v) ? v.value : num(v);
       if (x < 0) fail("#NUM!", "SQRT of a negative number");
       const r = Math.sqrt(x);

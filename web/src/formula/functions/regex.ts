@@ -78,10 +78,10 @@ function test(name: string) {
 
 export const REGEX_FUNCTIONS: readonly LibraryFunction[] = [
   eager("REGEXEXTRACT", (a) => {
-    const text = subject("REGEXEXTRACT", a[0]);
     const mode = int(a[2], 0);
-    if (mode < 0 || mode > 2) fail("#VALUE!", "REGEXEXTRACT: mode must be 0, 1 or 2");
     const re = compile("REGEXEXTRACT", str(a[1]), a[3], mode === 1);
+    const text = subject("REGEXEXTRACT", a[0]);
+    if (mode < 0 || mode > 2) fail("#VALUE!", "REGEXEXTRACT: mode must be 0, 1 or 2");
     if (mode === 1) {
       const all = allMatches(re, text);
       if (all.length === 0) fail("#N/A", "REGEXEXTRACT: no match");
@@ -96,18 +96,24 @@ export const REGEX_FUNCTIONS: readonly LibraryFunction[] = [
   }),
   test("REGEXMATCH"),
   eager("REGEXREPLACE", (a) => {
+    const re = compile("REGEXREPLACE", str(a[1]), a[4], true);
     const text = subject("REGEXREPLACE", a[0]);
     const replacement = str(a[2]);
     const occurrence = int(a[3], 0);
-    const re = compile("REGEXREPLACE", str(a[1]), a[4], true);
     const all = allMatches(re, text);
+    // Each chosen match is replaced where it stands in the whole text, so that anchors and
+    // lookarounds see the same surroundings as when it was found.
+    const here = new RegExp(re.source, `${re.flags.replace("g", "")}y`);
     let out = "";
     let last = 0;
     all.forEach((m, i) => {
       const target = occurrence === 0 || i + 1 === occurrence || (occurrence < 0 && all.length + occurrence === i);
       if (!target) return;
-      out += text.slice(last, m.index) + m[0].replace(new RegExp(re.source, re.flags.replace("g", "")), replacement);
-      last = m.index + m[0].length;
+      const end = m.index + m[0].length;
+      here.lastIndex = m.index;
+      const replaced = text.replace(here, replacement);
+      out += text.slice(last, m.index) + replaced.slice(m.index, replaced.length - (text.length - end));
+      last = end;
     });
     return out + text.slice(last);
   }),

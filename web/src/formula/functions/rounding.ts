@@ -1,28 +1,31 @@
 // Rounding by decimal digits: the scaled value is first cut to 15 significant digits so that
-// 1.005 scaled by 100 counts as 100.5 and not 100.49999999999999.
-export function scaled(x: number, digits: number): { value: number; factor: number } {
-  const factor = Math.pow(10, Math.trunc(digits));
-  return { value: Number((x * factor).toPrecision(15)), factor };
+// 1.005 scaled by 100 counts as 100.5 and not 100.49999999999999. A negative digit count divides
+// and multiplies by a whole power of ten: dividing by 0.0001 would turn 3 into 30000.000000000004.
+function roundAt(x: number, digits: number, round: (scaled: number) => number): number {
+  const d = Math.trunc(digits);
+  const factor = Math.pow(10, Math.abs(d));
+  const raw = d >= 0 ? x * factor : x / factor;
+  // More digits than a double holds: the number is already as precise as asked.
+  if (!Number.isFinite(raw)) return x;
+  const r = round(Number(raw.toPrecision(15)));
+  if (r === 0) return 0;
+  return d >= 0 ? r / factor : r * factor;
 }
 
 /** Halves go upwards: 2.5 gives 3 and -2.5 gives -2. */
 export function roundHalfUp(x: number, digits: number): number {
-  const { value, factor } = scaled(x, digits);
-  return Math.floor(value + 0.5) / factor;
+  return roundAt(x, digits, (v) => Math.floor(v + 0.5));
 }
 
 export function roundUp(x: number, digits: number): number {
-  const { value, factor } = scaled(Math.abs(x), digits);
-  return (Math.sign(x) * Math.ceil(value)) / factor;
+  return Math.sign(x) * roundAt(Math.abs(x), digits, Math.ceil);
 }
 
 export function roundDown(x: number, digits: number): number {
-  const { value, factor } = scaled(Math.abs(x), digits);
-  return (Math.sign(x) * Math.floor(value)) / factor;
+  return Math.sign(x) * roundAt(Math.abs(x), digits, Math.floor);
 }
 
 /** Halves away from zero, as MROUND and FIXED expect. */
 export function roundHalfAway(x: number, digits: number): number {
-  const { value, factor } = scaled(Math.abs(x), digits);
-  return (Math.sign(x) * Math.floor(value + 0.5)) / factor;
+  return Math.sign(x) * roundAt(Math.abs(x), digits, (v) => Math.floor(v + 0.5));
 }

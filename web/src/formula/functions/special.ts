@@ -21,17 +21,15 @@ export function lnGamma(x: number): number {
 export function gamma(x: number): number {
   if (Number.isInteger(x) && x <= 0) return NaN;
   if (x < 0.5) return Math.PI / (Math.sin(Math.PI * x) * gamma(1 - x));
-  if (x <= 171) {
-    // Product form keeps full precision for moderate arguments.
-    let shift = 1;
-    let y = x;
-    while (y < 8) {
-      shift *= y;
-      y += 1;
-    }
-    return Math.exp(lnGamma(y)) / shift;
+  // Product form keeps full precision for small arguments; above about 171.62 the result
+  // overflows to Infinity.
+  let shift = 1;
+  let y = x;
+  while (y < 8) {
+    shift *= y;
+    y += 1;
   }
-  return Infinity;
+  return Math.exp(lnGamma(y)) / shift;
 }
 
 /** Regularized lower incomplete gamma P(a, x). */

@@ -13,7 +13,12 @@ describe("distributions match SciPy", () => {
   });
 });
 
-const DATA = { A1: "2", A2: "4", A3: "4", A4: "4", A5: "5", A6: "5", A7: "7", A8: "9", A9: "text", A10: "TRUE" };
+const DATA = {
+  A1: "2", A2: "4", A3: "4", A4: "4", A5: "5", A6: "5", A7: "7", A8: "9", A9: "text", A10: "TRUE",
+  // Paired data: a boolean counts 1 and a numeric text its number, a text is skipped with its pair.
+  P1: "1", P2: "2", P3: "3", P4: "TRUE", P5: "x",
+  Q1: "2", Q2: "4", Q3: "7", Q4: "9", Q5: "100",
+};
 
 describe("descriptive statistics", () => {
   test.each([
@@ -35,6 +40,9 @@ describe("descriptive statistics", () => {
     ["=TRIMMEAN(A1:A8;0.25)", 4.833333333333333],
     ["=CORREL(A1:A4;A5:A8)", 0.5222329678670935],
     ["=SLOPE(A5:A8;A1:A4)", 1],
+    ["=CORREL(P1:P5;Q1:Q5)", 0.1679677532867563],
+    ["=Z.TEST(5;4;1)", 0.15865525393145707],
+    ["=CHISQ.INV.RT(1;3)", 0],
   ])("%s", (formula, expected) => {
     expect(evalIn(DATA, formula)).toBeCloseTo(expected, 12);
   });
@@ -42,10 +50,17 @@ describe("descriptive statistics", () => {
   test.each([
     ["=STDEV(1)", "#NUM!", "STDEV needs >= 2 numbers"],
     ["=VAR(A9)", "#NUM!", "VAR needs >= 2 numbers"],
+    ["=STDEV.S(1)", "#DIV/0!", "STDEV.S needs >= 2 numbers"],
+    ["=VAR.P(A9)", "#DIV/0!", "VAR.P needs >= 1 numbers"],
     ["=MODE.SNGL(1;2;3)", "#N/A", "MODE.SNGL: no repeated value"],
     ["=RANK(6;A1:A8)", "#N/A", "RANK: not in range"],
     ["=NORM.S.INV(1)", "#NUM!", "NORM.S.INV: probability must lie strictly between 0 and 1"],
     ["=GAMMA(-2)", "#NUM!", "GAMMA: argument out of range"],
+    ["=MEDIAN(A9)", "#NUM!", "MEDIAN: no numbers"],
+    ["=DEVSQ(A9)", "#NUM!", "DEVSQ: no numbers"],
+    ["=PERCENTRANK.INC(A1:A8;10)", "#N/A", "PERCENTRANK.INC: value outside the data"],
+    ["=Z.TEST(5;4)", "#DIV/0!", "Z.TEST needs >= 2 numbers"],
+    ["=CORREL(P1:P4;Q1:Q5)", "#N/A", "CORREL: arrays of different sizes"],
   ])("%s fails", (formula, code, detail) => {
     expect(errorOf(evalIn(DATA, formula))).toEqual({ kind: "error", code, detail });
   });

@@ -1,8 +1,8 @@
 // Descriptive statistics, ranks and percentiles, and the probability distributions.
-import { fail } from "../errors";
+import { fail, raise } from "../errors";
 import { readNumber } from "../text-forms";
 import { type Scalar, type Value, isError, isUncertain } from "../values";
-import { bool, collectNumbers, flatten, int, num, numbersOnly } from "./args";
+import { bool, collectNumbers, flatten, int, num } from "./args";
 import { type LibraryFunction, eager } from "./define";
 import { largest, populationVariance, sampleVariance, smallest, sum } from "./math";
 import {
@@ -34,9 +34,10 @@ function nonEmpty(name: string, xs: number[]): number[] {
   return xs;
 }
 
+/** STDEV and VAR answer too few numbers with #NUM!; the others, as published, with #DIV/0!. */
 function variance(name: string, args: Value[], sample: boolean, message?: string): number {
   const xs = collectNumbers(args);
-  if (xs.length < (sample ? 2 : 1)) fail(sample ? "#NUM!" : "#DIV/0!", message ?? `${name} needs >= ${sample ? 2 : 1} numbers`);
+  if (xs.length < (sample ? 2 : 1)) fail(message ? "#NUM!" : "#DIV/0!", message ?? `${name} needs >= ${sample ? 2 : 1} numbers`);
   return sample ? sampleVariance(xs) : populationVariance(xs);
 }
 
@@ -62,10 +63,30 @@ function collectA(args: Value[]): number[] {
   return out;
 }
 
-/** Pairs of numbers at the same positions of two arrays (positions where either is not a number are dropped). */
+/**
+ * Each element read as the statistics collect numbers (booleans 1 or 0, numeric texts), or null
+ * where it is skipped, so the two series of paired data keep their positions.
+ */
+function pairable(v: Value): (number | null)[] {
+  return flatten([v]).map((e) => {
+    if (e === null) return null;
+    switch (typeof e) {
+      case "number":
+        return e;
+      case "boolean":
+        return e ? 1 : 0;
+      case "string":
+        return e.trim() === "" ? null : readNumber(e);
+      default:
+        return isError(e) ? raise(e) : e.value;
+    }
+  });
+}
+
+/** Pairs of numbers at the same positions of two arrays (positions where either is skipped are dropped). */
 function pairs(name: string, ys: Value, xs: Value): [number[], number[]] {
-  const a = numbersOnly(ys);
-  const b = numbersOnly(xs);
+  const a = pairable(ys);
+  const b = pairable(xs);
   if (a.length !== b.length) fail("#N/A", `${name}: arrays of different sizes`);
   const outY: number[] = [];
   const outX: number[] = [];
@@ -145,7 +166,8 @@ function percentRank(name: string, args: Value[]): number {
   const s = sorted(collectNumbers([args[0]!]));
   const x = num(args[1]);
   const digits = int(args[2], 3);
-  need(name, s.length > 0 && digits >= 1 && x >= s[0]! && x <= s[s.length - 1]!);
+  need(name, s.length > 0 && digits >= 1);
+  if (x < s[0]! || x > s[s.length - 1]!) fail("#N/A", `${name}: value outside the data`);
   let below = 0;
   while (below < s.length && s[below]! < x) below++;
   let rank: number;
@@ -190,7 +212,8 @@ function mode(name: string, args: Value[], requireRepeat: boolean): number {
 }
 
 function median(xs: number[]): number {
-  const s = sorted(nonEmpty("MEDIAN", xs));
+  if (xs.length === 0) fail("#NUM!", "MEDIAN: no numbers");
+  const s = sorted(xs);
   const m = s.length >> 1;
   return s.length % 2 ? s[m]! : (s[m - 1]! + s[m]!) / 2;
 }
@@ -279,7 +302,12 @@ export const STATS_FUNCTIONS: readonly LibraryFunction[] = [
     need("CHISQ.INV", p >= 0 && p < 1);
     return p === 0 ? 0 : invertIncreasing((x) => chiSquareCdf(x, df), p, 0, df);
   }),
-  stat("CHISQ.INV.RT", (a) => chiInvRt(probability("CHISQ.INV.RT", num(a[0])), degrees("CHISQ.INV.RT", a[1]))),
+  stat("CHISQ.INV.RT", (a) => {
+    const p = num(a[0]);
+    need("CHISQ.INV.RT", p > 0 && p <= 1, "probability must lie above 0 and at most 1");
+    const df = degrees("CHISQ.INV.RT", a[1]);
+    return p === 1 ? 0 : chiInvRt(p, df);
+  }),
   stat("CONFIDENCE.NORM", (a) => {
     const alpha = probability("CONFIDENCE.NORM", num(a[0]));
     const sd = num(a[1]);
@@ -314,7 +342,7 @@ export const STATS_FUNCTIONS: readonly LibraryFunction[] = [
   }),
   stat("DEVSQ", (a) => {
     const xs = collectNumbers(a);
-    if (xs.length === 0) return 0;
+    if (xs.length === 0) fail("#NUM!", "DEVSQ: no numbers");
     const m = mean(xs);
     return sum(xs.map((x) => (x - m) ** 2));
   }),
@@ -491,7 +519,8 @@ export const STATS_FUNCTIONS: readonly LibraryFunction[] = [
   stat("VARP", (a) => variance("VARP", a, false)),
   stat("Z.TEST", (a) => {
     const xs = collectNumbers([a[0]!]);
-    if (xs.length < 2) fail("#DIV/0!", "Z.TEST needs >= 2 numbers");
+    if (xs.length === 0) fail("#N/A", "Z.TEST: no numbers");
+    if (xs.length < 2 && a[2] === undefined) fail("#DIV/0!", "Z.TEST needs >= 2 numbers");
     const x = num(a[1]);
     const sigma = a[2] === undefined ? Math.sqrt(sampleVariance(xs)) : num(a[2]);
     need("Z.TEST", sigma > 0);

@@ -19,6 +19,7 @@ describe("text functions", () => {
     ['=TEXT(7;"000")', "007"],
     ['=TEXT(3.14159;"0.00")', "3.14"],
     ['=TEXT(0.256;"0.0%")', "25.6%"],
+    ['=TEXT(0.285;"0%")', "29%"],
     ['=TEXT(2.5;"#,##0")', "2.5"],
     ['=VALUE(" 3,5 ")', 3.5],
     ['=VALUE("10 ± 1")', "err"],
@@ -30,6 +31,9 @@ describe("text functions", () => {
     ['=CONCAT("a";1;TRUE)', "a1TRUE"],
     ['=TEXTBEFORE("nom@site.fr";"@")', "nom"],
     ['=TEXTAFTER("a.b.c";".";-1)', "c"],
+    ['=TEXTBEFORE("abc";"-";1;0;1)', "abc"],
+    ['=TEXTAFTER("a-b";"-";2;0;1)', ""],
+    ['=TEXTAFTER("a-b";"-";-2;0;1)', "a-b"],
     ['=EXACT("abc";"ABC")', false],
     ["=CHAR(65)", "A"],
     ["=UNICHAR(8364)", "€"],
@@ -40,6 +44,8 @@ describe("text functions", () => {
     ['=REGEXEXTRACT("a1b22c333";"[0-9]+")', "1"],
     ['=REGEXREPLACE("a1b22";"[0-9]";"#")', "a#b##"],
     ['=REGEXREPLACE("a1b22";"[0-9]";"#";2)', "a1b#2"],
+    ['=REGEXREPLACE("abab";"a(?=b)";"X")', "XbXb"],
+    ['=REGEXREPLACE("a-b";"(?<=-)b";"[$&$`]")', "a-[ba-]"],
   ])("%s", (formula, expected) => {
     const v = evalOne(formula);
     if (expected === "err") expect(errorOf(v).detail).toBe("VALUE cannot parse");
@@ -63,6 +69,7 @@ describe("text functions", () => {
     [`=REGEXTEST("a";"${"a".repeat(256)}")`, "#VALUE!", "REGEXTEST: pattern too long (max 255)"],
     ['=REGEXMATCH("aaaa";"(a+)+$")', "#VALUE!", "REGEXMATCH: nested quantifiers are not allowed"],
     ['=REGEXEXTRACT(REPT("a";10001);"a")', "#VALUE!", "REGEXEXTRACT: text too long (max 10000)"],
+    [`=REGEXREPLACE(REPT("a";10001);"${"a".repeat(256)}";"")`, "#VALUE!", "REGEXREPLACE: pattern too long (max 255)"],
     ['=REGEXEXTRACT("abc";"[0-9]")', "#N/A", "REGEXEXTRACT: no match"],
     ['=REGEXREPLACE("a";"(";"")', "#VALUE!", "REGEXREPLACE: invalid pattern"],
     ['=TEXTBEFORE("abc";"z")', "#N/A", "TEXTBEFORE: delimiter not found"],

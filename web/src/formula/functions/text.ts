@@ -44,7 +44,10 @@ export function formatText(x: number, format: string): string {
     return r < 0 ? `-${body}` : body;
   }
   const percent = /^0(?:\.(0+))?%$/.exec(format);
-  if (percent) return `${(x * 100).toFixed(percent[1]?.length ?? 0)}%`;
+  if (percent) {
+    const places = percent[1]?.length ?? 0;
+    return `${roundHalfUp(x * 100, places).toFixed(places)}%`;
+  }
   const decimals = /^0\.(0+)$/.exec(format);
   if (decimals) return roundHalfUp(x, decimals[1]!.length).toFixed(decimals[1]!.length);
   return toText(x);
@@ -102,13 +105,20 @@ function textAround(name: "TEXTBEFORE" | "TEXTAFTER", args: Value[]): Value {
   const delimiter = str(args[1]);
   const n = int(args[2], 1);
   const insensitive = int(args[3], 0) === 1;
+  const matchEnd = int(args[4], 0) === 1;
   if (n === 0 || Math.abs(n) > Math.max(text.length, 1)) fail("#VALUE!", `${name}: instance out of range`);
-  const at = delimiter === "" ? (n > 0 ? 0 : text.length) : delimiterAt(text, delimiter, n, insensitive);
+  let at = delimiter === "" ? (n > 0 ? 0 : text.length) : delimiterAt(text, delimiter, n, insensitive);
+  let width = delimiter.length;
+  // With match_end, the end of the text (the start, counting backwards) is one more delimiter.
+  if (at < 0 && matchEnd && delimiterAt(text, delimiter, n > 0 ? n - 1 : n + 1, insensitive) >= 0) {
+    at = n > 0 ? text.length : 0;
+    width = 0;
+  }
   if (at < 0) {
     if (args[5] !== undefined) return args[5];
     return fail("#N/A", `${name}: delimiter not found`);
   }
-  return name === "TEXTBEFORE" ? text.slice(0, at) : text.slice(at + delimiter.length);
+  return name === "TEXTBEFORE" ? text.slice(0, at) : text.slice(at + width);
 }
 
 function find(name: "FIND" | "SEARCH", args: Value[]): number {
