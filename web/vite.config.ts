@@ -15,5 +15,8 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",
+    // Some engine cases do millions of steps on purpose (budgets, long lists): on a loaded
+    // CI machine they need more than the default 5 s to finish; correctness, not speed, is tested.
+    testTimeout: 30_000,
   },
 });

@@ -190,7 +190,8 @@ describe("budgets", () => {
     expect(errorOf(v)).toEqual({ kind: "error", code: "#VALUE!", detail: "Range too large: 5242880 cells (max 1048576)" });
     const big = wb.evaluate("s1", `=${Array.from({ length: 6 }, () => "SUM(A1:A1048576)").join("+")}`);
     expect(errorOf(big)).toEqual({ kind: "error", code: "#VALUE!", detail: "Operation budget exceeded (5000000)" });
-  });
+    // Reaching the budget really does five million steps: seconds on a loaded machine.
+  }, 60_000);
 });
 
 describe("autocomplete and catalogue", () => {
