@@ -101,7 +101,12 @@ void run_command(App& app, CommandEntry const& entry, CallRecord call) {
     // back to the command pool would only add a thread wake-up to every call.
     TaskRuntime::shared().spawn_blocking(
         [name = entry.name, job = std::move(reply->job()), answer_to = std::move(call.reply)]() mutable {
-            deliver(answer_to, run_job(name, job));
+            auto outcome = run_job(name, job);
+            // What the job captured (a pool handle, a session copy) goes before the caller
+            // hears back, so nothing of the call is still running once it has its answer,
+            // not even the last release of a database pool.
+            job.work = nullptr;
+            deliver(answer_to, std::move(outcome));
         });
 }
 
