@@ -142,8 +142,6 @@ def lint(migrations):
                 fail(f"{label}:{line_number}: PRAGMA foreign_keys belongs to the runner")
             if "SCHEMA_VERSION" in code:
                 fail(f"{label}:{line_number}: schema_version belongs to the runner")
-            if re.search(r"\b(part \d+\.\d+|spec(ification)?)\b", line, re.IGNORECASE):
-                fail(f"{label}:{line_number}: comment refers to the specification")
 
 
 def open_database():

@@ -19,7 +19,7 @@ import {
   studentCdf,
   studentInv,
   studentPdf,
-} from "./special";
+} from "./gamma_beta";
 
 function need(name: string, ok: boolean, what = "argument out of range"): void {
   if (!ok) fail("#NUM!", `${name}: ${what}`);
