@@ -1,9 +1,7 @@
 // @vitest-environment jsdom
-import { act, Suspense } from "react";
-import { createRoot } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { createI18n } from "../i18n/setup";
+import { act } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { renderScreen } from "../test/renderScreen";
 import { ProfilePage } from "./ProfilePage";
 
 const transport = vi.hoisted(() => ({
@@ -16,29 +14,11 @@ const transport = vi.hoisted(() => ({
 }));
 vi.mock("../ipc/transport", () => transport);
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-// jsdom has no layout; the checkbox only asks for its size.
-vi.stubGlobal(
-  "ResizeObserver",
-  class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  },
-);
 
-afterEach(() => {
-  document.body.innerHTML = "";
-  localStorage.clear();
-});
 
 describe("profile page", () => {
   it("reads the profile once, and a change of language does not read it again", async () => {
-    localStorage.setItem("varelix-language", "fr");
-    const i18n = await createI18n();
-    const host = document.body.appendChild(document.createElement("div"));
-    const root = createRoot(host);
-    await act(async () => root.render(<I18nextProvider i18n={i18n}><Suspense fallback={null}><ProfilePage /></Suspense></I18nextProvider>));
+    const { i18n, host, root } = await renderScreen(<ProfilePage />);
     expect(host.querySelector<HTMLInputElement>('input[type="email"]')?.value).toBe("alice@example.com");
 
     await act(async () => void (await i18n.changeLanguage("en")));

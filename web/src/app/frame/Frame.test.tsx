@@ -1,9 +1,7 @@
 // @vitest-environment jsdom
-import { act, Suspense } from "react";
-import { createRoot } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { createI18n } from "../../i18n/setup";
+import { act } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { renderScreen } from "../../test/renderScreen";
 import { Frame } from "./Frame";
 
 const transport = vi.hoisted(() => {
@@ -19,21 +17,12 @@ const transport = vi.hoisted(() => {
 });
 vi.mock("../../ipc/transport", () => transport);
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-afterEach(() => {
-  document.body.innerHTML = "";
-  localStorage.clear();
-});
 
 describe("application frame", () => {
   it("takes the opened files once after subscribing, again on each event, and not on a change of language", async () => {
-    localStorage.setItem("varelix-language", "fr");
-    const i18n = await createI18n();
-    const host = document.body.appendChild(document.createElement("div"));
-    const root = createRoot(host);
+    const { i18n, root } = await renderScreen(<Frame />);
     const takes = () => transport.invoke.mock.calls.filter(([name]) => name === "cmd_app_take_opened_files").length;
-    await act(async () => root.render(<I18nextProvider i18n={i18n}><Suspense fallback={null}><Frame /></Suspense></I18nextProvider>));
     expect(takes()).toBe(1);
 
     await act(async () => void (await i18n.changeLanguage("en")));
