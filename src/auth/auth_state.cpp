@@ -85,6 +85,10 @@ std::expected<db::PoolHandle, AuthError> auth_state_session_pool(AuthState const
     return read_session(state, [](AuthSession const& s) { return s.pool; });
 }
 
+std::expected<SessionDatabase, AuthError> auth_state_session_database(AuthState const& state) {
+    return read_session(state, [](AuthSession const& s) { return SessionDatabase{s.pool, s.dek.clone()}; });
+}
+
 std::expected<Uuid, AuthError> auth_state_session_user_id(AuthState const& state) {
     return read_session(state, [](AuthSession const& s) { return s.user_id; });
 }

@@ -70,6 +70,13 @@ private:
 [[nodiscard]] std::expected<db::PoolHandle, AuthError> auth_state_session_pool(AuthState const& state);
 [[nodiscard]] std::expected<Uuid, AuthError> auth_state_session_user_id(AuthState const& state);
 [[nodiscard]] std::expected<db::TenantContext, AuthError> tenant_context(AuthState const& state);
+// The session's pool and a copy of its data key, for work that must reopen the database
+// outside the pool (a relocation checks its copy with the key).
+struct SessionDatabase {
+    db::PoolHandle pool;
+    SecretBytes key;
+};
+[[nodiscard]] std::expected<SessionDatabase, AuthError> auth_state_session_database(AuthState const& state);
 // False on a poisoned lock.
 [[nodiscard]] bool auth_state_has_session(AuthState const& state);
 

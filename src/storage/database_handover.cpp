@@ -6,8 +6,6 @@
 #include "logfile/log.h"
 #include "storage/storage_error.h"
 
-#include <mutex>
-#include <shared_mutex>
 #include <thread>
 
 namespace varelix {
@@ -29,13 +27,12 @@ std::expected<std::unique_ptr<db::Connection>, std::string> open_keyed(std::file
 } // namespace
 
 std::expected<LiveDatabase, AuthError> take_live_database(AuthState const& state) {
-    auto& cell = state.cell();
-    std::shared_lock lock(cell.mutex);
-    if (cell.poisoned)
-        return std::unexpected(AuthError::internal("AuthState lock poisoned"));
-    if (!cell.session)
+    auto session = auth_state_session_database(state);
+    if (session)
+        return LiveDatabase{std::move(session->pool), std::move(session->key)};
+    if (session.error().kind == AuthError::Kind::SessionRequired)
         return LiveDatabase{};
-    return LiveDatabase{cell.session->pool, cell.session->dek.clone()};
+    return std::unexpected(session.error());
 }
 
 std::expected<void, AppError> close_pool(db::PoolHandle pool, std::chrono::milliseconds patience) {
