@@ -18,7 +18,7 @@ export type ExternalLink =
 export type UpdateMode = "auto" | "portable";
 
 /** Takes (and empties) the queue of files opened through the system. */
-export const takeOpenedFiles = () => invoke<OpenedFilesReply>("cmd_app_take_opened_files");
+export const takeQueuedFiles = () => invoke<OpenedFilesReply>("cmd_app_take_opened_files");
 
 /** Lets the page read one file the user chose. */
 export const grantFileAccess = (path: string) => invoke<null>("cmd_fs_grant", { path });

@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { listen } from "../../ipc/events";
 import { chooseFile } from "../../ipc/dialog";
-import { grantFileAccess, takeOpenedFiles as takeQueue } from "../api";
+import { grantFileAccess, takeQueuedFiles } from "../api";
 import { installGlobalKeys } from "../globalKeys";
 import { useOverlays } from "../overlays";
 import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
@@ -25,7 +25,7 @@ export function Frame() {
 
   const effects = useCallback(
     (): IntakeEffects => ({
-      take: takeQueue,
+      take: takeQueuedFiles,
       navigateDeep: (module, target) => useRoutes.getState().navigateDeep(module, target),
       refused: (name) => toast.error(latestT.current("start.openRefused", { name })),
       onlyFirst: (name) => toast.info(latestT.current("start.openOnlyFirst", { name })),

@@ -2,6 +2,7 @@
 // opaque), their versions, and the slide overlays and master of a document shown as slides.
 // Failures are `CommandError`. Records and the inputs inside `input`/`patch` use snake_case.
 import { invoke, invokeCreate } from "../../ipc/invoke";
+import type { SnapshotKind, SnapshotSummary } from "../versions";
 
 export interface Deck {
   readonly id: string;
@@ -31,8 +32,6 @@ export interface DeckPatch {
   readonly deck_json?: string | null;
 }
 
-export type SnapshotKind = "auto" | "manual" | "variant";
-
 export interface DeckSnapshot {
   readonly id: string;
   readonly deck_id: string;
@@ -50,15 +49,7 @@ export interface DeckSnapshotInput {
   readonly kind?: SnapshotKind | null;
 }
 
-/** A deck's versions in figures; `versions` leaves variants out, `last_at` counts them. */
-export interface DeckSnapshotSummary {
-  readonly deck_id: string;
-  readonly versions: number;
-  readonly milestones: number;
-  readonly variants: number;
-  readonly last_milestone: string | null;
-  readonly last_at: number;
-}
+export type DeckSnapshotSummary = SnapshotSummary<"deck_id">;
 
 /** The slide at `slide_index` (0-based; 1000000 is the customised master) of a document. */
 export interface SlideOverlayInput {

@@ -3,6 +3,7 @@
 // the first-launch choice and PDF text. Every failure is a `FoldaneError`.
 import { errorFamily, type KindOf } from "../../ipc/errors";
 import { invoke } from "../../ipc/invoke";
+import type { PaletteColor } from "../palette";
 
 /**
  * `SessionRequired` carries no message; `DescendantsLimitExceeded` carries a number (the
@@ -95,14 +96,7 @@ export interface FlatViewQuery {
   readonly sortDir: SortDirection;
 }
 
-/** A palette entry with its colour in each theme. */
-export interface FolderColor {
-  readonly id: number;
-  readonly name: string;
-  readonly hex_clair: string;
-  readonly hex_sombre: string;
-  readonly hex_nuit: string;
-}
+export type FolderColor = PaletteColor;
 
 export interface DescendantCounts {
   readonly total: number;

@@ -1,6 +1,7 @@
 // The calendar's commands: events and their recurring series, occurrences in a window,
 // iCalendar import and export, search and the colour palette. Failures are `CommandError`.
 import { invoke, invokeCreate } from "../../ipc/invoke";
+import type { PaletteColor } from "../palette";
 
 /**
  * A live event; times in ms (UTC). For a series, `starts_at`/`ends_at` are its first
@@ -91,13 +92,7 @@ export interface EventSearchHit {
   readonly rank: number;
 }
 
-export interface EventColor {
-  readonly id: number;
-  readonly name: string;
-  readonly hex_clair: string;
-  readonly hex_sombre: string;
-  readonly hex_nuit: string;
-}
+export type EventColor = PaletteColor;
 
 /** The payload of "kalora:reminder:fired": one due occurrence. */
 export interface ReminderFiredPayload {

@@ -1,6 +1,7 @@
 // The documents module's commands: documents, their trash and search, their versions and
 // writing profiles. Failures are `CommandError`.
 import { invoke, invokeCreate } from "../../ipc/invoke";
+import type { SnapshotKind, SnapshotSummary } from "../versions";
 
 /** A stored document; `content_json` is the editor's document as JSON text, kept opaque. Times in ms. */
 export interface Document {
@@ -35,8 +36,6 @@ export interface DocumentPatch {
   readonly page_properties?: string | null;
 }
 
-export type SnapshotKind = "auto" | "manual" | "variant";
-
 /** One version of a document. */
 export interface DocumentSnapshot {
   readonly id: string;
@@ -56,15 +55,7 @@ export interface DocumentSnapshotInput {
   readonly label?: string | null;
 }
 
-/** The versions of one document in figures; `versions` leaves variants out, `last_at` counts them. */
-export interface SnapshotSummary {
-  readonly document_id: string;
-  readonly versions: number;
-  readonly milestones: number;
-  readonly variants: number;
-  readonly last_milestone: string | null;
-  readonly last_at: number;
-}
+export type DocumentSnapshotSummary = SnapshotSummary<"document_id">;
 
 export type WritingProfile = "romancier" | "influenceur" | "academique";
 
@@ -106,7 +97,7 @@ export const deleteSnapshot = (id: string) => invoke<null>("cmd_scriva_delete_sn
 /** Names a version; null removes its name. */
 export const renameSnapshot = (id: string, label: string | null) => invoke<null>("cmd_scriva_rename_snapshot", { id, label });
 
-export const snapshotSummaries = () => invoke<SnapshotSummary[]>("cmd_scriva_snapshot_summaries");
+export const snapshotSummaries = () => invoke<DocumentSnapshotSummary[]>("cmd_scriva_snapshot_summaries");
 
 /** Replaces the document's set of profiles; answers the active ones, oldest first. */
 export const setActiveProfiles = (documentId: string, profiles: readonly WritingProfile[]) =>

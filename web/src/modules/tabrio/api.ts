@@ -3,6 +3,7 @@
 // templates and duplication. Failures are `CommandError`. Records and the inputs inside
 // `input`, `patch`, `cells` and `metadata` use snake_case; settings values are JSON texts.
 import { invoke, invokeCreate } from "../../ipc/invoke";
+import type { SnapshotKind, SnapshotSummary } from "../versions";
 
 /** A workbook; times in ms. */
 export interface Spreadsheet {
@@ -151,8 +152,6 @@ export interface NamedRangePatch {
   readonly description?: string | null;
 }
 
-export type SnapshotKind = "auto" | "manual" | "variant";
-
 /** One version of a workbook; `payload_json` is the workbook's content as JSON text. */
 export interface SpreadsheetSnapshot {
   readonly id: string;
@@ -171,15 +170,7 @@ export interface SpreadsheetSnapshotInput {
   readonly kind?: SnapshotKind | null;
 }
 
-/** A workbook's versions in figures; `versions` leaves variants out, `last_at` counts them. */
-export interface SpreadsheetSnapshotSummary {
-  readonly spreadsheet_id: string;
-  readonly versions: number;
-  readonly milestones: number;
-  readonly variants: number;
-  readonly last_milestone: string | null;
-  readonly last_at: number;
-}
+export type SpreadsheetSnapshotSummary = SnapshotSummary<"spreadsheet_id">;
 
 export type TemplateCategory = "finance" | "productivity" | "business" | "study" | "science" | "personal";
 
