@@ -31,15 +31,38 @@ describe("the calling layer", () => {
 });
 
 describe("the api.ts files", () => {
-  // The name a call passes to invoke or invokeCreate, whatever reply type it declares.
-  const CALL = /invoke(?:Create)?(?:<.*?>)?\(\s*"(cmd_[a-z0-9_]+)"/g;
+  // Each call an api.ts makes: the command's name, and whether it goes with a request id.
+  const CALL = /invoke(Create)?(?:<.*?>)?\(\s*"(cmd_[a-z0-9_]+)"/g;
+  const calls = () =>
+    sourceFiles()
+      .filter((path) => path.endsWith("/api.ts"))
+      .flatMap((path) => [...readFileSync(join(SRC, path), "utf8").matchAll(CALL)])
+      .map(([, create, name]) => ({ name: name!, withRequestId: create !== undefined }));
 
   it("declare every command of the back end's list exactly once", () => {
-    const declared = sourceFiles()
-      .filter((path) => path.endsWith("/api.ts"))
-      .flatMap((path) => [...readFileSync(join(SRC, path), "utf8").matchAll(CALL)].map((match) => match[1]));
+    const declared = calls().map((call) => call.name);
     const known: ReadonlySet<string> = new Set(COMMAND_NAMES);
     expect(COMMAND_NAMES.filter((name) => declared.filter((d) => d === name).length !== 1)).toEqual([]);
     expect(declared.filter((name) => !known.has(name))).toEqual([]);
+  });
+
+  it("send a request id with exactly the creations that the back end de-duplicates", () => {
+    const withRequestId = calls()
+      .filter((call) => call.withRequestId)
+      .map((call) => call.name);
+    expect(withRequestId.sort()).toEqual([
+      "cmd_bi_create_dashboard",
+      "cmd_deckaro_create_deck",
+      "cmd_kalora_create_event",
+      "cmd_notella_create_note",
+      "cmd_pdf_signature_save",
+      "cmd_plan_action_create_action",
+      "cmd_scriva_create_document",
+      "cmd_tabrio_create_from_template",
+      "cmd_tabrio_create_sheet",
+      "cmd_tabrio_create_snapshot",
+      "cmd_tabrio_create_spreadsheet",
+      "cmd_tabrio_duplicate_spreadsheet",
+    ]);
   });
 });

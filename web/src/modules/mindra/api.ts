@@ -110,7 +110,7 @@ export const chat = (input: MindraChatInput) => invoke<MindraChatResult>("cmd_mi
 export const runTask = (input: MindraTaskInput) => invoke<MindraTaskResult>("cmd_mindra_run_task", { input });
 
 /** The models of the local runtime at `baseUrl`, or at the stored address when none is given. */
-export const listLocalModels = (baseUrl?: string | null) => invoke<string[]>("cmd_mindra_list_local_models", { baseUrl });
+export const listLocalModels = (baseUrl: string | null = null) => invoke<string[]>("cmd_mindra_list_local_models", { baseUrl });
 
 export const getSettings = () => invoke<MindraSettings>("cmd_mindra_get_settings");
 
@@ -123,7 +123,7 @@ export const setApiKey = (provider: CloudProvider, apiKey: string) => invoke<nul
 export const deleteApiKey = (provider: CloudProvider) => invoke<null>("cmd_mindra_delete_api_key", { provider });
 
 /** The newest rows first, at most `limit` when given. */
-export const listAuditLog = (limit?: number) => invoke<AuditLogRow[]>("cmd_mindra_list_audit_log", { limit });
+export const listAuditLog = (limit: number | null = null) => invoke<AuditLogRow[]>("cmd_mindra_list_audit_log", { limit });
 
 /** Answers how many rows were deleted. */
 export const clearAuditLog = () => invoke<number>("cmd_mindra_clear_audit_log");

@@ -45,7 +45,7 @@ export const deleteAccount = (id: string) => invoke<null>("cmd_postiva_delete_ac
 export const testAccount = (id: string) => invoke<null>("cmd_postiva_test", { id });
 
 /** The newest messages of the inbox, newest first; `limit` absent or null: 30. */
-export const fetchHeaders = (id: string, limit?: number | null) => invoke<MailHeader[]>("cmd_postiva_fetch", { id, limit });
+export const fetchHeaders = (id: string, limit: number | null = null) => invoke<MailHeader[]>("cmd_postiva_fetch", { id, limit });
 
 export const fetchBody = (id: string, uid: number) => invoke<MailBody>("cmd_postiva_fetch_body", { id, uid });
 
