@@ -2,7 +2,6 @@
 // plausible value, and a test names only the members its case is about.
 import type { OpenedFilesReply } from "../app/api";
 import type { UserProfile } from "../auth/api";
-import type { Document } from "../modules/scriva/api";
 import type { StorageInfo } from "../storage/api";
 
 export function makeProfile(over: Partial<UserProfile> = {}): UserProfile {
@@ -30,20 +29,4 @@ export function makeStorageInfo(over: Partial<StorageInfo> = {}): StorageInfo {
 
 export function makeOpenedFiles(over: Partial<OpenedFilesReply> = {}): OpenedFilesReply {
   return { paths: [], refused: [], ...over };
-}
-
-export function makeDocument(over: Partial<Document> = {}): Document {
-  return {
-    id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a5b",
-    title: "Sans titre",
-    content_json: '{"type":"doc","content":[]}',
-    content_text: null,
-    color_id: null,
-    color_hex: null,
-    created_at: 1_700_000_000_000,
-    updated_at: 1_700_000_000_000,
-    deleted_at: null,
-    page_properties: null,
-    ...over,
-  };
 }
