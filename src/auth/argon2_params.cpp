@@ -2,6 +2,7 @@
 #include "auth/argon2_params.h"
 
 #include "auth/key_file_json.h"
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "core/unicode_text.h"
 

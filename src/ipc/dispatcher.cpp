@@ -8,6 +8,7 @@
 #include "ipc/dispatcher.h"
 
 #include "core/app_error.h"
+#include "ipc/args.h"
 #include "ipc/command.h"
 #include "ipc/shell_texts.h"
 #include "ipc/task_runtime.h"
@@ -129,6 +130,10 @@ void invoke_with_table(std::span<CommandEntry const> table, App& app, std::strin
     }
     if (!entry->function) {
         deliver(reply, internal_error(std::string(NOT_IMPLEMENTED_TEXT)));
+        return;
+    }
+    if (auto too_deep = too_deep_argument(entry->name, args)) {
+        deliver(reply, InvokeOutcome::error(too_deep->to_json()));
         return;
     }
     CallRecord call{std::string(window_label), std::move(args), std::move(reply)};

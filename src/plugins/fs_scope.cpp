@@ -1,6 +1,7 @@
 // FsScope: resolution, the deny rule, the grants file, and the link with the shell's scope.
 #include "plugins/fs_scope.h"
 
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "logfile/log.h"
 #include "plugins/xdg_folders.h"

@@ -18,7 +18,10 @@ namespace varelix {
 [[nodiscard]] std::expected<void, AppError> check_residual_cleanup(StorageState const& state);
 
 // Removes each entry of RESIDUAL_NAMES found in `default_dir` with remove_with_retry and
-// answers how many went (an entry that resisted is not counted). Blocks: blocking pool only.
-[[nodiscard]] uint32_t remove_residuals(std::filesystem::path const& default_dir);
+// answers how many went (an entry that resisted is not counted). An entry that is
+// `data_dir`, lies inside it or contains it is kept whatever its name: a folder in use may
+// be a custom folder inside `<default>/auth`. Blocks: blocking pool only.
+[[nodiscard]] uint32_t remove_residuals(std::filesystem::path const& default_dir,
+                                        std::filesystem::path const& data_dir);
 
 } // namespace varelix

@@ -1,6 +1,7 @@
 // Reader and writer of storage.json.
 #include "storage/storage_pointer.h"
 
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "logfile/log.h"
 
