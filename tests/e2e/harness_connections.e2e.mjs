@@ -2,7 +2,7 @@
 // slow or idle ones are closed after the harness's timeout, and a harness at its
 // descriptor limit waits for descriptors instead of spinning on accept.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
@@ -56,6 +56,8 @@ describe("varelix-harness connections", () => {
       for (let i = 0; i < 150; i++) connections.push(rawConnection(harness.port));
       await Promise.all(connections.map((c) => Promise.race([c.connected, sleep(2_000)])));
       await sleep(500);
+      const open = readdirSync(`/proc/${harness.pid}/fd`).length;
+      assert.ok(open >= 90, `the harness reached its limit (${open} descriptors open)`);
       const before = cpuTicks(harness.pid);
       await sleep(2_000);
       const spent = cpuTicks(harness.pid) - before;
