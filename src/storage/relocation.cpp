@@ -20,6 +20,7 @@
 
 #include "core/atomic_write.h"
 #include "core/fs_util.h"
+#include "core/private_files.h"
 #include "logfile/log.h"
 #include "storage/path_compare.h"
 #include "storage/remove_with_retry.h"
@@ -115,10 +116,10 @@ CopyList entries_present_in(std::filesystem::path const& target) {
 
 std::expected<void, std::string> copy_dir_recursive(std::filesystem::path const& source,
                                                     std::filesystem::path const& target) {
+    auto created = create_private_folders(target);
+    if (!created)
+        return std::unexpected(created.error());
     std::error_code ec;
-    std::filesystem::create_directories(target, ec);
-    if (ec)
-        return std::unexpected(ec.message());
     std::filesystem::directory_iterator it(source, ec);
     if (ec)
         return std::unexpected(ec.message());
@@ -197,6 +198,8 @@ std::expected<void, AppError> relocate_data_folder(std::filesystem::path const& 
     created = create_folder_with_parents(target);
     if (!created)
         return std::unexpected(AppError::internal(created.error()));
+    // It becomes the data folder: another account must not list or read it.
+    (void)restrict_to_owner(target);
 
     // Quiescing (invariant 2).
     auto closed = close_pool(std::move(live.pool));
