@@ -22,16 +22,11 @@ std::expected<void, AppError> check_residual_cleanup(StorageState const& state) 
     return {};
 }
 
-namespace {
-
-// Links resolved on both sides, so that no route makes the folder in use look unrelated.
 bool touches_folder_in_use(std::filesystem::path const& entry, std::filesystem::path const& data_dir) {
     auto entry_path = normalize_for_compare(entry);
     auto data_path = normalize_for_compare(data_dir);
     return same_location(entry, data_dir) || lies_inside(data_path, entry_path) || lies_inside(entry_path, data_path);
 }
-
-} // namespace
 
 uint32_t remove_residuals(std::filesystem::path const& default_dir, std::filesystem::path const& data_dir) {
     uint32_t removed = 0;

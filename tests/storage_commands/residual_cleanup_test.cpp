@@ -118,9 +118,12 @@ TEST(StorageCleanup, KeepsAResidualNameThatHoldsTheFolderInUse) {
         auto live = snapshot(data_dir);
         ASSERT_TRUE(live.contains("varelix.db")) << c.name;
 
+        EXPECT_EQ(f.ok("cmd_storage_get_info")["hasResidualsAtDefault"], true) << c.name;
         EXPECT_EQ(f.ok("cmd_storage_cleanup_residuals"), 1) << c.name;
         EXPECT_FALSE(std::filesystem::exists(f.base() / "varelix.db")) << c.name;
         EXPECT_EQ(snapshot(data_dir), live) << c.name;
+        EXPECT_EQ(f.ok("cmd_storage_get_info")["hasResidualsAtDefault"], false)
+            << c.name << ": what holds the data in use is no leftover to invite a clean-up for";
         f.ok("cmd_auth_logout");
         EXPECT_EQ(f.login("pw")["email"], "alice@example.com") << c.name;
     }
