@@ -69,10 +69,14 @@ namespace {
 void restrict_data_to_owner(std::filesystem::path const& base, std::filesystem::path const& data_dir, bool is_custom) {
     auto changed = restrict_to_owner(base, Depth::Tree);
     if (is_custom) {
-        // A custom folder may hold the user's other files: only ours are touched.
+        // A custom folder may hold the user's other files: only ours are touched, the key
+        // folder and the database with its journal and safety copies ("varelix.db…").
         changed += restrict_to_owner(data_dir);
-        for (auto const& entry : RELOCATED_ENTRIES)
-            changed += restrict_to_owner(data_dir / entry.name, Depth::Tree);
+        changed += restrict_to_owner(data_dir / "auth", Depth::Tree);
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().starts_with(DATABASE_FILE_NAME))
+                changed += restrict_to_owner(it->path());
     }
     if (changed > 0)
         log::info(log::lib, "droits resserrés au seul propriétaire : {} entrée(s)", changed);

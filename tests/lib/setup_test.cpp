@@ -118,12 +118,14 @@ TEST(Setup, TightensTheProgramsExistingDataToItsOwner) {
     std::filesystem::create_directories(custom / "auth");
     write_all(app / "storage.json", R"({"version": 1, "data_dir": ")" + custom.string() + R"("})");
     write_all(app / "journaux" / "varelix.1.log", "old log");
-    for (auto name : {"varelix.db", "varelix.db-wal", "varelix.db-shm", "auth/key_envelopes.json", "notes.txt"})
+    for (auto name : {"varelix.db", "varelix.db-wal", "varelix.db-shm", "varelix.db.avant-maj-v12-v41-1",
+                      "auth/key_envelopes.json", "notes.txt"})
         write_all(custom / name, "x");
     for (auto const& path : {app, app / "journaux", custom, custom / "auth"})
         std::filesystem::permissions(path, std::filesystem::perms(0755));
     for (auto const& path : {app / "storage.json", app / "journaux" / "varelix.1.log", custom / "varelix.db",
-                             custom / "varelix.db-wal", custom / "varelix.db-shm", custom / "auth" / "key_envelopes.json",
+                             custom / "varelix.db-wal", custom / "varelix.db-shm",
+                             custom / "varelix.db.avant-maj-v12-v41-1", custom / "auth" / "key_envelopes.json",
                              custom / "notes.txt"})
         std::filesystem::permissions(path, std::filesystem::perms(0644));
 
@@ -141,6 +143,7 @@ TEST(Setup, TightensTheProgramsExistingDataToItsOwner) {
         {custom / "varelix.db", 0600},
         {custom / "varelix.db-wal", 0600},
         {custom / "varelix.db-shm", 0600},
+        {custom / "varelix.db.avant-maj-v12-v41-1", 0600},
         {custom / "auth", 0700},
         {custom / "auth" / "key_envelopes.json", 0600},
         {custom / "notes.txt", 0644}, // the user's own file beside the data
