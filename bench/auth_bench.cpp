@@ -6,6 +6,8 @@
 #include "auth/operations.h"
 #include "support/temp_dir.h"
 
+#include "baseline.h"
+
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 
@@ -35,14 +37,15 @@ BenchAccount& account() {
     return instance;
 }
 
-void BM_Login(benchmark::State& bench) {
+void BM_Login(benchmark::State& state) {
     auto& a = account();
-    for (auto _ : bench) {
+    for (auto _ : state) {
         auto profile = login(a.state, "bench@example.com", SecretBytes::from_text("correct horse"));
         if (!profile)
-            bench.SkipWithError("login failed");
+            state.SkipWithError("login failed");
         benchmark::DoNotOptimize(profile);
     }
+    bench::measured_against(state, "BM_BareArgon2id");
 }
 BENCHMARK(BM_Login)->Unit(benchmark::kMillisecond)->UseRealTime();
 

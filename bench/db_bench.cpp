@@ -1,10 +1,13 @@
-// Database layer benchmarks, for later issues to compare against: a pooled checkout plus a
-// tenant-scoped point query, and a batch insert of 100,000 rows in one transaction, both
-// on a real encrypted database with the production pool settings.
+// Database layer benchmarks: a pooled checkout plus a tenant-scoped point query, and a batch
+// insert of 100,000 rows in one transaction, both on a real encrypted database with the
+// production pool settings, each next to the same statement run bare on the same database.
 #include "core/secret.h"
 #include "db/database.h"
 #include "db/tenant.h"
 #include "support/temp_dir.h"
+
+#include "bare_statement.h"
+#include "baseline.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,9 +63,24 @@ void BM_PooledCheckoutAndPointQuery(benchmark::State& state) {
         if (!row || !*row)
             state.SkipWithError("point query failed");
         benchmark::DoNotOptimize(row);
-    }
+    }    bench::measured_against(state, "BM_BarePointQuery");
 }
 BENCHMARK(BM_PooledCheckoutAndPointQuery);
+
+void BM_BarePointQuery(benchmark::State& state) {
+    auto& bench = database();
+    auto conn = db::tenant_scoped_conn(bench.context);
+    bench::BareStatement query(conn->connection().handle(),
+                               "SELECT display_name FROM wardel_users WHERE tenant_id = :tenant AND id = :id");
+    query.bind(":tenant", std::span<unsigned char const>(bench.context.tenant_id));
+    size_t next = 0;
+    for (auto _ : state) {
+        query.bind(":id", std::span<unsigned char const>(bench.user_ids[next++ % bench.user_ids.size()]));
+        if (query.run() != 1)
+            state.SkipWithError("bare point query failed");
+    }
+}
+BENCHMARK(BM_BarePointQuery);
 
 void BM_BatchInsert100kRowsInOneTransaction(benchmark::State& state) {
     auto& bench = database();
@@ -84,7 +102,36 @@ void BM_BatchInsert100kRowsInOneTransaction(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 100'000);
+    bench::measured_against(state, "BM_BareBatchInsert100k");
 }
 BENCHMARK(BM_BatchInsert100kRowsInOneTransaction)->Unit(benchmark::kMillisecond);
+
+void BM_BareBatchInsert100k(benchmark::State& state) {
+    auto& bench = database();
+    auto conn = db::tenant_scoped_conn(bench.context);
+    sqlite3* db = conn->connection().handle();
+    auto tenant_hex = to_hex(bench.context.tenant_id);
+    bench::BareStatement begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT");
+    bench::BareStatement insert(db, "INSERT INTO bench_rows (tenant_id, label, amount) VALUES (:thex, :label, :amount)");
+    insert.bind(":thex", tenant_hex);
+    insert.bind(":label", std::string_view("ligne"));
+    for (auto _ : state) {
+        begin.run();
+        for (int i = 0; i < 100'000; ++i) {
+            insert.bind(":amount", i * 0.5);
+            if (insert.run() != 0) {
+                state.SkipWithError("bare insert failed");
+                break;
+            }
+        }
+        if (commit.run() != 0)
+            state.SkipWithError("commit failed");
+        state.PauseTiming();
+        (void)conn->execute("DELETE FROM bench_rows");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100'000);
+}
+BENCHMARK(BM_BareBatchInsert100k)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,8 @@
 // Dispatch overhead of one trivial command: in process for each execution mode (a command
-// made for the benchmark that answers a constant), the bare name lookup in the real table,
-// and the round trip of a real main-thread command through the test harness's HTTP server
-// on 127.0.0.1 with a kept-alive connection.
+// made for the benchmark that answers a constant) and the name lookup in the real table,
+// against the bare call of the command's function; and the round trip of a real
+// main-thread command through the test harness's HTTP server on 127.0.0.1 with a
+// kept-alive connection, against a bare request and answer of the same sizes on loopback.
 #include "harness_server.h"
 #include "ipc/command.h"
 #include "ipc/dispatcher.h"
@@ -9,7 +10,11 @@
 
 #include "support/call.h"
 
+#include "baseline.h"
+
 #include <boost/asio/connect.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -60,6 +65,19 @@ void call_and_wait(benchmark::State& state, std::string_view command) {
         }
         benchmark::DoNotOptimize(outcome->value);
     }
+    bench::measured_against(state, "BM_BareFunctionCall");
+}
+
+// The command's function called directly, its arguments read the same way.
+void BM_BareFunctionCall(benchmark::State& state) {
+    App app;
+    nlohmann::json args = {{"value", 7}};
+    for (auto _ : state) {
+        CommandContext context(app, "cmd_bench_main", "main");
+        Args reader("cmd_bench_main", args);
+        auto reply = cmd_bench_trivial(context, reader);
+        benchmark::DoNotOptimize(reply);
+    }
 }
 
 void BM_DispatchMainThread(benchmark::State& state) { call_and_wait(state, "cmd_bench_main"); }
@@ -72,7 +90,7 @@ void BM_LookupInGeneratedTable(benchmark::State& state) {
                                           "cmd_Storage_get_info"};
     std::size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(find_command(table, names[i++ % names.size()]));
+        benchmark::DoNotOptimize(find_command(table, names[i++ % names.size()]));    bench::measured_against(state, "BM_BareFunctionCall");
 }
 
 // POST /invoke/cmd_app_update_mode through the harness server, one connection kept alive.
@@ -104,6 +122,7 @@ void BM_HarnessRoundTrip(benchmark::State& state) {
             break;
         }
     }
+    bench::measured_against(state, "BM_BareLoopbackRoundTrip");
     beast::error_code ignored;
     stream.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     server.close();
@@ -112,8 +131,38 @@ void BM_HarnessRoundTrip(benchmark::State& state) {
     server_thread.join();
 }
 
+// The same bytes as the harness round trip (its request, its answer) over a kept-alive
+// loopback connection to a thread that answers without parsing anything.
+void BM_BareLoopbackRoundTrip(benchmark::State& state) {
+    std::string const request = "POST /invoke/cmd_app_update_mode HTTP/1.1\r\nHost: 127.0.0.1:40000\r\n"
+                                "Authorization: Bearer bench\r\nContent-Type: application/json\r\n"
+                                "Content-Length: 2\r\n\r\n{}";
+    std::string const response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nCache-Control: no-store\r\n"
+                                 "Content-Length: 13\r\n\r\n{\"ok\":\"auto\"}";
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    std::thread answerer([&] {
+        auto peer = acceptor.accept();
+        std::string buffer(request.size(), '\0');
+        beast::error_code error;
+        while (asio::read(peer, asio::buffer(buffer), error) == request.size() && !error)
+            asio::write(peer, asio::buffer(response), error);
+    });
+    asio::ip::tcp::socket client(io);
+    client.connect(acceptor.local_endpoint());
+    std::string answer(response.size(), '\0');
+    for (auto _ : state) {
+        asio::write(client, asio::buffer(request));
+        asio::read(client, asio::buffer(answer));
+    }
+    client.close();
+    answerer.join();
+}
+
 } // namespace
 
+BENCHMARK(BM_BareFunctionCall);
+BENCHMARK(BM_BareLoopbackRoundTrip)->UseRealTime();
 BENCHMARK(BM_DispatchMainThread);
 BENCHMARK(BM_DispatchTask)->UseRealTime();
 BENCHMARK(BM_DispatchTaskAndJob)->UseRealTime();

@@ -1,9 +1,15 @@
 // Document benchmarks through the dispatcher on a real encrypted database: the search over
 // 10,000 documents of 5 KB of text each (a word found nowhere, so every row is compared,
-// and a common word, which stops at the twentieth match), and taking a version of a 10 MB
-// document made of images (hash, rewrite, blob inserts and the version row).
+// and a common word, which stops at the twentieth match) against the same statement run
+// bare; and taking a version of a 10 MB document made of images (hash, rewrite, blob
+// inserts and the version row) against hashing its bytes and inserting them in one row.
 #include "db/tenant.h"
 #include "support/session_fixture.h"
+
+#include "bare_statement.h"
+#include "baseline.h"
+
+#include <blake3.h>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -40,18 +46,40 @@ testing::SessionFixture& session_with_documents() {
     return *session;
 }
 
-void search(benchmark::State& state, char const* query) {
+void search(benchmark::State& state, char const* query, char const* baseline) {
     auto& s = session_with_documents();
     for (auto _ : state) {
         auto found = s.ok("cmd_scriva_search_documents", {{"query", query}});
         benchmark::DoNotOptimize(found);
     }
+    bench::measured_against(state, baseline);
 }
-BENCHMARK_CAPTURE(search, word_found_nowhere, "introuvable")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, common_word, "rapport")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, word_found_nowhere, "introuvable", "bare_search/word_found_nowhere")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, common_word, "rapport", "bare_search/common_word")->Unit(benchmark::kMillisecond);
 
-void create_version_of_10_mb_document(benchmark::State& state) {
-    testing::SessionFixture s;
+// The search's own statement, its pattern built as the command builds it.
+void bare_search(benchmark::State& state, char const* word) {
+    auto& s = session_with_documents();
+    auto conn = s.conn();
+    bench::BareStatement search(
+        conn.connection().handle(),
+        "SELECT id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, "
+        "page_properties, color_hex FROM scriva_documents "
+        "WHERE tenant_id = :thex AND deleted_at IS NULL "
+        "AND (lower(title) LIKE lower(:p) ESCAPE '\\' OR lower(coalesce(content_text, '')) LIKE lower(:p) ESCAPE "
+        "'\\') ORDER BY updated_at DESC LIMIT 20");
+    search.bind(":thex", to_hex(s.tenant_id()));
+    search.bind(":p", "%" + std::string(word) + "%");
+    for (auto _ : state)
+        if (search.run() < 0)
+            state.SkipWithError("bare search failed");
+}
+BENCHMARK_CAPTURE(bare_search, word_found_nowhere, "introuvable")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bare_search, common_word, "rapport")->Unit(benchmark::kMillisecond);
+
+// Twenty images of 500 KB, each with its caption.
+json album_content() {
     json content = {{"type", "doc"}, {"content", json::array()}};
     for (int i = 0; i < 20; ++i) {
         std::string image = "data:image/png;base64,";
@@ -59,13 +87,44 @@ void create_version_of_10_mb_document(benchmark::State& state) {
         content["content"].push_back({{"type", "image"}, {"attrs", {{"src", image}}}});
         content["content"].push_back({{"type", "paragraph"}, {"text", "Légende de l'image " + std::to_string(i)}});
     }
+    return content;
+}
+
+void create_version_of_10_mb_document(benchmark::State& state) {
+    testing::SessionFixture s;
+    auto content = album_content();
     std::string id = s.ok("cmd_scriva_create_document",
                           {{"input", {{"title", "Album"}, {"content_json", content.dump()}}}})["id"];
     for (auto _ : state) {
         auto version = s.ok("cmd_scriva_create_snapshot", {{"input", {{"document_id", id}, {"kind", "auto"}}}});
         benchmark::DoNotOptimize(version);
     }
+    bench::measured_against(state, "bare_hash_and_insert_10_mb");
 }
 BENCHMARK(create_version_of_10_mb_document)->Unit(benchmark::kMillisecond);
+
+// The least a version of those bytes costs: one BLAKE3 pass and one row holding them.
+void bare_hash_and_insert_10_mb(benchmark::State& state) {
+    testing::SessionFixture s;
+    auto bytes = album_content().dump();
+    auto conn = s.conn();
+    (void)conn.connection().execute_batch("CREATE TABLE bench_blobs (hash BLOB NOT NULL, bytes BLOB NOT NULL) STRICT");
+    bench::BareStatement insert(conn.connection().handle(), "INSERT INTO bench_blobs (hash, bytes) VALUES (:h, :b)");
+    for (auto _ : state) {
+        unsigned char hash[BLAKE3_OUT_LEN];
+        blake3_hasher hasher;
+        blake3_hasher_init(&hasher);
+        blake3_hasher_update(&hasher, bytes.data(), bytes.size());
+        blake3_hasher_finalize(&hasher, hash, sizeof hash);
+        insert.bind(":h", std::span<unsigned char const>(hash));
+        insert.bind(":b", std::span<unsigned char const>(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size()));
+        if (insert.run() != 0)
+            state.SkipWithError("bare insert failed");
+        state.PauseTiming();
+        (void)conn.connection().execute_batch("DELETE FROM bench_blobs");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(bare_hash_and_insert_10_mb)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -25,6 +25,7 @@ target_include_directories(sqlcipher SYSTEM PUBLIC "${SQLCIPHER_DIR}")
 target_compile_options(sqlcipher PRIVATE -w -include stdint.h)
 target_compile_definitions(sqlcipher
   PRIVATE _GNU_SOURCE SQLITE_EXTRA_INIT=sqlcipher_extra_init SQLITE_EXTRA_SHUTDOWN=sqlcipher_extra_shutdown
+         SQLITE_DEFAULT_FILE_PERMISSIONS=0600
   PUBLIC SQLITE_HAS_CODEC SQLCIPHER_CRYPTO_OPENSSL SQLITE_ENABLE_FTS5 SQLITE_THREADSAFE=1 SQLITE_TEMP_STORE=2
          SQLITE_DEFAULT_FOREIGN_KEYS=0 SQLITE_ENABLE_COLUMN_METADATA)
 target_link_libraries(sqlcipher PUBLIC OpenSSL::Crypto Threads::Threads ${CMAKE_DL_LIBS} m)

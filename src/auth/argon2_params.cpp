@@ -2,6 +2,8 @@
 #include "auth/argon2_params.h"
 
 #include "auth/key_file_json.h"
+#include "core/private_files.h"
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "core/unicode_text.h"
 
@@ -120,9 +122,9 @@ std::string argon2_params_to_text(Argon2Params const& p) {
 std::expected<void, AuthError> write_argon2_params_file(std::filesystem::path const& path, Argon2Params const& params) {
     std::error_code ec;
     if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), ec);
-        if (ec)
-            return std::unexpected(AuthError::io(ec.message()));
+        auto created = create_private_folders(path.parent_path());
+        if (!created)
+            return std::unexpected(AuthError::io(created.error()));
     }
     auto text = argon2_params_to_text(params);
     if (text.empty())

@@ -1,6 +1,8 @@
 // Argon2id through libargon2 (one thread per lane).
 #include "auth/kdf.h"
 
+#include "auth/derivation_gate.h"
+
 #include <argon2.h>
 
 namespace varelix {
@@ -26,6 +28,7 @@ std::expected<SecretBytes, AuthError> derive_kek(std::span<uint8_t const> secret
         return fail(ARGON2_PWD_TOO_LONG);
 
     SecretBytes kek(kek_size);
+    DerivationSlot slot;
     int rc = argon2id_hash_raw(p.time_cost, p.memory_cost, p.parallelism, secret.data(), secret.size(), salt.data(),
                                salt.size(), kek.data(), kek.size());
     if (rc != ARGON2_OK)

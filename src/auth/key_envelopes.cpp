@@ -2,6 +2,8 @@
 #include "auth/key_envelopes.h"
 
 #include "auth/key_file_json.h"
+#include "core/private_files.h"
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "core/ids.h"
 #include "core/unicode_text.h"
@@ -180,9 +182,9 @@ std::expected<void, AuthError> write_key_envelopes_file(std::filesystem::path co
                                                         KeyEnvelopesFile const& file) {
     std::error_code ec;
     if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), ec);
-        if (ec)
-            return std::unexpected(AuthError::io(ec.message()));
+        auto created = create_private_folders(path.parent_path());
+        if (!created)
+            return std::unexpected(AuthError::io(created.error()));
     }
     auto text = key_envelopes_to_text(file);
     if (!text)

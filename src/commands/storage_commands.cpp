@@ -89,8 +89,8 @@ Reply cmd_storage_cleanup_residuals(CommandContext& ctx, Args const&) {
     auto allowed = check_residual_cleanup(**state);
     if (!allowed)
         return error_reply(allowed.error());
-    return blocking_job([default_dir = (*state)->default_data_dir]() -> Reply {
-        return ok_reply(remove_residuals(default_dir));
+    return blocking_job([default_dir = (*state)->default_data_dir, data_dir = (*state)->data_dir]() -> Reply {
+        return ok_reply(remove_residuals(default_dir, data_dir));
     }, APP_JOIN_FAILURE);
 }
 

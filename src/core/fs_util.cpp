@@ -1,4 +1,4 @@
-// File helpers: reads, durable writes, folder flushes, path containment.
+// File helpers: reads, folder flushes, path containment.
 #include "core/fs_util.h"
 
 #include <fcntl.h>
@@ -48,43 +48,6 @@ std::expected<void, std::string> sync_folder(std::filesystem::path const& folder
     if (rc != 0)
         return std::unexpected(error);
     return {};
-}
-
-std::expected<void, std::string> write_file_atomically(std::filesystem::path const& target, std::string_view bytes,
-                                                       std::filesystem::path const& temporary) {
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::unexpected(system_error_text());
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            auto error = system_error_text();
-            ::close(fd);
-            return std::unexpected(error);
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    if (::fsync(fd) != 0) {
-        auto error = system_error_text();
-        ::close(fd);
-        return std::unexpected(error);
-    }
-    if (::close(fd) != 0)
-        return std::unexpected(system_error_text());
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        return std::unexpected(system_error_text());
-    auto synced = sync_folder(target.parent_path());
-    if (!synced)
-        return std::unexpected(synced.error());
-    return {};
-}
-
-std::expected<void, std::string> write_file_atomically(std::filesystem::path const& target, std::string_view bytes) {
-    auto temporary = target;
-    temporary += ".tmp";
-    return write_file_atomically(target, bytes, temporary);
 }
 
 bool is_inside(std::filesystem::path const& file, std::filesystem::path const& folder) {

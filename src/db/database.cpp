@@ -1,6 +1,7 @@
 // Opening the database (see database.h).
 #include "db/database.h"
 
+#include "core/private_files.h"
 #include "db/cipher.h"
 #include "db/installation.h"
 #include "db/migrations.h"
@@ -18,11 +19,10 @@ std::expected<PoolHandle, AppError> open_database(std::filesystem::path const& d
             return std::unexpected(AppError::not_found("database file missing: " + db_path.string()));
         }
     } else if (db_path.has_parent_path()) {
-        fs::create_directories(db_path.parent_path(), ec);
-        if (ec) {
-            log::error(pool_target, "création du dossier impossible ({}) : {}", db_path.parent_path().string(),
-                       ec.message());
-            return std::unexpected(AppError::internal(ec.message()));
+        auto created = create_private_folders(db_path.parent_path());
+        if (!created) {
+            log::error(pool_target, "création du dossier impossible : {}", created.error());
+            return std::unexpected(AppError::internal(created.error()));
         }
     }
 

@@ -88,6 +88,41 @@ std::string describe_json_value(Json const& value) {
     std::unreachable();
 }
 
+namespace {
+
+// True when `value` holds more than `limit` arrays and objects nested inside one another.
+bool nests_deeper_than(Json const& value, std::size_t limit) {
+    struct Level {
+        Json const* container;
+        std::size_t depth;
+    };
+    std::vector<Level> pending;
+    if (value.is_structured())
+        pending.push_back({&value, 1});
+    while (!pending.empty()) {
+        auto [container, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit)
+            return true;
+        for (auto const& item : *container)
+            if (item.is_structured())
+                pending.push_back({&item, depth + 1});
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<ArgError> too_deep_argument(std::string_view command, Json const& payload) {
+    if (!payload.is_object())
+        return std::nullopt;
+    for (auto const& [key, value] : payload.items())
+        if (nests_deeper_than(value, MAX_ARGUMENT_DEPTH))
+            return ArgError{ipc::invalid_args_text(
+                key, command, "nesting deeper than " + std::to_string(MAX_ARGUMENT_DEPTH) + " levels")};
+    return std::nullopt;
+}
+
 ArgError Args::invalid(std::string_view key, std::string_view reason) const {
     return ArgError{ipc::invalid_args_text(key, m_command, reason)};
 }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -66,6 +67,15 @@ private:
     std::string_view m_command;
     nlohmann::json const& m_payload;
 };
+
+// Received values may nest at most this many arrays and objects inside one another.
+inline constexpr std::size_t MAX_ARGUMENT_DEPTH = 128;
+
+// The invalid-args error of the first argument nested deeper than MAX_ARGUMENT_DEPTH, or
+// nullopt. Copying, printing or walking such a value recursively would exhaust the stack,
+// so a call that carries one is refused before any reader sees it. Measured without
+// recursion, and stops at the first level past the limit.
+[[nodiscard]] std::optional<ArgError> too_deep_argument(std::string_view command, nlohmann::json const& payload);
 
 // How the reader names a JSON value in its "invalid type" reasons: null, boolean `true`,
 // integer `5`, floating point `1.5`, string "x", sequence, map, byte array.

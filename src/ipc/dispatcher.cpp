@@ -8,6 +8,7 @@
 #include "ipc/dispatcher.h"
 
 #include "core/app_error.h"
+#include "ipc/args.h"
 #include "ipc/command.h"
 #include "ipc/shell_texts.h"
 #include "ipc/task_runtime.h"
@@ -77,8 +78,21 @@ InvokeOutcome run_job(std::string_view command, BlockingJob& job) {
     return join_failure(job.failure, JOB_FAILED);
 }
 
-// Runs the command's function on the current thread and answers, or hands its job over.
-void run_command(App& app, CommandEntry const& entry, CallRecord call) {
+// Where run_command is called from: a thread of the blocking pool runs the job itself.
+enum class Runs { OffTheBlockingPool, OnTheBlockingPool };
+
+// Runs the job and answers; what the job captured (a pool handle, a session copy) goes
+// before the caller hears back, so nothing of the call is still running once it has its
+// answer, not even the last release of a database pool.
+void finish_job(std::string_view name, BlockingJob job, InvokeReply answer_to) {
+    auto outcome = run_job(name, job);
+    job.work = nullptr;
+    deliver(answer_to, std::move(outcome));
+}
+
+// Runs the command's function on the current thread and answers, or runs or hands over its
+// job.
+void run_command(App& app, CommandEntry const& entry, CallRecord call, Runs runs) {
     std::optional<Reply> reply;
     try {
         CommandContext context(app, entry.name, call.window_label);
@@ -97,16 +111,15 @@ void run_command(App& app, CommandEntry const& entry, CallRecord call) {
         deliver(call.reply, outcome_of(std::move(reply->answer())));
         return;
     }
+    if (runs == Runs::OnTheBlockingPool) {
+        finish_job(entry.name, std::move(reply->job()), std::move(call.reply));
+        return;
+    }
     // The job answers the call itself: the task has nothing left to do after it, and a hop
     // back to the command pool would only add a thread wake-up to every call.
     TaskRuntime::shared().spawn_blocking(
         [name = entry.name, job = std::move(reply->job()), answer_to = std::move(call.reply)]() mutable {
-            auto outcome = run_job(name, job);
-            // What the job captured (a pool handle, a session copy) goes before the caller
-            // hears back, so nothing of the call is still running once it has its answer,
-            // not even the last release of a database pool.
-            job.work = nullptr;
-            deliver(answer_to, std::move(outcome));
+            finish_job(name, std::move(job), std::move(answer_to));
         });
 }
 
@@ -131,15 +144,27 @@ void invoke_with_table(std::span<CommandEntry const> table, App& app, std::strin
         deliver(reply, internal_error(std::string(NOT_IMPLEMENTED_TEXT)));
         return;
     }
+    if (auto too_deep = too_deep_argument(entry->name, args)) {
+        deliver(reply, InvokeOutcome::error(too_deep->to_json()));
+        return;
+    }
     CallRecord call{std::string(window_label), std::move(args), std::move(reply)};
     switch (entry->mode) {
     case ExecutionMode::MainThread:
-        run_command(app, *entry, std::move(call));
+        run_command(app, *entry, std::move(call), Runs::OffTheBlockingPool);
         return;
     case ExecutionMode::Task:
-    case ExecutionMode::TaskAndJob:
         TaskRuntime::shared().spawn([&app, entry, call = std::move(call)]() mutable {
-            run_command(app, *entry, std::move(call));
+            run_command(app, *entry, std::move(call), Runs::OffTheBlockingPool);
+        });
+        return;
+    case ExecutionMode::TaskAndJob:
+        // The task's own part (arguments, session) is short and its job follows at once:
+        // both run on one thread of the blocking pool, since handing the job from a task
+        // thread to a sleeping blocking thread cost a second wake-up, more than the rest
+        // of the dispatch together.
+        TaskRuntime::shared().spawn_blocking([&app, entry, call = std::move(call)]() mutable {
+            run_command(app, *entry, std::move(call), Runs::OnTheBlockingPool);
         });
         return;
     }

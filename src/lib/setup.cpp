@@ -3,6 +3,7 @@
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
+#include "core/private_files.h"
 #include "db/tenant_context_holder.h"
 #include "foldane/foldane_watcher.h"
 #include "kalora/reminders_handle.h"
@@ -14,6 +15,7 @@
 #include "plugins/fs_scope.h"
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
+#include "storage/storage_entries.h"
 #include "storage/storage_pointer.h"
 #include "storage/storage_state.h"
 
@@ -61,6 +63,27 @@ std::expected<void, std::string> reset_database_files(std::filesystem::path cons
     return {};
 }
 
+namespace {
+
+// Earlier versions created these readable by every local account.
+void restrict_data_to_owner(std::filesystem::path const& base, std::filesystem::path const& data_dir, bool is_custom) {
+    auto changed = restrict_to_owner(base, Depth::Tree);
+    if (is_custom) {
+        // A custom folder may hold the user's other files: only ours are touched, the key
+        // folder and the database with its journal and safety copies ("varelix.db…").
+        changed += restrict_to_owner(data_dir);
+        changed += restrict_to_owner(data_dir / "auth", Depth::Tree);
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().starts_with(DATABASE_FILE_NAME))
+                changed += restrict_to_owner(it->path());
+    }
+    if (changed > 0)
+        log::info(log::lib, "droits resserrés au seul propriétaire : {} entrée(s)", changed);
+}
+
+} // namespace
+
 std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     std::filesystem::path base;
     if (options.portable_folder) {
@@ -79,6 +102,7 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     auto auth_dir = data_dir / "auth";
     auto db_path = data_dir / "varelix.db";
     log::info(log::lib, "DB path : {}", db_path.string());
+    restrict_data_to_owner(base, data_dir, is_custom);
 
     if (reset_requested()) {
         auto reset = reset_database_files(db_path, auth_dir);

@@ -2,6 +2,7 @@
 // memory, never the file system, so a record costs one write per output.
 #include "logfile/log_writer.h"
 
+#include "core/private_files.h"
 #include "logfile/log.h"
 
 #include <fcntl.h>
@@ -44,7 +45,7 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 int open_append(std::filesystem::path const& path) {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, PRIVATE_FILE_MODE);
 }
 
 void set_file(std::optional<RotatingLogFile> next) {
@@ -82,10 +83,9 @@ void write_record(std::string_view bytes) {
 
 void open_log_file(std::filesystem::path const& base_folder) {
     auto folder = base_folder / "journaux";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        warn(lib, "journal sur disque indisponible : {}", ec.message());
+    auto created = create_private_folders(folder);
+    if (!created) {
+        warn(lib, "journal sur disque indisponible : {}", created.error());
         return;
     }
     auto path = folder / "varelix.log";

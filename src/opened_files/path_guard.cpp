@@ -10,6 +10,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 namespace varelix {
@@ -34,6 +36,25 @@ std::string normalised_for_fragments(fs::path const& canonical) {
         if (c == '/')
             c = '\\';
     return lowered;
+}
+
+// A file with several names may be one of ours reached through a hard link made elsewhere:
+// no path test sees that, only the device and inode. Files with a single name skip the walk.
+bool is_second_name_of_a_file_in(fs::path const& canonical, std::vector<fs::path> const& folders) {
+    struct stat file{};
+    if (::stat(canonical.c_str(), &file) != 0 || file.st_nlink < 2)
+        return false;
+    for (auto const& folder : folders) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            struct stat entry{};
+            if (::lstat(it->path().c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_dev == file.st_dev &&
+                entry.st_ino == file.st_ino)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Unicode White_Space, so a lone no-break space is blank too.
@@ -64,9 +85,12 @@ std::expected<fs::path, AppError> check_file_access(std::string const& path, Sto
         return std::unexpected(AppError::invalid_input("un fichier est attendu"));
 
     auto refused = std::unexpected(AppError::permission_denied(std::string(REFUSED_LOCATION_TEXT)));
-    for (auto const& own : {storage.app_dir, storage.data_dir})
-        if (is_inside(canonical, resolved_folder(own)))
+    std::vector<fs::path> own_folders = {resolved_folder(storage.app_dir), resolved_folder(storage.data_dir)};
+    for (auto const& own : own_folders)
+        if (is_inside(canonical, own))
             return refused;
+    if (is_second_name_of_a_file_in(canonical, own_folders))
+        return refused;
     for (auto const& folder : sensitive_folders())
         if (is_inside(canonical, resolved_folder(folder)))
             return refused;

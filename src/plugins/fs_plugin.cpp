@@ -4,7 +4,7 @@
 // mkdir {path, options?: {recursive}}. Files are read whole and written in one step.
 #include "core/fs_util.h"
 #include "logfile/log.h"
-#include "plugins/file_replace.h"
+#include "core/atomic_write.h"
 #include "plugins/fs_scope.h"
 #include "plugins/plugin_handlers.h"
 

@@ -1,6 +1,9 @@
 // FsScope: resolution, the deny rule, the grants file, and the link with the shell's scope.
 #include "plugins/fs_scope.h"
 
+#include "core/private_files.h"
+
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "logfile/log.h"
 #include "plugins/xdg_folders.h"
@@ -84,10 +87,9 @@ std::expected<void, std::string> FsScope::persist_locked() const {
         }
         document["files"].push_back(text);
     }
-    std::error_code ec;
-    fs::create_directories(m_state_file.parent_path(), ec);
-    if (ec)
-        return std::unexpected(ec.message());
+    auto created = create_private_folders(m_state_file.parent_path());
+    if (!created)
+        return std::unexpected(created.error());
     return write_file_atomically(m_state_file, document.dump(2) + "\n");
 }
 

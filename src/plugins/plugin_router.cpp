@@ -131,6 +131,10 @@ void plugin_invoke(App& app, std::string_view window_label, PageOrigin origin, s
         return;
     }
 
+    if (auto too_deep = too_deep_argument(name, args)) {
+        deliver(reply, InvokeOutcome::error(too_deep->to_json()));
+        return;
+    }
     PluginCall call{&app, std::string(window_label), std::string(name), std::move(args), std::move(reply)};
     if (auto const* self_answering = std::get_if<void (*)(PluginCall)>(&route->handler)) {
         // A self-answering handler throws only while reading its arguments, before it has

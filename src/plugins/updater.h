@@ -9,7 +9,7 @@
 // one; (3) a failed check or download leaves no pending package behind.
 #pragma once
 
-#include "plugins/file_replace.h"
+#include "core/atomic_write.h"
 #include "plugins/plugin_error.h"
 
 #include <cstddef>

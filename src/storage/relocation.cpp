@@ -18,7 +18,9 @@
 //       they were.
 #include "storage/relocation.h"
 
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
+#include "core/private_files.h"
 #include "logfile/log.h"
 #include "storage/path_compare.h"
 #include "storage/remove_with_retry.h"
@@ -62,13 +64,16 @@ std::expected<void, std::string> create_folder_with_parents(std::filesystem::pat
     return {};
 }
 
-std::expected<void, std::string> write_probe(std::filesystem::path const& probe) {
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::unexpected(errno_text(errno));
-    ssize_t written = ::write(fd, "test", 4);
+// Created exclusively under a fresh name, so a link planted in the chosen folder is never
+// written through; removed again whatever happened.
+std::expected<void, std::string> write_probe(std::filesystem::path const& folder) {
+    auto created = create_unique_file(folder / ".varelix_write_test");
+    if (!created)
+        return std::unexpected(errno_text(created.error()));
+    ssize_t written = ::write(created->fd, "test", 4);
     int error = errno;
-    ::close(fd);
+    ::close(created->fd);
+    ::unlink(created->path.c_str());
     if (written != 4)
         return std::unexpected(written < 0 ? errno_text(error) : "short write");
     return {};
@@ -111,10 +116,10 @@ CopyList entries_present_in(std::filesystem::path const& target) {
 
 std::expected<void, std::string> copy_dir_recursive(std::filesystem::path const& source,
                                                     std::filesystem::path const& target) {
+    auto created = create_private_folders(target);
+    if (!created)
+        return std::unexpected(created.error());
     std::error_code ec;
-    std::filesystem::create_directories(target, ec);
-    if (ec)
-        return std::unexpected(ec.message());
     std::filesystem::directory_iterator it(source, ec);
     if (ec)
         return std::unexpected(ec.message());
@@ -184,17 +189,17 @@ std::expected<void, AppError> relocate_data_folder(std::filesystem::path const& 
         return std::unexpected(AppError::internal(ec.message()));
     if (!std::filesystem::is_directory(status))
         return std::unexpected(storage_error(StorageError::TargetNotAFolder));
-    auto probe = target / ".varelix_write_test";
-    auto probed = write_probe(probe);
+    auto probed = write_probe(target);
     if (!probed)
         return std::unexpected(storage_error(StorageError::TargetNotWritable, probed.error()));
-    std::filesystem::remove(probe, ec);
     // Another installation's journal or keys must never be paired with our database.
     if (!entries_present_in(target).empty())
         return std::unexpected(storage_error(StorageError::TargetHoldsData));
     created = create_folder_with_parents(target);
     if (!created)
         return std::unexpected(AppError::internal(created.error()));
+    // It becomes the data folder: another account must not list or read it.
+    (void)restrict_to_owner(target);
 
     // Quiescing (invariant 2).
     auto closed = close_pool(std::move(live.pool));

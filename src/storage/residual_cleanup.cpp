@@ -22,12 +22,22 @@ std::expected<void, AppError> check_residual_cleanup(StorageState const& state) 
     return {};
 }
 
-uint32_t remove_residuals(std::filesystem::path const& default_dir) {
+bool touches_folder_in_use(std::filesystem::path const& entry, std::filesystem::path const& data_dir) {
+    auto entry_path = normalize_for_compare(entry);
+    auto data_path = normalize_for_compare(data_dir);
+    return same_location(entry, data_dir) || lies_inside(data_path, entry_path) || lies_inside(entry_path, data_path);
+}
+
+uint32_t remove_residuals(std::filesystem::path const& default_dir, std::filesystem::path const& data_dir) {
     uint32_t removed = 0;
     for (auto name : RESIDUAL_NAMES) {
         auto entry = default_dir / name;
         if (!entry_exists(entry))
             continue;
+        if (touches_folder_in_use(entry, data_dir)) {
+            log::warn(commands_storage_target, "Cleanup résidus : {} gardé, il touche le dossier en usage", name);
+            continue;
+        }
         std::error_code ec;
         bool is_folder = std::filesystem::is_directory(entry, ec);
         remove_with_retry(entry, is_folder ? EntryKind::Folder : EntryKind::File);

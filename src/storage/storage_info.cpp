@@ -2,6 +2,7 @@
 #include "storage/storage_info.h"
 
 #include "opened_files/launch_files.h"
+#include "storage/residual_cleanup.h"
 #include "storage/storage_entries.h"
 
 #include <algorithm>
@@ -25,8 +26,11 @@ StorageInfo storage_info(StorageState const& state) {
     info.is_custom = state.is_custom;
     info.config_file_path = path_text(state.app_dir / "storage.json");
     if (state.is_custom) {
-        info.has_residuals_at_default = std::ranges::any_of(
-            RESIDUAL_NAMES, [&](std::string_view name) { return entry_exists(state.default_data_dir / name); });
+        // Only what the clean-up would remove: never an entry that holds the data in use.
+        info.has_residuals_at_default = std::ranges::any_of(RESIDUAL_NAMES, [&](std::string_view name) {
+            auto entry = state.default_data_dir / name;
+            return entry_exists(entry) && !touches_folder_in_use(entry, state.data_dir);
+        });
         std::error_code ec;
         info.data_dir_available = std::filesystem::is_directory(state.data_dir, ec);
     }

@@ -1,6 +1,8 @@
 // Reader and writer of storage.json.
 #include "storage/storage_pointer.h"
 
+#include "core/private_files.h"
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "logfile/log.h"
 
@@ -109,10 +111,9 @@ std::expected<void, AppError> write_storage_pointer(std::filesystem::path const&
                                                     std::string const& data_dir) {
     if (data_dir.empty() || data_dir.front() != '/')
         return std::unexpected(AppError::invalid_input("data_dir doit être un chemin absolu : " + data_dir));
-    std::error_code ec;
-    std::filesystem::create_directories(base_folder, ec);
-    if (ec)
-        return std::unexpected(AppError::internal(ec.message()));
+    auto created = create_private_folders(base_folder);
+    if (!created)
+        return std::unexpected(AppError::internal(created.error()));
     auto written = write_file_atomically(base_folder / "storage.json", serialize_storage_pointer(data_dir),
                                          base_folder / "storage.json.tmp");
     if (!written)

@@ -127,7 +127,8 @@ TEST(KeyEnvelopesFile, PrettyFormRoundTripsAndHasNoFinalNewline) {
                                        "       \"algorithm\": \"Argon2id\",\n        \"salt\": \"";
     EXPECT_EQ(text.substr(0, first_envelope.size()), first_envelope);
     EXPECT_EQ(text.substr(text.size() - 11), "    }\n  ]\n}");
-    EXPECT_FALSE(std::filesystem::exists(dir / "auth/key_envelopes.json.new"));
+    for (auto const& entry : std::filesystem::directory_iterator(dir / "auth"))
+        EXPECT_EQ(entry.path().filename(), "key_envelopes.json") << "no interim file left";
     auto read = read_key_envelopes_file(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, file);
@@ -170,25 +171,23 @@ TEST(KeyEnvelopesFile, UnknownKeysDisappearOnRewrite) {
     EXPECT_EQ(read_all(dir / "key_envelopes.json").find("note"), std::string::npos);
 }
 
-TEST(KeyEnvelopesFile, FailedWriteKeepsThePreviousFile) {
+// What an interrupted write of an older version left at the fixed interim name (a folder,
+// a torn file) neither blocks the next write nor is taken for it.
+TEST(KeyEnvelopesFile, LeftoversAtTheInterimNameDoNotDisturbAWrite) {
     TempDir dir;
     auto path = dir / "key_envelopes.json";
     KeyEnvelopesFile file{2, {sample_envelope("primary")}};
     ASSERT_TRUE(write_key_envelopes_file(path, file));
-    auto before = read_all(path);
-    // The interim name is taken by a folder: the write fails before the rename.
     std::filesystem::create_directory(dir / "key_envelopes.json.new");
     file.envelopes.push_back(sample_envelope("recovery"));
-    auto failed = write_key_envelopes_file(path, file);
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().kind, AuthError::Kind::Io);
-    EXPECT_EQ(read_all(path), before);
-    // A leftover interim file from an interrupted write is simply replaced.
+    ASSERT_TRUE(write_key_envelopes_file(path, file));
+    EXPECT_EQ(read_key_envelopes_file(path)->envelopes.size(), 2u);
     std::filesystem::remove(dir / "key_envelopes.json.new");
     write_all(dir / "key_envelopes.json.new", "{\"torn");
+    file.envelopes.pop_back();
     ASSERT_TRUE(write_key_envelopes_file(path, file));
-    EXPECT_FALSE(std::filesystem::exists(dir / "key_envelopes.json.new"));
-    EXPECT_EQ(read_key_envelopes_file(path)->envelopes.size(), 2u);
+    EXPECT_EQ(read_key_envelopes_file(path)->envelopes.size(), 1u);
+    EXPECT_EQ(read_all(dir / "key_envelopes.json.new"), "{\"torn");
 }
 
 TEST(EnvelopeDecoding, SaltNonceCiphertextTexts) {

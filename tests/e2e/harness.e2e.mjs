@@ -6,7 +6,7 @@ import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { request, startHarness } from "./harness.mjs";
+import { rawConnection, request, startHarness } from "./harness.mjs";
 
 describe("varelix-harness", () => {
   let harness;
@@ -82,6 +82,42 @@ describe("varelix-harness", () => {
     }
     const page = await request({ port: harness.port, path: "/" });
     assert.equal(page.status, 401, "the page needs the token too");
+  });
+
+  test("refuses a request with two Host or two Origin fields", async () => {
+    const own = `127.0.0.1:${harness.port}`;
+    const cases = [
+      { name: "two Host fields", fields: [`Host: ${own}`, `Host: ${own}`] },
+      { name: "two Origin fields", fields: [`Host: ${own}`, `Origin: http://${own}`, "Origin: http://evil.example"] },
+    ];
+    for (const c of cases) {
+      const head = [
+        "POST /invoke/cmd_Storage_get_info HTTP/1.1",
+        ...c.fields,
+        `Authorization: Bearer ${harness.token}`,
+        "Content-Length: 2",
+        "Connection: close",
+      ];
+      const answer = await rawConnection(harness.port, `${head.join("\r\n")}\r\n\r\n{}`).closed;
+      assert.match(answer, /^HTTP\/1\.1 403 /, c.name);
+    }
+  });
+
+  test("a value nested 100,000 levels deep is an argument error, and the harness lives on", async () => {
+    const depth = 100_000;
+    const deep = `${"[".repeat(depth)}${"]".repeat(depth)}`;
+    const answer = await request({
+      port: harness.port,
+      method: "POST",
+      path: "/invoke/cmd_scriva_create_document",
+      headers: { Authorization: `Bearer ${harness.token}`, "Content-Type": "application/json" },
+      body: `{"input":${deep}}`,
+    });
+    assert.deepEqual(answer.body, {
+      err: "invalid args `input` for command `cmd_scriva_create_document`: nesting deeper than 128 levels",
+    });
+    const next = await harness.invoke("cmd_scriva_get_document", { id: "x" });
+    assert.deepEqual(next.body, { err: { kind: "SessionRequired" } });
   });
 
   test("serves the page with the token as an HttpOnly cookie", async () => {

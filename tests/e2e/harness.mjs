@@ -5,6 +5,7 @@ import { spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { mkdtempSync, rmSync } from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -24,10 +25,13 @@ function buildDir() {
 
 /** Starts a harness; `stop()` ends it and removes its data folder. `files` are queued as
  * files named on the program's command line. */
-export async function startHarness({ files = [] } = {}) {
+export async function startHarness({ files = [], fileLimit } = {}) {
   const dataHome = mkdtempSync(path.join(tmpdir(), "varelix-e2e-data-"));
   const token = randomBytes(32).toString("hex");
-  const child = spawn(path.join(buildDir(), "varelix-harness"), ["--port", "0", "--token", token, ...files], {
+  const command = [path.join(buildDir(), "varelix-harness"), "--port", "0", "--token", token, ...files];
+  // prlimit execs the harness, so the child's pid stays the harness's own.
+  if (fileLimit) command.unshift("prlimit", `--nofile=${fileLimit}`, "--");
+  const child = spawn(command[0], command.slice(1), {
     env: { ...process.env, XDG_DATA_HOME: dataHome },
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -58,6 +62,7 @@ export async function startHarness({ files = [] } = {}) {
     token,
     dataHome,
     firstLine,
+    pid: child.pid,
     stderr: () => stderr,
     exited,
     /** POST /invoke/<name> with the bearer token; resolves with {status, body}. */
@@ -99,6 +104,20 @@ export function request({ port, method = "GET", path: target = "/", headers = {}
     if (body !== undefined) req.write(body);
     req.end();
   });
+}
+
+/** A raw TCP connection to 127.0.0.1 that sends `text` (possibly nothing) and resolves
+ * `closed` with everything the server wrote once the server closes it. */
+export function rawConnection(port, text = "") {
+  const socket = net.connect({ host: "127.0.0.1", port });
+  let received = "";
+  socket.setEncoding("utf8");
+  socket.on("data", (chunk) => (received += chunk));
+  socket.on("error", () => {});
+  const closed = new Promise((resolve) => socket.on("close", () => resolve(received)));
+  const connected = new Promise((resolve) => socket.on("connect", resolve));
+  if (text) socket.write(text);
+  return { socket, closed, connected };
 }
 
 /** Debian's Chromium with a fresh profile; `close()` ends it and removes the profile. */

@@ -13,10 +13,12 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <chrono>
 #include <deque>
 #include <list>
 #include <optional>
@@ -33,6 +35,13 @@ namespace {
 constexpr std::string_view harness_target = "varelix_harness";
 constexpr std::size_t BODY_LIMIT = 256 * 1024 * 1024;
 constexpr std::string_view INVOKE_PREFIX = "/invoke/";
+// A request must arrive whole, and a response be taken, within this time; a connection
+// left idle between requests is closed after it too, so silent clients cannot hold every
+// descriptor the process may open.
+constexpr auto CONNECTION_TIMEOUT = std::chrono::seconds(10);
+// When accepting fails (typically at the descriptor limit), the next try waits this long
+// instead of failing again at once in a loop.
+constexpr auto ACCEPT_RETRY_DELAY = std::chrono::milliseconds(200);
 
 std::string percent_decode(std::string_view text) {
     std::string out;
@@ -126,11 +135,13 @@ struct EventStream : std::enable_shared_from_this<EventStream> {
 };
 
 struct HarnessServer::State : std::enable_shared_from_this<HarnessServer::State> {
-    State(App& app, asio::io_context& io, std::string token) : app(app), io(io), acceptor(io), token(std::move(token)) {}
+    State(App& app, asio::io_context& io, std::string token)
+        : app(app), io(io), acceptor(io), accept_retry(io), token(std::move(token)) {}
 
     App& app;
     asio::io_context& io;
     tcp::acceptor acceptor;
+    asio::steady_timer accept_retry;
     std::string token;
     std::uint16_t port = 0;
     std::list<std::shared_ptr<EventStream>> streams; // io thread only
@@ -156,12 +167,15 @@ public:
     void read() {
         m_parser.emplace();
         m_parser->body_limit(BODY_LIMIT);
+        m_stream.expires_after(CONNECTION_TIMEOUT);
         http::async_read(m_stream, m_buffer, *m_parser,
                          [self = shared_from_this()](beast::error_code error, std::size_t) {
                              if (error) {
                                  self->close();
                                  return;
                              }
+                             // The command may take as long as it needs; only the peer is timed.
+                             self->m_stream.expires_never();
                              self->handle(self->m_parser->release());
                          });
     }
@@ -185,6 +199,7 @@ private:
         response.keep_alive(m_keep_alive);
         response.prepare_payload();
         auto shared = std::make_shared<Response>(std::move(response));
+        m_stream.expires_after(CONNECTION_TIMEOUT);
         http::async_write(m_stream, *shared, [self = shared_from_this(), shared](beast::error_code error, std::size_t) {
             if (error || !self->m_keep_alive) {
                 self->close();
@@ -194,12 +209,17 @@ private:
         });
     }
 
+    // A second Host or Origin field could make two readers of the request disagree on it.
     bool host_allowed(Request const& request) const {
+        if (request.count(http::field::host) != 1)
+            return false;
         auto host = view(request[http::field::host]);
         return host == "127.0.0.1" || host == "127.0.0.1:" + std::to_string(m_state->port);
     }
     // A page of another origin must not drive the back end with the browser's cookie.
     bool origin_allowed(Request const& request) const {
+        if (request.count(http::field::origin) > 1)
+            return false;
         auto origin = request.find(http::field::origin);
         return origin == request.end() || view(origin->value()) == "http://127.0.0.1:" + std::to_string(m_state->port);
     }
@@ -321,9 +341,17 @@ void HarnessServer::State::accept() {
     acceptor.async_accept([self = shared_from_this()](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !self->acceptor.is_open())
             return;
-        if (!error)
+        if (!error) {
             std::make_shared<Session>(std::move(socket), self)->read();
-        self->accept();
+            self->accept();
+            return;
+        }
+        log::warn(harness_target, "connexion non acceptée : {}", error.message());
+        self->accept_retry.expires_after(ACCEPT_RETRY_DELAY);
+        self->accept_retry.async_wait([self](beast::error_code waited) {
+            if (!waited && self->acceptor.is_open())
+                self->accept();
+        });
     });
 }
 
@@ -356,6 +384,7 @@ void HarnessServer::close() {
     asio::post(m_state->io, [state = m_state] {
         beast::error_code ignored;
         state->acceptor.close(ignored);
+        state->accept_retry.cancel();
         for (auto& stream : state->streams)
             stream->socket.socket().close(ignored);
         state->streams.clear();

@@ -181,15 +181,15 @@ TEST_F(Dispatch, MainThreadCommandsAnswerInsideTheCallOnTheCallingThread) {
     EXPECT_EQ(noted(g_command_thread), std::this_thread::get_id());
 }
 
-TEST_F(Dispatch, TaskCommandsRunOffTheCallingThreadAndJobsOffTheTaskThread) {
+// A task-and-job command's own part and its job share one thread of the blocking pool: a
+// second hop between pools would only add a thread wake-up.
+TEST_F(Dispatch, TaskCommandsAndTheirJobsRunOffTheCallingThread) {
     EXPECT_EQ(call("cmd_fake_echo_task", Json{{"name", "y"}}), R"(ok {"name":"y","window":"main"})");
     EXPECT_NE(noted(g_command_thread), std::this_thread::get_id());
 
     EXPECT_EQ(call("cmd_fake_job", Json{{"count", 21}}), "ok 42");
-    auto task_thread = noted(g_command_thread);
-    EXPECT_NE(task_thread, std::this_thread::get_id());
-    EXPECT_NE(noted(g_job_thread), task_thread);
-    EXPECT_NE(noted(g_job_thread), std::this_thread::get_id());
+    EXPECT_NE(noted(g_command_thread), std::this_thread::get_id());
+    EXPECT_EQ(noted(g_job_thread), noted(g_command_thread));
 }
 
 TEST_F(Dispatch, ACommandThatReturnsNothingResolvesWithNull) {

@@ -107,3 +107,47 @@ TEST(Setup, CustomPointerNamesTheDataFolder) {
     EXPECT_TRUE(f.app.states.get<StorageState>().is_custom);
     EXPECT_NE(f.log().find("data_dir : /srv/varelix-data (custom=true)"), std::string::npos);
 }
+
+// Data written by an earlier version under the usual umask was readable by every local
+// account; the start takes those rights away from the program's entries and only them.
+TEST(Setup, TightensTheProgramsExistingDataToItsOwner) {
+    SetupFixture f;
+    auto app = f.root / "app";
+    auto custom = f.root / "custom";
+    std::filesystem::create_directories(app / "journaux");
+    std::filesystem::create_directories(custom / "auth");
+    write_all(app / "storage.json", R"({"version": 1, "data_dir": ")" + custom.string() + R"("})");
+    write_all(app / "journaux" / "varelix.1.log", "old log");
+    for (auto name : {"varelix.db", "varelix.db-wal", "varelix.db-shm", "varelix.db.avant-maj-v12-v41-1",
+                      "auth/key_envelopes.json", "notes.txt"})
+        write_all(custom / name, "x");
+    for (auto const& path : {app, app / "journaux", custom, custom / "auth"})
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
+    for (auto const& path : {app / "storage.json", app / "journaux" / "varelix.1.log", custom / "varelix.db",
+                             custom / "varelix.db-wal", custom / "varelix.db-shm",
+                             custom / "varelix.db.avant-maj-v12-v41-1", custom / "auth" / "key_envelopes.json",
+                             custom / "notes.txt"})
+        std::filesystem::permissions(path, std::filesystem::perms(0644));
+
+    ASSERT_TRUE(setup(f.app, {}));
+    struct Case {
+        std::filesystem::path path;
+        unsigned mode;
+    } const cases[] = {
+        {app, 0700},
+        {app / "journaux", 0700},
+        {app / "journaux" / "varelix.log", 0600},
+        {app / "journaux" / "varelix.1.log", 0600},
+        {app / "storage.json", 0600},
+        {custom, 0700},
+        {custom / "varelix.db", 0600},
+        {custom / "varelix.db-wal", 0600},
+        {custom / "varelix.db-shm", 0600},
+        {custom / "varelix.db.avant-maj-v12-v41-1", 0600},
+        {custom / "auth", 0700},
+        {custom / "auth" / "key_envelopes.json", 0600},
+        {custom / "notes.txt", 0644}, // the user's own file beside the data
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(c.path).permissions()), c.mode) << c.path;
+}

@@ -150,7 +150,8 @@ TEST(FsScope, GrantsSurviveARestart) {
               (std::vector<fs::path>{fs::canonical(documents / "a.txt"), fs::canonical(documents / "b.txt")}));
     EXPECT_TRUE(restarted.check(documents / "a.txt"));
     EXPECT_FALSE(restarted.check(documents / "c.txt"));
-    EXPECT_FALSE(fs::exists(base.path() / (std::string(plugins::FS_SCOPE_FILE) + ".tmp")));
+    for (auto const& entry : fs::directory_iterator(base.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(std::string(plugins::FS_SCOPE_FILE) + ".tmp"));
 
     // A grants file that cannot be read costs the grants, not the start.
     write_all(state_file, "{pas du json");

@@ -189,6 +189,34 @@ TEST(FsGrant, NeedsASessionThenGrantsTheCheckedFile) {
               "invalid args `path` for command `cmd_fs_grant`: command cmd_fs_grant missing required key path");
 }
 
+// A second name made elsewhere for one of the program's own files passes every path test:
+// only the device and inode show what it is.
+TEST(FsGrant, HardLinksToTheProgramsOwnFilesAreRefused) {
+    AppFixture f;
+    fs::create_directories(f.session.data_dir() / "auth");
+    write_all(f.session.data_dir() / "auth" / "key_envelopes.json", "{}");
+    struct Case {
+        char const* name;
+        fs::path original;
+        bool refused;
+    } const cases[] = {
+        {"the key file", f.session.data_dir() / "auth" / "key_envelopes.json", true},
+        {"the database", f.session.db_path(), true},
+        {"a document of the user with two names", f.doc(), false},
+    };
+    for (auto const& c : cases) {
+        auto link = f.files / "docs" / (std::string("link-") + c.original.filename().string());
+        fs::create_hard_link(c.original, link);
+        auto answer = f.session.call("cmd_fs_grant", {{"path", link.string()}});
+        if (c.refused)
+            EXPECT_EQ(Json(answer.value), error_object("PermissionDenied", REFUSED_LOCATION_TEXT)) << c.name;
+        else
+            EXPECT_EQ(answer.kind, InvokeOutcome::Kind::Ok) << c.name;
+    }
+    EXPECT_EQ(f.app().shell->file_scope().allowed_files(),
+              std::vector<fs::path>{fs::canonical(f.files / "docs" / "link-report.csv")});
+}
+
 TEST(TakeOpenedFiles, WaitsForASessionThenSplitsGrantedAndRefused) {
     AppFixture f;
     auto& pending = f.app().states.get<OpenedFiles>();

@@ -93,5 +93,6 @@ TEST(StoragePointerWrite, FailedRenameLeavesThePreviousPointer) {
     auto failed = write_storage_pointer(base.path(), "/second");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind, AppError::Kind::Internal);
-    EXPECT_TRUE(std::filesystem::exists(base / "storage.json.tmp"));
+    for (auto const& entry : std::filesystem::directory_iterator(base.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("storage.json.tmp")) << "no temporary file left";
 }

@@ -99,7 +99,8 @@ TEST(StorageRelocate, MovesALiveDatabaseThatOpensWithTheSamePasswordAndRows) {
     EXPECT_EQ(read_all(f.base() / "storage.json"), serialize_storage_pointer(target));
     EXPECT_FALSE(holds_any_entry(f.base()));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(target) / "auth" / "argon2_params.json"));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target) / ".varelix_write_test"));
+    for (auto const& entry : std::filesystem::directory_iterator(target))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".varelix_write_test")) << "the probe is gone";
 
     f.reopen();
     ASSERT_EQ(f.data_dir(), std::filesystem::path(target));
@@ -130,6 +131,18 @@ TEST(StorageRelocate, ATargetHoldingAnotherInstallationsFilesIsRefused) {
         f.login("pw");
         EXPECT_EQ(read_marker(f), "\"mine\"") << foreign;
     }
+}
+
+TEST(StorageRelocate, TheWriteTestNeverFollowsALinkAtItsName) {
+    TempDir elsewhere, outside;
+    StorageFixture f;
+    f.create_account("pw");
+    write_all(outside / "notes.txt", "the user's own file");
+    std::filesystem::create_symlink(outside / "notes.txt", elsewhere / ".varelix_write_test");
+
+    EXPECT_EQ(f.ok("cmd_storage_relocate", {{"newPath", elsewhere.path().string()}}), nullptr);
+    EXPECT_EQ(read_all(outside / "notes.txt"), "the user's own file");
+    EXPECT_TRUE(std::filesystem::is_symlink(elsewhere / ".varelix_write_test"));
 }
 
 // The command's own copy cannot be made to fail from outside, so the move is run as the

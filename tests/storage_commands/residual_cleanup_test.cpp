@@ -89,6 +89,46 @@ TEST(StorageCleanup, RefusesWhenTheDefaultFolderIsTheFolderInUse) {
     }
 }
 
+// A custom folder inside `<default>/auth`: the residual "auth" holds the live database and
+// key files, so it stays, while the genuine leftovers beside it go.
+TEST(StorageCleanup, KeepsAResidualNameThatHoldsTheFolderInUse) {
+    TempDir links;
+    struct Case {
+        char const* name;
+        std::function<std::filesystem::path(std::filesystem::path const&)> data_dir;
+    } const cases[] = {
+        {"the auth folder itself", [](auto const& base) { return base / "auth"; }},
+        {"a folder below it", [](auto const& base) { return base / "auth" / "mine"; }},
+        {"a link to a folder below it",
+         [&](auto const& base) {
+             std::filesystem::create_directories(base / "auth" / "mine");
+             std::filesystem::remove(links / "data");
+             std::filesystem::create_directory_symlink(base / "auth" / "mine", links / "data");
+             return links / "data";
+         }},
+    };
+    for (auto const& c : cases) {
+        StorageFixture f;
+        auto data_dir = c.data_dir(f.base());
+        std::filesystem::create_directories(data_dir);
+        ASSERT_TRUE(write_storage_pointer(f.base(), data_dir.string()));
+        f.reopen();
+        f.create_account("pw");
+        write_all(f.base() / "varelix.db", "old database");
+        auto live = snapshot(data_dir);
+        ASSERT_TRUE(live.contains("varelix.db")) << c.name;
+
+        EXPECT_EQ(f.ok("cmd_storage_get_info")["hasResidualsAtDefault"], true) << c.name;
+        EXPECT_EQ(f.ok("cmd_storage_cleanup_residuals"), 1) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(f.base() / "varelix.db")) << c.name;
+        EXPECT_EQ(snapshot(data_dir), live) << c.name;
+        EXPECT_EQ(f.ok("cmd_storage_get_info")["hasResidualsAtDefault"], false)
+            << c.name << ": what holds the data in use is no leftover to invite a clean-up for";
+        f.ok("cmd_auth_logout");
+        EXPECT_EQ(f.login("pw")["email"], "alice@example.com") << c.name;
+    }
+}
+
 TEST(StorageCleanup, RefusesOnTheDefaultFolder) {
     StorageFixture f;
     fill_installation(f.base());
