@@ -10,7 +10,7 @@
 #include "lib/setup.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
-#include "opened_files/launch_files.h"
+#include "core/unicode_text.h"
 #include "opened_files/opened_files.h"
 #include "platform/linux/gtk_shell.h"
 

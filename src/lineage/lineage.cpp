@@ -3,7 +3,6 @@
 
 #include "core/time.h"
 #include "core/unicode_text.h"
-#include "scriva/document_rules.h"
 
 namespace varelix::lineage {
 
@@ -41,7 +40,7 @@ std::expected<void, AppError> record_lineage(db::TenantScopedConn& conn, std::st
         return std::unexpected(AppError::invalid_input("empty document id"));
     if (document_id == origin_id)
         return std::unexpected(AppError::invalid_input("a document cannot be derived from itself"));
-    if (trimmed.empty() || scriva::count_characters(trimmed) > max_audience_characters)
+    if (trimmed.empty() || count_characters(trimmed) > max_audience_characters)
         return std::unexpected(AppError::invalid_input("audience is empty or too long"));
     auto written = conn.execute(record_sql, {{":kind", kind},
                                              {":doc", document_id},

@@ -2,35 +2,17 @@
 #include "scriva/document_snapshot.h"
 
 #include "core/json_util.h"
-#include "scriva/record_reader.h"
+#include "db/read_columns.h"
+#include "ipc/record_reader.h"
 
 namespace varelix::scriva {
 
 std::expected<DocumentSnapshot, AppError> map_snapshot_row(db::Row const& row) {
     DocumentSnapshot s;
-    std::string* texts[] = {&s.id, &s.document_id, &s.title, &s.content_json};
-    for (size_t i = 0; i < 4; ++i) {
-        auto text = row.get<std::string>(i);
-        if (!text)
-            return std::unexpected(text.error());
-        *texts[i] = std::move(*text);
-    }
-    auto content_text = row.get<std::optional<std::string>>(4);
-    if (!content_text)
-        return std::unexpected(content_text.error());
-    auto label = row.get<std::optional<std::string>>(5);
-    if (!label)
-        return std::unexpected(label.error());
-    auto snapshot_at = row.get<int64_t>(6);
-    if (!snapshot_at)
-        return std::unexpected(snapshot_at.error());
-    auto kind = row.get<std::string>(7);
-    if (!kind)
-        return std::unexpected(kind.error());
-    s.content_text = std::move(*content_text);
-    s.label = std::move(*label);
-    s.snapshot_at = *snapshot_at;
-    s.kind = std::move(*kind);
+    auto read = db::read_columns(row, s.id, s.document_id, s.title, s.content_json, s.content_text, s.label,
+                                 s.snapshot_at, s.kind);
+    if (!read)
+        return std::unexpected(read.error());
     return s;
 }
 

@@ -44,7 +44,7 @@ std::expected<std::vector<Document>, CommandError> list_documents(db::TenantScop
                                                     : (heads ? trash_heads_sql : trash_sql);
     auto documents = query_documents(conn, sql);
     if (!documents)
-        return std::unexpected(to_command_error(documents.error()));
+        return std::unexpected(documents.error());
     return std::move(*documents);
 }
 

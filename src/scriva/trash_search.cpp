@@ -5,6 +5,7 @@
 #include "core/unicode_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
+#include "scriva/scriva_error.h"
 
 namespace varelix::scriva {
 
@@ -67,41 +68,41 @@ std::expected<std::vector<Document>, CommandError> search_documents(db::TenantSc
         return std::vector<Document>{};
     auto found = query_documents(conn, search_sql, {{":p", literal_like_pattern(trimmed)}});
     if (!found)
-        return std::unexpected(to_command_error(found.error()));
+        return std::unexpected(found.error());
     return std::move(*found);
 }
 
 std::expected<void, CommandError> soft_delete_document(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(CommandError::invalid_input("empty id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyId));
     int64_t now = now_ms();
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     auto changed = conn.execute(soft_delete_sql, {{":id", id}, {":now", now}, {":dev", *device}});
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(changed.error());
     if (*changed == 0)
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, id));
     return {};
 }
 
 std::expected<Document, CommandError> restore_document(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(CommandError::invalid_input("empty id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyId));
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     auto changed = conn.execute(restore_sql, {{":id", id}, {":dev", *device}});
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(changed.error());
     if (*changed == 0)
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, id));
     auto document = load_document(conn, id);
     if (!document)
         return std::unexpected(document.error());
     if (!*document)
-        return std::unexpected(CommandError::internal("restored doc vanished"));
+        return std::unexpected(scriva_error(ScrivaError::RestoredDocumentVanished));
     return std::move(**document);
 }
 

@@ -29,7 +29,7 @@ std::expected<void, CommandError> store_snapshot_blobs(db::TenantScopedConn& con
         auto inserted = conn.execute(
             insert_blob_sql, {{":did", document_id}, {":hash", pair.hash}, {":data", pair.data}, {":now", now}});
         if (!inserted)
-            return std::unexpected(to_command_error(inserted.error()));
+            return std::unexpected(inserted.error());
     }
     return {};
 }
@@ -39,12 +39,12 @@ std::expected<std::optional<std::string>, CommandError> load_snapshot_blob(db::T
                                                                            std::string const& hash) {
     auto row = conn.query_optional(select_blob_sql, {{":did", document_id}, {":hash", hash}});
     if (!row)
-        return std::unexpected(to_command_error(row.error()));
+        return std::unexpected(row.error());
     if (!*row)
         return std::optional<std::string>{};
     auto data = (*row)->get<std::string>(0);
     if (!data)
-        return std::unexpected(to_command_error(data.error()));
+        return std::unexpected(data.error());
     return std::optional<std::string>(std::move(*data));
 }
 
@@ -58,7 +58,7 @@ std::expected<std::string, CommandError> inline_blob_refs(db::TenantScopedConn& 
 std::expected<void, CommandError> collect_snapshot_blobs(db::TenantScopedConn& conn) {
     auto collected = conn.execute(collect_blobs_sql);
     if (!collected)
-        return std::unexpected(to_command_error(collected.error()));
+        return std::unexpected(collected.error());
     return {};
 }
 

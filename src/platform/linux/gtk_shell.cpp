@@ -5,7 +5,7 @@
 #include "lib/quit_handshake.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
-#include "opened_files/launch_files.h"
+#include "core/unicode_text.h"
 #include "opened_files/opened_files_queue.h"
 #include "platform/linux/app_icon.h"
 #include "platform/linux/invoke_bridge.h"

@@ -1,6 +1,8 @@
 // Writing profiles of documents.
 #include "scriva/profiles/writing_profile.h"
 
+#include "scriva/scriva_error.h"
+
 #include "core/time.h"
 
 #include <algorithm>
@@ -53,7 +55,7 @@ std::optional<WritingProfile> writing_profile_from_id(std::string_view text) {
 std::expected<WritingProfile, CommandError> parse_writing_profile(std::string_view text) {
     if (auto profile = writing_profile_from_id(text))
         return *profile;
-    return std::unexpected(CommandError::invalid_input("profil SCRIVA inconnu : " + std::string(text)));
+    return std::unexpected(scriva_error(ScrivaError::UnknownProfile, text));
 }
 
 std::string unknown_profile_reason(std::string_view text) {
@@ -64,12 +66,12 @@ std::expected<std::vector<WritingProfile>, CommandError> list_active_profiles(db
                                                                               std::string_view document_id) {
     auto rows = conn.query(list_profiles_sql, {{":doc_id", document_id}});
     if (!rows)
-        return std::unexpected(to_command_error(rows.error()));
+        return std::unexpected(rows.error());
     std::vector<WritingProfile> profiles;
     for (auto const& row : *rows) {
         auto text = row.get<std::string>(0);
         if (!text)
-            return std::unexpected(to_command_error(text.error()));
+            return std::unexpected(text.error());
         auto profile = parse_writing_profile(*text);
         if (!profile)
             return std::unexpected(profile.error());
@@ -82,10 +84,9 @@ std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
     db::TenantScopedConn& conn, std::string_view document_id, std::vector<WritingProfile> const& requested) {
     auto live = conn.query_optional(live_document_sql, {{":doc_id", document_id}});
     if (!live)
-        return std::unexpected(to_command_error(live.error()));
+        return std::unexpected(live.error());
     if (!*live)
-        return std::unexpected(
-            CommandError::not_found("scriva_document " + std::string(document_id) + " inexistant ou suppr."));
+        return std::unexpected(scriva_error(ScrivaError::NoLiveDocument, document_id));
     std::vector<WritingProfile> wanted;
     for (auto profile : requested)
         if (!contains(wanted, profile))
@@ -101,7 +102,7 @@ std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
         auto removed =
             conn.execute(remove_profile_sql, {{":doc_id", document_id}, {":pid", writing_profile_id(profile)}});
         if (!removed)
-            return std::unexpected(to_command_error(removed.error()));
+            return std::unexpected(removed.error());
     }
     for (auto profile : wanted) {
         if (contains(*current, profile))
@@ -109,7 +110,7 @@ std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
         auto added = conn.execute(add_profile_sql,
                                   {{":doc_id", document_id}, {":pid", writing_profile_id(profile)}, {":at", now}});
         if (!added)
-            return std::unexpected(to_command_error(added.error()));
+            return std::unexpected(added.error());
     }
     return list_active_profiles(conn, document_id);
 }
