@@ -6,8 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace varelix {
+
+// A call that needs a logged-in user when none is: the accounts' SessionRequired, which
+// other rooms answer as PermissionDenied with this text.
+inline constexpr std::string_view SESSION_REQUIRED_TEXT = "Session requise \u2014 utilisateur non authentifi\u00e9";
 
 struct AppError {
     enum class Kind { Db, Crypto, NotFound, PermissionDenied, InvalidInput, Internal };

@@ -5,7 +5,7 @@
 #include "lib/portable_mode.h"
 #include "lib/quit_handshake.h"
 #include "core/unicode_text.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 namespace varelix {
 

@@ -14,7 +14,7 @@
 // 127.0.0.1; a page of another origin is refused.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>

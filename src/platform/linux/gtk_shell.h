@@ -6,7 +6,7 @@
 // the quit handshake.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 #include "platform/shell.h"
 
 #include <functional>

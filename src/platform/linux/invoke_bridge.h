@@ -8,7 +8,7 @@
 // frame of it on that origin, so no page or frame of another origin can ever post.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <nlohmann/json.hpp>
 
