@@ -2,6 +2,7 @@
 // PermissionDenied, and a failed job is "task join error: …".
 #include "ipc/tenant_job.h"
 #include "lineage/lineage.h"
+#include "lineage/wire.h"
 
 namespace varelix {
 

@@ -3,6 +3,7 @@
 
 #include "core/time.h"
 #include "core/unicode_text.h"
+#include "db/read_columns.h"
 
 namespace varelix::lineage {
 
@@ -54,17 +55,9 @@ std::expected<void, AppError> record_lineage(db::TenantScopedConn& conn, std::st
 
 std::expected<LineageEntry, AppError> map_lineage_row(db::Row const& row) {
     LineageEntry entry;
-    std::string* texts[] = {&entry.document_id, &entry.origin_id, &entry.audience};
-    for (size_t i = 0; i < 3; ++i) {
-        auto text = row.get<std::string>(i);
-        if (!text)
-            return std::unexpected(text.error());
-        *texts[i] = std::move(*text);
-    }
-    auto created_at = row.get<int64_t>(3);
-    if (!created_at)
-        return std::unexpected(created_at.error());
-    entry.created_at = *created_at;
+    auto read = db::read_columns(row, entry.document_id, entry.origin_id, entry.audience, entry.created_at);
+    if (!read)
+        return std::unexpected(read.error());
     return entry;
 }
 
@@ -83,15 +76,6 @@ std::expected<std::vector<LineageEntry>, AppError> list_lineage(db::TenantScoped
         entries.push_back(std::move(*entry));
     }
     return entries;
-}
-
-nlohmann::ordered_json lineage_entry_json(LineageEntry const& entry) {
-    nlohmann::ordered_json out;
-    out["document_id"] = entry.document_id;
-    out["origin_id"] = entry.origin_id;
-    out["audience"] = entry.audience;
-    out["created_at"] = entry.created_at;
-    return out;
 }
 
 } // namespace varelix::lineage

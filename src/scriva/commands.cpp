@@ -8,6 +8,7 @@
 #include "scriva/listing.h"
 #include "scriva/trash_search.h"
 #include "scriva/versions.h"
+#include "scriva/wire.h"
 
 namespace varelix {
 

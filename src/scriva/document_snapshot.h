@@ -4,9 +4,6 @@
 
 #include "core/app_error.h"
 #include "db/row.h"
-#include "ipc/args.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -38,9 +35,4 @@ inline constexpr std::string_view snapshot_columns =
     "id, document_id, title, content_json, content_text, label, snapshot_at, kind";
 
 [[nodiscard]] std::expected<DocumentSnapshot, AppError> map_snapshot_row(db::Row const& row);
-// {id, document_id, title, content_json, content_text, label, snapshot_at, kind}.
-[[nodiscard]] nlohmann::ordered_json snapshot_json(DocumentSnapshot const& snapshot);
-[[nodiscard]] std::expected<DocumentSnapshotInput, ArgError> read_snapshot_input(Args const& args,
-                                                                                 std::string_view key);
-
 } // namespace varelix::scriva
