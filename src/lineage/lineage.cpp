@@ -13,7 +13,7 @@ constexpr std::string_view kinds[] = {"scriva", "tabrio", "deck"};
 
 constexpr std::string_view record_sql =
     "INSERT INTO document_lineage (tenant_id, kind, document_id, origin_id, audience, created_at) "
-    "VALUES (:thex, :kind, :doc, :origin, :audience, :now) "
+    "VALUES (:thex, :kind, :document_id, :origin_id, :audience, :now) "
     "ON CONFLICT (tenant_id, kind, document_id) DO UPDATE SET "
     "origin_id = excluded.origin_id, audience = excluded.audience, created_at = excluded.created_at";
 
@@ -44,8 +44,8 @@ std::expected<void, AppError> record_lineage(db::TenantScopedConn& conn, std::st
     if (trimmed.empty() || count_characters(trimmed) > max_audience_characters)
         return std::unexpected(AppError::invalid_input("audience is empty or too long"));
     auto written = conn.execute(record_sql, {{":kind", kind},
-                                             {":doc", document_id},
-                                             {":origin", origin_id},
+                                             {":document_id", document_id},
+                                             {":origin_id", origin_id},
                                              {":audience", trimmed},
                                              {":now", now_ms()}});
     if (!written)

@@ -50,8 +50,9 @@ struct DocumentPatch {
     }
 };
 
-// The ten columns every document SELECT lists, in this order (color_hex last).
-inline constexpr std::string_view document_columns =
+// The ten columns every document SELECT lists, in this order (color_hex last), as
+// map_document_row reads them.
+inline constexpr char document_columns[] =
     "id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, page_properties, color_hex";
 
 [[nodiscard]] std::expected<Document, AppError> map_document_row(db::Row const& row);

@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "db/patch_update.h"
+#include "db/sql_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/scriva_error.h"
 
@@ -17,17 +18,14 @@ constexpr std::string_view insert_document_sql =
     "            color_id, color_hex, created_at, updated_at, deleted_at, device_id)\n"
     "         VALUES\n"
     "           (:id, :thex, :title, :content_json, :content_text,\n"
-    "            NULL, NULL, :now, :now, NULL, :dev)";
+    "            NULL, NULL, :now, :now, NULL, :device_id)";
 
-constexpr std::string_view load_document_sql =
-    "SELECT id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, "
-    "page_properties, color_hex FROM scriva_documents WHERE id = :id AND tenant_id = :thex";
+constexpr auto load_document_sql =
+    db::sql_concat("SELECT ", document_columns, " FROM scriva_documents WHERE id = :id AND tenant_id = :thex");
 
 // The SET list of an update ends with what every edit writes.
-constexpr std::string_view update_tail_sql =
-    "updated_at = :now, device_id = :dev WHERE id = :id AND tenant_id = :thex "
-    "RETURNING id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, "
-    "page_properties, color_hex";
+constexpr auto update_tail_sql = db::sql_concat(
+    "updated_at = :now, device_id = :device_id WHERE id = :id AND tenant_id = :thex RETURNING ", document_columns);
 
 } // namespace
 
@@ -52,7 +50,7 @@ std::expected<Document, CommandError> insert_document(db::TenantScopedConn& conn
                                                        {":content_json", input.content_json},
                                                        {":content_text", input.content_text},
                                                        {":now", document.created_at},
-                                                       {":dev", *device}});
+                                                       {":device_id", *device}});
     if (!inserted)
         return std::unexpected(inserted.error());
     document.title = std::move(*title);
@@ -120,7 +118,7 @@ std::expected<Document, CommandError> update_document(db::TenantScopedConn& conn
 
     // RETURNING reads the row in the same statement, so the answer is what this write left.
     auto rows = conn.query(update.sql(update_tail_sql),
-                           update.params({{":now", now_ms()}, {":dev", *device}, {":id", id}}));
+                           update.params({{":now", now_ms()}, {":device_id", *device}, {":id", id}}));
     if (!rows)
         return std::unexpected(rows.error());
     if (rows->empty())

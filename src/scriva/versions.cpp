@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "core/unicode_text.h"
+#include "db/sql_text.h"
 #include "version_model/blob_refs.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
@@ -17,28 +18,27 @@ namespace {
 constexpr std::string_view insert_snapshot_sql =
     "INSERT INTO scriva_document_snapshots "
     "(id, tenant_id, document_id, title, content_json, content_text, label, snapshot_at, kind) "
-    "VALUES (:id, :thex, :did, :title, :content_json, :content_text, :label, :now, :kind)";
+    "VALUES (:id, :thex, :document_id, :title, :content_json, :content_text, :label, :now, :kind)";
 
-constexpr std::string_view list_snapshots_sql =
-    "SELECT id, document_id, title, content_json, content_text, label, snapshot_at, kind "
-    "FROM scriva_document_snapshots WHERE tenant_id = :thex AND document_id = :did ORDER BY snapshot_at DESC";
+constexpr auto list_snapshots_sql =
+    db::sql_concat("SELECT ", snapshot_columns,
+                   " FROM scriva_document_snapshots WHERE tenant_id = :thex AND document_id = :document_id "
+                   "ORDER BY snapshot_at DESC");
 
-constexpr std::string_view get_snapshot_sql =
-    "SELECT id, document_id, title, content_json, content_text, label, snapshot_at, kind\n"
-    "               FROM scriva_document_snapshots\n"
-    "              WHERE id = :id AND tenant_id = :thex";
+constexpr auto get_snapshot_sql =
+    db::sql_concat("SELECT ", snapshot_columns, " FROM scriva_document_snapshots WHERE id = :id AND tenant_id = :thex");
 
 constexpr std::string_view restore_into_document_sql =
-    "UPDATE scriva_documents SET content_json = :content, content_text = :text, updated_at = :now, device_id = :dev "
-    "WHERE id = :did AND tenant_id = :thex AND deleted_at IS NULL";
+    "UPDATE scriva_documents SET content_json = :content_json, content_text = :content_text, updated_at = :now, device_id = :device_id "
+    "WHERE id = :document_id AND tenant_id = :thex AND deleted_at IS NULL";
 
 constexpr std::string_view delete_snapshot_sql =
     "DELETE FROM scriva_document_snapshots WHERE id = :id AND tenant_id = :thex";
 
 constexpr std::string_view rename_snapshot_sql =
     "UPDATE scriva_document_snapshots\n"
-    "            SET label = :lbl,\n"
-    "                kind = CASE WHEN :lbl IS NOT NULL AND kind = 'auto' THEN 'manual' ELSE kind END\n"
+    "            SET label = :label,\n"
+    "                kind = CASE WHEN :label IS NOT NULL AND kind = 'auto' THEN 'manual' ELSE kind END\n"
     "          WHERE id = :id AND tenant_id = :thex";
 
 constexpr std::string_view summaries_sql =
@@ -114,7 +114,7 @@ std::expected<DocumentSnapshot, CommandError> create_snapshot(db::TenantScopedCo
     if (auto stored = store_snapshot_blobs(conn, snapshot.document_id, pairs, snapshot.snapshot_at); !stored)
         return std::unexpected(stored.error());
     auto inserted = conn.execute(insert_snapshot_sql, {{":id", snapshot.id},
-                                                       {":did", snapshot.document_id},
+                                                       {":document_id", snapshot.document_id},
                                                        {":title", snapshot.title},
                                                        {":content_json", snapshot.content_json},
                                                        {":content_text", snapshot.content_text},
@@ -134,7 +134,7 @@ std::expected<std::vector<DocumentSnapshot>, CommandError> list_snapshots(db::Te
         return std::unexpected(scriva_error(ScrivaError::EmptyDocumentId));
     std::vector<DocumentSnapshot> snapshots;
     std::optional<AppError> failure;
-    auto done = conn.query_each(list_snapshots_sql, {{":did", document_id}}, [&](db::Row const& row) {
+    auto done = conn.query_each(list_snapshots_sql, {{":document_id", document_id}}, [&](db::Row const& row) {
         auto snapshot = map_snapshot_row(row);
         if (!snapshot) {
             failure = snapshot.error();
@@ -173,11 +173,11 @@ std::expected<Document, CommandError> restore_snapshot(db::TenantScopedConn& con
     auto device = conn.device_id();
     if (!device)
         return std::unexpected(device.error());
-    auto changed = conn.execute(restore_into_document_sql, {{":content", std::move(snapshot->content_json)},
-                                                            {":text", snapshot->content_text},
+    auto changed = conn.execute(restore_into_document_sql, {{":content_json", std::move(snapshot->content_json)},
+                                                            {":content_text", snapshot->content_text},
                                                             {":now", now},
-                                                            {":dev", *device},
-                                                            {":did", snapshot->document_id}});
+                                                            {":device_id", *device},
+                                                            {":document_id", snapshot->document_id}});
     if (!changed)
         return std::unexpected(changed.error());
     auto document = load_document(conn, snapshot->document_id);
@@ -222,7 +222,7 @@ std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, st
         if (!trimmed.empty())
             stored = std::move(trimmed);
     }
-    auto changed = conn.execute(rename_snapshot_sql, {{":lbl", stored}, {":id", id}});
+    auto changed = conn.execute(rename_snapshot_sql, {{":label", stored}, {":id", id}});
     if (!changed)
         return std::unexpected(changed.error());
     if (*changed == 0)

@@ -18,17 +18,17 @@ constexpr WritingProfile all_profiles[] = {WritingProfile::Romancier, WritingPro
 constexpr std::string_view list_profiles_sql =
     "SELECT p.profile_id FROM scriva_document_profiles p "
     "JOIN scriva_documents d ON d.id = p.document_id AND d.tenant_id = :thex "
-    "WHERE p.document_id = :doc_id AND d.deleted_at IS NULL "
+    "WHERE p.document_id = :document_id AND d.deleted_at IS NULL "
     "ORDER BY p.activated_at ASC";
 
 constexpr std::string_view live_document_sql =
-    "SELECT 1 FROM scriva_documents WHERE id = :doc_id AND tenant_id = :thex AND deleted_at IS NULL";
+    "SELECT 1 FROM scriva_documents WHERE id = :document_id AND tenant_id = :thex AND deleted_at IS NULL";
 
 constexpr std::string_view remove_profile_sql =
-    "DELETE FROM scriva_document_profiles WHERE document_id = :doc_id AND profile_id = :pid";
+    "DELETE FROM scriva_document_profiles WHERE document_id = :document_id AND profile_id = :profile_id";
 
 constexpr std::string_view add_profile_sql =
-    "INSERT INTO scriva_document_profiles (document_id, profile_id, activated_at) VALUES (:doc_id, :pid, :at)";
+    "INSERT INTO scriva_document_profiles (document_id, profile_id, activated_at) VALUES (:document_id, :profile_id, :activated_at)";
 
 bool contains(std::vector<WritingProfile> const& set, WritingProfile profile) {
     return std::find(set.begin(), set.end(), profile) != set.end();
@@ -64,7 +64,7 @@ std::string unknown_profile_reason(std::string_view text) {
 
 std::expected<std::vector<WritingProfile>, CommandError> list_active_profiles(db::TenantScopedConn& conn,
                                                                               std::string_view document_id) {
-    auto rows = conn.query(list_profiles_sql, {{":doc_id", document_id}});
+    auto rows = conn.query(list_profiles_sql, {{":document_id", document_id}});
     if (!rows)
         return std::unexpected(rows.error());
     std::vector<WritingProfile> profiles;
@@ -82,7 +82,7 @@ std::expected<std::vector<WritingProfile>, CommandError> list_active_profiles(db
 
 std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
     db::TenantScopedConn& conn, std::string_view document_id, std::vector<WritingProfile> const& requested) {
-    auto live = conn.query_optional(live_document_sql, {{":doc_id", document_id}});
+    auto live = conn.query_optional(live_document_sql, {{":document_id", document_id}});
     if (!live)
         return std::unexpected(live.error());
     if (!*live)
@@ -100,7 +100,7 @@ std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
         if (contains(wanted, profile))
             continue;
         auto removed =
-            conn.execute(remove_profile_sql, {{":doc_id", document_id}, {":pid", writing_profile_id(profile)}});
+            conn.execute(remove_profile_sql, {{":document_id", document_id}, {":profile_id", writing_profile_id(profile)}});
         if (!removed)
             return std::unexpected(removed.error());
     }
@@ -108,7 +108,7 @@ std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
         if (contains(*current, profile))
             continue;
         auto added = conn.execute(add_profile_sql,
-                                  {{":doc_id", document_id}, {":pid", writing_profile_id(profile)}, {":at", now}});
+                                  {{":document_id", document_id}, {":profile_id", writing_profile_id(profile)}, {":activated_at", now}});
         if (!added)
             return std::unexpected(added.error());
     }
