@@ -33,6 +33,6 @@ void attach_invoke_view(WebKitUserContentManager* manager, WebKitWebView* view);
 
 // The script that hands one event to the page's listener; nothing happens in a page that
 // has none.
-[[nodiscard]] std::string emit_script(std::string_view event, nlohmann::json const& payload);
+[[nodiscard]] std::string emit_script(std::string_view event, nlohmann::ordered_json const& payload);
 
 } // namespace varelix::platform
