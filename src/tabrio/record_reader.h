@@ -1,0 +1,69 @@
+// Reading the records the front end sends inside arguments (`input`, `patch`, `cells`,
+// `range`, `metadata`) by their snake_case member names, with the calling convention's
+// reasons ("missing field `row`", "invalid type: floating point `1.5`, expected i64").
+// Members a record does not know are ignored; every failure is the dispatcher's
+// invalid-args error for the argument's key.
+#pragma once
+
+#include "ipc/args.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varelix::tabrio {
+
+// A member that may be left alone (absent), cleared (JSON null) or set.
+template <typename T>
+struct Change {
+    enum class Action { Leave, Clear, Set };
+    Action action = Action::Leave;
+    T value{};
+
+    [[nodiscard]] bool leaves() const { return action == Action::Leave; }
+    [[nodiscard]] bool sets() const { return action == Action::Set; }
+};
+
+class RecordReader {
+public:
+    // Fails unless `value` is a JSON object ("invalid type: …, expected struct <name>").
+    [[nodiscard]] static std::expected<RecordReader, ArgError> open(Args const& args, std::string_view key,
+                                                                    nlohmann::json const& value,
+                                                                    std::string_view record_name);
+
+    [[nodiscard]] std::expected<std::string, ArgError> text(std::string_view member) const;
+    [[nodiscard]] std::expected<int64_t, ArgError> int64(std::string_view member) const;
+    // Absent and null both give nothing.
+    [[nodiscard]] std::expected<std::optional<std::string>, ArgError> optional_text(std::string_view member) const;
+    [[nodiscard]] std::expected<std::optional<int64_t>, ArgError> optional_int64(std::string_view member) const;
+    // Absent gives the fallback; null is a value of the wrong type.
+    [[nodiscard]] std::expected<std::string, ArgError> text_or(std::string_view member, std::string fallback) const;
+    // Absent: Leave; null: Clear; a text: Set.
+    [[nodiscard]] std::expected<Change<std::string>, ArgError> text_change(std::string_view member) const;
+    // One of `choices` ("unknown variant `x`, expected `a` or `b`").
+    [[nodiscard]] std::expected<std::string, ArgError> choice(std::string_view member,
+                                                              std::initializer_list<std::string_view> choices) const;
+    // The elements of an array member; absent gives none, anything else but an array fails.
+    [[nodiscard]] std::expected<std::vector<nlohmann::json const*>, ArgError> optional_list(
+        std::string_view member) const;
+
+private:
+    RecordReader(Args const& args, std::string_view key, nlohmann::json const& value)
+        : m_args(&args), m_key(key), m_value(&value) {}
+    [[nodiscard]] nlohmann::json const* member(std::string_view name) const;
+
+    Args const* m_args;
+    std::string_view m_key;
+    nlohmann::json const* m_value;
+};
+
+// An integer as the dispatcher reads one: whole, within the signed 64-bit range.
+[[nodiscard]] std::expected<int64_t, std::string> json_to_int64(nlohmann::json const& value);
+
+} // namespace varelix::tabrio
