@@ -11,6 +11,27 @@ namespace varelix {
 
 using namespace tabrio;
 
+namespace {
+
+// The two listings of a sheet, whole or within `range`: contents and formatting.
+template <typename Record>
+Reply range_listing(CommandContext& ctx, Args const& args,
+                    std::expected<std::vector<Record>, CommandError> (*list)(TenantScopedConn&, std::string_view,
+                                                                             std::optional<CellRange> const&),
+                    nlohmann::ordered_json (*write)(Record const&)) {
+    auto sheet_id = args.text("sheetId");
+    if (!sheet_id)
+        return error_reply(sheet_id.error());
+    auto range = read_optional_cell_range(args, "range");
+    if (!range)
+        return error_reply(range.error());
+    return tenant_job(ctx, [sheet_id = std::move(*sheet_id), range = *range, list, write](TenantScopedConn& conn) {
+        return reply_with(list(conn, sheet_id, range), [write](auto const& rows) { return json_array(rows, write); });
+    });
+}
+
+} // namespace
+
 Reply cmd_tabrio_set_cell(CommandContext& ctx, Args const& args) {
     auto sheet_id = args.text("sheetId");
     if (!sheet_id)
@@ -51,29 +72,11 @@ Reply cmd_tabrio_delete_cell(CommandContext& ctx, Args const& args) {
 }
 
 Reply cmd_tabrio_list_cells(CommandContext& ctx, Args const& args) {
-    auto sheet_id = args.text("sheetId");
-    if (!sheet_id)
-        return error_reply(sheet_id.error());
-    auto range = read_optional_cell_range(args, "range");
-    if (!range)
-        return error_reply(range.error());
-    return tenant_job(ctx, [sheet_id = std::move(*sheet_id), range = *range](TenantScopedConn& conn) {
-        return reply_with(tabrio_list_cells(conn, sheet_id, range),
-                          [](auto const& cells) { return json_array(cells, &cell_json); });
-    });
+    return range_listing(ctx, args, &tabrio_list_cells, &cell_json);
 }
 
 Reply cmd_tabrio_get_cell_metadata(CommandContext& ctx, Args const& args) {
-    auto sheet_id = args.text("sheetId");
-    if (!sheet_id)
-        return error_reply(sheet_id.error());
-    auto range = read_optional_cell_range(args, "range");
-    if (!range)
-        return error_reply(range.error());
-    return tenant_job(ctx, [sheet_id = std::move(*sheet_id), range = *range](TenantScopedConn& conn) {
-        return reply_with(tabrio_get_cell_metadata(conn, sheet_id, range),
-                          [](auto const& rows) { return json_array(rows, &cell_metadata_json); });
-    });
+    return range_listing(ctx, args, &tabrio_get_cell_metadata, &cell_metadata_json);
 }
 
 Reply cmd_tabrio_set_cell_metadata(CommandContext& ctx, Args const& args) {

@@ -154,6 +154,9 @@ std::expected<NamedRange, CommandError> tabrio_update_named_range(db::TenantScop
     if (!*stored)
         return std::unexpected(not_found_id(id));
     auto range = std::move(**stored);
+    // A range keeping its name is not held to names its workbook gained before the
+    // case-insensitive rule existed.
+    bool renamed = patch.name && trim_white_space(*patch.name) != range.name;
     if (patch.name)
         range.name = trim_white_space(*patch.name);
     if (patch.range_ref)
@@ -161,8 +164,9 @@ std::expected<NamedRange, CommandError> tabrio_update_named_range(db::TenantScop
     if (!patch.description.leaves())
         range.description = patch.description.sets() ? std::optional<std::string>(patch.description.value) : std::nullopt;
     range.updated_at = now_ms();
-    if (auto ok = require_free_name(conn, range.spreadsheet_id, range.name, range.id); !ok)
-        return std::unexpected(ok.error());
+    if (renamed)
+        if (auto ok = require_free_name(conn, range.spreadsheet_id, range.name, range.id); !ok)
+            return std::unexpected(ok.error());
     auto changed = run_write(conn, update_named_range_sql,
                              {{":name", range.name},
                               {":range_ref", range.range_ref},

@@ -43,7 +43,7 @@ struct NamedRangePatch {
     db::TenantScopedConn& conn, std::string_view spreadsheet_id);
 
 // Rules of the fields sent, NotFound (the id), then the merged row written with a new
-// updated_at even when nothing changes; the name rule against other ranges as for create.
+// updated_at even when nothing changes; a new name must be free in any letter case, as for create.
 [[nodiscard]] std::expected<NamedRange, CommandError> tabrio_update_named_range(db::TenantScopedConn& conn,
                                                                                 std::string_view id,
                                                                                 NamedRangePatch const& patch);

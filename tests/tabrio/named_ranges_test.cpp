@@ -75,6 +75,21 @@ TEST(TabrioNamedRanges, NamesDifferingOnlyByCaseCannotCoexist) {
     auto second = s.ok("cmd_tabrio_create_named_range", create_args(book.id, "Ventes"));
     EXPECT_EQ(s.error("cmd_tabrio_update_named_range", {{"id", second["id"]}, {"patch", {{"name", "tOTAL"}}}}),
               invalid("name 'tOTAL' already exists in this spreadsheet"));
+    // Ranges stored before the rule keep working: only a new name is held to it.
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("UPDATE tabrio_named_ranges SET name = 'ventes' WHERE name = 'Ventes'"));
+        ASSERT_TRUE(conn.execute("INSERT INTO tabrio_named_ranges (id, tenant_id, spreadsheet_id, name, range_ref, "
+                                 "created_at, updated_at) VALUES ('ancien', :thex, :book, 'VENTES', 'A1', 0, 0)",
+                                 {{":book", book.id}}));
+    }
+    EXPECT_EQ(s.ok("cmd_tabrio_update_named_range", {{"id", "ancien"}, {"patch", {{"name", "VENTES"}, {"range_ref", "B2"}}}})
+                  ["range_ref"],
+              "B2");
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("DELETE FROM tabrio_named_ranges WHERE id = 'ancien'"));
+    }
     // Renaming a range to another casing of its own name is allowed.
     EXPECT_EQ(s.ok("cmd_tabrio_update_named_range", {{"id", second["id"]}, {"patch", {{"name", "VENTES"}}}})["name"],
               "VENTES");
