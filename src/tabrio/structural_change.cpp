@@ -228,10 +228,13 @@ std::expected<StructuralChangeResult, CommandError> tabrio_apply_structural_chan
             return std::unexpected(table_highest.error());
         highest = std::max(highest, *table_highest);
     }
-    // Rows can be stored anywhere at or above 0, so the sum is checked before it is used.
+    // Single cell writes accept any row or column at or above 0, so data may lie far past
+    // the sheet limits: the parking offset, and every start it is added to, must fit.
     int64_t park = 0;
-    if (__builtin_add_overflow(highest, input.count + 1, &park) ||
-        (input.mode == StructuralMode::Insert && highest >= input.index && highest + input.count >= limit))
+    int64_t furthest = 0;
+    if (__builtin_add_overflow(highest, input.count + 1, &park) || __builtin_add_overflow(park, end, &furthest))
+        return std::unexpected(tabrio_error(TabrioError::DataTooFar));
+    if (input.mode == StructuralMode::Insert && highest >= input.index && highest + input.count >= limit)
         return std::unexpected(tabrio_error(TabrioError::InsertionPastLimit, limit));
 
     StructuralChangeResult result;

@@ -37,6 +37,7 @@ std::string_view tabrio_error_text(TabrioError error) {
     case TabrioError::TooManyWrites: return "too many writes (max {})";
     case TabrioError::CellOutOfBounds: return "cell ({},{}) out of bounds (rows 0..{}, cols 0..{})";
     case TabrioError::InsertionPastLimit: return "insertion would push existing data beyond the sheet limit ({})";
+    case TabrioError::DataTooFar: return "stored data lies too far to be moved";
     case TabrioError::RangeNameMustStart: return "name must start with a letter or '_' (got '{}')";
     case TabrioError::RangeNameChars: return "name must contain only [A-Za-z0-9_] (invalid char '{}')";
     case TabrioError::RangeNameReserved: return "name '{}' is reserved (formula function or boolean)";

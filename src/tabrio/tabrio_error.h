@@ -43,6 +43,7 @@ enum class TabrioError {
     TooManyWrites,
     CellOutOfBounds,
     InsertionPastLimit,
+    DataTooFar,
     RangeNameMustStart,
     RangeNameChars,
     RangeNameReserved,

@@ -207,3 +207,13 @@ TEST(TabrioStructuralChange, AFailureMidwayRollsBackTheMoveAndTheCount) {
     EXPECT_EQ(cells_of(s, book.first_sheet), (Cells{{0, 0, "a"}, {1, 0, "b"}, {2, 0, "c"}}));
     EXPECT_EQ(s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", book.id}})[0]["row_count"], 1000);
 }
+
+TEST(TabrioStructuralChange, DataStoredAtTheLargestIndexIsRefusedInsteadOfOverflowing) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    put_cells(s, book.first_sheet, {{0, 0, "a"}, {INT64_MAX - 1, 0, "loin"}});
+    for (auto const* mode : {"insert", "delete"})
+        EXPECT_EQ(s.error("cmd_tabrio_apply_structural_change", change(book.first_sheet, "row", mode, 0, 1)),
+                  invalid("stored data lies too far to be moved"));
+    EXPECT_EQ(cells_of(s, book.first_sheet).size(), 2u);
+}
