@@ -7,7 +7,7 @@
 #include "auth/auth_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
+#include "app/app.h"
 #include "mcp/mcp_state.h"
 #include "support/call.h"
 #include "support/headless_shell.h"

@@ -260,3 +260,26 @@ TEST(Logout, PoisonedStateStillEndsTheSessionEverywhere) {
     EXPECT_FALSE(f.auth().cell().session.has_value());
     EXPECT_EQ(f.error("cmd_auth_get_profile"), R"({"kind":"Internal","message":"AuthState lock poisoned"})");
 }
+
+TEST(Logout, RunsTheSessionHooksInOrderWhileTheSessionIsOpenAndNoFailureStopsIt) {
+    AccountFixture f;
+    f.create();
+    std::vector<std::string> ran;
+    auto& hooks = f.auth().session_hooks();
+    hooks.on_logout("premier", [&]() -> std::expected<void, AppError> {
+        ran.push_back(auth_state_has_session(f.auth()) ? "premier, session ouverte" : "premier, trop tard");
+        return std::unexpected(AppError::internal("refus"));
+    });
+    hooks.on_logout("deuxième", [&]() -> std::expected<void, AppError> {
+        ran.push_back("deuxième");
+        throw std::runtime_error("panne");
+    });
+    hooks.on_logout("troisième", [&]() -> std::expected<void, AppError> {
+        ran.push_back("troisième");
+        return {};
+    });
+    EXPECT_EQ(f.ok("cmd_auth_logout"), nullptr);
+    EXPECT_EQ(ran, (std::vector<std::string>{"premier, session ouverte", "deuxième", "troisième"}));
+    EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
+    EXPECT_FALSE(f.holder().tenant_context_is_active());
+}

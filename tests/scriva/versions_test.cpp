@@ -1,7 +1,7 @@
 // Document versions through the dispatcher: blobs stored once per document and put back
 // byte for byte, collection, kinds and labels, summaries, and the write paths that must
 // be all-or-nothing.
-#include "scriva/blob_refs.h"
+#include "version_model/blob_refs.h"
 #include "support/session_fixture.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST(ScrivaVersions, TwoIdenticalImagesAreStoredOnceAndComeBackByteForByte) {
 
     EXPECT_EQ(blob_rows(s), 1);
     std::string stored = version["content_json"];
-    std::string reference = "varelix-blob:" + scriva::blake3_hex(image('A'));
+    std::string reference = "varelix-blob:" + blake3_hex(image('A'));
     EXPECT_LT(stored.size(), 400u);
     EXPECT_NE(stored.find(reference), stored.rfind(reference)); // referenced twice
     EXPECT_EQ(s.ok("cmd_scriva_list_snapshots", {{"documentId", id}})[0], version);

@@ -143,7 +143,7 @@ TEST(StorageRelocate, ACopyFailureRollsBackCompletely) {
     auto target = elsewhere.path() / "target";
     auto live = take_live_database(f.auth());
     ASSERT_TRUE(live);
-    ASSERT_TRUE(end_session(f.auth(), f.holder(), nullptr));
+    ASSERT_TRUE(end_session(f.auth(), f.holder()));
 
     CopyEntry breaking = [](std::filesystem::path const& source, std::filesystem::path const& destination,
                             bool is_folder) -> std::expected<void, std::string> {
@@ -173,7 +173,7 @@ TEST(StorageRelocate, ACopyThatDoesNotOpenWithTheKeyIsRolledBack) {
     auto target = elsewhere.path() / "target";
     auto live = take_live_database(f.auth());
     ASSERT_TRUE(live);
-    ASSERT_TRUE(end_session(f.auth(), f.holder(), nullptr));
+    ASSERT_TRUE(end_session(f.auth(), f.holder()));
 
     CopyEntry garbling = [](std::filesystem::path const& source, std::filesystem::path const& destination,
                             bool is_folder) -> std::expected<void, std::string> {
@@ -201,7 +201,7 @@ TEST(StorageRelocate, WaitsForCommandsStillHoldingThePool) {
     ASSERT_TRUE(context);
     auto live = take_live_database(f.auth());
     ASSERT_TRUE(live);
-    ASSERT_TRUE(end_session(f.auth(), f.holder(), nullptr));
+    ASSERT_TRUE(end_session(f.auth(), f.holder()));
     auto closed = close_pool(std::move(live->pool), std::chrono::milliseconds(200));
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error().message, "La base est encore utilisée : déplacement annulé, réessayez");

@@ -9,7 +9,7 @@
 #include "db/tenant.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
+#include "app/app.h"
 #include "support/temp_dir.h"
 
 #include <nlohmann/json.hpp>
