@@ -152,7 +152,8 @@ void insert_row_at_top_of_1000000_cells(benchmark::State& state) {
     auto baseline_book = new_book(s);
     fill_sheet(s, command_book.sheet, 10'000, 100);
     fill_sheet(s, baseline_book.sheet, 10'000, 100);
-    json args = {{"input", {{"sheet_id", command_book.sheet}, {"axis", "row"}, {"mode", "insert"}, {"index", 0}, {"count", 1}}}};
+    json args = {
+        {"input", {{"sheet_id", command_book.sheet}, {"axis", "row"}, {"mode", "insert"}, {"index", 0}, {"count", 1}}}};
 
     double command_total = 0, baseline_total = 0;
     int64_t baseline_highest = 9'999;
@@ -172,7 +173,8 @@ void insert_row_at_top_of_1000000_cells(benchmark::State& state) {
             }
             auto park = std::to_string(baseline_highest + 2);
             for (auto const* table : {"tabrio_cells", "tabrio_cell_metadata"}) {
-                raw.exec(std::string("UPDATE ") + table + " SET \"row\" = \"row\" + " + park + where + " AND \"row\" >= 0");
+                raw.exec(std::string("UPDATE ") + table + " SET \"row\" = \"row\" + " + park + where +
+                         " AND \"row\" >= 0");
                 raw.exec(std::string("UPDATE ") + table + " SET \"row\" = \"row\" - " + park + " + 1" + where +
                          " AND \"row\" >= " + park);
             }

@@ -2,6 +2,7 @@
 #include "tabrio/cell_metadata.h"
 
 #include "tabrio/cell_writers.h"
+#include "db/sql_text.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/sheets.h"
@@ -11,22 +12,19 @@ namespace varelix::tabrio {
 
 namespace {
 
-constexpr std::string_view list_metadata_sql =
-    "SELECT sheet_id, \"row\", col, color_id, bg_color_id, font_weight, font_style, text_align, number_format, "
-    "color_hex, bg_color_hex FROM tabrio_cell_metadata WHERE sheet_id = :sheet_id AND tenant_id = :thex "
-    "ORDER BY \"row\" ASC, col ASC";
+constexpr auto list_metadata_sql = db::sql_concat(
+    "SELECT ", cell_metadata_columns,
+    " FROM tabrio_cell_metadata WHERE sheet_id = :sheet_id AND tenant_id = :thex ORDER BY \"row\" ASC, col ASC");
 
-constexpr std::string_view list_metadata_in_range_sql =
-    "SELECT sheet_id, \"row\", col, color_id, bg_color_id, font_weight, font_style, text_align, number_format, "
-    "color_hex, bg_color_hex FROM tabrio_cell_metadata WHERE sheet_id = :sheet_id AND tenant_id = :thex "
-    "AND \"row\" >= :row_from AND \"row\" < :row_to AND col >= :col_from AND col < :col_to "
-    "ORDER BY \"row\" ASC, col ASC";
+constexpr auto list_metadata_in_range_sql = db::sql_concat(
+    "SELECT ", cell_metadata_columns,
+    " FROM tabrio_cell_metadata WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" >= :row_from AND \"row\" "
+    "< :row_to AND col >= :col_from AND col < :col_to ORDER BY \"row\" ASC, col ASC");
 
 } // namespace
 
-std::expected<std::vector<CellMetadata>, CommandError> tabrio_get_cell_metadata(db::TenantScopedConn& conn,
-                                                                               std::string_view sheet_id,
-                                                                               std::optional<CellRange> const& range) {
+std::expected<std::vector<CellMetadata>, CommandError>
+tabrio_get_cell_metadata(db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range) {
     if (sheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySheetId));
     if (!range)

@@ -3,6 +3,7 @@
 
 #include "core/time.h"
 #include "tabrio/cell_writers.h"
+#include "db/sql_text.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/sheets.h"
@@ -12,18 +13,18 @@ namespace varelix::tabrio {
 
 namespace {
 
-constexpr std::string_view read_cell_sql =
-    "SELECT sheet_id, \"row\", col, value, formatted_value, data_type, created_at, updated_at FROM tabrio_cells "
-    "WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" = :row AND col = :col";
+constexpr auto read_cell_sql = db::sql_concat(
+    "SELECT ", cell_columns,
+    " FROM tabrio_cells WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" = :row AND col = :col");
 
-constexpr std::string_view list_cells_sql =
-    "SELECT sheet_id, \"row\", col, value, formatted_value, data_type, created_at, updated_at FROM tabrio_cells "
-    "WHERE sheet_id = :sheet_id AND tenant_id = :thex ORDER BY \"row\" ASC, col ASC";
+constexpr auto list_cells_sql =
+    db::sql_concat("SELECT ", cell_columns,
+                   " FROM tabrio_cells WHERE sheet_id = :sheet_id AND tenant_id = :thex ORDER BY \"row\" ASC, col ASC");
 
-constexpr std::string_view list_cells_in_range_sql =
-    "SELECT sheet_id, \"row\", col, value, formatted_value, data_type, created_at, updated_at FROM tabrio_cells "
-    "WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" >= :row_from AND \"row\" < :row_to "
-    "AND col >= :col_from AND col < :col_to ORDER BY \"row\" ASC, col ASC";
+constexpr auto list_cells_in_range_sql =
+    db::sql_concat("SELECT ", cell_columns,
+                   " FROM tabrio_cells WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" >= :row_from AND "
+                   "\"row\" < :row_to AND col >= :col_from AND col < :col_to ORDER BY \"row\" ASC, col ASC");
 
 constexpr std::string_view delete_cell_sql =
     "DELETE FROM tabrio_cells WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" = :row AND col = :col";
@@ -40,8 +41,8 @@ std::expected<void, CommandError> check_input(CellInput const& input) {
 
 } // namespace
 
-std::expected<std::optional<Cell>, CommandError> tabrio_set_cell(db::TenantScopedConn& conn,
-                                                                 std::string_view sheet_id, CellInput const& input) {
+std::expected<std::optional<Cell>, CommandError> tabrio_set_cell(db::TenantScopedConn& conn, std::string_view sheet_id,
+                                                                 CellInput const& input) {
     if (sheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySheetId));
     if (auto ok = check_input(input); !ok)
@@ -50,7 +51,8 @@ std::expected<std::optional<Cell>, CommandError> tabrio_set_cell(db::TenantScope
         return std::unexpected(ok.error());
     auto value = stored_cell_value(input.value);
     if (!value) {
-        auto deleted = run_write(conn, delete_cell_sql, {{":sheet_id", sheet_id}, {":row", input.row}, {":col", input.col}});
+        auto deleted =
+            run_write(conn, delete_cell_sql, {{":sheet_id", sheet_id}, {":row", input.row}, {":col", input.col}});
         if (!deleted)
             return std::unexpected(deleted.error());
         return std::optional<Cell>{};
@@ -61,8 +63,8 @@ std::expected<std::optional<Cell>, CommandError> tabrio_set_cell(db::TenantScope
     auto written = writer->write(sheet_id, input.row, input.col, value, input.data_type, now_ms());
     if (!written)
         return std::unexpected(written.error());
-    auto cell = query_record<Cell>(conn, read_cell_sql, {{":sheet_id", sheet_id}, {":row", input.row}, {":col", input.col}},
-                                   cell_from_row);
+    auto cell = query_record<Cell>(conn, read_cell_sql,
+                                   {{":sheet_id", sheet_id}, {":row", input.row}, {":col", input.col}}, cell_from_row);
     if (!cell)
         return std::unexpected(cell.error());
     if (!*cell)
@@ -89,7 +91,8 @@ std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn
         return std::unexpected(writer.error());
     int64_t upserted = 0;
     for (auto const& input : inputs) {
-        auto written = writer->write(sheet_id, input.row, input.col, stored_cell_value(input.value), input.data_type, now);
+        auto written =
+            writer->write(sheet_id, input.row, input.col, stored_cell_value(input.value), input.data_type, now);
         if (!written)
             return std::unexpected(written.error());
         upserted += *written ? 1 : 0;
@@ -104,8 +107,8 @@ std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn
     return upserted;
 }
 
-std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn, std::string_view sheet_id,
-                                                     int64_t row, int64_t col) {
+std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn, std::string_view sheet_id, int64_t row,
+                                                     int64_t col) {
     if (sheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySheetId));
     auto deleted = run_write(conn, delete_cell_sql, {{":sheet_id", sheet_id}, {":row", row}, {":col", col}});

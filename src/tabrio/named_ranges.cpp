@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "core/unicode_text.h"
+#include "db/sql_text.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/tabrio_error.h"
@@ -29,13 +30,12 @@ constexpr std::string_view insert_named_range_sql =
     "created_at, updated_at) VALUES (:id, :thex, :spreadsheet_id, :sheet_id, :name, :range_ref, :description, "
     ":now, :now)";
 
-constexpr std::string_view list_named_ranges_sql =
-    "SELECT id, spreadsheet_id, sheet_id, name, range_ref, description, created_at, updated_at "
-    "FROM tabrio_named_ranges WHERE tenant_id = :thex AND spreadsheet_id = :spreadsheet_id ORDER BY name ASC";
+constexpr auto list_named_ranges_sql = db::sql_concat(
+    "SELECT ", named_range_columns,
+    " FROM tabrio_named_ranges WHERE tenant_id = :thex AND spreadsheet_id = :spreadsheet_id ORDER BY name ASC");
 
-constexpr std::string_view load_named_range_sql =
-    "SELECT id, spreadsheet_id, sheet_id, name, range_ref, description, created_at, updated_at "
-    "FROM tabrio_named_ranges WHERE id = :id AND tenant_id = :thex";
+constexpr auto load_named_range_sql =
+    db::sql_concat("SELECT ", named_range_columns, " FROM tabrio_named_ranges WHERE id = :id AND tenant_id = :thex");
 
 constexpr std::string_view update_named_range_sql =
     "UPDATE tabrio_named_ranges SET name = :name, range_ref = :range_ref, description = :description, "
@@ -59,7 +59,8 @@ CommandError write_failure(CommandError error, std::string_view name) {
 
 std::expected<void, CommandError> require_free_name(db::TenantScopedConn& conn, std::string_view spreadsheet_id,
                                                     std::string_view name, std::string_view own_id) {
-    auto taken = count_rows(conn, name_taken_sql, {{":spreadsheet_id", spreadsheet_id}, {":name", name}, {":id", own_id}});
+    auto taken =
+        count_rows(conn, name_taken_sql, {{":spreadsheet_id", spreadsheet_id}, {":name", name}, {":id", own_id}});
     if (!taken)
         return std::unexpected(taken.error());
     if (*taken > 0)
@@ -127,7 +128,7 @@ std::expected<NamedRange, CommandError> tabrio_create_named_range(db::TenantScop
 }
 
 std::expected<std::vector<NamedRange>, CommandError> tabrio_list_named_ranges(db::TenantScopedConn& conn,
-                                                                             std::string_view spreadsheet_id) {
+                                                                              std::string_view spreadsheet_id) {
     if (spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
     return query_records<NamedRange>(conn, list_named_ranges_sql, {{":spreadsheet_id", spreadsheet_id}},
@@ -162,7 +163,8 @@ std::expected<NamedRange, CommandError> tabrio_update_named_range(db::TenantScop
     if (patch.range_ref)
         range.range_ref = trim_white_space(*patch.range_ref);
     if (!patch.description.leaves())
-        range.description = patch.description.sets() ? std::optional<std::string>(patch.description.value) : std::nullopt;
+        range.description =
+            patch.description.sets() ? std::optional<std::string>(patch.description.value) : std::nullopt;
     range.updated_at = now_ms();
     if (renamed)
         if (auto ok = require_free_name(conn, range.spreadsheet_id, range.name, range.id); !ok)
@@ -193,9 +195,8 @@ std::expected<void, CommandError> tabrio_delete_named_range(db::TenantScopedConn
     return {};
 }
 
-std::expected<std::optional<std::string>, CommandError> tabrio_resolve_named_range(db::TenantScopedConn& conn,
-                                                                                   std::string_view spreadsheet_id,
-                                                                                   std::string_view name) {
+std::expected<std::optional<std::string>, CommandError>
+tabrio_resolve_named_range(db::TenantScopedConn& conn, std::string_view spreadsheet_id, std::string_view name) {
     if (spreadsheet_id.empty() || name.empty())
         return std::optional<std::string>{};
     auto row = conn.query_optional(resolve_named_range_sql, {{":spreadsheet_id", spreadsheet_id}, {":name", name}});

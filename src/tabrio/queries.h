@@ -15,14 +15,13 @@ namespace varelix::tabrio {
 
 template <typename T>
 [[nodiscard]] std::unexpected<CommandError> db_failure(std::expected<T, AppError> const& result) {
-    return std::unexpected(to_command_error(result.error()));
+    return std::unexpected(CommandError(result.error()));
 }
 
 // Every row mapped in query order; the first row that does not map fails the whole list.
 template <typename Record, typename Map>
-[[nodiscard]] std::expected<std::vector<Record>, CommandError> query_records(db::TenantScopedConn& conn,
-                                                                            std::string_view sql,
-                                                                            db::Params const& params, Map map) {
+[[nodiscard]] std::expected<std::vector<Record>, CommandError>
+query_records(db::TenantScopedConn& conn, std::string_view sql, db::Params const& params, Map map) {
     std::vector<Record> records;
     std::optional<AppError> bad_row;
     auto walked = conn.query_each(sql, params, [&](db::Row const& row) {
@@ -37,14 +36,13 @@ template <typename Record, typename Map>
     if (!walked)
         return db_failure(walked);
     if (bad_row)
-        return std::unexpected(to_command_error(*bad_row));
+        return std::unexpected(CommandError(*bad_row));
     return records;
 }
 
 template <typename Record, typename Map>
-[[nodiscard]] std::expected<std::optional<Record>, CommandError> query_record(db::TenantScopedConn& conn,
-                                                                             std::string_view sql,
-                                                                             db::Params const& params, Map map) {
+[[nodiscard]] std::expected<std::optional<Record>, CommandError>
+query_record(db::TenantScopedConn& conn, std::string_view sql, db::Params const& params, Map map) {
     auto row = conn.query_optional(sql, params);
     if (!row)
         return db_failure(row);
@@ -52,7 +50,7 @@ template <typename Record, typename Map>
         return std::optional<Record>{};
     auto record = map(**row);
     if (!record)
-        return std::unexpected(to_command_error(record.error()));
+        return std::unexpected(CommandError(record.error()));
     return std::optional<Record>(std::move(*record));
 }
 

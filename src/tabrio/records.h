@@ -109,16 +109,16 @@ struct CellInput {
 };
 
 // Column lists, in the order the row mappings read them.
-inline constexpr std::string_view spreadsheet_columns =
+inline constexpr char spreadsheet_columns[] =
     "id, name, description, created_at, updated_at, last_opened_at, active_sheet_id";
-inline constexpr std::string_view sheet_columns =
+inline constexpr char sheet_columns[] =
     "id, spreadsheet_id, name, order_index, row_count, col_count, color_id, created_at, updated_at, color_hex";
-inline constexpr std::string_view cell_columns =
+inline constexpr char cell_columns[] =
     "sheet_id, \"row\", col, value, formatted_value, data_type, created_at, updated_at";
-inline constexpr std::string_view cell_metadata_columns =
+inline constexpr char cell_metadata_columns[] =
     "sheet_id, \"row\", col, color_id, bg_color_id, font_weight, font_style, text_align, number_format, color_hex, "
     "bg_color_hex";
-inline constexpr std::string_view named_range_columns =
+inline constexpr char named_range_columns[] =
     "id, spreadsheet_id, sheet_id, name, range_ref, description, created_at, updated_at";
 
 // Each fails with the database layer's error when a column is missing or holds another

@@ -33,17 +33,15 @@ std::string_view first_character(std::string_view text) {
 
 // Formula-function names and the two booleans, which a name would shadow.
 constexpr std::array<std::string_view, 81> RESERVED_NAMES = {
-    "SUM",       "AVERAGE",  "COUNT",    "MIN",         "MAX",       "ROUND",     "FLOOR",   "CEILING",
-    "ABS",       "MOD",      "POWER",    "SQRT",        "INT",       "MEDIAN",    "MODE",    "STDEV",
-    "VAR",       "PERCENTILE", "RANK",   "LARGE",       "SMALL",     "CORREL",    "LEN",     "LEFT",
-    "RIGHT",     "MID",      "UPPER",    "LOWER",       "TRIM",      "CONCATENATE", "TEXT",  "SUBSTITUTE",
-    "REPLACE",   "FIND",     "SEARCH",   "EXACT",       "REPT",      "PROPER",    "VALUE",   "NOT",
-    "IF",        "AND",      "OR",       "ISNUMBER",    "ISTEXT",    "VLOOKUP",   "HLOOKUP", "INDEX",
-    "MATCH",     "CHOOSE",   "OFFSET",   "INDIRECT",    "ADDRESS",   "ROW",       "COLUMN",  "ROWS",
-    "COLUMNS",   "SUMIF",    "COUNTIF",  "AVERAGEIF",   "TODAY",     "NOW",       "DATE",    "YEAR",
-    "MONTH",     "DAY",      "WEEKDAY",  "DATEDIF",     "WORKDAY",   "NETWORKDAYS", "EDATE", "EOMONTH",
-    "PMT",       "PV",       "FV",       "NPV",         "IRR",       "RATE",      "FILE",    "TRUE",
-    "FALSE",
+    "SUM",     "AVERAGE", "COUNT",       "MIN",     "MAX",        "ROUND",     "FLOOR",       "CEILING",  "ABS",
+    "MOD",     "POWER",   "SQRT",        "INT",     "MEDIAN",     "MODE",      "STDEV",       "VAR",      "PERCENTILE",
+    "RANK",    "LARGE",   "SMALL",       "CORREL",  "LEN",        "LEFT",      "RIGHT",       "MID",      "UPPER",
+    "LOWER",   "TRIM",    "CONCATENATE", "TEXT",    "SUBSTITUTE", "REPLACE",   "FIND",        "SEARCH",   "EXACT",
+    "REPT",    "PROPER",  "VALUE",       "NOT",     "IF",         "AND",       "OR",          "ISNUMBER", "ISTEXT",
+    "VLOOKUP", "HLOOKUP", "INDEX",       "MATCH",   "CHOOSE",     "OFFSET",    "INDIRECT",    "ADDRESS",  "ROW",
+    "COLUMN",  "ROWS",    "COLUMNS",     "SUMIF",   "COUNTIF",    "AVERAGEIF", "TODAY",       "NOW",      "DATE",
+    "YEAR",    "MONTH",   "DAY",         "WEEKDAY", "DATEDIF",    "WORKDAY",   "NETWORKDAYS", "EDATE",    "EOMONTH",
+    "PMT",     "PV",      "FV",          "NPV",     "IRR",        "RATE",      "FILE",        "TRUE",     "FALSE",
 };
 
 std::string ascii_upper(std::string_view text) {

@@ -56,9 +56,8 @@ OwnerStatements const& statements_of(SettingOwner owner) {
 
 } // namespace
 
-std::expected<std::vector<SheetSetting>, CommandError> tabrio_get_settings(db::TenantScopedConn& conn,
-                                                                         SettingOwner owner,
-                                                                         std::string_view owner_id) {
+std::expected<std::vector<SheetSetting>, CommandError>
+tabrio_get_settings(db::TenantScopedConn& conn, SettingOwner owner, std::string_view owner_id) {
     auto const& sql = statements_of(owner);
     if (owner_id.empty())
         return std::unexpected(tabrio_error(sql.empty_id));
@@ -84,12 +83,9 @@ std::expected<void, CommandError> tabrio_set_setting(db::TenantScopedConn& conn,
     auto device = conn.device_id();
     if (!device)
         return db_failure(device);
-    auto written = run_write(conn, sql.upsert,
-                             {{":owner_id", owner_id},
-                              {":key", key},
-                              {":value_json", value_json},
-                              {":now", now},
-                              {":device", *device}});
+    auto written = run_write(
+        conn, sql.upsert,
+        {{":owner_id", owner_id}, {":key", key}, {":value_json", value_json}, {":now", now}, {":device", *device}});
     if (!written)
         return std::unexpected(written.error());
     return {};

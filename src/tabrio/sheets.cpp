@@ -3,6 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "db/sql_text.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/tabrio_error.h"
@@ -16,22 +17,19 @@ constexpr std::string_view count_sheet_sql = "SELECT COUNT(*) FROM tabrio_sheets
 constexpr std::string_view count_spreadsheet_sql =
     "SELECT COUNT(*) FROM tabrio_spreadsheets WHERE id = :id AND tenant_id = :thex";
 
-constexpr std::string_view next_position_sql =
-    "SELECT COALESCE(MAX(order_index), -1) + 1 FROM tabrio_sheets "
-    "WHERE spreadsheet_id = :spreadsheet_id AND tenant_id = :thex";
+constexpr std::string_view next_position_sql = "SELECT COALESCE(MAX(order_index), -1) + 1 FROM tabrio_sheets "
+                                               "WHERE spreadsheet_id = :spreadsheet_id AND tenant_id = :thex";
 
 constexpr std::string_view insert_sheet_sql =
     "INSERT INTO tabrio_sheets (id, spreadsheet_id, tenant_id, name, order_index, row_count, col_count, "
     "created_at, updated_at) VALUES (:id, :spreadsheet_id, :thex, :name, :order_index, :rows, :cols, :now, :now)";
 
-constexpr std::string_view load_sheet_sql =
-    "SELECT id, spreadsheet_id, name, order_index, row_count, col_count, color_id, created_at, updated_at, "
-    "color_hex FROM tabrio_sheets WHERE id = :id AND tenant_id = :thex";
+constexpr auto load_sheet_sql =
+    db::sql_concat("SELECT ", sheet_columns, " FROM tabrio_sheets WHERE id = :id AND tenant_id = :thex");
 
-constexpr std::string_view list_sheets_sql =
-    "SELECT id, spreadsheet_id, name, order_index, row_count, col_count, color_id, created_at, updated_at, "
-    "color_hex FROM tabrio_sheets WHERE spreadsheet_id = :spreadsheet_id AND tenant_id = :thex "
-    "ORDER BY order_index ASC";
+constexpr auto list_sheets_sql = db::sql_concat(
+    "SELECT ", sheet_columns,
+    " FROM tabrio_sheets WHERE spreadsheet_id = :spreadsheet_id AND tenant_id = :thex ORDER BY order_index ASC");
 
 constexpr std::string_view rename_sheet_sql =
     "UPDATE tabrio_sheets SET name = :name, updated_at = :now WHERE id = :id AND tenant_id = :thex";
@@ -205,10 +203,9 @@ std::expected<void, CommandError> tabrio_reorder_sheets(db::TenantScopedConn& co
         if (auto ok = require_sheet_in(conn, spreadsheet_id, sheet_id); !ok)
             return ok;
     for (size_t position = 0; position < sheet_ids.size(); ++position) {
-        auto written = run_write(conn, set_position_sql,
-                                 {{":order_index", static_cast<int64_t>(position)},
-                                  {":now", now},
-                                  {":id", sheet_ids[position]}});
+        auto written =
+            run_write(conn, set_position_sql,
+                      {{":order_index", static_cast<int64_t>(position)}, {":now", now}, {":id", sheet_ids[position]}});
         if (!written)
             return std::unexpected(written.error());
     }

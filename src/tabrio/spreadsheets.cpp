@@ -3,6 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "db/sql_text.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/sheets.h"
@@ -20,16 +21,14 @@ constexpr std::string_view insert_first_sheet_sql =
     "INSERT INTO tabrio_sheets (id, spreadsheet_id, tenant_id, name, order_index, row_count, col_count, "
     "created_at, updated_at) VALUES (:id, :spreadsheet_id, :thex, :name, 0, :rows, :cols, :now, :now)";
 
-constexpr std::string_view load_spreadsheet_sql =
-    "SELECT id, name, description, created_at, updated_at, last_opened_at, active_sheet_id "
-    "FROM tabrio_spreadsheets WHERE id = :id AND tenant_id = :thex";
+constexpr auto load_spreadsheet_sql =
+    db::sql_concat("SELECT ", spreadsheet_columns, " FROM tabrio_spreadsheets WHERE id = :id AND tenant_id = :thex");
 
 constexpr std::string_view stamp_opened_sql =
     "UPDATE tabrio_spreadsheets SET last_opened_at = :now WHERE id = :id AND tenant_id = :thex";
 
-constexpr std::string_view list_spreadsheets_sql =
-    "SELECT id, name, description, created_at, updated_at, last_opened_at, active_sheet_id "
-    "FROM tabrio_spreadsheets WHERE tenant_id = :thex ORDER BY updated_at DESC";
+constexpr auto list_spreadsheets_sql = db::sql_concat(
+    "SELECT ", spreadsheet_columns, " FROM tabrio_spreadsheets WHERE tenant_id = :thex ORDER BY updated_at DESC");
 
 constexpr std::string_view update_spreadsheet_sql =
     "UPDATE tabrio_spreadsheets SET name = :name, description = :description, updated_at = :now "

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/app_error.h"
+#include "core/change.h"
 #include "db/tenant.h"
-#include "tabrio/record_reader.h"
 #include "tabrio/records.h"
 
 #include <expected>
@@ -30,28 +30,27 @@ struct SpreadsheetPatch {
 // The workbook and its sheet "Feuille 1" (position 0, 1000 x 26) in one transaction: a
 // failure leaves neither. Answers the workbook as written (no active sheet, never opened).
 [[nodiscard]] std::expected<Spreadsheet, CommandError> tabrio_create_spreadsheet(db::TenantScopedConn& conn,
-                                                                                  SpreadsheetInput const& input);
+                                                                                 SpreadsheetInput const& input);
 
 // The workbook row alone, or nothing; stamps nothing.
-[[nodiscard]] std::expected<std::optional<Spreadsheet>, CommandError> load_spreadsheet_row(
-    db::TenantScopedConn& conn, std::string_view id);
+[[nodiscard]] std::expected<std::optional<Spreadsheet>, CommandError> load_spreadsheet_row(db::TenantScopedConn& conn,
+                                                                                           std::string_view id);
 
 // The workbook with its sheets in tab order, or nothing for an id the tenant lacks (no
 // stamp then). Stamps last_opened_at with the time taken first; a failed stamp is ignored
 // and the answer carries the time all the same. "empty id" for an empty id.
-[[nodiscard]] std::expected<std::optional<SpreadsheetWithSheets>, CommandError> tabrio_get_spreadsheet(
-    db::TenantScopedConn& conn, std::string_view id);
+[[nodiscard]] std::expected<std::optional<SpreadsheetWithSheets>, CommandError>
+tabrio_get_spreadsheet(db::TenantScopedConn& conn, std::string_view id);
 
 // Every workbook of the tenant, newest updated_at first.
-[[nodiscard]] std::expected<std::vector<Spreadsheet>, CommandError> tabrio_list_spreadsheets(
-    db::TenantScopedConn& conn);
+[[nodiscard]] std::expected<std::vector<Spreadsheet>, CommandError>
+tabrio_list_spreadsheets(db::TenantScopedConn& conn);
 
 // Name checks first, then NotFound (the id) for a missing workbook. A patch that asks for
 // nothing answers the row unchanged without writing; otherwise name, description and
 // updated_at are written and the merged record answered.
-[[nodiscard]] std::expected<Spreadsheet, CommandError> tabrio_update_spreadsheet(db::TenantScopedConn& conn,
-                                                                                  std::string_view id,
-                                                                                  SpreadsheetPatch const& patch);
+[[nodiscard]] std::expected<Spreadsheet, CommandError>
+tabrio_update_spreadsheet(db::TenantScopedConn& conn, std::string_view id, SpreadsheetPatch const& patch);
 
 // One statement; the database cascades to sheets, cells, formatting, settings, named
 // ranges and versions. NotFound (the id) when nothing was deleted.

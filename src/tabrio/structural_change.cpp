@@ -15,6 +15,7 @@
 
 #include "core/time.h"
 #include "tabrio/cell_writers.h"
+#include "db/sql_text.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/tabrio_error.h"
@@ -46,9 +47,8 @@ constexpr std::string_view axis_column(StructuralAxis axis) {
 
 constexpr int64_t axis_limit(StructuralAxis axis) { return axis == StructuralAxis::Row ? MAX_ROWS : MAX_COLS; }
 
-constexpr std::string_view load_sheet_sql =
-    "SELECT id, spreadsheet_id, name, order_index, row_count, col_count, color_id, created_at, updated_at, "
-    "color_hex FROM tabrio_sheets WHERE id = :sheet_id AND tenant_id = :thex";
+constexpr auto load_sheet_sql =
+    db::sql_concat("SELECT ", sheet_columns, " FROM tabrio_sheets WHERE id = :sheet_id AND tenant_id = :thex");
 
 constexpr std::string_view sheet_workbook_sql =
     "SELECT spreadsheet_id FROM tabrio_sheets WHERE id = :sheet_id AND tenant_id = :thex";
@@ -90,7 +90,7 @@ std::string unpark_sql(Table table, StructuralAxis axis) {
 }
 
 std::expected<std::optional<Sheet>, CommandError> load_sheet_for_change(db::TenantScopedConn& conn,
-                                                                       std::string const& sheet_id) {
+                                                                        std::string const& sheet_id) {
     return query_record<Sheet>(conn, load_sheet_sql, {{":sheet_id", sheet_id}}, sheet_from_row);
 }
 
@@ -111,8 +111,9 @@ std::expected<void, CommandError> shift_axis(db::TenantScopedConn& conn, Table t
     auto parked = run_write(conn, park_sql(table, axis), {{":park", park}, {":sheet_id", sheet_id}, {":start", start}});
     if (!parked)
         return std::unexpected(parked.error());
-    auto moved = run_write(conn, unpark_sql(table, axis),
-                           {{":park", park}, {":delta", delta}, {":sheet_id", sheet_id}, {":parked_start", start + park}});
+    auto moved =
+        run_write(conn, unpark_sql(table, axis),
+                  {{":park", park}, {":delta", delta}, {":sheet_id", sheet_id}, {":parked_start", start + park}});
     if (!moved)
         return std::unexpected(moved.error());
     return {};
@@ -185,8 +186,8 @@ std::expected<void, CommandError> apply_writes(db::TenantScopedConn& conn, Struc
     if (!cells)
         return std::unexpected(cells.error());
     for (auto const& write : input.cell_writes) {
-        auto written = cells->write(write.sheet_id, write.row, write.col, stored_cell_value(write.value),
-                                    write.data_type, now);
+        auto written =
+            cells->write(write.sheet_id, write.row, write.col, stored_cell_value(write.value), write.data_type, now);
         if (!written)
             return std::unexpected(written.error());
     }
@@ -202,7 +203,7 @@ std::expected<void, CommandError> apply_writes(db::TenantScopedConn& conn, Struc
 } // namespace
 
 std::expected<StructuralChangeResult, CommandError> tabrio_apply_structural_change(db::TenantScopedConn& conn,
-                                                                                  StructuralChangeInput const& input) {
+                                                                                   StructuralChangeInput const& input) {
     if (auto ok = check_input(input); !ok)
         return std::unexpected(ok.error());
     auto const limit = axis_limit(input.axis);

@@ -2,7 +2,7 @@
 #include "tabrio/wire.h"
 
 #include "core/json_util.h"
-#include "tabrio/record_reader.h"
+#include "ipc/record_reader.h"
 
 namespace varelix::tabrio {
 
@@ -99,64 +99,6 @@ nlohmann::ordered_json structural_change_result_json(StructuralChangeResult cons
 
 namespace {
 
-// Reads a remembered record back member by member; the first fault is kept as the reason.
-class MemberReader {
-public:
-    MemberReader(nlohmann::ordered_json const& in, std::string_view record) : m_in(in) {
-        if (!in.is_object())
-            m_fault = "invalid type: " + describe_json_value(nlohmann::json(in)) + ", expected struct " +
-                      std::string(record);
-    }
-
-    template <typename T>
-    MemberReader& required(std::string_view name, T& out) {
-        if (!m_fault && !m_in.contains(name))
-            m_fault = "missing field `" + std::string(name) + "`";
-        return read(name, out);
-    }
-
-    template <typename T>
-    MemberReader& optional(std::string_view name, std::optional<T>& out) {
-        if (m_fault || !m_in.contains(name) || m_in.at(name).is_null())
-            return *this;
-        T value{};
-        read(name, value);
-        if (!m_fault)
-            out = std::move(value);
-        return *this;
-    }
-
-    void finish() const {
-        if (m_fault)
-            throw nlohmann::json::other_error::create(501, *m_fault, nullptr);
-    }
-
-private:
-    MemberReader& read(std::string_view name, std::string& out) {
-        if (m_fault)
-            return *this;
-        auto const& value = m_in.at(name);
-        if (!value.is_string())
-            m_fault = "invalid type: " + describe_json_value(nlohmann::json(value)) + ", expected a string";
-        else
-            out = value.get<std::string>();
-        return *this;
-    }
-    MemberReader& read(std::string_view name, int64_t& out) {
-        if (m_fault)
-            return *this;
-        auto number = json_to_int64(nlohmann::json(m_in.at(name)));
-        if (!number)
-            m_fault = number.error();
-        else
-            out = *number;
-        return *this;
-    }
-
-    nlohmann::ordered_json const& m_in;
-    std::optional<std::string> m_fault;
-};
-
 template <typename T>
 std::expected<T, ArgError> fail_with(ArgError error) {
     return std::unexpected(std::move(error));
@@ -240,37 +182,6 @@ std::expected<StructuralCellWrite, ArgError> cell_write_of(Args const& args, std
 }
 
 } // namespace
-
-void to_json(nlohmann::ordered_json& out, Spreadsheet const& spreadsheet) { out = spreadsheet_json(spreadsheet); }
-
-void from_json(nlohmann::ordered_json const& in, Spreadsheet& s) {
-    MemberReader reader(in, "Spreadsheet");
-    reader.required("id", s.id)
-        .required("name", s.name)
-        .optional("description", s.description)
-        .required("created_at", s.created_at)
-        .required("updated_at", s.updated_at)
-        .optional("last_opened_at", s.last_opened_at)
-        .optional("active_sheet_id", s.active_sheet_id)
-        .finish();
-}
-
-void to_json(nlohmann::ordered_json& out, Sheet const& sheet) { out = sheet_json(sheet); }
-
-void from_json(nlohmann::ordered_json const& in, Sheet& s) {
-    MemberReader reader(in, "Sheet");
-    reader.required("id", s.id)
-        .required("spreadsheet_id", s.spreadsheet_id)
-        .required("name", s.name)
-        .required("order_index", s.order_index)
-        .required("row_count", s.row_count)
-        .required("col_count", s.col_count)
-        .optional("color_id", s.color_id)
-        .optional("color_hex", s.color_hex)
-        .required("created_at", s.created_at)
-        .required("updated_at", s.updated_at)
-        .finish();
-}
 
 std::expected<SpreadsheetInput, ArgError> read_spreadsheet_input(Args const& args, std::string_view key) {
     auto value = args.value(key);

@@ -1,7 +1,6 @@
 // The store's records on the wire: JSON replies with their keys in the fixed order (every
-// key present, null for an absent value), the conversions the idempotence memo keeps
-// created workbooks and sheets through, and the readers of the record arguments. Included
-// by the command files only.
+// key present, null for an absent value) and the readers of the record arguments.
+// Included by the command files only.
 #pragma once
 
 #include "ipc/args.h"
@@ -29,18 +28,13 @@ namespace varelix::tabrio {
 [[nodiscard]] nlohmann::ordered_json structural_change_result_json(StructuralChangeResult const& result);
 
 template <typename T>
-[[nodiscard]] nlohmann::ordered_json json_array(std::vector<T> const& items, nlohmann::ordered_json (*write)(T const&)) {
+[[nodiscard]] nlohmann::ordered_json json_array(std::vector<T> const& items,
+                                                nlohmann::ordered_json (*write)(T const&)) {
     auto out = nlohmann::ordered_json::array();
     for (auto const& item : items)
         out.push_back(write(item));
     return out;
 }
-
-// For the memo (found by ADL). from_json throws the library's other_error with the reason.
-void to_json(nlohmann::ordered_json& out, Spreadsheet const& spreadsheet);
-void from_json(nlohmann::ordered_json const& in, Spreadsheet& spreadsheet);
-void to_json(nlohmann::ordered_json& out, Sheet const& sheet);
-void from_json(nlohmann::ordered_json const& in, Sheet& sheet);
 
 // Argument records; failures are the dispatcher's invalid-args texts for `key`.
 [[nodiscard]] std::expected<SpreadsheetInput, ArgError> read_spreadsheet_input(Args const& args, std::string_view key);
@@ -49,10 +43,10 @@ void from_json(nlohmann::ordered_json const& in, Sheet& sheet);
 [[nodiscard]] std::expected<std::vector<CellInput>, ArgError> read_cell_inputs(Args const& args, std::string_view key);
 // Absent or null: no rectangle.
 [[nodiscard]] std::expected<std::optional<CellRange>, ArgError> read_optional_cell_range(Args const& args,
-                                                                                       std::string_view key);
+                                                                                         std::string_view key);
 [[nodiscard]] std::expected<CellMetadata, ArgError> read_cell_metadata(Args const& args, std::string_view key);
 [[nodiscard]] std::expected<StructuralChangeInput, ArgError> read_structural_change_input(Args const& args,
-                                                                                        std::string_view key);
+                                                                                          std::string_view key);
 [[nodiscard]] std::expected<NamedRangeInput, ArgError> read_named_range_input(Args const& args, std::string_view key);
 [[nodiscard]] std::expected<NamedRangePatch, ArgError> read_named_range_patch(Args const& args, std::string_view key);
 

@@ -19,10 +19,11 @@ int64_t workbook_updated_at(SessionFixture& s, std::string const& id) {
 TEST(TabrioCells, SetCellStoresTheTrimmedTextAndBlankClears) {
     SessionFixture s;
     auto book = make_workbook(s);
-    auto cell = s.ok("cmd_tabrio_set_cell",
-                     {{"sheetId", book.first_sheet}, {"input", {{"row", 0}, {"col", 1}, {"value", "  12 "}, {"data_type", "number"}}}});
-    EXPECT_EQ(keys_of(cell), (std::vector<std::string>{"sheet_id", "row", "col", "value", "formatted_value", "data_type",
-                                                       "created_at", "updated_at"}));
+    auto cell =
+        s.ok("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet},
+                                     {"input", {{"row", 0}, {"col", 1}, {"value", "  12 "}, {"data_type", "number"}}}});
+    EXPECT_EQ(keys_of(cell), (std::vector<std::string>{"sheet_id", "row", "col", "value", "formatted_value",
+                                                       "data_type", "created_at", "updated_at"}));
     EXPECT_EQ(cell["value"], "12");
     EXPECT_EQ(cell["data_type"], "number");
     EXPECT_TRUE(cell["formatted_value"].is_null());
@@ -33,7 +34,8 @@ TEST(TabrioCells, SetCellStoresTheTrimmedTextAndBlankClears) {
         auto conn = s.conn();
         ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET formatted_value = 'douze', created_at = 1"));
     }
-    auto again = s.ok("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet}, {"input", {{"row", 0}, {"col", 1}, {"value", "a b"}}}});
+    auto again = s.ok("cmd_tabrio_set_cell",
+                      {{"sheetId", book.first_sheet}, {"input", {{"row", 0}, {"col", 1}, {"value", "a b"}}}});
     EXPECT_EQ(again["created_at"], 1);
     EXPECT_EQ(again["formatted_value"], "douze");
     EXPECT_EQ(again["data_type"], "text");
@@ -44,7 +46,8 @@ TEST(TabrioCells, SetCellStoresTheTrimmedTextAndBlankClears) {
     EXPECT_TRUE(cells_of(s, book.first_sheet).empty());
 
     // Coordinates are not bounded by the display size.
-    s.ok("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet}, {"input", {{"row", 5000}, {"col", 0}, {"value", "loin"}}}});
+    s.ok("cmd_tabrio_set_cell",
+         {{"sheetId", book.first_sheet}, {"input", {{"row", 5000}, {"col", 0}, {"value", "loin"}}}});
     EXPECT_EQ(cells_of(s, book.first_sheet).size(), 1u);
 }
 
@@ -116,8 +119,9 @@ TEST(TabrioCells, BatchWritesNothingWhenAnyEntryIsRefused) {
          invalid("invalid data_type 'Number' (allowed: text, number, date, boolean, formula)")},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", {good, good, c.bad}}}),
-                  c.answer);
+        EXPECT_EQ(
+            s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", {good, good, c.bad}}}),
+            c.answer);
     EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", "inconnu"}, {"cells", json::array()}}),
               not_found("sheet inconnu"));
     EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", {{"row", 0}}}}),
@@ -152,12 +156,14 @@ TEST(TabrioCells, ListingsOrderByRowThenColumnAndHonourTheRange) {
     put_cells(s, book.first_sheet, {{1, 0, "b"}, {0, 5, "a"}, {0, 0, "A1"}, {3, 3, "d"}});
     EXPECT_EQ(cells_of(s, book.first_sheet), (std::vector<std::tuple<int64_t, int64_t, std::string>>{
                                                  {0, 0, "A1"}, {0, 5, "a"}, {1, 0, "b"}, {3, 3, "d"}}));
-    auto corner = s.ok("cmd_tabrio_list_cells",
-                       {{"sheetId", book.first_sheet}, {"range", {{"row_from", 0}, {"row_to", 1}, {"col_from", 0}, {"col_to", 1}}}});
+    auto corner =
+        s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet},
+                                       {"range", {{"row_from", 0}, {"row_to", 1}, {"col_from", 0}, {"col_to", 1}}}});
     ASSERT_EQ(corner.size(), 1u);
     EXPECT_EQ(corner[0]["value"], "A1");
-    auto band = s.ok("cmd_tabrio_list_cells",
-                     {{"sheetId", book.first_sheet}, {"range", {{"row_from", -5}, {"row_to", 2}, {"col_from", 0}, {"col_to", 6}}}});
+    auto band =
+        s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet},
+                                       {"range", {{"row_from", -5}, {"row_to", 2}, {"col_from", 0}, {"col_to", 6}}}});
     EXPECT_EQ(band.size(), 3u);
     for (json range : {json({{"row_from", 0}, {"row_to", 0}, {"col_from", 0}, {"col_to", 1}}),
                        json({{"row_from", 0}, {"row_to", 1}, {"col_from", 2}, {"col_to", 1}})})

@@ -22,9 +22,10 @@ json create_args(std::string const& workbook, std::string name, std::string rang
 TEST(TabrioNamedRanges, CreateStoresTrimmedNameAndReferenceAsWritten) {
     SessionFixture s;
     auto book = make_workbook(s);
-    auto created = s.ok("cmd_tabrio_create_named_range", create_args(book.id, "  total_2026 ", " b2:a1 ", {{"description", " x "}}));
+    auto created = s.ok("cmd_tabrio_create_named_range",
+                        create_args(book.id, "  total_2026 ", " b2:a1 ", {{"description", " x "}}));
     EXPECT_EQ(keys_of(created), (std::vector<std::string>{"id", "spreadsheet_id", "sheet_id", "name", "range_ref",
-                                                         "description", "created_at", "updated_at"}));
+                                                          "description", "created_at", "updated_at"}));
     EXPECT_EQ(created["name"], "total_2026");
     EXPECT_EQ(created["range_ref"], "b2:a1");
     EXPECT_EQ(created["description"], " x ");
@@ -65,7 +66,8 @@ TEST(TabrioNamedRanges, NamesDifferingOnlyByCaseCannotCoexist) {
     SessionFixture s;
     auto book = make_workbook(s);
     auto other = make_workbook(s, "Autre");
-    auto sheet_scoped = s.ok("cmd_tabrio_create_named_range", create_args(book.id, "Total", "A1", {{"sheet_id", book.first_sheet}}));
+    auto sheet_scoped =
+        s.ok("cmd_tabrio_create_named_range", create_args(book.id, "Total", "A1", {{"sheet_id", book.first_sheet}}));
     EXPECT_EQ(sheet_scoped["sheet_id"], book.first_sheet);
     for (auto const* clash : {"Total", "TOTAL", "total"})
         EXPECT_EQ(s.error("cmd_tabrio_create_named_range", create_args(book.id, clash)),
@@ -83,8 +85,8 @@ TEST(TabrioNamedRanges, NamesDifferingOnlyByCaseCannotCoexist) {
                                  "created_at, updated_at) VALUES ('ancien', :thex, :book, 'VENTES', 'A1', 0, 0)",
                                  {{":book", book.id}}));
     }
-    EXPECT_EQ(s.ok("cmd_tabrio_update_named_range", {{"id", "ancien"}, {"patch", {{"name", "VENTES"}, {"range_ref", "B2"}}}})
-                  ["range_ref"],
+    EXPECT_EQ(s.ok("cmd_tabrio_update_named_range",
+                   {{"id", "ancien"}, {"patch", {{"name", "VENTES"}, {"range_ref", "B2"}}}})["range_ref"],
               "B2");
     {
         auto conn = s.conn();
@@ -128,13 +130,16 @@ TEST(TabrioNamedRanges, UpdateDeleteAndListOrder) {
     auto same = s.ok("cmd_tabrio_update_named_range", {{"id", id}, {"patch", json::object()}});
     EXPECT_EQ(same["name"], "marge");
     EXPECT_GE(same["updated_at"].get<int64_t>(), range["updated_at"].get<int64_t>());
-    EXPECT_EQ(s.ok("cmd_tabrio_update_named_range", {{"id", id}, {"patch", {{"name", nullptr}, {"range_ref", " D4 "}}}})["range_ref"],
+    EXPECT_EQ(s.ok("cmd_tabrio_update_named_range",
+                   {{"id", id}, {"patch", {{"name", nullptr}, {"range_ref", " D4 "}}}})["range_ref"],
               "D4");
-    EXPECT_TRUE(s.ok("cmd_tabrio_update_named_range", {{"id", id}, {"patch", {{"description", nullptr}}}})["description"]
-                    .is_null());
+    EXPECT_TRUE(
+        s.ok("cmd_tabrio_update_named_range", {{"id", id}, {"patch", {{"description", nullptr}}}})["description"]
+            .is_null());
     EXPECT_EQ(s.error("cmd_tabrio_update_named_range", {{"id", id}, {"patch", {{"range_ref", "A1:"}}}}),
               invalid("range_ref invalid cell ref ''"));
-    EXPECT_EQ(s.error("cmd_tabrio_update_named_range", {{"id", "inconnu"}, {"patch", json::object()}}), not_found("inconnu"));
+    EXPECT_EQ(s.error("cmd_tabrio_update_named_range", {{"id", "inconnu"}, {"patch", json::object()}}),
+              not_found("inconnu"));
     EXPECT_EQ(s.error("cmd_tabrio_update_named_range", {{"id", ""}, {"patch", json::object()}}), invalid("empty id"));
     EXPECT_EQ(s.ok("cmd_tabrio_resolve_named_range", {{"spreadsheetId", book.id}, {"name", "marge"}}), "D4");
 

@@ -11,9 +11,7 @@ using namespace varelix::tabrio;
 namespace {
 
 // "" when the rule accepts, else the refusal's message.
-std::string message_of(std::expected<void, CommandError> const& result) {
-    return result ? "" : result.error().message;
-}
+std::string message_of(std::expected<void, CommandError> const& result) { return result ? "" : result.error().message; }
 
 } // namespace
 
@@ -22,7 +20,7 @@ TEST(TabrioRules, HexColoursAreExactlySevenBytes) {
         std::string value;
         bool accepted;
     };
-    Case const cases[] = {{"#a1B2c3", true}, {"#ABCDEF", true}, {"#abc", false},      {"a1b2c3", false},
+    Case const cases[] = {{"#a1B2c3", true},   {"#ABCDEF", true},   {"#abc", false},    {"a1b2c3", false},
                           {"#a1b2c3 ", false}, {" #a1b2c3", false}, {"#a1b2cg", false}, {"", false}};
     for (auto const& c : cases)
         EXPECT_EQ(validate_hex_color(c.value, "color_hex").has_value(), c.accepted) << c.value;
@@ -103,10 +101,10 @@ TEST(TabrioRules, NamedRangeNames) {
         {"SUMPRODUCT", ""},
         {"PI", ""},
         {"_SUM", ""},
-        {"A0", ""},                       // row 0 is no cell
-        {"ABCD1", ""},                    // four letters are no column
-        {"XFE1", ""},                     // one past the last column
-        {"A1048577", ""},                 // one past the last row
+        {"A0", ""},       // row 0 is no cell
+        {"ABCD1", ""},    // four letters are no column
+        {"XFE1", ""},     // one past the last column
+        {"A1048577", ""}, // one past the last row
         {std::string(100, 'n'), ""},
         {" \u3000 ", "name must not be empty"},
         {std::string(101, 'n'), "name too long (max 100)"},

@@ -56,7 +56,8 @@ TEST(TabrioSheets, NameRuleAndMissingWorkbook) {
               "invalid args `orderIndex` for command `cmd_tabrio_create_sheet`: invalid type: floating point `1.5`, "
               "expected i64");
     EXPECT_EQ(s.error("cmd_tabrio_rename_sheet", {{"sheetId", "inconnu"}, {"newName", "x"}}), not_found("inconnu"));
-    EXPECT_EQ(s.ok("cmd_tabrio_rename_sheet", {{"sheetId", book.first_sheet}, {"newName", " Ventes "}})["name"], "Ventes");
+    EXPECT_EQ(s.ok("cmd_tabrio_rename_sheet", {{"sheetId", book.first_sheet}, {"newName", " Ventes "}})["name"],
+              "Ventes");
 }
 
 TEST(TabrioSheets, CreateSheetWithARequestIdIsRemembered) {
@@ -80,7 +81,8 @@ TEST(TabrioSheets, DeleteKeepsTheLastSheetAndClearsTheActiveOne) {
     s.ok("cmd_tabrio_set_sheet_setting", {{"sheetId", second}, {"key", "merges"}, {"valueJson", "[]"}});
     s.ok("cmd_tabrio_create_named_range",
          {{"input", {{"spreadsheet_id", book.id}, {"sheet_id", second}, {"name", "local"}, {"range_ref", "A1"}}}});
-    s.ok("cmd_tabrio_create_named_range", {{"input", {{"spreadsheet_id", book.id}, {"name", "global"}, {"range_ref", "A1"}}}});
+    s.ok("cmd_tabrio_create_named_range",
+         {{"input", {{"spreadsheet_id", book.id}, {"name", "global"}, {"range_ref", "A1"}}}});
     s.ok("cmd_tabrio_set_active_sheet", {{"spreadsheetId", book.id}, {"sheetId", second}});
 
     EXPECT_TRUE(s.ok("cmd_tabrio_delete_sheet", {{"sheetId", second}}).is_null());
@@ -100,8 +102,12 @@ TEST(TabrioSheets, ConcurrentDeletesNeverRemoveBothSheets) {
         auto second = add_sheet(s, book.id);
         InvokeOutcome outcomes[2];
         std::thread racers[] = {
-            std::thread([&] { outcomes[0] = s.call("cmd_tabrio_delete_sheet", {{"sheetId", book.first_sheet}}); }),
-            std::thread([&] { outcomes[1] = s.call("cmd_tabrio_delete_sheet", {{"sheetId", second}}); }),
+            std::thread([&] {
+                outcomes[0] = s.call("cmd_tabrio_delete_sheet", {{"sheetId", book.first_sheet}});
+            }),
+            std::thread([&] {
+                outcomes[1] = s.call("cmd_tabrio_delete_sheet", {{"sheetId", second}});
+            }),
         };
         for (auto& racer : racers)
             racer.join();
@@ -123,7 +129,8 @@ TEST(TabrioSheets, ReorderChecksEveryIdBeforeWriting) {
     auto c = add_sheet(s, book.id, "c");
     auto other = make_workbook(s, "Autre");
 
-    EXPECT_EQ(s.error("cmd_tabrio_reorder_sheets", {{"spreadsheetId", book.id}, {"orderedSheetIds", {c, b, other.first_sheet}}}),
+    EXPECT_EQ(s.error("cmd_tabrio_reorder_sheets",
+                      {{"spreadsheetId", book.id}, {"orderedSheetIds", {c, b, other.first_sheet}}}),
               invalid("sheet " + other.first_sheet + " does not belong to spreadsheet " + book.id));
     EXPECT_EQ(s.error("cmd_tabrio_reorder_sheets", {{"spreadsheetId", book.id}, {"orderedSheetIds", {c, "inconnu"}}}),
               not_found("inconnu"));
@@ -132,8 +139,9 @@ TEST(TabrioSheets, ReorderChecksEveryIdBeforeWriting) {
     auto unchanged = s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", book.id}});
     EXPECT_EQ(unchanged[2]["id"], c);
 
-    EXPECT_TRUE(s.ok("cmd_tabrio_reorder_sheets", {{"spreadsheetId", book.id}, {"orderedSheetIds", {b, book.first_sheet}}})
-                    .is_null());
+    EXPECT_TRUE(
+        s.ok("cmd_tabrio_reorder_sheets", {{"spreadsheetId", book.id}, {"orderedSheetIds", {b, book.first_sheet}}})
+            .is_null());
     auto sheets = s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", book.id}});
     std::map<std::string, int64_t> position;
     for (auto const& sheet : sheets)
@@ -201,7 +209,8 @@ TEST(TabrioSheets, DimensionsAreCheckedAndNeverTouchCells) {
         EXPECT_EQ(s.error("cmd_tabrio_set_sheet_dimensions",
                           {{"sheetId", book.first_sheet}, {"rowCount", c.rows}, {"colCount", c.cols}}),
                   c.answer);
-    auto small = s.ok("cmd_tabrio_set_sheet_dimensions", {{"sheetId", book.first_sheet}, {"rowCount", 1}, {"colCount", 1}});
+    auto small =
+        s.ok("cmd_tabrio_set_sheet_dimensions", {{"sheetId", book.first_sheet}, {"rowCount", 1}, {"colCount", 1}});
     EXPECT_EQ(small["row_count"], 1);
     EXPECT_EQ(cells_of(s, book.first_sheet).size(), 1u);
     auto large = s.ok("cmd_tabrio_set_sheet_dimensions",

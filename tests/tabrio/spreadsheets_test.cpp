@@ -22,9 +22,9 @@ TEST(TabrioSpreadsheets, CreateAnswersTheTrimmedWorkbookAndItsFirstSheet) {
 
     auto sheets = s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", created["id"]}});
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(keys_of(sheets[0]), (std::vector<std::string>{"id", "spreadsheet_id", "name", "order_index", "row_count",
-                                                            "col_count", "color_id", "color_hex", "created_at",
-                                                            "updated_at"}));
+    EXPECT_EQ(keys_of(sheets[0]),
+              (std::vector<std::string>{"id", "spreadsheet_id", "name", "order_index", "row_count", "col_count",
+                                        "color_id", "color_hex", "created_at", "updated_at"}));
     EXPECT_EQ(sheets[0]["name"], "Feuille 1");
     EXPECT_EQ(sheets[0]["order_index"], 0);
     EXPECT_EQ(sheets[0]["row_count"], 1000);
@@ -124,8 +124,9 @@ TEST(TabrioSpreadsheets, UpdateMergesNameAndDescription) {
     EXPECT_GT(renamed["updated_at"].get<int64_t>(), created["updated_at"].get<int64_t>());
 
     EXPECT_EQ(s.ok("cmd_tabrio_update_spreadsheet", {{"id", id}, {"patch", {{"description", ""}}}})["description"], "");
-    EXPECT_TRUE(s.ok("cmd_tabrio_update_spreadsheet", {{"id", id}, {"patch", {{"description", nullptr}}}})["description"]
-                    .is_null());
+    EXPECT_TRUE(
+        s.ok("cmd_tabrio_update_spreadsheet", {{"id", id}, {"patch", {{"description", nullptr}}}})["description"]
+            .is_null());
 
     EXPECT_EQ(s.error("cmd_tabrio_update_spreadsheet", {{"id", "inconnu"}, {"patch", {{"name", " "}}}}),
               invalid("name must not be empty"));
@@ -139,10 +140,11 @@ TEST(TabrioSpreadsheets, DeleteTakesEverythingTheWorkbookHolds) {
     auto book = make_workbook(s);
     auto other = make_workbook(s, "Autre");
     put_cells(s, book.first_sheet, {{0, 0, "1"}});
-    s.ok("cmd_tabrio_set_cell_metadata", {{"metadata", {{"sheet_id", book.first_sheet}, {"row", 0}, {"col", 0},
-                                                        {"font_weight", "bold"}}}});
+    s.ok("cmd_tabrio_set_cell_metadata",
+         {{"metadata", {{"sheet_id", book.first_sheet}, {"row", 0}, {"col", 0}, {"font_weight", "bold"}}}});
     s.ok("cmd_tabrio_set_sheet_setting", {{"sheetId", book.first_sheet}, {"key", "merges"}, {"valueJson", "[]"}});
-    s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "python_script"}, {"valueJson", "\"\""}});
+    s.ok("cmd_tabrio_set_spreadsheet_setting",
+         {{"spreadsheetId", book.id}, {"key", "python_script"}, {"valueJson", "\"\""}});
     s.ok("cmd_tabrio_create_named_range",
          {{"input", {{"spreadsheet_id", book.id}, {"name", "total"}, {"range_ref", "A1"}}}});
     put_cells(s, other.first_sheet, {{0, 0, "reste"}});
@@ -150,8 +152,8 @@ TEST(TabrioSpreadsheets, DeleteTakesEverythingTheWorkbookHolds) {
     EXPECT_TRUE(s.ok("cmd_tabrio_delete_spreadsheet", {{"id", book.id}}).is_null());
     // What is left belongs to the other workbook.
     std::pair<char const*, int64_t> const remaining[] = {
-        {"tabrio_spreadsheets", 1},    {"tabrio_sheets", 1},          {"tabrio_cells", 1},
-        {"tabrio_cell_metadata", 0},   {"tabrio_sheet_settings", 0},  {"tabrio_spreadsheet_settings", 0},
+        {"tabrio_spreadsheets", 1},  {"tabrio_sheets", 1},         {"tabrio_cells", 1},
+        {"tabrio_cell_metadata", 0}, {"tabrio_sheet_settings", 0}, {"tabrio_spreadsheet_settings", 0},
         {"tabrio_named_ranges", 0}};
     for (auto const& [table, rows] : remaining)
         EXPECT_EQ(count_where(s, std::string("SELECT COUNT(*) FROM ") + table), rows) << table;
@@ -164,7 +166,8 @@ TEST(TabrioSpreadsheets, AnotherTenantsWorkbookDoesNotExist) {
     s.login_as(new_uuid_v7());
     EXPECT_TRUE(s.ok("cmd_tabrio_list_spreadsheets").empty());
     EXPECT_TRUE(s.ok("cmd_tabrio_get_spreadsheet", {{"id", book.id}}).is_null());
-    EXPECT_EQ(s.error("cmd_tabrio_update_spreadsheet", {{"id", book.id}, {"patch", {{"name", "x"}}}}), not_found(book.id));
+    EXPECT_EQ(s.error("cmd_tabrio_update_spreadsheet", {{"id", book.id}, {"patch", {{"name", "x"}}}}),
+              not_found(book.id));
     EXPECT_EQ(s.error("cmd_tabrio_delete_spreadsheet", {{"id", book.id}}), not_found(book.id));
     EXPECT_EQ(s.error("cmd_tabrio_create_sheet", {{"spreadsheetId", book.id}, {"name", "x"}}),
               not_found("spreadsheet " + book.id));

@@ -24,8 +24,8 @@ TEST(TabrioStructuralChange, InsertingRowsMovesWhatLiesAtOrBehindTheIndex) {
     SessionFixture s;
     auto book = make_workbook(s);
     put_cells(s, book.first_sheet, {{4, 0, "quatre"}, {5, 0, "cinq"}, {9, 2, "neuf"}});
-    s.ok("cmd_tabrio_set_cell_metadata", {{"metadata", {{"sheet_id", book.first_sheet}, {"row", 9}, {"col", 2},
-                                                        {"text_align", "right"}}}});
+    s.ok("cmd_tabrio_set_cell_metadata",
+         {{"metadata", {{"sheet_id", book.first_sheet}, {"row", 9}, {"col", 2}, {"text_align", "right"}}}});
     auto before = s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}});
 
     auto result = s.ok("cmd_tabrio_apply_structural_change", change(book.first_sheet, "row", "insert", 5, 3));
@@ -43,8 +43,8 @@ TEST(TabrioStructuralChange, DeletingColumnsHandsBackTheBandAndUndoRestoresIt) {
     SessionFixture s;
     auto book = make_workbook(s);
     put_cells(s, book.first_sheet, {{0, 0, "a"}, {0, 1, "b"}, {1, 2, "c"}, {0, 2, "c0"}, {3, 5, "f"}});
-    s.ok("cmd_tabrio_set_cell_metadata", {{"metadata", {{"sheet_id", book.first_sheet}, {"row", 0}, {"col", 1},
-                                                        {"font_style", "italic"}}}});
+    s.ok("cmd_tabrio_set_cell_metadata",
+         {{"metadata", {{"sheet_id", book.first_sheet}, {"row", 0}, {"col", 1}, {"font_style", "italic"}}}});
 
     auto result = s.ok("cmd_tabrio_apply_structural_change", change(book.first_sheet, "col", "delete", 1, 2));
     std::vector<std::tuple<int64_t, int64_t>> band;
@@ -60,13 +60,15 @@ TEST(TabrioStructuralChange, DeletingColumnsHandsBackTheBandAndUndoRestoresIt) {
     // The inverse insert with the band as its writes brings everything back.
     json cell_writes = json::array();
     for (auto const& cell : result["deleted_cells"])
-        cell_writes.push_back({{"sheet_id", cell["sheet_id"]}, {"row", cell["row"]}, {"col", cell["col"]},
-                               {"value", cell["value"]}, {"data_type", cell["data_type"]}});
+        cell_writes.push_back({{"sheet_id", cell["sheet_id"]},
+                               {"row", cell["row"]},
+                               {"col", cell["col"]},
+                               {"value", cell["value"]},
+                               {"data_type", cell["data_type"]}});
     s.ok("cmd_tabrio_apply_structural_change",
          change(book.first_sheet, "col", "insert", 1, 2,
                 {{"cell_writes", cell_writes}, {"metadata_writes", result["deleted_metadata"]}}));
-    EXPECT_EQ(cells_of(s, book.first_sheet),
-              (Cells{{0, 0, "a"}, {0, 1, "b"}, {0, 2, "c0"}, {1, 2, "c"}, {3, 5, "f"}}));
+    EXPECT_EQ(cells_of(s, book.first_sheet), (Cells{{0, 0, "a"}, {0, 1, "b"}, {0, 2, "c0"}, {1, 2, "c"}, {3, 5, "f"}}));
     EXPECT_EQ(s.ok("cmd_tabrio_get_cell_metadata", {{"sheetId", book.first_sheet}}).size(), 1u);
 }
 
@@ -81,15 +83,15 @@ TEST(TabrioStructuralChange, CountsFollowTheChange) {
     };
     // Applied one after the other on the same sheet of 1,000 rows.
     Case const cases[] = {
-        {"insert", 2000, 5, 2005},   // past the count: the count reaches the band's end
-        {"delete", 0, 2005, 1},      // everything: never below one row
-        {"delete", 10, 5, 1},        // wholly past the count: unchanged
+        {"insert", 2000, 5, 2005}, // past the count: the count reaches the band's end
+        {"delete", 0, 2005, 1},    // everything: never below one row
+        {"delete", 10, 5, 1},      // wholly past the count: unchanged
         {"insert", 0, 1048576, 1048576},
         {"insert", 100, 10, 1048576}, // capped at the limit
     };
     for (auto const& c : cases)
-        EXPECT_EQ(s.ok("cmd_tabrio_apply_structural_change", change(sheet, "row", c.mode, c.index, c.count))["sheet"]
-                      ["row_count"],
+        EXPECT_EQ(s.ok("cmd_tabrio_apply_structural_change",
+                       change(sheet, "row", c.mode, c.index, c.count))["sheet"]["row_count"],
                   c.rows_after)
             << c.mode << " " << c.index << " " << c.count;
 }
@@ -152,16 +154,16 @@ TEST(TabrioStructuralChange, WritesGoToTheirSheetsAfterTheMove) {
     auto other = add_sheet(s, book.id, "Autre");
     put_cells(s, book.first_sheet, {{0, 0, "=A2"}, {1, 0, "2"}});
     put_cells(s, other, {{0, 0, "=Feuille1!A2"}, {5, 0, "reste"}});
-    s.ok("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet}, {"input", {{"row", 3}, {"col", 0}, {"value", "n"}, {"data_type", "number"}}}});
-    json writes = {
-        {"cell_writes",
-         {{{"sheet_id", book.first_sheet}, {"row", 0}, {"col", 0}, {"value", " =A3 "}},
-          {{"sheet_id", other}, {"row", 0}, {"col", 0}, {"value", "=Feuille1!A3"}, {"data_type", "formula"}},
-          {{"sheet_id", book.first_sheet}, {"row", 4}, {"col", 0}, {"value", "m"}},
-          {{"sheet_id", book.first_sheet}, {"row", 7}, {"col", 0}, {"value", "   "}},
-          {{"sheet_id", other}, {"row", 9}, {"col", 9}, {"value", "premier"}},
-          {{"sheet_id", other}, {"row", 9}, {"col", 9}, {"value", "dernier"}}}},
-        {"metadata_writes", {{{"sheet_id", other}, {"row", 9}, {"col", 9}, {"number_format", "percent"}}}}};
+    s.ok("cmd_tabrio_set_cell",
+         {{"sheetId", book.first_sheet}, {"input", {{"row", 3}, {"col", 0}, {"value", "n"}, {"data_type", "number"}}}});
+    json writes = {{"cell_writes",
+                    {{{"sheet_id", book.first_sheet}, {"row", 0}, {"col", 0}, {"value", " =A3 "}},
+                     {{"sheet_id", other}, {"row", 0}, {"col", 0}, {"value", "=Feuille1!A3"}, {"data_type", "formula"}},
+                     {{"sheet_id", book.first_sheet}, {"row", 4}, {"col", 0}, {"value", "m"}},
+                     {{"sheet_id", book.first_sheet}, {"row", 7}, {"col", 0}, {"value", "   "}},
+                     {{"sheet_id", other}, {"row", 9}, {"col", 9}, {"value", "premier"}},
+                     {{"sheet_id", other}, {"row", 9}, {"col", 9}, {"value", "dernier"}}}},
+                   {"metadata_writes", {{{"sheet_id", other}, {"row", 9}, {"col", 9}, {"number_format", "percent"}}}}};
     auto result = s.ok("cmd_tabrio_apply_structural_change", change(book.first_sheet, "row", "insert", 1, 1, writes));
     EXPECT_EQ(cells_of(s, book.first_sheet), (Cells{{0, 0, "=A3"}, {2, 0, "2"}, {4, 0, "m"}}));
     auto moved = s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}});
@@ -183,10 +185,12 @@ TEST(TabrioStructuralChange, AWriteToAnotherWorkbookLeavesEverythingAsItWas) {
          {std::pair{stranger.first_sheet,
                     invalid("sheet " + stranger.first_sheet + " does not belong to spreadsheet " + book.id)},
           std::pair{std::string("inconnu"), not_found("sheet inconnu")}}) {
-        json writes = {{"cell_writes", {{{"sheet_id", book.first_sheet}, {"row", 0}, {"col", 0}, {"value", "x"}},
-                                        {{"sheet_id", target}, {"row", 0}, {"col", 0}, {"value", "y"}}}}};
-        EXPECT_EQ(s.error("cmd_tabrio_apply_structural_change", change(book.first_sheet, "row", "delete", 1, 1, writes)),
-                  answer);
+        json writes = {{"cell_writes",
+                        {{{"sheet_id", book.first_sheet}, {"row", 0}, {"col", 0}, {"value", "x"}},
+                         {{"sheet_id", target}, {"row", 0}, {"col", 0}, {"value", "y"}}}}};
+        EXPECT_EQ(
+            s.error("cmd_tabrio_apply_structural_change", change(book.first_sheet, "row", "delete", 1, 1, writes)),
+            answer);
     }
     EXPECT_EQ(cells_of(s, book.first_sheet), (Cells{{0, 0, "a"}, {1, 0, "b"}, {2, 0, "c"}}));
     EXPECT_EQ(s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", book.id}})[0], sheet_before);

@@ -31,7 +31,8 @@ inline std::string add_sheet(SessionFixture& s, std::string const& workbook, std
 }
 
 // {row, col, value} triples written in one batch as text cells.
-inline void put_cells(SessionFixture& s, std::string const& sheet, std::vector<std::tuple<int64_t, int64_t, std::string>> cells) {
+inline void put_cells(SessionFixture& s, std::string const& sheet,
+                      std::vector<std::tuple<int64_t, int64_t, std::string>> cells) {
     json inputs = json::array();
     for (auto const& [row, col, value] : cells)
         inputs.push_back({{"row", row}, {"col", col}, {"value", value}});
