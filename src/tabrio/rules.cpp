@@ -88,7 +88,11 @@ struct SyntaxOnly : nlohmann::json_sax<nlohmann::json> {
     bool start_array(std::size_t) override { return true; }
     bool end_array() override { return true; }
     bool parse_error(std::size_t, std::string const&, nlohmann::json::exception const& error) override {
-        fault = error.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 6: …": the part
+        // after the library's own tag says what and where.
+        std::string_view what = error.what();
+        auto tag_end = what.find("] ");
+        fault = tag_end == std::string_view::npos ? what : what.substr(tag_end + 2);
         return false;
     }
 };

@@ -76,7 +76,8 @@ TEST(TabrioRules, SettingKeysAndValues) {
         EXPECT_TRUE(validate_setting_value(good)) << good;
     for (std::string bad : {"", "{} {}", "{\"a\":}", "nul"})
         EXPECT_TRUE(message_of(validate_setting_value(bad)).starts_with("setting value is not valid JSON: ")) << bad;
-    EXPECT_NE(message_of(validate_setting_value("{\"a\":}")).find("line 1, column 6"), std::string::npos);
+    EXPECT_TRUE(message_of(validate_setting_value("{\"a\":}"))
+                    .starts_with("setting value is not valid JSON: parse error at line 1, column 6: "));
 
     // Exactly 2 MiB passes; one byte more is refused by size, before any syntax check.
     std::string value = "\"" + std::string(MAX_SETTING_VALUE_BYTES - 2, 'x') + "\"";
