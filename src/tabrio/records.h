@@ -81,6 +81,24 @@ struct SheetSetting {
     std::string value_json;
 };
 
+// A sheet setting as a whole-workbook version carries it: with the sheet it belongs to.
+struct SnapshotSheetSetting {
+    std::string sheet_id;
+    std::string key;
+    std::string value_json;
+};
+
+// The whole state of a workbook as a version keeps it. The last three lists are absent in
+// payloads written before the settings tables existed.
+struct SnapshotPayload {
+    Spreadsheet spreadsheet;
+    std::vector<Sheet> sheets;
+    std::vector<Cell> cells;
+    std::optional<std::vector<CellMetadata>> cell_metadata;
+    std::optional<std::vector<SnapshotSheetSetting>> sheet_settings;
+    std::optional<std::vector<SheetSetting>> spreadsheet_settings;
+};
+
 struct NamedRange {
     std::string id;
     std::string spreadsheet_id;

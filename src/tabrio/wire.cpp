@@ -99,6 +99,36 @@ nlohmann::ordered_json structural_change_result_json(StructuralChangeResult cons
 
 namespace {
 
+nlohmann::ordered_json snapshot_sheet_setting_json(SnapshotSheetSetting const& setting) {
+    nlohmann::ordered_json out;
+    out["sheet_id"] = setting.sheet_id;
+    out["key"] = setting.key;
+    out["value_json"] = setting.value_json;
+    return out;
+}
+
+} // namespace
+
+std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload) {
+    nlohmann::ordered_json out;
+    out["spreadsheet"] = spreadsheet_json(payload.spreadsheet);
+    out["sheets"] = json_array(payload.sheets, &sheet_json);
+    out["cells"] = json_array(payload.cells, &cell_json);
+    if (payload.cell_metadata)
+        out["cell_metadata"] = json_array(*payload.cell_metadata, &cell_metadata_json);
+    if (payload.sheet_settings)
+        out["sheet_settings"] = json_array(*payload.sheet_settings, &snapshot_sheet_setting_json);
+    if (payload.spreadsheet_settings)
+        out["spreadsheet_settings"] = json_array(*payload.spreadsheet_settings, &sheet_setting_json);
+    try {
+        return out.dump();
+    } catch (nlohmann::json::exception const& error) {
+        return std::unexpected(CommandError::internal(std::string("serialize snapshot: ") + error.what()));
+    }
+}
+
+namespace {
+
 template <typename T>
 std::expected<T, ArgError> fail_with(ArgError error) {
     return std::unexpected(std::move(error));

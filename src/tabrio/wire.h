@@ -13,6 +13,7 @@
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,11 @@ namespace varelix::tabrio {
 [[nodiscard]] nlohmann::ordered_json sheet_setting_json(SheetSetting const& setting);
 [[nodiscard]] nlohmann::ordered_json named_range_json(NamedRange const& range);
 [[nodiscard]] nlohmann::ordered_json structural_change_result_json(StructuralChangeResult const& result);
+
+// The version payload as one compact JSON text: spreadsheet, sheets, cells, then each of
+// cell_metadata, sheet_settings and spreadsheet_settings only when present ([] when empty).
+// Internal "serialize snapshot: {}" when the writer fails.
+[[nodiscard]] std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload);
 
 template <typename T>
 [[nodiscard]] nlohmann::ordered_json json_array(std::vector<T> const& items,
