@@ -22,8 +22,9 @@ namespace varelix {
 class RecordReader {
 public:
     // Fails unless `value` is a JSON object ("invalid type: …, expected struct <name>").
-    [[nodiscard]] static std::expected<RecordReader, ArgError>
-    open(Args const& args, std::string_view key, nlohmann::json const& value, std::string_view record_name);
+    [[nodiscard]] static std::expected<RecordReader, ArgError> open(Args const& args, std::string_view key,
+                                                                    nlohmann::json const& value,
+                                                                    std::string_view record_name);
 
     [[nodiscard]] std::expected<std::string, ArgError> text(std::string_view member) const;
     // Absent and null both give nothing.
@@ -41,8 +42,8 @@ public:
     [[nodiscard]] std::expected<std::string, ArgError> choice(std::string_view member,
                                                               std::initializer_list<std::string_view> choices) const;
     // The elements of an array member; absent gives none, anything but an array fails.
-    [[nodiscard]] std::expected<std::vector<nlohmann::json const*>, ArgError>
-    optional_list(std::string_view member) const;
+    [[nodiscard]] std::expected<std::vector<nlohmann::json const*>, ArgError> optional_list(
+        std::string_view member) const;
 
 private:
     RecordReader(Args const& args, std::string_view key, nlohmann::json const& value)

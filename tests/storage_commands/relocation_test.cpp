@@ -62,7 +62,7 @@ TEST(StorageRelocate, PathRefusalsAnswerTheirTextAndTouchNeitherFolder) {
     for (auto const& c : cases) {
         StorageFixture f(current, true);
         auto before = snapshot(outer.path());
-        EXPECT_EQ(f.error("cmd_storage_relocate", {{"newPath", c.path}}), c.want) << c.path;
+        EXPECT_EQ(f.error_text("cmd_storage_relocate", {{"newPath", c.path}}), c.want) << c.path;
         EXPECT_EQ(snapshot(outer.path()), before) << c.path;
         EXPECT_FALSE(std::filesystem::exists(f.base() / "storage.json")) << c.path;
         EXPECT_FALSE(f.exit_code()) << c.path;
@@ -77,7 +77,7 @@ TEST(StorageRelocate, APathWithANulByteIsNotCreated) {
     write_marker(f, "\"stays\"");
     auto sent = (elsewhere.path() / "new").string() + std::string(1, '\0') + "x";
 
-    EXPECT_EQ(f.error("cmd_storage_relocate", {{"newPath", sent}}),
+    EXPECT_EQ(f.error_text("cmd_storage_relocate", {{"newPath", sent}}),
               invalid_input("Impossible de créer le dossier cible : Invalid argument"));
     EXPECT_EQ(snapshot(elsewhere.path()), (std::map<std::string, std::string>{}));
     EXPECT_FALSE(std::filesystem::exists(f.base() / "storage.json"));
@@ -120,7 +120,7 @@ TEST(StorageRelocate, ATargetHoldingAnotherInstallationsFilesIsRefused) {
             write_all(elsewhere / foreign, "another installation");
         auto target_before = snapshot(elsewhere.path());
 
-        EXPECT_EQ(f.error("cmd_storage_relocate", {{"newPath", elsewhere.path().string()}}),
+        EXPECT_EQ(f.error_text("cmd_storage_relocate", {{"newPath", elsewhere.path().string()}}),
                   invalid_input("Le dossier cible contient déjà une base VARELIX. Choisissez un dossier vide."))
             << foreign;
         EXPECT_EQ(snapshot(elsewhere.path()), target_before) << foreign;
