@@ -1,8 +1,8 @@
 // Cell formatting (see cell_metadata.h).
 #include "tabrio/cell_metadata.h"
 
-#include "tabrio/cell_writers.h"
 #include "db/sql_text.h"
+#include "tabrio/cell_writers.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/sheets.h"
@@ -23,8 +23,9 @@ constexpr auto list_metadata_in_range_sql = db::sql_concat(
 
 } // namespace
 
-std::expected<std::vector<CellMetadata>, CommandError>
-tabrio_get_cell_metadata(db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range) {
+std::expected<std::vector<CellMetadata>, CommandError> tabrio_get_cell_metadata(db::TenantScopedConn& conn,
+                                                                                std::string_view sheet_id,
+                                                                                std::optional<CellRange> const& range) {
     if (sheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySheetId));
     if (!range)

@@ -14,8 +14,8 @@
 namespace varelix::tabrio {
 
 // By row, then column; an unknown sheet gives an empty list.
-[[nodiscard]] std::expected<std::vector<CellMetadata>, CommandError>
-tabrio_get_cell_metadata(db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range);
+[[nodiscard]] std::expected<std::vector<CellMetadata>, CommandError> tabrio_get_cell_metadata(
+    db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range);
 
 // Every input rule, then NotFound "sheet {}", then one write; stamps nothing.
 [[nodiscard]] std::expected<void, CommandError> tabrio_set_cell_metadata(db::TenantScopedConn& conn,

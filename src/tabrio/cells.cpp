@@ -2,8 +2,8 @@
 #include "tabrio/cells.h"
 
 #include "core/time.h"
-#include "tabrio/cell_writers.h"
 #include "db/sql_text.h"
+#include "tabrio/cell_writers.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/sheets.h"

@@ -195,8 +195,9 @@ std::expected<void, CommandError> tabrio_delete_named_range(db::TenantScopedConn
     return {};
 }
 
-std::expected<std::optional<std::string>, CommandError>
-tabrio_resolve_named_range(db::TenantScopedConn& conn, std::string_view spreadsheet_id, std::string_view name) {
+std::expected<std::optional<std::string>, CommandError> tabrio_resolve_named_range(db::TenantScopedConn& conn,
+                                                                                   std::string_view spreadsheet_id,
+                                                                                   std::string_view name) {
     if (spreadsheet_id.empty() || name.empty())
         return std::optional<std::string>{};
     auto row = conn.query_optional(resolve_named_range_sql, {{":spreadsheet_id", spreadsheet_id}, {":name", name}});

@@ -39,20 +39,21 @@ struct NamedRangePatch {
                                                                                 NamedRangeInput const& input);
 
 // Both scopes, by name in byte order; an unknown workbook gives an empty list.
-[[nodiscard]] std::expected<std::vector<NamedRange>, CommandError>
-tabrio_list_named_ranges(db::TenantScopedConn& conn, std::string_view spreadsheet_id);
+[[nodiscard]] std::expected<std::vector<NamedRange>, CommandError> tabrio_list_named_ranges(
+    db::TenantScopedConn& conn, std::string_view spreadsheet_id);
 
 // Rules of the fields sent, NotFound (the id), then the merged row written with a new
 // updated_at even when nothing changes; a new name must be free in any letter case, as for create.
-[[nodiscard]] std::expected<NamedRange, CommandError>
-tabrio_update_named_range(db::TenantScopedConn& conn, std::string_view id, NamedRangePatch const& patch);
+[[nodiscard]] std::expected<NamedRange, CommandError> tabrio_update_named_range(db::TenantScopedConn& conn,
+                                                                                std::string_view id,
+                                                                                NamedRangePatch const& patch);
 
 [[nodiscard]] std::expected<void, CommandError> tabrio_delete_named_range(db::TenantScopedConn& conn,
                                                                           std::string_view id);
 
 // The reference of the range with exactly that name (no trimming, no case folding), or
 // nothing; empty arguments answer nothing without a query.
-[[nodiscard]] std::expected<std::optional<std::string>, CommandError>
-tabrio_resolve_named_range(db::TenantScopedConn& conn, std::string_view spreadsheet_id, std::string_view name);
+[[nodiscard]] std::expected<std::optional<std::string>, CommandError> tabrio_resolve_named_range(
+    db::TenantScopedConn& conn, std::string_view spreadsheet_id, std::string_view name);
 
 } // namespace varelix::tabrio

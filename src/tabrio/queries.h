@@ -20,8 +20,9 @@ template <typename T>
 
 // Every row mapped in query order; the first row that does not map fails the whole list.
 template <typename Record, typename Map>
-[[nodiscard]] std::expected<std::vector<Record>, CommandError>
-query_records(db::TenantScopedConn& conn, std::string_view sql, db::Params const& params, Map map) {
+[[nodiscard]] std::expected<std::vector<Record>, CommandError> query_records(db::TenantScopedConn& conn,
+                                                                             std::string_view sql,
+                                                                             db::Params const& params, Map map) {
     std::vector<Record> records;
     std::optional<AppError> bad_row;
     auto walked = conn.query_each(sql, params, [&](db::Row const& row) {
@@ -41,8 +42,9 @@ query_records(db::TenantScopedConn& conn, std::string_view sql, db::Params const
 }
 
 template <typename Record, typename Map>
-[[nodiscard]] std::expected<std::optional<Record>, CommandError>
-query_record(db::TenantScopedConn& conn, std::string_view sql, db::Params const& params, Map map) {
+[[nodiscard]] std::expected<std::optional<Record>, CommandError> query_record(db::TenantScopedConn& conn,
+                                                                              std::string_view sql,
+                                                                              db::Params const& params, Map map) {
     auto row = conn.query_optional(sql, params);
     if (!row)
         return db_failure(row);

@@ -56,8 +56,9 @@ OwnerStatements const& statements_of(SettingOwner owner) {
 
 } // namespace
 
-std::expected<std::vector<SheetSetting>, CommandError>
-tabrio_get_settings(db::TenantScopedConn& conn, SettingOwner owner, std::string_view owner_id) {
+std::expected<std::vector<SheetSetting>, CommandError> tabrio_get_settings(db::TenantScopedConn& conn,
+                                                                           SettingOwner owner,
+                                                                           std::string_view owner_id) {
     auto const& sql = statements_of(owner);
     if (owner_id.empty())
         return std::unexpected(tabrio_error(sql.empty_id));

@@ -15,8 +15,9 @@ namespace varelix::tabrio {
 enum class SettingOwner { Sheet, Spreadsheet };
 
 // By key in byte order; an unknown owner gives an empty list.
-[[nodiscard]] std::expected<std::vector<SheetSetting>, CommandError>
-tabrio_get_settings(db::TenantScopedConn& conn, SettingOwner owner, std::string_view owner_id);
+[[nodiscard]] std::expected<std::vector<SheetSetting>, CommandError> tabrio_get_settings(db::TenantScopedConn& conn,
+                                                                                         SettingOwner owner,
+                                                                                         std::string_view owner_id);
 
 // Id, key and value checks, then NotFound "sheet {}" / "spreadsheet {}", then one upsert
 // stamped with the time and this installation's device id.

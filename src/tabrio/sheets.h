@@ -34,8 +34,9 @@ namespace varelix::tabrio {
 [[nodiscard]] std::expected<std::vector<Sheet>, CommandError> tabrio_list_sheets(db::TenantScopedConn& conn,
                                                                                  std::string_view spreadsheet_id);
 
-[[nodiscard]] std::expected<Sheet, CommandError>
-tabrio_rename_sheet(db::TenantScopedConn& conn, std::string_view sheet_id, std::string_view new_name);
+[[nodiscard]] std::expected<Sheet, CommandError> tabrio_rename_sheet(db::TenantScopedConn& conn,
+                                                                     std::string_view sheet_id,
+                                                                     std::string_view new_name);
 
 // The "not the last sheet" check, the delete and the clearing of active_sheet_id run in
 // one write transaction, so two concurrent deletes in a two-sheet workbook cannot both
@@ -49,8 +50,9 @@ tabrio_rename_sheet(db::TenantScopedConn& conn, std::string_view sheet_id, std::
                                                                       std::string_view spreadsheet_id,
                                                                       std::vector<std::string> const& sheet_ids);
 
-[[nodiscard]] std::expected<void, CommandError>
-tabrio_set_active_sheet(db::TenantScopedConn& conn, std::string_view spreadsheet_id, std::string_view sheet_id);
+[[nodiscard]] std::expected<void, CommandError> tabrio_set_active_sheet(db::TenantScopedConn& conn,
+                                                                        std::string_view spreadsheet_id,
+                                                                        std::string_view sheet_id);
 
 // Display size only: no cell is moved or deleted. NotFound "sheet {}".
 [[nodiscard]] std::expected<Sheet, CommandError> tabrio_set_sheet_dimensions(db::TenantScopedConn& conn,
@@ -58,10 +60,10 @@ tabrio_set_active_sheet(db::TenantScopedConn& conn, std::string_view spreadsheet
                                                                              int64_t row_count, int64_t col_count);
 
 // Each colour column is set alone; null clears it. NotFound (the bare id).
-[[nodiscard]] std::expected<Sheet, CommandError>
-tabrio_set_sheet_color(db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<int64_t> color_id);
-[[nodiscard]] std::expected<Sheet, CommandError>
-tabrio_set_sheet_color_hex(db::TenantScopedConn& conn, std::string_view sheet_id,
-                           std::optional<std::string> const& color_hex);
+[[nodiscard]] std::expected<Sheet, CommandError> tabrio_set_sheet_color(db::TenantScopedConn& conn,
+                                                                        std::string_view sheet_id,
+                                                                        std::optional<int64_t> color_id);
+[[nodiscard]] std::expected<Sheet, CommandError> tabrio_set_sheet_color_hex(
+    db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<std::string> const& color_hex);
 
 } // namespace varelix::tabrio

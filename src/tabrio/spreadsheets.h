@@ -39,18 +39,19 @@ struct SpreadsheetPatch {
 // The workbook with its sheets in tab order, or nothing for an id the tenant lacks (no
 // stamp then). Stamps last_opened_at with the time taken first; a failed stamp is ignored
 // and the answer carries the time all the same. "empty id" for an empty id.
-[[nodiscard]] std::expected<std::optional<SpreadsheetWithSheets>, CommandError>
-tabrio_get_spreadsheet(db::TenantScopedConn& conn, std::string_view id);
+[[nodiscard]] std::expected<std::optional<SpreadsheetWithSheets>, CommandError> tabrio_get_spreadsheet(
+    db::TenantScopedConn& conn, std::string_view id);
 
 // Every workbook of the tenant, newest updated_at first.
-[[nodiscard]] std::expected<std::vector<Spreadsheet>, CommandError>
-tabrio_list_spreadsheets(db::TenantScopedConn& conn);
+[[nodiscard]] std::expected<std::vector<Spreadsheet>, CommandError> tabrio_list_spreadsheets(
+    db::TenantScopedConn& conn);
 
 // Name checks first, then NotFound (the id) for a missing workbook. A patch that asks for
 // nothing answers the row unchanged without writing; otherwise name, description and
 // updated_at are written and the merged record answered.
-[[nodiscard]] std::expected<Spreadsheet, CommandError>
-tabrio_update_spreadsheet(db::TenantScopedConn& conn, std::string_view id, SpreadsheetPatch const& patch);
+[[nodiscard]] std::expected<Spreadsheet, CommandError> tabrio_update_spreadsheet(db::TenantScopedConn& conn,
+                                                                                 std::string_view id,
+                                                                                 SpreadsheetPatch const& patch);
 
 // One statement; the database cascades to sheets, cells, formatting, settings, named
 // ranges and versions. NotFound (the id) when nothing was deleted.

@@ -14,8 +14,8 @@
 #include "tabrio/structural_change.h"
 
 #include "core/time.h"
-#include "tabrio/cell_writers.h"
 #include "db/sql_text.h"
+#include "tabrio/cell_writers.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/tabrio_error.h"

@@ -50,7 +50,7 @@ struct StructuralChangeResult {
 // of another workbook or an insert that would push data past the sheet limit. Every
 // failure after the checks rolls everything back. Named ranges, settings and the workbook
 // row are left to their own commands.
-[[nodiscard]] std::expected<StructuralChangeResult, CommandError>
-tabrio_apply_structural_change(db::TenantScopedConn& conn, StructuralChangeInput const& input);
+[[nodiscard]] std::expected<StructuralChangeResult, CommandError> tabrio_apply_structural_change(
+    db::TenantScopedConn& conn, StructuralChangeInput const& input);
 
 } // namespace varelix::tabrio
