@@ -172,3 +172,47 @@ TEST(TabrioSpreadsheets, AnotherTenantsWorkbookDoesNotExist) {
     EXPECT_EQ(s.error("cmd_tabrio_create_sheet", {{"spreadsheetId", book.id}, {"name", "x"}}),
               not_found("spreadsheet " + book.id));
 }
+
+TEST(TabrioSpreadsheets, EveryCommandIsWiredAndNeedsASession) {
+    SessionFixture s;
+    json cell = {{"row", 0}, {"col", 0}};
+    json metadata = {{"sheet_id", "f"}, {"row", 0}, {"col", 0}};
+    std::pair<char const*, json> const calls[] = {
+        {"cmd_tabrio_create_spreadsheet", {{"input", {{"name", "x"}}}}},
+        {"cmd_tabrio_list_spreadsheets", json::object()},
+        {"cmd_tabrio_get_spreadsheet", {{"id", "w"}}},
+        {"cmd_tabrio_update_spreadsheet", {{"id", "w"}, {"patch", json::object()}}},
+        {"cmd_tabrio_delete_spreadsheet", {{"id", "w"}}},
+        {"cmd_tabrio_create_sheet", {{"spreadsheetId", "w"}, {"name", "x"}}},
+        {"cmd_tabrio_list_sheets", {{"spreadsheetId", "w"}}},
+        {"cmd_tabrio_rename_sheet", {{"sheetId", "f"}, {"newName", "x"}}},
+        {"cmd_tabrio_delete_sheet", {{"sheetId", "f"}}},
+        {"cmd_tabrio_reorder_sheets", {{"spreadsheetId", "w"}, {"orderedSheetIds", {"f"}}}},
+        {"cmd_tabrio_set_sheet_color", {{"sheetId", "f"}}},
+        {"cmd_tabrio_set_sheet_color_hex", {{"sheetId", "f"}}},
+        {"cmd_tabrio_set_active_sheet", {{"spreadsheetId", "w"}, {"sheetId", "f"}}},
+        {"cmd_tabrio_set_cell", {{"sheetId", "f"}, {"input", cell}}},
+        {"cmd_tabrio_set_cells_batch", {{"sheetId", "f"}, {"cells", {cell}}}},
+        {"cmd_tabrio_delete_cell", {{"sheetId", "f"}, {"row", 0}, {"col", 0}}},
+        {"cmd_tabrio_list_cells", {{"sheetId", "f"}}},
+        {"cmd_tabrio_get_cell_metadata", {{"sheetId", "f"}}},
+        {"cmd_tabrio_set_cell_metadata", {{"metadata", metadata}}},
+        {"cmd_tabrio_get_sheet_settings", {{"sheetId", "f"}}},
+        {"cmd_tabrio_set_sheet_setting", {{"sheetId", "f"}, {"key", "k"}, {"valueJson", "1"}}},
+        {"cmd_tabrio_delete_sheet_setting", {{"sheetId", "f"}, {"key", "k"}}},
+        {"cmd_tabrio_get_spreadsheet_settings", {{"spreadsheetId", "w"}}},
+        {"cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", "w"}, {"key", "k"}, {"valueJson", "1"}}},
+        {"cmd_tabrio_delete_spreadsheet_setting", {{"spreadsheetId", "w"}, {"key", "k"}}},
+        {"cmd_tabrio_set_sheet_dimensions", {{"sheetId", "f"}, {"rowCount", 1}, {"colCount", 1}}},
+        {"cmd_tabrio_apply_structural_change",
+         {{"input", {{"sheet_id", "f"}, {"axis", "row"}, {"mode", "insert"}, {"index", 0}, {"count", 1}}}}},
+        {"cmd_tabrio_create_named_range", {{"input", {{"spreadsheet_id", "w"}, {"name", "n"}, {"range_ref", "A1"}}}}},
+        {"cmd_tabrio_list_named_ranges", {{"spreadsheetId", "w"}}},
+        {"cmd_tabrio_update_named_range", {{"id", "n"}, {"patch", json::object()}}},
+        {"cmd_tabrio_delete_named_range", {{"id", "n"}}},
+        {"cmd_tabrio_resolve_named_range", {{"spreadsheetId", "w"}, {"name", "n"}}},
+    };
+    s.logout();
+    for (auto const& [command, args] : calls)
+        EXPECT_EQ(s.error(command, args), json({{"kind", "SessionRequired"}})) << command;
+}
