@@ -114,16 +114,31 @@ std::string lower_case_full(std::string_view text) {
     return to_utf8(lowered);
 }
 
-std::string nfkd(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    UNormalizer2 const* normalizer = unorm2_getNFKDInstance(&status);
-    assert(U_SUCCESS(status));
+namespace {
+
+std::string normalise(std::string_view text, UNormalizer2 const* normalizer) {
     auto source = to_utf16(text);
     auto normalised = transform(source, [&](UChar* dest, int32_t capacity, UErrorCode* st) {
         return unorm2_normalize(normalizer, source.units.data(), static_cast<int32_t>(source.units.size()), dest,
                                 capacity, st);
     });
     return to_utf8(normalised);
+}
+
+} // namespace
+
+std::string nfkd(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UNormalizer2 const* normalizer = unorm2_getNFKDInstance(&status);
+    assert(U_SUCCESS(status));
+    return normalise(text, normalizer);
+}
+
+std::string nfc(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UNormalizer2 const* normalizer = unorm2_getNFCInstance(&status);
+    assert(U_SUCCESS(status));
+    return normalise(text, normalizer);
 }
 
 std::vector<std::string> split_white_space(std::string_view text) {
@@ -141,6 +156,37 @@ std::vector<std::string> split_white_space(std::string_view text) {
             words.emplace_back(text.substr(static_cast<size_t>(word_start), static_cast<size_t>(here - word_start)));
             word_start = -1;
         } else if (!space && word_start < 0) {
+            word_start = here;
+        }
+    }
+    if (word_start >= 0)
+        words.emplace_back(text.substr(static_cast<size_t>(word_start)));
+    return words;
+}
+
+std::vector<std::string> alphanumeric_words(std::string_view text) {
+    auto is_word_character = [](UChar32 c) {
+        if (c < 0)
+            return false;
+        if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC))
+            return true;
+        auto category = u_charType(c);
+        return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+    };
+    std::vector<std::string> words;
+    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
+    auto const length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    int32_t word_start = -1;
+    while (i < length) {
+        int32_t here = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        bool word = is_word_character(c);
+        if (!word && word_start >= 0) {
+            words.emplace_back(text.substr(static_cast<size_t>(word_start), static_cast<size_t>(here - word_start)));
+            word_start = -1;
+        } else if (word && word_start < 0) {
             word_start = here;
         }
     }

@@ -1,0 +1,23 @@
+// Row mapping of a note.
+#include "notella/note.h"
+
+#include "notella/rows.h"
+
+namespace varelix::notella {
+
+std::expected<Note, AppError> map_note_row(db::Row const& row) {
+    Note note;
+    auto read = read_columns(row, note.id, note.title, note.content_md, note.content_text, note.color_id,
+                             note.created_at, note.updated_at, note.deleted_at);
+    if (!read)
+        return std::unexpected(read.error());
+    auto pin = row.get<int64_t>(8);
+    note.pinned = pin && *pin != 0;
+    auto color_hex = row.get<std::optional<std::string>>(9);
+    if (!color_hex)
+        return std::unexpected(color_hex.error());
+    note.color_hex = std::move(*color_hex);
+    return note;
+}
+
+} // namespace varelix::notella
