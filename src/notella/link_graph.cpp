@@ -12,13 +12,18 @@ namespace varelix::notella {
 
 namespace {
 
+// Two indexed halves rather than one OR, which the planner answers with a scan of every
+// link of the tenant: resolved links by target id, dangling ones by folded title.
 constexpr std::string_view backlinks_sql =
     "SELECT l.id, l.source_note_id, s.title, l.target_title, l.context, l.created_at "
     "FROM notella_links l JOIN notella_notes s ON s.id = l.source_note_id "
-    "WHERE l.tenant_id = :thex AND s.deleted_at IS NULL "
-    "AND (l.target_note_id = :note_id "
-    "     OR (l.target_note_id IS NULL AND lower(l.target_title) = lower(:title))) "
-    "ORDER BY l.created_at DESC";
+    "WHERE l.target_note_id = :note_id AND l.tenant_id = :thex AND s.deleted_at IS NULL "
+    "UNION ALL "
+    "SELECT l.id, l.source_note_id, s.title, l.target_title, l.context, l.created_at "
+    "FROM notella_links l JOIN notella_notes s ON s.id = l.source_note_id "
+    "WHERE l.tenant_id = :thex AND lower(l.target_title) = lower(:title) AND l.target_note_id IS NULL "
+    "AND s.deleted_at IS NULL "
+    "ORDER BY 6 DESC";
 
 constexpr std::string_view outgoing_sql =
     "SELECT n.id, n.title FROM notella_links l JOIN notella_notes n ON n.id = l.target_note_id "

@@ -11,12 +11,14 @@ namespace varelix::notella {
 namespace {
 
 // The index holds live notes of every tenant; the join filters by tenant (and checks
-// liveness again).
+// liveness again). CROSS JOIN keeps the index as the outer loop: left to choose, the
+// planner walks the tenant's notes and runs the match once per note, which grows with the
+// square of the collection.
 constexpr std::string_view search_sql =
     "SELECT n.id, n.title, n.content_md, n.content_text, n.color_id, n.created_at, n.updated_at, n.deleted_at, "
     "n.pinned, n.color_hex, snippet(notella_notes_fts, -1, :hs, :he, '…', 12) AS snip, "
     "bm25(notella_notes_fts) AS rank "
-    "FROM notella_notes_fts fts JOIN notella_notes n ON n.rowid = fts.rowid "
+    "FROM notella_notes_fts fts CROSS JOIN notella_notes n ON n.rowid = fts.rowid "
     "WHERE notella_notes_fts MATCH :q AND n.tenant_id = :thex AND n.deleted_at IS NULL "
     "ORDER BY rank ASC LIMIT :limit";
 
