@@ -15,7 +15,7 @@
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
 #include "storage/storage_pointer.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -86,18 +86,18 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
             return reset;
     }
 
-    app.states.emplace<AuthState>(AuthState{auth_dir, db_path});
+    auto& auth = app.states.emplace<AuthState>(AuthState{auth_dir, db_path});
     app.states.emplace<TenantContextHolder>();
     app.states.emplace<FoldaneWatcher>();
     app.states.emplace<RemindersHandle>();
     app.states.emplace<McpState>();
+    // Session work registers what must stop at logout, in the order it must stop.
+    register_mcp_session_hooks(auth.session_hooks(), app.states.try_get<McpState>());
     app.states.emplace<QuitGate>();
     app.states.emplace<StorageState>(StorageState{base, data_dir, base, is_custom});
     // The file-system scope exists from the start, so that files granted before any page
     // reads one are kept across restarts.
     (void)plugins::ensure_fs_scope(app);
-
-    // FIXME: the reminders task (reminders_loop) starts here and fills RemindersHandle.
 
     auto tray = app.shell->build_tray();
     if (!tray)
