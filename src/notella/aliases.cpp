@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "notella/note_rules.h"
+#include "notella/notella_error.h"
 #include "notella/notes.h"
 #include "notella/rows.h"
 
@@ -30,7 +31,7 @@ constexpr std::string_view remove_sql =
 
 std::expected<NoteAlias, AppError> map_alias(db::Row const& row) {
     NoteAlias alias;
-    auto read = read_columns(row, alias.id, alias.note_id, alias.alias, alias.created_at);
+    auto read = db::read_columns(row, alias.id, alias.note_id, alias.alias, alias.created_at);
     if (!read)
         return std::unexpected(read.error());
     return alias;
@@ -41,14 +42,14 @@ std::expected<NoteAlias, AppError> map_alias(db::Row const& row) {
 std::expected<std::vector<NoteAlias>, CommandError> list_aliases_for_note(db::TenantScopedConn& conn,
                                                                           std::string_view note_id) {
     if (note_id.empty())
-        return std::unexpected(empty_note_id());
+        return std::unexpected(notella_error(NotellaError::EmptyNoteId));
     return collect_rows<NoteAlias>(conn, aliases_for_note_sql, {{":note_id", note_id}}, map_alias);
 }
 
 std::expected<NoteAlias, CommandError> add_alias(db::TenantScopedConn& conn, std::string_view note_id,
                                                  std::string_view alias) {
     if (note_id.empty())
-        return std::unexpected(empty_note_id());
+        return std::unexpected(notella_error(NotellaError::EmptyNoteId));
     auto checked = checked_alias(alias);
     if (!checked)
         return std::unexpected(checked.error());
@@ -56,15 +57,15 @@ std::expected<NoteAlias, CommandError> add_alias(db::TenantScopedConn& conn, std
     if (!note)
         return std::unexpected(note.error());
     if (!*note)
-        return std::unexpected(CommandError::not_found(std::string(note_id)));
+        return std::unexpected(notella_error(NotellaError::NotFound, note_id));
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     // The unique index over all rows of the name means a live row leaves no tombstone to
     // revive and makes the insert do nothing: a name that is taken is never written.
     auto revived = conn.execute(revive_sql, {{":note_id", note_id}, {":alias", *checked}, {":dev", *device}});
     if (!revived)
-        return std::unexpected(to_command_error(revived.error()));
+        return std::unexpected(revived.error());
     if (*revived == 0) {
         auto inserted = conn.execute(insert_sql, {{":id", new_id()},
                                                   {":note_id", note_id},
@@ -72,15 +73,15 @@ std::expected<NoteAlias, CommandError> add_alias(db::TenantScopedConn& conn, std
                                                   {":now", now_ms()},
                                                   {":dev", *device}});
         if (!inserted)
-            return std::unexpected(to_command_error(inserted.error()));
+            return std::unexpected(inserted.error());
     }
     auto live = first_row<NoteAlias>(conn, find_live_sql, {{":alias", *checked}}, map_alias);
     if (!live)
         return std::unexpected(live.error());
     if (!*live)
-        return std::unexpected(CommandError::internal("alias insert vanished"));
+        return std::unexpected(notella_error(NotellaError::AliasInsertVanished));
     if ((*live)->note_id != note_id)
-        return std::unexpected(CommandError::invalid_input("alias already names another note"));
+        return std::unexpected(notella_error(NotellaError::AliasOfAnotherNote));
     return std::move(**live);
 }
 
@@ -88,11 +89,11 @@ std::expected<void, CommandError> remove_alias(db::TenantScopedConn& conn, std::
                                                std::string_view alias) {
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     auto removed =
         conn.execute(remove_sql, {{":note_id", note_id}, {":alias", alias}, {":now", now_ms()}, {":dev", *device}});
     if (!removed)
-        return std::unexpected(to_command_error(removed.error()));
+        return std::unexpected(removed.error());
     return {};
 }
 

@@ -24,7 +24,7 @@ list_all_note_tags(db::TenantScopedConn& conn) {
     using Pair = std::pair<std::string, std::string>;
     return collect_rows<Pair>(conn, all_note_tags_sql, {}, [](db::Row const& row) -> std::expected<Pair, AppError> {
         Pair pair;
-        auto read = read_columns(row, pair.first, pair.second);
+        auto read = db::read_columns(row, pair.first, pair.second);
         if (!read)
             return std::unexpected(read.error());
         return pair;
@@ -35,7 +35,7 @@ std::expected<std::vector<NoteLinkPair>, CommandError> list_all_links(db::Tenant
     return collect_rows<NoteLinkPair>(conn, all_links_sql, {},
                                       [](db::Row const& row) -> std::expected<NoteLinkPair, AppError> {
                                           NoteLinkPair pair;
-                                          auto read = read_columns(row, pair.source_note_id, pair.target_note_id);
+                                          auto read = db::read_columns(row, pair.source_note_id, pair.target_note_id);
                                           if (!read)
                                               return std::unexpected(read.error());
                                           return pair;

@@ -2,10 +2,10 @@
 // here; the operations live in notes, link_graph, tags, aliases, bridges, search and
 // collection.
 #include "ipc/command.h"
+#include "ipc/tenant_job.h"
 #include "notella/aliases.h"
 #include "notella/bridges.h"
 #include "notella/collection.h"
-#include "notella/command_support.h"
 #include "notella/link_graph.h"
 #include "notella/notes.h"
 #include "notella/search.h"
@@ -24,7 +24,7 @@ Reply with_text(CommandContext& ctx, Args const& args, std::string_view key, Ope
     auto text = args.text(key);
     if (!text)
         return error_reply(text.error());
-    return on_session(ctx, [text = std::move(*text), operation](TenantScopedConn& conn) {
+    return tenant_job(ctx, [text = std::move(*text), operation](TenantScopedConn& conn) {
         return operation(conn, text);
     });
 }
@@ -38,7 +38,7 @@ Reply with_note_and_name(CommandContext& ctx, Args const& args, std::string_view
     auto name = args.text(name_key);
     if (!name)
         return error_reply(name.error());
-    return on_session(ctx, [note_id = std::move(*note_id), name = std::move(*name), operation](TenantScopedConn& conn) {
+    return tenant_job(ctx, [note_id = std::move(*note_id), name = std::move(*name), operation](TenantScopedConn& conn) {
         return operation(conn, note_id, name);
     });
 }
@@ -52,12 +52,12 @@ Reply with_artefact(CommandContext& ctx, Args const& args, Operation operation) 
     auto ref = args.text("artefactRef");
     if (!ref)
         return error_reply(ref.error());
-    return on_session(ctx, [kind = std::move(*kind), ref = std::move(*ref), operation](TenantScopedConn& conn) {
+    return tenant_job(ctx, [kind = std::move(*kind), ref = std::move(*ref), operation](TenantScopedConn& conn) {
         return operation(conn, kind, ref);
     });
 }
 
-Reply note_reply(std::expected<Note, CommandError> const& result) { return reply_with(result, note_json); }
+Reply note_reply(std::expected<Note, CommandError> const& result) { return reply_of(result, note_json); }
 
 } // namespace
 
@@ -68,18 +68,14 @@ Reply cmd_notella_create_note(CommandContext& ctx, Args const& args) {
     auto request_id = args.optional_text("requestId");
     if (!request_id)
         return error_reply(request_id.error());
-    return on_session(ctx, [input = std::move(*input), request_id = std::move(*request_id)](TenantScopedConn& conn) {
-        return note_reply(create_note(conn, request_id, input));
+    return memoised_tenant_job(ctx, std::move(*request_id), [input = std::move(*input)](TenantScopedConn& conn) {
+        return note_reply(insert_note(conn, input));
     });
 }
 
 Reply cmd_notella_get_note(CommandContext& ctx, Args const& args) {
-    return with_text(ctx, args, "id", [](TenantScopedConn& conn, std::string const& id) {
-        auto note = load_note(conn, id);
-        if (!note)
-            return error_reply(note.error());
-        return *note ? ok_reply(note_json(**note)) : ok_reply();
-    });
+    return with_text(ctx, args, "id",
+                     [](TenantScopedConn& conn, std::string const& id) { return reply_of(load_note(conn, id), note_json); });
 }
 
 Reply cmd_notella_list_notes(CommandContext& ctx, Args const& args) {
@@ -87,7 +83,7 @@ Reply cmd_notella_list_notes(CommandContext& ctx, Args const& args) {
     if (!filter_deleted)
         return error_reply(filter_deleted.error());
     auto scope = filter_deleted->value_or(false) ? NoteScope::Trash : NoteScope::Live;
-    return on_session(ctx, [scope](TenantScopedConn& conn) { return list_reply(list_notes(conn, scope), note_json); });
+    return tenant_job(ctx, [scope](TenantScopedConn& conn) { return reply_list_of(list_notes(conn, scope), note_json); });
 }
 
 Reply cmd_notella_delete_note(CommandContext& ctx, Args const& args) {
@@ -107,14 +103,14 @@ Reply cmd_notella_update_note(CommandContext& ctx, Args const& args) {
     auto patch = read_note_patch(args, "patch");
     if (!patch)
         return error_reply(patch.error());
-    return on_session(ctx, [id = std::move(*id), patch = std::move(*patch)](TenantScopedConn& conn) {
+    return tenant_job(ctx, [id = std::move(*id), patch = std::move(*patch)](TenantScopedConn& conn) {
         return note_reply(update_note(conn, id, patch));
     });
 }
 
 Reply cmd_notella_list_backlinks(CommandContext& ctx, Args const& args) {
     return with_text(ctx, args, "noteId", [](TenantScopedConn& conn, std::string const& note_id) {
-        return list_reply(list_backlinks(conn, note_id), backlink_json);
+        return reply_list_of(list_backlinks(conn, note_id), backlink_json);
     });
 }
 
@@ -125,25 +121,25 @@ Reply cmd_notella_list_neighbors(CommandContext& ctx, Args const& args) {
     auto max_depth = args.optional_int64("maxDepth");
     if (!max_depth)
         return error_reply(max_depth.error());
-    return on_session(ctx, [note_id = std::move(*note_id), max_depth = *max_depth](TenantScopedConn& conn) {
-        return list_reply(list_neighbors(conn, note_id, max_depth), neighbor_json);
+    return tenant_job(ctx, [note_id = std::move(*note_id), max_depth = *max_depth](TenantScopedConn& conn) {
+        return reply_list_of(list_neighbors(conn, note_id, max_depth), neighbor_json);
     });
 }
 
 Reply cmd_notella_list_all_tags(CommandContext& ctx, Args const&) {
-    return on_session(ctx, [](TenantScopedConn& conn) { return list_reply(list_all_tags(conn), text_json); });
+    return tenant_job(ctx, [](TenantScopedConn& conn) { return reply_list_of(list_all_tags(conn), text_json); });
 }
 
 Reply cmd_notella_list_tags_for_note(CommandContext& ctx, Args const& args) {
     return with_text(ctx, args, "noteId", [](TenantScopedConn& conn, std::string const& note_id) {
-        return list_reply(list_tags_for_note(conn, note_id), tag_json);
+        return reply_list_of(list_tags_for_note(conn, note_id), tag_json);
     });
 }
 
 Reply cmd_notella_add_tag(CommandContext& ctx, Args const& args) {
     return with_note_and_name(ctx, args, "tag", [](TenantScopedConn& conn, std::string const& note_id,
                                                    std::string const& tag) {
-        return reply_with(add_tag(conn, note_id, tag), tag_json);
+        return reply_of(add_tag(conn, note_id, tag), tag_json);
     });
 }
 
@@ -161,7 +157,7 @@ Reply cmd_notella_set_pinned(CommandContext& ctx, Args const& args) {
     auto pinned = args.boolean("pinned");
     if (!pinned)
         return error_reply(pinned.error());
-    return on_session(ctx, [id = std::move(*id), pinned = *pinned](TenantScopedConn& conn) {
+    return tenant_job(ctx, [id = std::move(*id), pinned = *pinned](TenantScopedConn& conn) {
         return note_reply(set_pinned(conn, id, pinned));
     });
 }
@@ -170,8 +166,8 @@ Reply cmd_notella_create_bridge(CommandContext& ctx, Args const& args) {
     auto input = read_bridge_input(args, "input");
     if (!input)
         return error_reply(input.error());
-    return on_session(ctx, [input = std::move(*input)](TenantScopedConn& conn) {
-        return reply_with(create_bridge(conn, input), bridge_json);
+    return tenant_job(ctx, [input = std::move(*input)](TenantScopedConn& conn) {
+        return reply_of(create_bridge(conn, input), bridge_json);
     });
 }
 
@@ -182,32 +178,32 @@ Reply cmd_notella_delete_bridge(CommandContext& ctx, Args const& args) {
 
 Reply cmd_notella_list_bridges_for_note(CommandContext& ctx, Args const& args) {
     return with_text(ctx, args, "noteId", [](TenantScopedConn& conn, std::string const& note_id) {
-        return list_reply(list_bridges_for_note(conn, note_id), bridge_json);
+        return reply_list_of(list_bridges_for_note(conn, note_id), bridge_json);
     });
 }
 
 Reply cmd_notella_list_bridges_for_artefact(CommandContext& ctx, Args const& args) {
     return with_artefact(ctx, args, [](TenantScopedConn& conn, std::string const& kind, std::string const& ref) {
-        return list_reply(list_bridges_for_artefact(conn, kind, ref), bridge_json);
+        return reply_list_of(list_bridges_for_artefact(conn, kind, ref), bridge_json);
     });
 }
 
 Reply cmd_notella_list_notes_linking_artefact(CommandContext& ctx, Args const& args) {
     return with_artefact(ctx, args, [](TenantScopedConn& conn, std::string const& kind, std::string const& ref) {
-        return list_reply(list_notes_linking_artefact(conn, kind, ref), artefact_note_link_json);
+        return reply_list_of(list_notes_linking_artefact(conn, kind, ref), artefact_note_link_json);
     });
 }
 
 Reply cmd_notella_list_aliases_for_note(CommandContext& ctx, Args const& args) {
     return with_text(ctx, args, "noteId", [](TenantScopedConn& conn, std::string const& note_id) {
-        return list_reply(list_aliases_for_note(conn, note_id), alias_json);
+        return reply_list_of(list_aliases_for_note(conn, note_id), alias_json);
     });
 }
 
 Reply cmd_notella_add_alias(CommandContext& ctx, Args const& args) {
     return with_note_and_name(ctx, args, "alias", [](TenantScopedConn& conn, std::string const& note_id,
                                                      std::string const& alias) {
-        return reply_with(add_alias(conn, note_id, alias), alias_json);
+        return reply_of(add_alias(conn, note_id, alias), alias_json);
     });
 }
 
@@ -225,19 +221,19 @@ Reply cmd_notella_search_notes(CommandContext& ctx, Args const& args) {
     auto limit = args.optional_int64("limit");
     if (!limit)
         return error_reply(limit.error());
-    return on_session(ctx, [query = std::move(*query), limit = limit->value_or(default_search_limit)](
+    return tenant_job(ctx, [query = std::move(*query), limit = limit->value_or(default_search_limit)](
                                TenantScopedConn& conn) {
-        return list_reply(search_notes(conn, query, limit), search_hit_json);
+        return reply_list_of(search_notes(conn, query, limit), search_hit_json);
     });
 }
 
 Reply cmd_notella_list_all_links(CommandContext& ctx, Args const&) {
-    return on_session(ctx, [](TenantScopedConn& conn) { return list_reply(list_all_links(conn), link_pair_json); });
+    return tenant_job(ctx, [](TenantScopedConn& conn) { return reply_list_of(list_all_links(conn), link_pair_json); });
 }
 
 Reply cmd_notella_list_all_note_tags(CommandContext& ctx, Args const&) {
-    return on_session(ctx,
-                      [](TenantScopedConn& conn) { return list_reply(list_all_note_tags(conn), tag_pair_json); });
+    return tenant_job(ctx,
+                      [](TenantScopedConn& conn) { return reply_list_of(list_all_note_tags(conn), tag_pair_json); });
 }
 
 } // namespace varelix

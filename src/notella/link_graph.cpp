@@ -2,6 +2,7 @@
 #include "notella/link_graph.h"
 
 #include "notella/note_rules.h"
+#include "notella/notella_error.h"
 #include "notella/notes.h"
 #include "notella/rows.h"
 
@@ -40,7 +41,7 @@ struct Reached {
 
 std::expected<Backlink, AppError> map_backlink(db::Row const& row) {
     Backlink link;
-    auto read = read_columns(row, link.link_id, link.source_note_id, link.source_title, link.target_title,
+    auto read = db::read_columns(row, link.link_id, link.source_note_id, link.source_title, link.target_title,
                              link.context, link.created_at);
     if (!read)
         return std::unexpected(read.error());
@@ -49,7 +50,7 @@ std::expected<Backlink, AppError> map_backlink(db::Row const& row) {
 
 std::expected<Reached, AppError> map_reached(db::Row const& row) {
     Reached reached;
-    auto read = read_columns(row, reached.id, reached.title);
+    auto read = db::read_columns(row, reached.id, reached.title);
     if (!read)
         return std::unexpected(read.error());
     return reached;
@@ -60,12 +61,12 @@ std::expected<Reached, AppError> map_reached(db::Row const& row) {
 std::expected<std::vector<Backlink>, CommandError> list_backlinks(db::TenantScopedConn& conn,
                                                                   std::string_view note_id) {
     if (note_id.empty())
-        return std::unexpected(empty_note_id());
+        return std::unexpected(notella_error(NotellaError::EmptyNoteId));
     auto note = load_note(conn, note_id);
     if (!note)
         return std::unexpected(note.error());
     if (!*note)
-        return std::unexpected(CommandError::not_found(std::string(note_id)));
+        return std::unexpected(notella_error(NotellaError::NotFound, note_id));
     return collect_rows<Backlink>(conn, backlinks_sql, {{":note_id", note_id}, {":title", (*note)->title}},
                                   map_backlink);
 }
@@ -73,7 +74,7 @@ std::expected<std::vector<Backlink>, CommandError> list_backlinks(db::TenantScop
 std::expected<std::vector<NoteNeighbor>, CommandError>
 list_neighbors(db::TenantScopedConn& conn, std::string_view note_id, std::optional<int64_t> max_depth) {
     if (note_id.empty())
-        return std::unexpected(empty_note_id());
+        return std::unexpected(notella_error(NotellaError::EmptyNoteId));
     int64_t limit = max_depth.value_or(2) < 2 ? 1 : 2;
     std::unordered_set<std::string> visited{std::string(note_id)};
     std::deque<std::pair<std::string, int64_t>> queue{{std::string(note_id), 0}};

@@ -1,13 +1,13 @@
 // Row mapping of a note.
 #include "notella/note.h"
 
-#include "notella/rows.h"
+#include "db/read_columns.h"
 
 namespace varelix::notella {
 
 std::expected<Note, AppError> map_note_row(db::Row const& row) {
     Note note;
-    auto read = read_columns(row, note.id, note.title, note.content_md, note.content_text, note.color_id,
+    auto read = db::read_columns(row, note.id, note.title, note.content_md, note.content_text, note.color_id,
                              note.created_at, note.updated_at, note.deleted_at);
     if (!read)
         return std::unexpected(read.error());

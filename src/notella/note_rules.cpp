@@ -1,44 +1,42 @@
-// Note, tag and alias rules; their texts are spelled here and nowhere else.
+// Note, tag, alias and bridge-kind rules.
 #include "notella/note_rules.h"
 
 #include "core/unicode_text.h"
+#include "notella/notella_error.h"
 
-#include <fmt/format.h>
+#include <algorithm>
 
 namespace varelix::notella {
 
 namespace {
 
 // Trims `text` and refuses an empty result or one longer than `max_bytes`.
-std::expected<std::string, CommandError> checked_name(std::string_view text, size_t max_bytes,
-                                                      std::string_view empty_text, std::string_view too_long_text) {
+std::expected<std::string, CommandError> checked_name(std::string_view text, size_t max_bytes, NotellaError empty,
+                                                      NotellaError too_long) {
     std::string trimmed = trim_white_space(text);
     if (trimmed.empty())
-        return std::unexpected(CommandError::invalid_input(std::string(empty_text)));
+        return std::unexpected(notella_error(empty));
     if (trimmed.size() > max_bytes)
-        return std::unexpected(CommandError::invalid_input(std::string(too_long_text)));
+        return std::unexpected(notella_error(too_long));
     return trimmed;
 }
 
 } // namespace
 
 std::expected<std::string, CommandError> checked_title(std::string_view title) {
-    return checked_name(title, max_title_bytes, "title must not be empty",
-                        fmt::format("title too long (max {})", max_title_bytes));
+    return checked_name(title, max_title_bytes, NotellaError::EmptyTitle, NotellaError::TitleTooLong);
 }
 
 std::expected<void, CommandError> check_content_md(std::string_view content_md) {
     if (content_md.size() <= max_content_bytes)
         return {};
-    return std::unexpected(
-        CommandError::invalid_input(fmt::format("content_md too large (max {} bytes)", max_content_bytes)));
+    return std::unexpected(notella_error(NotellaError::ContentMdTooLarge));
 }
 
 std::expected<void, CommandError> check_content_text(std::string_view content_text) {
     if (content_text.size() <= max_content_bytes)
         return {};
-    return std::unexpected(
-        CommandError::invalid_input(fmt::format("content_text too large (max {} bytes)", max_content_bytes)));
+    return std::unexpected(notella_error(NotellaError::ContentTextTooLarge));
 }
 
 std::expected<void, CommandError> check_color_hex(std::string_view color_hex) {
@@ -48,8 +46,7 @@ std::expected<void, CommandError> check_color_hex(std::string_view color_hex) {
         ok = is_hex(color_hex[i]);
     if (ok)
         return {};
-    return std::unexpected(
-        CommandError::invalid_input(fmt::format("color_hex must match ^#[0-9a-fA-F]{{6}}$ (got {})", color_hex)));
+    return std::unexpected(notella_error(NotellaError::ColorHexMalformed, color_hex));
 }
 
 std::expected<NoteInput, CommandError> checked_input(NoteInput const& input) {
@@ -65,14 +62,17 @@ std::expected<NoteInput, CommandError> checked_input(NoteInput const& input) {
 }
 
 std::expected<std::string, CommandError> checked_tag(std::string_view tag) {
-    return checked_name(tag, max_tag_bytes, "empty tag", fmt::format("tag too long (max {})", max_tag_bytes));
+    return checked_name(tag, max_tag_bytes, NotellaError::EmptyTag, NotellaError::TagTooLong);
 }
 
 std::expected<std::string, CommandError> checked_alias(std::string_view alias) {
-    return checked_name(alias, max_alias_bytes, "empty alias", fmt::format("alias too long (max {})", max_alias_bytes));
+    return checked_name(alias, max_alias_bytes, NotellaError::EmptyAlias, NotellaError::AliasTooLong);
 }
 
-CommandError empty_id() { return CommandError::invalid_input("empty id"); }
-CommandError empty_note_id() { return CommandError::invalid_input("empty note_id"); }
+std::expected<void, CommandError> check_artefact_kind(std::string_view kind) {
+    if (std::ranges::find(artefact_kinds, kind) != artefact_kinds.end())
+        return {};
+    return std::unexpected(notella_error(NotellaError::UnknownArtefactKind));
+}
 
 } // namespace varelix::notella

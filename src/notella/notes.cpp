@@ -3,10 +3,9 @@
 
 #include "core/ids.h"
 #include "core/time.h"
-#include "idempotence/memo.h"
 #include "notella/note_rules.h"
+#include "notella/notella_error.h"
 #include "notella/rows.h"
-#include "notella/wire.h"
 #include "notella/wikilinks.h"
 
 #include <fmt/format.h>
@@ -56,19 +55,19 @@ std::expected<void, CommandError> change_one_note(db::TenantScopedConn& conn, st
                                                   db::Params params, std::string_view id) {
     auto changed = conn.execute(sql, params);
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(changed.error());
     if (*changed == 0)
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(notella_error(NotellaError::NotFound, id));
     return {};
 }
 
 // The note read again after a write that just found it; `vanished` names the write.
-std::expected<Note, CommandError> reload(db::TenantScopedConn& conn, std::string_view id, char const* vanished) {
+std::expected<Note, CommandError> reload(db::TenantScopedConn& conn, std::string_view id, NotellaError vanished) {
     auto note = load_note(conn, id);
     if (!note)
         return std::unexpected(note.error());
     if (!*note)
-        return std::unexpected(CommandError::internal(vanished));
+        return std::unexpected(notella_error(vanished));
     return std::move(**note);
 }
 
@@ -107,7 +106,7 @@ std::expected<Note, CommandError> insert_note(db::TenantScopedConn& conn, NoteIn
         return std::unexpected(checked.error());
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     Note note;
     note.id = new_id();
     note.created_at = note.updated_at = now_ms();
@@ -117,7 +116,7 @@ std::expected<Note, CommandError> insert_note(db::TenantScopedConn& conn, NoteIn
 
     auto transaction = conn.transaction(db::TransactionKind::Immediate);
     if (!transaction)
-        return std::unexpected(to_command_error(transaction.error()));
+        return std::unexpected(transaction.error());
     auto inserted = conn.execute(insert_note_sql, {{":id", note.id},
                                                    {":title", note.title},
                                                    {":content_md", note.content_md},
@@ -125,26 +124,18 @@ std::expected<Note, CommandError> insert_note(db::TenantScopedConn& conn, NoteIn
                                                    {":now", note.created_at},
                                                    {":dev", *device}});
     if (!inserted)
-        return std::unexpected(to_command_error(inserted.error()));
+        return std::unexpected(inserted.error());
     // After the insert, so a link to the note's own title resolves to it.
     if (auto synced = sync_wikilinks(conn, note.id, note.content_md); !synced)
         return std::unexpected(synced.error());
     if (auto committed = transaction->commit(); !committed)
-        return std::unexpected(to_command_error(committed.error()));
+        return std::unexpected(committed.error());
     return note;
-}
-
-std::expected<Note, CommandError> create_note(db::TenantScopedConn& conn, std::optional<std::string> const& request_id,
-                                              NoteInput const& input) {
-    std::optional<std::string_view> key;
-    if (request_id)
-        key = *request_id;
-    return idempotence::run_idempotent("cmd_notella_create_note", key, [&] { return insert_note(conn, input); });
 }
 
 std::expected<std::optional<Note>, CommandError> load_note(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(empty_id());
+        return std::unexpected(notella_error(NotellaError::EmptyId));
     return first_row<Note>(conn, load_note_sql(), {{":id", id}}, map_note_row);
 }
 
@@ -155,22 +146,22 @@ std::expected<std::vector<Note>, CommandError> list_notes(db::TenantScopedConn& 
 std::expected<Note, CommandError> update_note(db::TenantScopedConn& conn, std::string_view id,
                                               NotePatch const& patch) {
     if (id.empty())
-        return std::unexpected(empty_id());
+        return std::unexpected(notella_error(NotellaError::EmptyId));
     auto stored = load_note(conn, id);
     if (!stored)
         return std::unexpected(stored.error());
     if (!*stored)
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(notella_error(NotellaError::NotFound, id));
     auto next = patched(**stored, patch);
     if (!next)
         return std::unexpected(next.error());
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
 
     auto transaction = conn.transaction(db::TransactionKind::Immediate);
     if (!transaction)
-        return std::unexpected(to_command_error(transaction.error()));
+        return std::unexpected(transaction.error());
     auto updated = change_one_note(conn, update_note_sql,
                                    {{":title", next->title},
                                     {":content_md", next->content_md},
@@ -196,44 +187,44 @@ std::expected<Note, CommandError> update_note(db::TenantScopedConn& conn, std::s
             if (auto attached = attach_links(conn, id, next->title); !attached)
                 return std::unexpected(attached.error());
     }
-    auto note = reload(conn, id, "updated note vanished");
+    auto note = reload(conn, id, NotellaError::UpdatedNoteVanished);
     if (!note)
         return note;
     if (auto committed = transaction->commit(); !committed)
-        return std::unexpected(to_command_error(committed.error()));
+        return std::unexpected(committed.error());
     return note;
 }
 
 std::expected<void, CommandError> trash_note(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(empty_id());
+        return std::unexpected(notella_error(NotellaError::EmptyId));
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     return change_one_note(conn, trash_sql, {{":now", now_ms()}, {":dev", *device}, {":id", id}}, id);
 }
 
 std::expected<Note, CommandError> restore_note(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(empty_id());
+        return std::unexpected(notella_error(NotellaError::EmptyId));
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     if (auto restored = change_one_note(conn, restore_sql, {{":dev", *device}, {":id", id}}, id); !restored)
         return std::unexpected(restored.error());
-    return reload(conn, id, "restored note vanished");
+    return reload(conn, id, NotellaError::RestoredNoteVanished);
 }
 
 std::expected<Note, CommandError> set_pinned(db::TenantScopedConn& conn, std::string_view id, bool pinned) {
     if (id.empty())
-        return std::unexpected(empty_id());
+        return std::unexpected(notella_error(NotellaError::EmptyId));
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     if (auto changed = change_one_note(conn, pin_sql, {{":pinned", pinned ? 1 : 0}, {":dev", *device}, {":id", id}}, id);
         !changed)
         return std::unexpected(changed.error());
-    return reload(conn, id, "pinned note vanished");
+    return reload(conn, id, NotellaError::PinnedNoteVanished);
 }
 
 } // namespace varelix::notella

@@ -22,13 +22,6 @@ enum class NoteScope { Live, Trash };
 // note as written.
 [[nodiscard]] std::expected<Note, CommandError> insert_note(db::TenantScopedConn& conn, NoteInput const& input);
 
-// insert_note under the idempotence memo of cmd_notella_create_note: a valid request id seen
-// in the last 120 s answers the note created then, and a concurrent repeat waits for the
-// first call. A malformed request id is logged and ignored.
-[[nodiscard]] std::expected<Note, CommandError> create_note(db::TenantScopedConn& conn,
-                                                            std::optional<std::string> const& request_id,
-                                                            NoteInput const& input);
-
 // The tenant's note with that id, live or in the trash; nothing for an id the tenant does
 // not have. Only an empty id is refused ("empty id").
 [[nodiscard]] std::expected<std::optional<Note>, CommandError> load_note(db::TenantScopedConn& conn,

@@ -1,8 +1,10 @@
-// Reading every row of one query into records: the one loop of the module's listings. A
-// row that cannot be read ends the listing with its error and no partial list.
+// Reading the rows of one query into records (each mapped with db::read_columns): the one
+// loop of the module's listings. A row that cannot be read ends the listing with its error
+// and no partial list.
 #pragma once
 
 #include "core/app_error.h"
+#include "db/read_columns.h"
 #include "db/tenant.h"
 
 #include <expected>
@@ -29,9 +31,9 @@ template <typename T, typename Map>
         return true;
     });
     if (!done)
-        return std::unexpected(to_command_error(done.error()));
+        return std::unexpected(done.error());
     if (failure)
-        return std::unexpected(to_command_error(*failure));
+        return std::unexpected(*failure);
     return items;
 }
 
@@ -41,35 +43,13 @@ template <typename T, typename Map>
                                                                       db::Params const& params, Map map) {
     auto row = conn.query_optional(sql, params);
     if (!row)
-        return std::unexpected(to_command_error(row.error()));
+        return std::unexpected(row.error());
     if (!*row)
         return std::optional<T>{};
     auto item = map(**row);
     if (!item)
-        return std::unexpected(to_command_error(item.error()));
+        return std::unexpected(item.error());
     return std::optional<T>(std::move(*item));
-}
-
-// Reads columns 0.. of a row into `out...` in order; the first failure is answered.
-template <typename... T>
-[[nodiscard]] std::expected<void, AppError> read_columns(db::Row const& row, T&... out) {
-    std::optional<AppError> failure;
-    size_t index = 0;
-    auto read_one = [&](auto& target) {
-        if (failure) {
-            ++index;
-            return;
-        }
-        auto value = row.get<std::remove_reference_t<decltype(target)>>(index++);
-        if (value)
-            target = std::move(*value);
-        else
-            failure = value.error();
-    };
-    (read_one(out), ...);
-    if (failure)
-        return std::unexpected(*failure);
-    return {};
 }
 
 } // namespace varelix::notella

@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "notella/note_rules.h"
+#include "notella/notella_error.h"
 #include "notella/notes.h"
 #include "notella/rows.h"
 
@@ -31,7 +32,7 @@ constexpr std::string_view remove_sql =
 
 std::expected<NoteTag, AppError> map_tag(db::Row const& row) {
     NoteTag tag;
-    auto read = read_columns(row, tag.id, tag.note_id, tag.tag, tag.created_at);
+    auto read = db::read_columns(row, tag.id, tag.note_id, tag.tag, tag.created_at);
     if (!read)
         return std::unexpected(read.error());
     return tag;
@@ -46,14 +47,14 @@ std::expected<std::vector<std::string>, CommandError> list_all_tags(db::TenantSc
 std::expected<std::vector<NoteTag>, CommandError> list_tags_for_note(db::TenantScopedConn& conn,
                                                                      std::string_view note_id) {
     if (note_id.empty())
-        return std::unexpected(empty_note_id());
+        return std::unexpected(notella_error(NotellaError::EmptyNoteId));
     return collect_rows<NoteTag>(conn, tags_for_note_sql, {{":note_id", note_id}}, map_tag);
 }
 
 std::expected<NoteTag, CommandError> add_tag(db::TenantScopedConn& conn, std::string_view note_id,
                                              std::string_view tag) {
     if (note_id.empty())
-        return std::unexpected(empty_note_id());
+        return std::unexpected(notella_error(NotellaError::EmptyNoteId));
     auto checked = checked_tag(tag);
     if (!checked)
         return std::unexpected(checked.error());
@@ -61,14 +62,14 @@ std::expected<NoteTag, CommandError> add_tag(db::TenantScopedConn& conn, std::st
     if (!note)
         return std::unexpected(note.error());
     if (!*note)
-        return std::unexpected(CommandError::not_found(std::string(note_id)));
+        return std::unexpected(notella_error(NotellaError::NotFound, note_id));
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     db::Params key{{":note_id", note_id}, {":tag", *checked}};
     auto revived = conn.execute(revive_sql, {{":note_id", note_id}, {":tag", *checked}, {":dev", *device}});
     if (!revived)
-        return std::unexpected(to_command_error(revived.error()));
+        return std::unexpected(revived.error());
     if (*revived == 0) {
         // A live row of the same folded text makes this insert do nothing.
         auto inserted = conn.execute(insert_sql, {{":id", new_id()},
@@ -77,27 +78,27 @@ std::expected<NoteTag, CommandError> add_tag(db::TenantScopedConn& conn, std::st
                                                   {":now", now_ms()},
                                                   {":dev", *device}});
         if (!inserted)
-            return std::unexpected(to_command_error(inserted.error()));
+            return std::unexpected(inserted.error());
     }
     auto live = first_row<NoteTag>(conn, find_live_sql, key, map_tag);
     if (!live)
         return std::unexpected(live.error());
     if (!*live)
-        return std::unexpected(CommandError::internal("tag insert vanished"));
+        return std::unexpected(notella_error(NotellaError::TagInsertVanished));
     return std::move(**live);
 }
 
 std::expected<void, CommandError> remove_tag(db::TenantScopedConn& conn, std::string_view note_id,
                                              std::string_view tag) {
     if (note_id.empty())
-        return std::unexpected(empty_note_id());
+        return std::unexpected(notella_error(NotellaError::EmptyNoteId));
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     auto removed =
         conn.execute(remove_sql, {{":note_id", note_id}, {":tag", tag}, {":now", now_ms()}, {":dev", *device}});
     if (!removed)
-        return std::unexpected(to_command_error(removed.error()));
+        return std::unexpected(removed.error());
     return {};
 }
 

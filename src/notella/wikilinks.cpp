@@ -70,7 +70,7 @@ std::expected<void, CommandError> retarget(db::TenantScopedConn& conn, std::stri
                                            std::string_view title) {
     auto changed = conn.execute(sql, {{":note_id", note_id}, {":title", title}});
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(changed.error());
     return {};
 }
 
@@ -109,7 +109,7 @@ std::expected<void, CommandError> sync_wikilinks(db::TenantScopedConn& conn, std
                                                  std::string_view markdown) {
     auto deleted = conn.execute(delete_links_sql, {{":source", source_id}});
     if (!deleted)
-        return std::unexpected(to_command_error(deleted.error()));
+        return std::unexpected(deleted.error());
     auto occurrences = scan_wikilinks(markdown);
     if (occurrences.empty())
         return {};
@@ -117,7 +117,7 @@ std::expected<void, CommandError> sync_wikilinks(db::TenantScopedConn& conn, std
     for (auto& occurrence : occurrences) {
         auto target = resolve_title_to_id(conn, occurrence.target);
         if (!target)
-            return std::unexpected(to_command_error(target.error()));
+            return std::unexpected(target.error());
         auto inserted = conn.execute(insert_link_sql, {{":id", new_id()},
                                                        {":source", source_id},
                                                        {":target", *target},
@@ -125,7 +125,7 @@ std::expected<void, CommandError> sync_wikilinks(db::TenantScopedConn& conn, std
                                                        {":context", std::move(occurrence.context)},
                                                        {":now", now}});
         if (!inserted)
-            return std::unexpected(to_command_error(inserted.error()));
+            return std::unexpected(inserted.error());
     }
     return {};
 }

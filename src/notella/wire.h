@@ -1,6 +1,6 @@
 // The notes commands' JSON: reading the `input` and `patch` records with the dispatcher's
 // invalid-args texts, and writing every reply record with its keys in their fixed order.
-// Included by commands.cpp, and by notes.cpp for the idempotence memo's conversions.
+// Included by commands.cpp only.
 #pragma once
 
 #include "ipc/args.h"
@@ -28,13 +28,6 @@ namespace varelix::notella {
 [[nodiscard]] std::expected<BridgeInput, ArgError> read_bridge_input(Args const& args, std::string_view key);
 
 [[nodiscard]] nlohmann::ordered_json note_json(Note const& note);
-// The memo's remembered note: the object above, or an array of its ten values in order.
-[[nodiscard]] std::expected<Note, std::string> note_from_json(nlohmann::json const& value);
-// nlohmann's conversions (found by ADL), through which the idempotence memo stores and
-// replays a created note; from_json throws the library's other_error with the reason.
-void to_json(nlohmann::ordered_json& out, Note const& note);
-void from_json(nlohmann::ordered_json const& in, Note& note);
-
 [[nodiscard]] nlohmann::ordered_json backlink_json(Backlink const& link);
 [[nodiscard]] nlohmann::ordered_json neighbor_json(NoteNeighbor const& neighbor);
 [[nodiscard]] nlohmann::ordered_json tag_json(NoteTag const& tag);
