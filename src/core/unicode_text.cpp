@@ -141,58 +141,48 @@ std::string nfc(std::string_view text) {
     return normalise(text, normalizer);
 }
 
-std::vector<std::string> split_white_space(std::string_view text) {
-    std::vector<std::string> words;
+namespace {
+
+// The maximal runs of characters that `keep` accepts; every other character separates them.
+template <typename Keep>
+std::vector<std::string> runs_of(std::string_view text, Keep keep) {
+    std::vector<std::string> runs;
     auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
     auto const length = static_cast<int32_t>(text.size());
     int32_t i = 0;
-    int32_t word_start = -1;
+    int32_t run_start = -1;
     while (i < length) {
         int32_t here = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        bool space = c >= 0 && u_isUWhiteSpace(c);
-        if (space && word_start >= 0) {
-            words.emplace_back(text.substr(static_cast<size_t>(word_start), static_cast<size_t>(here - word_start)));
-            word_start = -1;
-        } else if (!space && word_start < 0) {
-            word_start = here;
+        bool kept = keep(c);
+        if (!kept && run_start >= 0) {
+            runs.emplace_back(text.substr(static_cast<size_t>(run_start), static_cast<size_t>(here - run_start)));
+            run_start = -1;
+        } else if (kept && run_start < 0) {
+            run_start = here;
         }
     }
-    if (word_start >= 0)
-        words.emplace_back(text.substr(static_cast<size_t>(word_start)));
-    return words;
+    if (run_start >= 0)
+        runs.emplace_back(text.substr(static_cast<size_t>(run_start)));
+    return runs;
+}
+
+} // namespace
+
+std::vector<std::string> split_white_space(std::string_view text) {
+    return runs_of(text, [](UChar32 c) { return !(c >= 0 && u_isUWhiteSpace(c)); });
 }
 
 std::vector<std::string> alphanumeric_words(std::string_view text) {
-    auto is_word_character = [](UChar32 c) {
+    return runs_of(text, [](UChar32 c) {
         if (c < 0)
             return false;
         if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC))
             return true;
         auto category = u_charType(c);
         return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
-    };
-    std::vector<std::string> words;
-    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
-    auto const length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    int32_t word_start = -1;
-    while (i < length) {
-        int32_t here = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        bool word = is_word_character(c);
-        if (!word && word_start >= 0) {
-            words.emplace_back(text.substr(static_cast<size_t>(word_start), static_cast<size_t>(here - word_start)));
-            word_start = -1;
-        } else if (word && word_start < 0) {
-            word_start = here;
-        }
-    }
-    if (word_start >= 0)
-        words.emplace_back(text.substr(static_cast<size_t>(word_start)));
-    return words;
+    });
 }
 
 std::string normalise_email(std::string_view text) { return lower_case_full(trim_white_space(text)); }

@@ -63,26 +63,14 @@ std::expected<NoteAlias, CommandError> add_alias(db::TenantScopedConn& conn, std
         return std::unexpected(device.error());
     // The unique index over all rows of the name means a live row leaves no tombstone to
     // revive and makes the insert do nothing: a name that is taken is never written.
-    auto revived = conn.execute(revive_sql, {{":note_id", note_id}, {":alias", *checked}, {":dev", *device}});
-    if (!revived)
-        return std::unexpected(revived.error());
-    if (*revived == 0) {
-        auto inserted = conn.execute(insert_sql, {{":id", new_id()},
-                                                  {":note_id", note_id},
-                                                  {":alias", *checked},
-                                                  {":now", now_ms()},
-                                                  {":dev", *device}});
-        if (!inserted)
-            return std::unexpected(inserted.error());
-    }
-    auto live = first_row<NoteAlias>(conn, find_live_sql, {{":alias", *checked}}, map_alias);
-    if (!live)
-        return std::unexpected(live.error());
-    if (!*live)
-        return std::unexpected(notella_error(NotellaError::AliasInsertVanished));
-    if ((*live)->note_id != note_id)
+    auto live = revive_or_insert<NoteAlias>(
+        conn, {revive_sql, {{":note_id", note_id}, {":alias", *checked}, {":dev", *device}}},
+        {insert_sql,
+         {{":id", new_id()}, {":note_id", note_id}, {":alias", *checked}, {":now", now_ms()}, {":dev", *device}}},
+        {find_live_sql, {{":alias", *checked}}}, map_alias, notella_error(NotellaError::AliasInsertVanished));
+    if (live && live->note_id != note_id)
         return std::unexpected(notella_error(NotellaError::AliasOfAnotherNote));
-    return std::move(**live);
+    return live;
 }
 
 std::expected<void, CommandError> remove_alias(db::TenantScopedConn& conn, std::string_view note_id,

@@ -79,24 +79,12 @@ std::expected<NoteBridge, CommandError> create_bridge(db::TenantScopedConn& conn
     db::Params revive = key;
     revive.push_back({":label", input.label});
     revive.push_back({":dev", *device});
-    auto revived = conn.execute(revive_sql, revive);
-    if (!revived)
-        return std::unexpected(revived.error());
-    if (*revived == 0) {
-        // A live row of the same note and artefact makes this insert do nothing.
-        db::Params insert = std::move(revive);
-        insert.push_back({":id", new_id()});
-        insert.push_back({":now", now_ms()});
-        auto inserted = conn.execute(insert_sql, insert);
-        if (!inserted)
-            return std::unexpected(inserted.error());
-    }
-    auto live = first_row<NoteBridge>(conn, find_live_sql, key, map_bridge);
-    if (!live)
-        return std::unexpected(live.error());
-    if (!*live)
-        return std::unexpected(notella_error(NotellaError::BridgeInsertVanished));
-    return std::move(**live);
+    db::Params insert = revive;
+    insert.push_back({":id", new_id()});
+    insert.push_back({":now", now_ms()});
+    return revive_or_insert<NoteBridge>(conn, {revive_sql, std::move(revive)}, {insert_sql, std::move(insert)},
+                                        {find_live_sql, std::move(key)}, map_bridge,
+                                        notella_error(NotellaError::BridgeInsertVanished));
 }
 
 std::expected<void, CommandError> delete_bridge(db::TenantScopedConn& conn, std::string_view id) {

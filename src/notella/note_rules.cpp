@@ -1,6 +1,7 @@
 // Note, tag, alias and bridge-kind rules.
 #include "notella/note_rules.h"
 
+#include "core/color_hex.h"
 #include "core/unicode_text.h"
 #include "notella/notella_error.h"
 
@@ -40,11 +41,7 @@ std::expected<void, CommandError> check_content_text(std::string_view content_te
 }
 
 std::expected<void, CommandError> check_color_hex(std::string_view color_hex) {
-    auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-    bool ok = color_hex.size() == 7 && color_hex[0] == '#';
-    for (size_t i = 1; ok && i < color_hex.size(); ++i)
-        ok = is_hex(color_hex[i]);
-    if (ok)
+    if (is_color_hex(color_hex))
         return {};
     return std::unexpected(notella_error(NotellaError::ColorHexMalformed, color_hex));
 }

@@ -52,4 +52,31 @@ template <typename T, typename Map>
     return std::optional<T>(std::move(*item));
 }
 
+struct Statement {
+    std::string_view sql;
+    db::Params params;
+};
+
+// The write of a row kept with tombstones (a tag, an alias, a bridge) and its read-back:
+// `revive` brings a tombstone back; only when it changed nothing does `insert` (an INSERT
+// OR IGNORE) add a row, which the unique index turns into nothing when a live one exists.
+// Answers the live row `find` reads afterwards, or `vanished` when there is none.
+template <typename T, typename Map>
+[[nodiscard]] std::expected<T, CommandError> revive_or_insert(db::TenantScopedConn& conn, Statement const& revive,
+                                                              Statement const& insert, Statement const& find, Map map,
+                                                              CommandError const& vanished) {
+    auto revived = conn.execute(revive.sql, revive.params);
+    if (!revived)
+        return std::unexpected(revived.error());
+    if (*revived == 0)
+        if (auto inserted = conn.execute(insert.sql, insert.params); !inserted)
+            return std::unexpected(inserted.error());
+    auto live = first_row<T>(conn, find.sql, find.params, map);
+    if (!live)
+        return std::unexpected(live.error());
+    if (!*live)
+        return std::unexpected(vanished);
+    return std::move(**live);
+}
+
 } // namespace varelix::notella

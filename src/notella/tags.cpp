@@ -66,26 +66,12 @@ std::expected<NoteTag, CommandError> add_tag(db::TenantScopedConn& conn, std::st
     auto device = conn.device_id();
     if (!device)
         return std::unexpected(device.error());
-    db::Params key{{":note_id", note_id}, {":tag", *checked}};
-    auto revived = conn.execute(revive_sql, {{":note_id", note_id}, {":tag", *checked}, {":dev", *device}});
-    if (!revived)
-        return std::unexpected(revived.error());
-    if (*revived == 0) {
-        // A live row of the same folded text makes this insert do nothing.
-        auto inserted = conn.execute(insert_sql, {{":id", new_id()},
-                                                  {":note_id", note_id},
-                                                  {":tag", *checked},
-                                                  {":now", now_ms()},
-                                                  {":dev", *device}});
-        if (!inserted)
-            return std::unexpected(inserted.error());
-    }
-    auto live = first_row<NoteTag>(conn, find_live_sql, key, map_tag);
-    if (!live)
-        return std::unexpected(live.error());
-    if (!*live)
-        return std::unexpected(notella_error(NotellaError::TagInsertVanished));
-    return std::move(**live);
+    return revive_or_insert<NoteTag>(
+        conn, {revive_sql, {{":note_id", note_id}, {":tag", *checked}, {":dev", *device}}},
+        {insert_sql,
+         {{":id", new_id()}, {":note_id", note_id}, {":tag", *checked}, {":now", now_ms()}, {":dev", *device}}},
+        {find_live_sql, {{":note_id", note_id}, {":tag", *checked}}}, map_tag,
+        notella_error(NotellaError::TagInsertVanished));
 }
 
 std::expected<void, CommandError> remove_tag(db::TenantScopedConn& conn, std::string_view note_id,
