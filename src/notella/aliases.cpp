@@ -53,11 +53,9 @@ std::expected<NoteAlias, CommandError> add_alias(db::TenantScopedConn& conn, std
     auto checked = checked_alias(alias);
     if (!checked)
         return std::unexpected(checked.error());
-    auto note = load_note(conn, note_id);
+    auto note = existing_note(conn, note_id);
     if (!note)
         return std::unexpected(note.error());
-    if (!*note)
-        return std::unexpected(notella_error(NotellaError::NotFound, note_id));
     auto device = conn.device_id();
     if (!device)
         return std::unexpected(device.error());

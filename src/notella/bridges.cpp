@@ -67,11 +67,9 @@ std::expected<NoteBridge, CommandError> create_bridge(db::TenantScopedConn& conn
         return std::unexpected(ok.error());
     if (input.artefact_ref.empty())
         return std::unexpected(notella_error(NotellaError::EmptyArtefactRef));
-    auto note = load_note(conn, input.note_id);
+    auto note = existing_note(conn, input.note_id);
     if (!note)
         return std::unexpected(note.error());
-    if (!*note)
-        return std::unexpected(notella_error(NotellaError::NotFound, input.note_id));
     auto device = conn.device_id();
     if (!device)
         return std::unexpected(device.error());

@@ -62,12 +62,10 @@ std::expected<std::vector<Backlink>, CommandError> list_backlinks(db::TenantScop
                                                                   std::string_view note_id) {
     if (note_id.empty())
         return std::unexpected(notella_error(NotellaError::EmptyNoteId));
-    auto note = load_note(conn, note_id);
+    auto note = existing_note(conn, note_id);
     if (!note)
         return std::unexpected(note.error());
-    if (!*note)
-        return std::unexpected(notella_error(NotellaError::NotFound, note_id));
-    return collect_rows<Backlink>(conn, backlinks_sql, {{":note_id", note_id}, {":title", (*note)->title}},
+    return collect_rows<Backlink>(conn, backlinks_sql, {{":note_id", note_id}, {":title", note->title}},
                                   map_backlink);
 }
 

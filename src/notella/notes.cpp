@@ -139,6 +139,15 @@ std::expected<std::optional<Note>, CommandError> load_note(db::TenantScopedConn&
     return first_row<Note>(conn, load_note_sql(), {{":id", id}}, map_note_row);
 }
 
+std::expected<Note, CommandError> existing_note(db::TenantScopedConn& conn, std::string_view id) {
+    auto note = load_note(conn, id);
+    if (!note)
+        return std::unexpected(note.error());
+    if (!*note)
+        return std::unexpected(notella_error(NotellaError::NotFound, id));
+    return std::move(**note);
+}
+
 std::expected<std::vector<Note>, CommandError> list_notes(db::TenantScopedConn& conn, NoteScope scope) {
     return collect_rows<Note>(conn, list_sql(scope), {}, map_note_row);
 }
@@ -147,12 +156,10 @@ std::expected<Note, CommandError> update_note(db::TenantScopedConn& conn, std::s
                                               NotePatch const& patch) {
     if (id.empty())
         return std::unexpected(notella_error(NotellaError::EmptyId));
-    auto stored = load_note(conn, id);
+    auto stored = existing_note(conn, id);
     if (!stored)
         return std::unexpected(stored.error());
-    if (!*stored)
-        return std::unexpected(notella_error(NotellaError::NotFound, id));
-    auto next = patched(**stored, patch);
+    auto next = patched(*stored, patch);
     if (!next)
         return std::unexpected(next.error());
     auto device = conn.device_id();
@@ -178,12 +185,12 @@ std::expected<Note, CommandError> update_note(db::TenantScopedConn& conn, std::s
     if (patch.content_md)
         if (auto synced = sync_wikilinks(conn, id, next->content_md); !synced)
             return std::unexpected(synced.error());
-    if (patch.title && next->title != (*stored)->title) {
-        if (auto detached = detach_links(conn, id, (*stored)->title); !detached)
+    if (patch.title && next->title != stored->title) {
+        if (auto detached = detach_links(conn, id, stored->title); !detached)
             return std::unexpected(detached.error());
         // A note in the trash answers to no link: wikilinks never resolve to one, so
         // retitling it must not take other notes' dangling links either.
-        if (!(*stored)->deleted_at)
+        if (!stored->deleted_at)
             if (auto attached = attach_links(conn, id, next->title); !attached)
                 return std::unexpected(attached.error());
     }

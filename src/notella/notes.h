@@ -27,6 +27,9 @@ enum class NoteScope { Live, Trash };
 [[nodiscard]] std::expected<std::optional<Note>, CommandError> load_note(db::TenantScopedConn& conn,
                                                                          std::string_view id);
 
+// The same for a note that must exist: NotFound (the id) when the tenant has none.
+[[nodiscard]] std::expected<Note, CommandError> existing_note(db::TenantScopedConn& conn, std::string_view id);
+
 // Live notes pinned first, then newest edit first; the trash newest deletion first.
 [[nodiscard]] std::expected<std::vector<Note>, CommandError> list_notes(db::TenantScopedConn& conn, NoteScope scope);
 
