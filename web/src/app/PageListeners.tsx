@@ -4,18 +4,12 @@ import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { listen } from "../ipc/events";
+import type { ReminderFiredPayload } from "../modules/kalora/api";
 import { installPreferenceAppliers } from "../prefs/theme";
 import { installMcpBridge } from "./mcpBridge";
 import { installQuitHandshake } from "./quitHandshake";
 import { timeLeft } from "./reminders";
 import { useRoutes } from "./routes";
-
-interface ReminderFired {
-  readonly event_id: string;
-  readonly occurrence_starts_at: number;
-  readonly title: string;
-  readonly reminder_minutes: number;
-}
 
 export function PageListeners() {
   const { t } = useTranslation("shell");
@@ -27,7 +21,7 @@ export function PageListeners() {
 
   useEffect(
     () =>
-      listen<ReminderFired>("kalora:reminder:fired", (fired) => {
+      listen<ReminderFiredPayload>("kalora:reminder:fired", (fired) => {
         const left = timeLeft(fired.occurrence_starts_at, Date.now());
         toast(fired.title, {
           description: left.unit === "now" ? t("reminder.now") : t(`reminder.${left.unit}`, { count: left.count }),

@@ -1,17 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import type { StorageInfo } from "../ipc/commands";
+import { makeStorageInfo } from "../test/factory";
 import { decideGate, useGate, type GateBackend } from "./gate";
 
 vi.mock("../ipc/transport", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
-const info = (isCustom: boolean, dataDirAvailable: boolean): StorageInfo => ({
-  currentDataDir: "/media/usb/varelix",
-  defaultDataDir: "/home/u/.local/share/varelix",
-  isCustom,
-  configFilePath: "/home/u/.local/share/varelix/storage.json",
-  hasResidualsAtDefault: false,
-  dataDirAvailable,
-});
+const info = (isCustom: boolean, dataDirAvailable: boolean) =>
+  makeStorageInfo({ currentDataDir: "/media/usb/varelix", isCustom, dataDirAvailable });
 
 const ok = <T>(value: T) => vi.fn(async () => value);
 const fails = () => vi.fn(async (): Promise<never> => Promise.reject({ kind: "Internal", message: "x" }));

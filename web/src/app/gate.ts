@@ -5,8 +5,8 @@
 //   loading → needs-login       (otherwise)
 // Account screens and the storage-missing retry run it again; each run starts at "loading".
 import { create } from "zustand";
-import { invoke } from "../ipc/invoke";
-import type { StorageInfo } from "../ipc/commands";
+import { isAuthenticated, isFirstLaunch } from "../auth/api";
+import { storageInfo, type StorageInfo } from "../storage/api";
 
 export type GateState = "loading" | "storage-missing" | "first-launch" | "needs-login" | "authenticated";
 
@@ -22,9 +22,9 @@ export interface GateBackend {
 }
 
 export const backendGate: GateBackend = {
-  storageInfo: () => invoke("cmd_storage_get_info"),
-  isFirstLaunch: () => invoke("cmd_auth_is_first_launch"),
-  isAuthenticated: () => invoke("cmd_auth_is_authenticated"),
+  storageInfo,
+  isFirstLaunch,
+  isAuthenticated,
 };
 
 /** One pass of the gate. Never rejects: its own failures fall back as the steps say. */

@@ -9,10 +9,10 @@ describe("assistant bridge", () => {
     const removeBroken = registerMcpTool("broken", () => {
       throw new Error("document fermé");
     });
-    expect(await runMcpCall({ id: "1", tool: "word_count", arguments: { text: "un deux trois" } })).toEqual({ text: "3", isError: false });
-    expect(await runMcpCall({ id: "2", tool: "broken", arguments: {} })).toEqual({ text: "document fermé", isError: true });
+    expect(await runMcpCall({ id: 1, tool: "word_count", arguments: { text: "un deux trois" } })).toEqual({ text: "3", isError: false });
+    expect(await runMcpCall({ id: 2, tool: "broken", arguments: {} })).toEqual({ text: "document fermé", isError: true });
     remove();
     removeBroken();
-    expect(await runMcpCall({ id: "3", tool: "word_count", arguments: {} })).toEqual({ text: "outil inconnu : word_count", isError: true });
+    expect(await runMcpCall({ id: 3, tool: "word_count", arguments: {} })).toEqual({ text: "outil inconnu : word_count", isError: true });
   });
 });

@@ -1,8 +1,8 @@
 // The assistant bridge: outside assistant clients call tools of the open document through
 // the back end; the page runs the named tool and always answers, so no call is left waiting.
 import { listen } from "../ipc/events";
-import { invoke } from "../ipc/invoke";
 import { errorMessage } from "../ipc/errors";
+import { respondToMcpCall, type McpCall } from "../modules/mcp/api";
 
 export type McpTool = (args: unknown) => Promise<string> | string;
 
@@ -14,12 +14,6 @@ export function registerMcpTool(name: string, tool: McpTool): () => void {
   return () => {
     if (tools.get(name) === tool) tools.delete(name);
   };
-}
-
-export interface McpCall {
-  readonly id: string;
-  readonly tool: string;
-  readonly arguments: unknown;
 }
 
 export async function runMcpCall(call: McpCall): Promise<{ text: string; isError: boolean }> {
@@ -35,7 +29,7 @@ export async function runMcpCall(call: McpCall): Promise<{ text: string; isError
 export function installMcpBridge(): () => void {
   return listen<McpCall>("mcp://call", (call) => {
     void runMcpCall(call).then(({ text, isError }) =>
-      invoke("cmd_mcp_respond", { id: call.id, text, isError }).catch((error: unknown) =>
+      respondToMcpCall(call.id, text, isError).catch((error: unknown) =>
         console.error("cmd_mcp_respond a échoué", error),
       ),
     );

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { moduleForPath, openDialogFilters, takeOpenedFiles, type IntakeEffects } from "./openedFiles";
-import type { OpenedFilesReply } from "../ipc/commands";
+import type { OpenedFilesReply } from "./api";
 
 function effectsFor(reply: OpenedFilesReply | Error) {
   const effects = {

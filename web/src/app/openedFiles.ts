@@ -3,7 +3,7 @@
 // what it did with the others.
 import type { Route } from "./routes";
 import { openIntent } from "./routes";
-import type { OpenedFilesReply } from "../ipc/commands";
+import type { OpenedFilesReply } from "./api";
 
 export type DocumentModule = Extract<Route, "scriva" | "tabrio" | "deckaro" | "pdf">;
 

@@ -2,12 +2,12 @@
 // end it may exit. The back end waits 1.5 s at most, so the saves get 1.2 s at most.
 import { flushPendingSaves, FLUSH_TIMEOUT_MS } from "./pendingSaves";
 import { listen } from "../ipc/events";
-import { invoke } from "../ipc/invoke";
+import { readyToQuit } from "./api";
 
-export async function answerBeforeQuit(readyToQuit: () => Promise<unknown> = () => invoke("cmd_app_ready_to_quit")): Promise<void> {
+export async function answerBeforeQuit(tellReady: () => Promise<unknown> = readyToQuit): Promise<void> {
   await flushPendingSaves(FLUSH_TIMEOUT_MS);
   try {
-    await readyToQuit();
+    await tellReady();
   } catch {
     // The back end exits on its own after its wait; nothing is left for the page to do.
   }

@@ -3,10 +3,10 @@ import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { LogIn } from "lucide-react";
-import { invoke } from "../ipc/invoke";
 import { GateScreen } from "../app/gate/GateScreen";
 import { Button, Panel, SubmitForm, TextField } from "../ui/controls";
-import { toastScreenText } from "../ui/notify";
+import { runCommand, shownText } from "../ui/runCommand";
+import { login } from "./api";
 import { loginErrorText } from "./errorText";
 import { canLogin } from "./validation";
 import { readLastEmail, rememberEmail } from "./lastEmail";
@@ -25,20 +25,17 @@ export function LoginScreen({ onDone }: { onDone(): void }) {
   const ready = canLogin(email, password, busy);
   const submit = async () => {
     if (!ready) return;
-    setBusy(true);
     const trimmed = email.trim();
-    try {
-      const profile = await invoke("cmd_auth_login", { email: trimmed, password });
-      toast.success(t("login.successToast", { name: profile.display_name }));
-      rememberEmail(trimmed);
-      onDone();
-    } catch (error) {
-      toastScreenText(loginErrorText(error), t);
-    } finally {
-      setPassword("");
-      setBusy(false);
-      passwordRef.current?.focus();
-    }
+    const outcome = await runCommand(() => login({ email: trimmed, password }), {
+      busy: setBusy,
+      failureText: (error) => shownText(loginErrorText(error), t),
+    });
+    setPassword("");
+    passwordRef.current?.focus();
+    if (!outcome.ok) return;
+    toast.success(t("login.successToast", { name: outcome.value.display_name }));
+    rememberEmail(trimmed);
+    onDone();
   };
 
   return (

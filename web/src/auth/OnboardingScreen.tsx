@@ -4,12 +4,12 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { ShieldAlert } from "lucide-react";
-import { invoke } from "../ipc/invoke";
 import { GateScreen } from "../app/gate/GateScreen";
 import { Button, CheckField, Panel, SubmitForm, TextField } from "../ui/controls";
 import { ThemeButtons } from "../ui/PreferenceSwitches";
-import { toastScreenText } from "../ui/notify";
-import { CREATE_ERRORS, screenErrorText } from "./errorText";
+import { runCommand } from "../ui/runCommand";
+import { createAccount } from "./api";
+import { CREATE_ERRORS, screenFailure } from "./errorText";
 import { canCreateAccount, confirmProblem, emailProblem, NAME_MAX, nameProblem, passwordProblem } from "./validation";
 import { RecoveryPhraseScreen } from "./RecoveryPhraseScreen";
 import { RestorePanel } from "./RestorePanel";
@@ -56,18 +56,15 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
 
   const submit = async () => {
     if (!ready) return;
-    setBusy(true);
-    try {
-      const reply = await invoke("cmd_auth_create_user", { email: email.trim(), displayName: displayName.trim(), password });
-      toast.success(t("onboarding.successToast", { name: reply.profile.display_name }));
-      setPhrase(reply.recovery_phrase);
-    } catch (error) {
-      toastScreenText(screenErrorText(error, CREATE_ERRORS, "errors.createGeneric"), t);
-    } finally {
-      setPassword("");
-      setConfirm("");
-      setBusy(false);
-    }
+    const outcome = await runCommand(() => createAccount({ email: email.trim(), displayName: displayName.trim(), password }), {
+      busy: setBusy,
+      failureText: screenFailure(CREATE_ERRORS, "errors.createGeneric", t),
+    });
+    setPassword("");
+    setConfirm("");
+    if (!outcome.ok) return;
+    toast.success(t("onboarding.successToast", { name: outcome.value.profile.display_name }));
+    setPhrase(outcome.value.recovery_phrase);
   };
 
   return (

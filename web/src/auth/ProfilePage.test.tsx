@@ -2,16 +2,14 @@
 import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { renderScreen } from "../test/renderScreen";
+import { makeProfile } from "../test/factory";
 import { ProfilePage } from "./ProfilePage";
 
 const transport = vi.hoisted(() => ({
-  invoke: vi.fn(async (name: string): Promise<unknown> =>
-    name === "cmd_auth_get_profile"
-      ? { user_id: "0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b", display_name: "Alice", email: "alice@example.com", created_at: 1, updated_at: 1 }
-      : null,
-  ),
+  invoke: vi.fn(async (_name: string): Promise<unknown> => null),
   listen: vi.fn(() => () => undefined),
 }));
+transport.invoke.mockImplementation(async (name) => (name === "cmd_auth_get_profile" ? makeProfile({ email: "alice@example.com" }) : null));
 vi.mock("../ipc/transport", () => transport);
 
 

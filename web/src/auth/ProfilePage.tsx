@@ -4,13 +4,12 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { ArrowLeft, LogOut } from "lucide-react";
-import { invoke } from "../ipc/invoke";
-import type { UserProfile } from "../ipc/commands";
 import { setProfileView } from "../app/gate";
 import { Button, CheckField, Panel, SubmitForm, TextField } from "../ui/controls";
 import { LanguageSwitch, ThemeCycleButton } from "../ui/PreferenceSwitches";
-import { toastScreenText } from "../ui/notify";
-import { PASSWORD_CHANGE_ERRORS, PROFILE_LOAD_ERRORS, PROFILE_UPDATE_ERRORS, screenErrorText } from "./errorText";
+import { runCommand, shownText } from "../ui/runCommand";
+import { changePassword, getProfile, logout, updateProfile, type UserProfile } from "./api";
+import { PASSWORD_CHANGE_ERRORS, PROFILE_LOAD_ERRORS, PROFILE_UPDATE_ERRORS, screenErrorText, screenFailure } from "./errorText";
 import { ConfirmPasswordField, NewPasswordField } from "./PasswordFields";
 import { canChangePassword, canSaveProfile, emailProblem, NAME_MAX, nameProblem, newPasswordProblem, profileChanges } from "./validation";
 
@@ -28,11 +27,12 @@ export function ProfilePage() {
   // Loaded once per visit: a change of language must not read the profile again.
   useEffect(() => {
     let live = true;
-    invoke("cmd_auth_get_profile").then(
+    // Not a user action: a page already left shows nothing, so the outcome is handled here.
+    getProfile().then(
       (loaded) => live && setProfile(loaded),
       (error: unknown) => {
         if (!live) return;
-        toastScreenText(screenErrorText(error, PROFILE_LOAD_ERRORS, "errors.loadProfileGeneric"), latestT.current);
+        toast.error(shownText(screenErrorText(error, PROFILE_LOAD_ERRORS, "errors.loadProfileGeneric"), latestT.current));
         setProfileView(false);
       },
     );
@@ -81,18 +81,15 @@ function InformationSection({ profile, onSaved, running, setRunning }: SectionPr
 
   const save = async () => {
     if (!ready) return;
-    setRunning("info");
-    try {
-      const updated = await invoke("cmd_auth_update_profile", changes);
-      onSaved(updated);
-      setName(updated.display_name);
-      setEmail(updated.email);
-      toast.success(t("profile.successInfoToast"));
-    } catch (error) {
-      toastScreenText(screenErrorText(error, PROFILE_UPDATE_ERRORS, "errors.updateGeneric"), t);
-    } finally {
-      setRunning(null);
-    }
+    const outcome = await runCommand(() => updateProfile(changes), {
+      busy: (busy) => setRunning(busy ? "info" : null),
+      failureText: screenFailure(PROFILE_UPDATE_ERRORS, "errors.updateGeneric", t),
+    });
+    if (!outcome.ok) return;
+    onSaved(outcome.value);
+    setName(outcome.value.display_name);
+    setEmail(outcome.value.email);
+    toast.success(t("profile.successInfoToast"));
   };
 
   const nameIssue = changes.displayName !== null ? nameProblem(name) : null;
@@ -133,21 +130,18 @@ function PasswordSection({ running, setRunning }: SectionProps) {
 
   const submit = async () => {
     if (!ready) return;
-    setRunning("password");
-    try {
-      await invoke("cmd_auth_change_password", { oldPassword, newPassword });
-      toast.success(t("profile.successPasswordToast"));
-      setOpen(false);
-    } catch (error) {
-      toastScreenText(screenErrorText(error, PASSWORD_CHANGE_ERRORS, "errors.passwordChangeGeneric"), t);
-    } finally {
-      setOldPassword("");
-      setNewPassword("");
-      setConfirm("");
-      setTouched({ old: false, next: false });
-      setRunning(null);
-      oldRef.current?.focus();
-    }
+    const outcome = await runCommand(() => changePassword({ oldPassword, newPassword }), {
+      busy: (busy) => setRunning(busy ? "password" : null),
+      failureText: screenFailure(PASSWORD_CHANGE_ERRORS, "errors.passwordChangeGeneric", t),
+    });
+    setOldPassword("");
+    setNewPassword("");
+    setConfirm("");
+    setTouched({ old: false, next: false });
+    oldRef.current?.focus();
+    if (!outcome.ok) return;
+    toast.success(t("profile.successPasswordToast"));
+    setOpen(false);
   };
 
   const newIssue = touched.next ? newPasswordProblem(oldPassword, newPassword) : null;
@@ -202,22 +196,20 @@ function PasswordSection({ running, setRunning }: SectionProps) {
 
 function LogoutSection({ running, setRunning }: SectionProps) {
   const { t } = useTranslation("auth");
-  const logout = async () => {
-    setRunning("logout");
-    try {
-      await invoke("cmd_auth_logout");
-      setProfileView(false);
-    } catch {
-      toast.error(t("errors.logoutGeneric"));
-      setRunning(null);
-    }
+  const signOut = async () => {
+    const outcome = await runCommand(logout, {
+      busy: (busy) => setRunning(busy ? "logout" : null),
+      keepBusyOnSuccess: true,
+      failureText: () => t("errors.logoutGeneric"),
+    });
+    if (outcome.ok) setProfileView(false);
   };
   return (
     <Panel className="flex flex-col gap-3">
       <h2 className="text-lg font-semibold">{t("profile.logoutTitle")}</h2>
       <p className="text-sm text-muted">{t("profile.logoutHint")}</p>
       <div>
-        <Button variant="danger" disabled={running !== null} onClick={() => void logout()}>
+        <Button variant="danger" disabled={running !== null} onClick={() => void signOut()}>
           <LogOut className="h-4 w-4" />
           {t("profile.logout")}
         </Button>

@@ -4,11 +4,11 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { LifeBuoy } from "lucide-react";
-import { invoke } from "../ipc/invoke";
 import { GateScreen } from "../app/gate/GateScreen";
 import { Button, Panel, SubmitForm, TextArea } from "../ui/controls";
-import { toastScreenText } from "../ui/notify";
-import { RECOVERY_ERRORS, screenErrorText } from "./errorText";
+import { runCommand } from "../ui/runCommand";
+import { restoreWithRecovery } from "./api";
+import { RECOVERY_ERRORS, screenFailure } from "./errorText";
 import { canRecover } from "./validation";
 import { ConfirmPasswordField, NewPasswordField } from "./PasswordFields";
 
@@ -22,19 +22,16 @@ export function RecoveryScreen({ onDone, onCancel }: { onDone(): void; onCancel(
 
   const submit = async () => {
     if (!ready) return;
-    setBusy(true);
-    try {
-      const profile = await invoke("cmd_auth_restore_with_recovery", { recoveryPhrase: phrase, newPassword: password });
-      toast.success(t("recovery.successToast", { name: profile.display_name }));
-      setPhrase("");
-      onDone();
-    } catch (error) {
-      toastScreenText(screenErrorText(error, RECOVERY_ERRORS, "recovery.errors.generic"), t);
-    } finally {
-      setPassword("");
-      setConfirm("");
-      setBusy(false);
-    }
+    const outcome = await runCommand(() => restoreWithRecovery({ recoveryPhrase: phrase, newPassword: password }), {
+      busy: setBusy,
+      failureText: screenFailure(RECOVERY_ERRORS, "recovery.errors.generic", t),
+    });
+    setPassword("");
+    setConfirm("");
+    if (!outcome.ok) return;
+    toast.success(t("recovery.successToast", { name: outcome.value.display_name }));
+    setPhrase("");
+    onDone();
   };
 
   return (

@@ -5,11 +5,10 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { ArchiveRestore } from "lucide-react";
 import { RadioGroup } from "radix-ui";
-import { invoke } from "../ipc/invoke";
 import { chooseFile } from "../ipc/dialog";
-import type { BackupHeader } from "../ipc/commands";
+import { inspectBackup, restoreBackup, type BackupHeader } from "../modules/backup/api";
 import { Button, Panel, TextField } from "../ui/controls";
-import { toastFailure } from "../ui/notify";
+import { runCommand } from "../ui/runCommand";
 
 export const BACKUP_EXTENSION = "varelix-backup";
 
@@ -25,33 +24,21 @@ export function RestorePanel({ onRestored, onBack }: { onRestored(): void; onBac
   const [busy, setBusy] = useState(false);
 
   const pick = async () => {
-    setBusy(true);
-    try {
+    const outcome = await runCommand(async () => {
       const path = await chooseFile([{ name: t("restore.fileFilter"), extensions: [BACKUP_EXTENSION] }]);
-      if (path === null) return;
-      const header = await invoke("cmd_backup_inspect", { path });
-      setFile({ path, header });
-    } catch (error) {
-      setFile(null);
-      toastFailure(error);
-    } finally {
-      setBusy(false);
-    }
+      return path === null ? null : { path, header: await inspectBackup(path) };
+    }, { busy: setBusy });
+    if (!outcome.ok) setFile(null);
+    else if (outcome.value !== null) setFile(outcome.value);
   };
 
   const restore = async () => {
     if (!file) return;
-    setBusy(true);
-    try {
-      const profile = await invoke("cmd_backup_restore", { path: file.path, secret, useRecovery });
-      toast.success(t("restore.success", { name: profile.display_name }));
-      onRestored();
-    } catch (error) {
-      toastFailure(error);
-    } finally {
-      setSecret("");
-      setBusy(false);
-    }
+    const outcome = await runCommand(() => restoreBackup({ path: file.path, secret, useRecovery }), { busy: setBusy });
+    setSecret("");
+    if (!outcome.ok) return;
+    toast.success(t("restore.success", { name: outcome.value.display_name }));
+    onRestored();
   };
 
   return (

@@ -1,7 +1,10 @@
 // Which text an account screen shows for a failed call. Each screen has its own table of
 // kinds; what the table does not name falls back to the back end's own words for invalid
 // input, else to the screen's generic text.
-import { isWireError, type AuthErrorKind } from "../ipc/errors";
+import type { TFunction } from "i18next";
+import { isWireError } from "../ipc/errors";
+import { shownText, type ScreenText } from "../ui/runCommand";
+import { AUTH_ERRORS, type AuthErrorKind } from "./api";
 
 export type ErrorTable = Partial<Record<AuthErrorKind, string>>;
 
@@ -55,12 +58,9 @@ export const PASSWORD_CHANGE_ERRORS: ErrorTable = {
   SessionRequired: "errors.sessionExpired",
 };
 
-/** What to show: a translation key, or a text to show as it is. */
-export type ScreenText = { readonly key: string } | { readonly text: string };
-
 export function screenErrorText(error: unknown, table: ErrorTable, generic: string): ScreenText {
   if (isWireError(error)) {
-    const key = table[error.kind as AuthErrorKind];
+    const key = AUTH_ERRORS.is(error) ? table[error.kind] : undefined;
     if (key) return { key };
     if (error.kind === "InvalidInput" && typeof error.message === "string") return { text: error.message };
     return { key: generic };
@@ -78,4 +78,9 @@ export function loginErrorText(error: unknown): ScreenText {
     return { key: "errors.newerDatabase" };
   }
   return screenErrorText(error, LOGIN_ERRORS, "errors.loginGeneric");
+}
+
+/** The failure text of one screen's calls, in the current language, for `runCommand`. */
+export function screenFailure(table: ErrorTable, generic: string, t: TFunction): (error: unknown) => string {
+  return (error) => shownText(screenErrorText(error, table, generic), t);
 }

@@ -1,14 +1,21 @@
-// The only way the page calls the back end: every command goes through `invoke`, and
-// create commands through `invokeCreate`, which adds a fresh request id so that a call
+// The only way the page calls the back end. A module's api.ts is the one place that names a
+// command and states its arguments and reply; everything else calls the module's functions.
+// Create commands go through `invokeCreate`, which adds a fresh request id so that a call
 // sent again after a lost reply creates nothing twice.
 import * as transport from "./transport";
-import type { CommandName, ReplyOf } from "./commands";
+import type { CommandName } from "./generated/commands";
 
-export type InvokeArgs = Record<string, unknown>;
+export type { CommandName };
 
-/** Calls a command; rejects with the back end's error value unchanged (see errors.ts). */
-export function invoke<N extends CommandName>(name: N, args: InvokeArgs = {}): Promise<ReplyOf<N>> {
-  return transport.invoke(name, args) as Promise<ReplyOf<N>>;
+/** A command's arguments: one object of camelCase keys, as the module's api.ts types it. */
+export type CommandArgs = object;
+
+/**
+ * Calls a command; resolves with its reply, which the calling api.ts declares as `Reply`, and
+ * rejects with the back end's error value unchanged (see errors.ts).
+ */
+export function invoke<Reply = unknown>(name: CommandName, args: CommandArgs = {}): Promise<Reply> {
+  return transport.invoke(name, args as Record<string, unknown>) as Promise<Reply>;
 }
 
 /** A UUID from the platform's random source, or 32 hexadecimal characters where randomUUID is missing. */
@@ -21,6 +28,6 @@ export function newRequestId(source: Partial<Pick<Crypto, "randomUUID" | "getRan
 }
 
 /** Calls a create command with a fresh `requestId` added to its arguments. */
-export function invokeCreate<N extends CommandName>(name: N, args: InvokeArgs = {}): Promise<ReplyOf<N>> {
-  return invoke(name, { ...args, requestId: newRequestId() });
+export function invokeCreate<Reply = unknown>(name: CommandName, args: CommandArgs = {}): Promise<Reply> {
+  return invoke<Reply>(name, { ...args, requestId: newRequestId() });
 }

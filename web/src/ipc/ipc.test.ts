@@ -6,7 +6,7 @@ const raw = vi.hoisted(() => ({
 }));
 vi.mock("./transport", () => raw);
 
-import { errorMessage } from "./errors";
+import { COMMAND_ERRORS, errorMessage } from "./errors";
 import { invoke, invokeCreate, newRequestId } from "./invoke";
 import { listen } from "./events";
 
@@ -21,6 +21,18 @@ describe("errorMessage", () => {
     [42, "42"],
   ])("%j reads as %s", (error, text) => {
     expect(errorMessage(error)).toBe(text);
+  });
+});
+
+describe("error families", () => {
+  it.each([
+    [{ kind: "SessionRequired" }, true],
+    [{ kind: "DatabaseError", message: "disque plein" }, true],
+    [{ kind: "Db", message: "disque plein" }, false],
+    ["commande refusée depuis la fenêtre d'aide", false],
+    [null, false],
+  ])("%j is a CommandError: %s", (error, expected) => {
+    expect(COMMAND_ERRORS.is(error)).toBe(expected);
   });
 });
 

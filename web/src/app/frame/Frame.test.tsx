@@ -2,13 +2,14 @@
 import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { renderScreen } from "../../test/renderScreen";
+import { makeOpenedFiles } from "../../test/factory";
 import { Frame } from "./Frame";
 
 const transport = vi.hoisted(() => {
   const listeners = new Map<string, (payload: unknown) => void>();
   return {
     listeners,
-    invoke: vi.fn(async (name: string): Promise<unknown> => (name === "cmd_app_take_opened_files" ? { paths: [], refused: [] } : null)),
+    invoke: vi.fn(async (_name: string): Promise<unknown> => null),
     listen: vi.fn((event: string, listener: (payload: unknown) => void) => {
       listeners.set(event, listener);
       return () => listeners.delete(event);
@@ -16,6 +17,7 @@ const transport = vi.hoisted(() => {
   };
 });
 vi.mock("../../ipc/transport", () => transport);
+transport.invoke.mockImplementation(async (name) => (name === "cmd_app_take_opened_files" ? makeOpenedFiles() : null));
 
 
 

@@ -4,13 +4,13 @@ import { useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { listen } from "../../ipc/events";
-import { invoke } from "../../ipc/invoke";
 import { chooseFile } from "../../ipc/dialog";
+import { grantFileAccess, takeQueuedFiles } from "../api";
 import { installGlobalKeys } from "../globalKeys";
 import { useOverlays } from "../overlays";
 import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
-import { toastFailure } from "../../ui/notify";
+import { runCommand, toastFailure } from "../../ui/runCommand";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
 import { TopBar } from "./TopBar";
@@ -25,7 +25,7 @@ export function Frame() {
 
   const effects = useCallback(
     (): IntakeEffects => ({
-      take: () => invoke("cmd_app_take_opened_files"),
+      take: takeQueuedFiles,
       navigateDeep: (module, target) => useRoutes.getState().navigateDeep(module, target),
       refused: (name) => toast.error(latestT.current("start.openRefused", { name })),
       onlyFirst: (name) => toast.info(latestT.current("start.openOnlyFirst", { name })),
@@ -44,16 +44,13 @@ export function Frame() {
     return release;
   }, [effects]);
 
-  const openFromDialog = async () => {
-    try {
+  const openFromDialog = () =>
+    runCommand(async () => {
       const path = await chooseFile(openDialogFilters(useRoutes.getState().route, (key) => t(`openDialog.${key}`)));
       if (path === null) return;
-      await invoke("cmd_fs_grant", { path });
+      await grantFileAccess(path);
       openPath(path, effects());
-    } catch (error) {
-      toastFailure(error);
-    }
-  };
+    });
 
   return (
     <div className="flex h-full flex-col bg-page font-ui text-ink" data-testid="app-frame">

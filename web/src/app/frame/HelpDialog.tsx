@@ -1,15 +1,15 @@
 // The help dialog: the global shortcuts, and the offline guide's page for the current route.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { toast } from "sonner";
 import { BookOpen, X } from "lucide-react";
 import { Dialog } from "radix-ui";
-import { invoke } from "../../ipc/invoke";
 import { errorMessage } from "../../ipc/errors";
+import { openHelp } from "../api";
 import { SHOW_HELP_EVENT } from "../globalKeys";
 import { guidePageForRoute } from "../helpPages";
 import { useRoutes } from "../routes";
 import { Button } from "../../ui/controls";
+import { runCommand } from "../../ui/runCommand";
 
 export function HelpDialog() {
   const { t, i18n } = useTranslation("shell");
@@ -22,13 +22,10 @@ export function HelpDialog() {
     return () => window.removeEventListener(SHOW_HELP_EVENT, show);
   }, []);
 
-  const openGuide = async () => {
-    try {
-      await invoke("cmd_help_open", { page: guidePageForRoute(route, i18n.language ?? "fr"), anchor: null });
-    } catch (error) {
-      toast.error(t("help.openFailed", { error: errorMessage(error) }));
-    }
-  };
+  const openGuide = () =>
+    runCommand(() => openHelp(guidePageForRoute(route, i18n.language ?? "fr"), null), {
+      failureText: (error) => t("help.openFailed", { error: errorMessage(error) }),
+    });
 
   const shortcuts: [string, string][] = [
     ["Ctrl+K", t("help.palette")],

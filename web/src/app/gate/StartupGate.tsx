@@ -1,7 +1,7 @@
 // Shows the screen the start-up gate decided on, and runs the gate when the page starts.
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
-import { invoke } from "../../ipc/invoke";
+import { stopMcp } from "../../modules/mcp/api";
 import { useGate, readDevView } from "../gate";
 import { StorageMissingScreen } from "./StorageMissingScreen";
 import { OnboardingScreen } from "../../auth/OnboardingScreen";
@@ -22,7 +22,7 @@ export function StartupGate() {
 
   useEffect(() => {
     // No session: the local assistant endpoint must not stay open to outside clients.
-    if (state === "needs-login" || state === "first-launch") invoke("cmd_mcp_stop").catch(() => undefined);
+    if (state === "needs-login" || state === "first-launch") stopMcp().catch(() => undefined);
   }, [state]);
 
   switch (state) {

@@ -4,10 +4,9 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { HardDrive } from "lucide-react";
-import { invoke } from "../../ipc/invoke";
-import type { StorageInfo } from "../../ipc/commands";
+import { resetStoragePointer, setStoragePointer, type StorageInfo } from "../../storage/api";
 import { Button, CheckField, Panel, TextField } from "../../ui/controls";
-import { toastFailure } from "../../ui/notify";
+import { runCommand } from "../../ui/runCommand";
 import { GateScreen } from "./GateScreen";
 
 export function StorageMissingScreen({ info, onRetry }: { info: StorageInfo | null; onRetry(): void }) {
@@ -16,15 +15,7 @@ export function StorageMissingScreen({ info, onRetry }: { info: StorageInfo | nu
   const [acknowledged, setAcknowledged] = useState(false);
   const [closing, setClosing] = useState(false);
 
-  const change = async (call: () => Promise<unknown>) => {
-    setClosing(true);
-    try {
-      await call();
-    } catch (error) {
-      toastFailure(error);
-      setClosing(false);
-    }
-  };
+  const change = (call: () => Promise<unknown>) => runCommand(call, { busy: setClosing, keepBusyOnSuccess: true });
 
   if (closing) {
     return (
@@ -58,7 +49,7 @@ export function StorageMissingScreen({ info, onRetry }: { info: StorageInfo | nu
           <Button
             variant="secondary"
             disabled={path.trim() === ""}
-            onClick={() => void change(() => invoke("cmd_storage_set_pointer", { newPath: path.trim() }))}
+            onClick={() => void change(() => setStoragePointer(path.trim()))}
           >
             {t("storageMissing.repointSubmit")}
           </Button>
@@ -71,7 +62,7 @@ export function StorageMissingScreen({ info, onRetry }: { info: StorageInfo | nu
           {t("storageMissing.resetAck")}
         </CheckField>
         <div>
-          <Button variant="danger" disabled={!acknowledged} onClick={() => void change(() => invoke("cmd_storage_reset_pointer_to_default"))}>
+          <Button variant="danger" disabled={!acknowledged} onClick={() => void change(resetStoragePointer)}>
             {t("storageMissing.resetSubmit")}
           </Button>
         </div>

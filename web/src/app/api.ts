@@ -1,0 +1,43 @@
+// The shell's own commands: opened files, file access, printing, external links, the help
+// window, the quit handshake and the program's folders. Their failures are `AppError`
+// (opened files, file access), or a plain text (printing, external links, the help window).
+import { invoke } from "../ipc/invoke";
+
+/** Files opened through the system: the accepted paths and the refused ones, each in list order. */
+export interface OpenedFilesReply {
+  readonly paths: readonly string[];
+  readonly refused: readonly string[];
+}
+
+/** Where `openExternal` goes: a message to the support address, or a page of the product's site. */
+export type ExternalLink =
+  | { readonly kind: "mail"; readonly subject: string; readonly body: string }
+  | { readonly kind: "site"; readonly path: string };
+
+/** "auto" when the program updates itself, "portable" when it runs from a portable folder. */
+export type UpdateMode = "auto" | "portable";
+
+/** Takes (and empties) the queue of files opened through the system. */
+export const takeQueuedFiles = () => invoke<OpenedFilesReply>("cmd_app_take_opened_files");
+
+/** Lets the page read one file the user chose. */
+export const grantFileAccess = (path: string) => invoke<null>("cmd_fs_grant", { path });
+
+/** Tells the back end that pending saves are done and the program may exit. */
+export const readyToQuit = () => invoke<null>("cmd_app_ready_to_quit");
+
+/** Opens the guide's page (and anchor) in the help window; both null open its first page. */
+export const openHelp = (page: string | null, anchor: string | null) => invoke<null>("cmd_help_open", { page, anchor });
+
+/** Prints the calling window. */
+export const printWindow = () => invoke<null>("cmd_app_print");
+
+export const openExternal = (link: ExternalLink) => invoke<null>("cmd_app_open_external", { link });
+
+/** The portable data folder, or null when the program is not portable. */
+export const portableDir = () => invoke<string | null>("cmd_app_portable_dir");
+
+/** The folder of the log files. */
+export const logDir = () => invoke<string>("cmd_app_log_dir");
+
+export const updateMode = () => invoke<UpdateMode>("cmd_app_update_mode");

@@ -1,0 +1,30 @@
+// The local assistant endpoint (MCP) and its bridge: the frame stops the server when no
+// session is open and answers each tool call; the assistant page starts it. Failures are
+// `AppError`; every command but `stopMcp` needs a session.
+import { invoke } from "../../ipc/invoke";
+
+/** The running server: its loopback URL, port, bearer token and number of tools offered. */
+export interface McpStatus {
+  readonly url: string;
+  readonly port: number;
+  readonly token: string;
+  readonly tools: number;
+}
+
+/** One outside tool call, as the event "mcp://call" carries it; `arguments` is {} when the client sent none. */
+export interface McpCall {
+  readonly id: number;
+  readonly tool: string;
+  readonly arguments: unknown;
+}
+
+/** Starts the server with the tool definitions of the open document. */
+export const startMcp = (tools: readonly unknown[]) => invoke<McpStatus>("cmd_mcp_start", { tools });
+
+/** The running server, or null when it is stopped. */
+export const mcpStatus = () => invoke<McpStatus | null>("cmd_mcp_status");
+
+export const stopMcp = () => invoke<null>("cmd_mcp_stop");
+
+/** Answers one tool call: the tool's text, or its failure's text with `isError`. */
+export const respondToMcpCall = (id: number, text: string, isError: boolean) => invoke<null>("cmd_mcp_respond", { id, text, isError });

@@ -1,0 +1,32 @@
+// Test data of the front end, one maker per reply shape: each fills every member with a
+// plausible value, and a test names only the members its case is about.
+import type { OpenedFilesReply } from "../app/api";
+import type { UserProfile } from "../auth/api";
+import type { StorageInfo } from "../storage/api";
+
+export function makeProfile(over: Partial<UserProfile> = {}): UserProfile {
+  return {
+    user_id: "0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b",
+    display_name: "Alice",
+    email: "alice@example.com",
+    created_at: 1,
+    updated_at: 1,
+    ...over,
+  };
+}
+
+export function makeStorageInfo(over: Partial<StorageInfo> = {}): StorageInfo {
+  return {
+    currentDataDir: "/home/u/.local/share/varelix",
+    defaultDataDir: "/home/u/.local/share/varelix",
+    isCustom: false,
+    configFilePath: "/home/u/.local/share/varelix/storage.json",
+    hasResidualsAtDefault: false,
+    dataDirAvailable: true,
+    ...over,
+  };
+}
+
+export function makeOpenedFiles(over: Partial<OpenedFilesReply> = {}): OpenedFilesReply {
+  return { paths: [], refused: [], ...over };
+}
