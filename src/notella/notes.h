@@ -18,8 +18,8 @@ namespace varelix::notella {
 
 enum class NoteScope { Live, Trash };
 
-// Checks the input, inserts the live note and its links in one transaction, and answers the
-// note as written.
+// Checks the input, inserts the live note and its links, and attaches the tenant's dangling
+// links written with its title, all in one transaction; answers the note as written.
 [[nodiscard]] std::expected<Note, CommandError> insert_note(db::TenantScopedConn& conn, NoteInput const& input);
 
 // The tenant's note with that id, live or in the trash; nothing for an id the tenant does

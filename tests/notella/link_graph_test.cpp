@@ -48,15 +48,17 @@ TEST(NotellaBacklinks, ListsEveryOccurrenceFromLiveSourcesNewestFirst) {
     EXPECT_EQ(keys, (Strings{"link_id", "source_note_id", "source_title", "target_title", "context", "created_at"}));
     EXPECT_EQ(titles_of(backlinks, "source_title"), (Strings{"A", "A", "Beta", "D"}));
     EXPECT_EQ(backlinks[0]["context"], "un [[Beta]] deux [[Beta|label]]");
-    EXPECT_EQ(backlinks[3]["target_title"], "beta"); // dangling, matched by title; not the dangling alias
+    EXPECT_EQ(backlinks[3]["target_title"], "beta"); // written before Beta existed; the alias link is not listed
     EXPECT_EQ(backlinks[3]["created_at"], 10);
 
     // Retitled: the links detached from the old title are no longer backlinks.
     update_note(s, b, {{"title", "Bêta"}});
     EXPECT_EQ(titles_of(s.ok("cmd_notella_list_backlinks", {{"noteId", b}}), "source_title"), Strings{});
 
+    // A link written while Beta is in the trash stays dangling, and is found by its title.
     s.ok("cmd_notella_delete_note", {{"id", b}});
-    EXPECT_TRUE(s.ok("cmd_notella_list_backlinks", {{"noteId", b}}).empty()); // a trashed note is still found
+    make_note_id(s, "E", "[[BêTA]]");
+    EXPECT_EQ(titles_of(s.ok("cmd_notella_list_backlinks", {{"noteId", b}}), "source_title"), Strings{"E"});
     EXPECT_EQ(s.error("cmd_notella_list_backlinks", {{"noteId", "absent"}}), not_found("absent"));
     EXPECT_EQ(s.error("cmd_notella_list_backlinks", {{"noteId", ""}}), invalid("empty note_id"));
 }

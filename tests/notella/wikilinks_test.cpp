@@ -36,6 +36,8 @@ TEST(NotellaWikilinks, MarkdownBecomesOneRowPerOccurrence) {
         {"`[[dans du code]]`", {"dans du code"}},
         {"[[ouvert sans fin", {}},
         {"[[]] [[a]] ]] [[", {"a"}},
+        {"# Titre [[Alpha]]\n## [[Beta#Section]]", {"Alpha", "Beta#Section"}},
+        {"\\[\\[pas un lien\\]\\] mais \\[[oui]]", {"oui"}},
     };
     std::string id = make_note_id(s, "Source");
     for (auto const& c : cases) {
@@ -92,10 +94,21 @@ TEST(NotellaWikilinks, TargetsResolveByLiveTitleThenByAliasFoldingOnlyAscii) {
     EXPECT_EQ(links[5].target_note_id, source);
     (void)ecole;
 
-    // Creating the target later leaves an earlier dangling link dangling.
-    std::string early = make_note_id(s, "Early", "[[Gamma]]");
+}
+
+TEST(NotellaWikilinks, LinksToAMissingNoteAreAttachedWhenItAppears) {
+    SessionFixture s;
+    std::string early = make_note_id(s, "Early", "[[Gamma]] [[gamma|g]] [[Delta]]");
+    std::string resolved_elsewhere = make_note_id(s, "Autre Gamma");
+    update_note(s, resolved_elsewhere, {{"title", "GAMMA"}});
+    EXPECT_EQ(target_of(s, early, 0), resolved_elsewhere); // attached by the retitle
+    std::string other = make_note_id(s, "Other", "[[Gamma]]");
+
     make_note_id(s, "Gamma");
-    EXPECT_EQ(target_of(s, early), std::nullopt);
+    EXPECT_EQ(target_of(s, early, 0), resolved_elsewhere); // links resolved elsewhere keep their note
+    EXPECT_EQ(target_of(s, other, 0), resolved_elsewhere);
+    std::string delta = make_note_id(s, "delta");
+    EXPECT_EQ(target_of(s, early, 2), delta);
 }
 
 TEST(NotellaWikilinks, SavingTheSameMarkdownAgainReplacesEveryRow) {
