@@ -56,8 +56,8 @@ std::expected<Change<int64_t>, ArgError> RecordReader::int64_change(std::string_
         auto number = found->get<uint64_t>();
         if (number <= static_cast<uint64_t>(INT64_MAX))
             return Change<int64_t>::set(static_cast<int64_t>(number));
-        return std::unexpected(m_args->invalid(m_key, "invalid value: " + describe_json_value(*found) +
-                                                          ", expected i64"));
+        return std::unexpected(
+            m_args->invalid(m_key, "invalid value: " + describe_json_value(*found) + ", expected i64"));
     }
     return std::unexpected(m_args->invalid_type(m_key, *found, "i64"));
 }
