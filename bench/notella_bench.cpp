@@ -47,26 +47,27 @@ Collection& collection() {
         for (int i = 0; i < note_count; ++i) {
             c->ids.push_back(new_id());
             std::string text = "Compte rendu " + std::to_string(i) + " : réunion du projet, budget et calendrier.";
-            check(conn.execute("INSERT INTO notella_notes (id, tenant_id, title, content_md, content_text, created_at, "
-                               "updated_at) VALUES (:id, :thex, :title, :text, :text, :t, :t)",
-                               {{":id", c->ids.back()}, {":title", "Note " + std::to_string(i)}, {":text", text},
-                                {":t", i}}),
+            check(conn.execute(
+                      "INSERT INTO notella_notes (id, tenant_id, title, content_md, content_text, created_at, "
+                      "updated_at) VALUES (:id, :thex, :title, :text, :text, :t, :t)",
+                      {{":id", c->ids.back()}, {":title", "Note " + std::to_string(i)}, {":text", text}, {":t", i}}),
                   "note");
-            check(conn.execute("INSERT INTO notella_note_tags (id, tenant_id, note_id, tag, created_at) "
-                               "VALUES (:id, :thex, :note, :tag, 0)",
-                               {{":id", new_id()}, {":note", c->ids.back()}, {":tag", "tag" + std::to_string(i % 100)}}),
-                  "tag");
+            check(
+                conn.execute("INSERT INTO notella_note_tags (id, tenant_id, note_id, tag, created_at) "
+                             "VALUES (:id, :thex, :note, :tag, 0)",
+                             {{":id", new_id()}, {":note", c->ids.back()}, {":tag", "tag" + std::to_string(i % 100)}}),
+                "tag");
         }
         auto link = [&](int source, std::optional<int> target, std::string const& title) {
-            check(conn.execute("INSERT INTO notella_links (id, tenant_id, source_note_id, target_note_id, "
-                               "target_title, context, created_at) VALUES (:id, :thex, :s, :t, :title, :ctx, :now)",
-                               {{":id", new_id()},
-                                {":s", c->ids[static_cast<size_t>(source)]},
-                                {":t", target ? std::optional<std::string>(c->ids[static_cast<size_t>(*target)])
-                                              : std::nullopt},
-                                {":title", title},
-                                {":ctx", "… [[" + title + "]] …"},
-                                {":now", source}}),
+            check(conn.execute(
+                      "INSERT INTO notella_links (id, tenant_id, source_note_id, target_note_id, "
+                      "target_title, context, created_at) VALUES (:id, :thex, :s, :t, :title, :ctx, :now)",
+                      {{":id", new_id()},
+                       {":s", c->ids[static_cast<size_t>(source)]},
+                       {":t", target ? std::optional<std::string>(c->ids[static_cast<size_t>(*target)]) : std::nullopt},
+                       {":title", title},
+                       {":ctx", "… [[" + title + "]] …"},
+                       {":now", source}}),
                   "link");
         };
         for (int i = 0; i < note_count; ++i) {
@@ -112,7 +113,10 @@ void search_over_50000_notes(benchmark::State& state) {
     auto& c = collection();
     auto conn = c.session.conn();
     against_baseline(
-        state, [&] { benchmark::DoNotOptimize(c.session.ok("cmd_notella_search_notes", {{"query", "réunion budg"}})); },
+        state,
+        [&] {
+            benchmark::DoNotOptimize(c.session.ok("cmd_notella_search_notes", {{"query", "réunion budg"}}));
+        },
         [&] {
             rows(conn,
                  "SELECT rowid, snippet(notella_notes_fts, -1, '[', ']', '…', 12), bm25(notella_notes_fts) AS rank "
@@ -126,7 +130,10 @@ void backlinks_over_50000_notes(benchmark::State& state) {
     auto& c = collection();
     auto conn = c.session.conn();
     against_baseline(
-        state, [&] { benchmark::DoNotOptimize(c.session.ok("cmd_notella_list_backlinks", {{"noteId", c.ids[0]}})); },
+        state,
+        [&] {
+            benchmark::DoNotOptimize(c.session.ok("cmd_notella_list_backlinks", {{"noteId", c.ids[0]}}));
+        },
         [&] {
             rows(conn,
                  "SELECT l.id, l.source_note_id, s.title, l.target_title, l.context, l.created_at "
@@ -177,7 +184,8 @@ void save_note_with_200_links(benchmark::State& state) {
     testing::SessionFixture s;
     std::vector<std::string> titles;
     for (int i = 0; i < 100; ++i)
-        titles.push_back(s.ok("cmd_notella_create_note", {{"input", {{"title", "Cible " + std::to_string(i)}}}})["title"]);
+        titles.push_back(
+            s.ok("cmd_notella_create_note", {{"input", {{"title", "Cible " + std::to_string(i)}}}})["title"]);
     std::string markdown;
     for (int i = 0; i < 200; ++i)
         markdown += "Paragraphe " + std::to_string(i) + " qui renvoie à [[" +
@@ -187,7 +195,10 @@ void save_note_with_200_links(benchmark::State& state) {
     auto conn = s.conn();
     against_baseline(
         state,
-        [&] { benchmark::DoNotOptimize(s.ok("cmd_notella_update_note", {{"id", id}, {"patch", {{"content_md", markdown}}}})); },
+        [&] {
+            benchmark::DoNotOptimize(
+                s.ok("cmd_notella_update_note", {{"id", id}, {"patch", {{"content_md", markdown}}}}));
+        },
         [&] {
             auto transaction = conn.transaction(db::TransactionKind::Immediate);
             check(conn.execute("UPDATE notella_notes SET content_md = :md, updated_at = 1 WHERE id = :id",
@@ -196,10 +207,11 @@ void save_note_with_200_links(benchmark::State& state) {
             check(conn.execute("DELETE FROM notella_links WHERE source_note_id = :id", {{":id", baseline_id}}),
                   "delete");
             for (int i = 0; i < 200; ++i)
-                check(conn.execute("INSERT INTO notella_links (id, tenant_id, source_note_id, target_note_id, "
-                                   "target_title, context, created_at) VALUES (:id, :thex, :s, NULL, :t, :t, 1)",
-                                   {{":id", new_id()}, {":s", baseline_id}, {":t", titles[static_cast<size_t>(i / 2)]}}),
-                      "insert");
+                check(
+                    conn.execute("INSERT INTO notella_links (id, tenant_id, source_note_id, target_note_id, "
+                                 "target_title, context, created_at) VALUES (:id, :thex, :s, NULL, :t, :t, 1)",
+                                 {{":id", new_id()}, {":s", baseline_id}, {":t", titles[static_cast<size_t>(i / 2)]}}),
+                    "insert");
             (void)transaction->commit();
         });
 }

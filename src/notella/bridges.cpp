@@ -8,7 +8,6 @@
 #include "notella/notes.h"
 #include "notella/rows.h"
 
-
 namespace varelix::notella {
 
 namespace {
@@ -24,9 +23,8 @@ constexpr std::string_view find_live_sql =
     "SELECT id, note_id, artefact_kind, artefact_ref, label, created_at FROM notella_bridges "
     "WHERE tenant_id = :thex AND note_id = :note_id AND artefact_kind = :kind AND artefact_ref = :ref "
     "AND deleted_at IS NULL";
-constexpr std::string_view delete_sql =
-    "UPDATE notella_bridges SET deleted_at = :now, device_id = :dev "
-    "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NULL";
+constexpr std::string_view delete_sql = "UPDATE notella_bridges SET deleted_at = :now, device_id = :dev "
+                                        "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NULL";
 constexpr std::string_view for_note_sql =
     "SELECT id, note_id, artefact_kind, artefact_ref, label, created_at FROM notella_bridges "
     "WHERE tenant_id = :thex AND note_id = :note_id AND deleted_at IS NULL ORDER BY created_at DESC";
@@ -43,8 +41,8 @@ constexpr std::string_view notes_linking_sql =
 
 std::expected<NoteBridge, AppError> map_bridge(db::Row const& row) {
     NoteBridge bridge;
-    auto read = db::read_columns(row, bridge.id, bridge.note_id, bridge.artefact_kind, bridge.artefact_ref, bridge.label,
-                             bridge.created_at);
+    auto read = db::read_columns(row, bridge.id, bridge.note_id, bridge.artefact_kind, bridge.artefact_ref,
+                                 bridge.label, bridge.created_at);
     if (!read)
         return std::unexpected(read.error());
     return bridge;
@@ -106,15 +104,17 @@ std::expected<std::vector<NoteBridge>, CommandError> list_bridges_for_note(db::T
     return collect_rows<NoteBridge>(conn, for_note_sql, {{":note_id", note_id}}, map_bridge);
 }
 
-std::expected<std::vector<NoteBridge>, CommandError>
-list_bridges_for_artefact(db::TenantScopedConn& conn, std::string_view kind, std::string_view ref) {
+std::expected<std::vector<NoteBridge>, CommandError> list_bridges_for_artefact(db::TenantScopedConn& conn,
+                                                                               std::string_view kind,
+                                                                               std::string_view ref) {
     if (auto ok = check_artefact_kind(kind); !ok)
         return std::unexpected(ok.error());
     return collect_rows<NoteBridge>(conn, for_artefact_sql, {{":kind", kind}, {":ref", ref}}, map_bridge);
 }
 
-std::expected<std::vector<ArtefactNoteLink>, CommandError>
-list_notes_linking_artefact(db::TenantScopedConn& conn, std::string_view kind, std::string_view ref) {
+std::expected<std::vector<ArtefactNoteLink>, CommandError> list_notes_linking_artefact(db::TenantScopedConn& conn,
+                                                                                       std::string_view kind,
+                                                                                       std::string_view ref) {
     if (auto ok = check_artefact_kind(kind); !ok)
         return std::unexpected(ok.error());
     if (ref.empty())

@@ -49,10 +49,11 @@ struct ArtefactNoteLink {
 // Newest first; a note in the trash keeps its bridges listed.
 [[nodiscard]] std::expected<std::vector<NoteBridge>, CommandError> list_bridges_for_note(db::TenantScopedConn& conn,
                                                                                          std::string_view note_id);
-[[nodiscard]] std::expected<std::vector<NoteBridge>, CommandError>
-list_bridges_for_artefact(db::TenantScopedConn& conn, std::string_view kind, std::string_view ref);
+[[nodiscard]] std::expected<std::vector<NoteBridge>, CommandError> list_bridges_for_artefact(db::TenantScopedConn& conn,
+                                                                                             std::string_view kind,
+                                                                                             std::string_view ref);
 // The live notes bridged to the artefact, by title (ASCII case folded), then newest bridge.
-[[nodiscard]] std::expected<std::vector<ArtefactNoteLink>, CommandError>
-list_notes_linking_artefact(db::TenantScopedConn& conn, std::string_view kind, std::string_view ref);
+[[nodiscard]] std::expected<std::vector<ArtefactNoteLink>, CommandError> list_notes_linking_artefact(
+    db::TenantScopedConn& conn, std::string_view kind, std::string_view ref);
 
 } // namespace varelix::notella

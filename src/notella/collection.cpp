@@ -19,8 +19,8 @@ constexpr std::string_view all_links_sql =
 
 } // namespace
 
-std::expected<std::vector<std::pair<std::string, std::string>>, CommandError>
-list_all_note_tags(db::TenantScopedConn& conn) {
+std::expected<std::vector<std::pair<std::string, std::string>>, CommandError> list_all_note_tags(
+    db::TenantScopedConn& conn) {
     using Pair = std::pair<std::string, std::string>;
     return collect_rows<Pair>(conn, all_note_tags_sql, {}, [](db::Row const& row) -> std::expected<Pair, AppError> {
         Pair pair;

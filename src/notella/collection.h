@@ -18,8 +18,8 @@ struct NoteLinkPair {
 };
 
 // (note id, tag) pairs.
-[[nodiscard]] std::expected<std::vector<std::pair<std::string, std::string>>, CommandError>
-list_all_note_tags(db::TenantScopedConn& conn);
+[[nodiscard]] std::expected<std::vector<std::pair<std::string, std::string>>, CommandError> list_all_note_tags(
+    db::TenantScopedConn& conn);
 // Distinct (source, target) pairs.
 [[nodiscard]] std::expected<std::vector<NoteLinkPair>, CommandError> list_all_links(db::TenantScopedConn& conn);
 

@@ -24,9 +24,8 @@ Reply with_text(CommandContext& ctx, Args const& args, std::string_view key, Ope
     auto text = args.text(key);
     if (!text)
         return error_reply(text.error());
-    return tenant_job(ctx, [text = std::move(*text), operation](TenantScopedConn& conn) {
-        return operation(conn, text);
-    });
+    return tenant_job(ctx,
+                      [text = std::move(*text), operation](TenantScopedConn& conn) { return operation(conn, text); });
 }
 
 // The commands taking `noteId` and a name (`tag`, `alias`).
@@ -74,8 +73,9 @@ Reply cmd_notella_create_note(CommandContext& ctx, Args const& args) {
 }
 
 Reply cmd_notella_get_note(CommandContext& ctx, Args const& args) {
-    return with_text(ctx, args, "id",
-                     [](TenantScopedConn& conn, std::string const& id) { return reply_of(load_note(conn, id), note_json); });
+    return with_text(ctx, args, "id", [](TenantScopedConn& conn, std::string const& id) {
+        return reply_of(load_note(conn, id), note_json);
+    });
 }
 
 Reply cmd_notella_list_notes(CommandContext& ctx, Args const& args) {
@@ -83,7 +83,8 @@ Reply cmd_notella_list_notes(CommandContext& ctx, Args const& args) {
     if (!filter_deleted)
         return error_reply(filter_deleted.error());
     auto scope = filter_deleted->value_or(false) ? NoteScope::Trash : NoteScope::Live;
-    return tenant_job(ctx, [scope](TenantScopedConn& conn) { return reply_list_of(list_notes(conn, scope), note_json); });
+    return tenant_job(ctx,
+                      [scope](TenantScopedConn& conn) { return reply_list_of(list_notes(conn, scope), note_json); });
 }
 
 Reply cmd_notella_delete_note(CommandContext& ctx, Args const& args) {
@@ -137,17 +138,17 @@ Reply cmd_notella_list_tags_for_note(CommandContext& ctx, Args const& args) {
 }
 
 Reply cmd_notella_add_tag(CommandContext& ctx, Args const& args) {
-    return with_note_and_name(ctx, args, "tag", [](TenantScopedConn& conn, std::string const& note_id,
-                                                   std::string const& tag) {
-        return reply_of(add_tag(conn, note_id, tag), tag_json);
-    });
+    return with_note_and_name(ctx, args, "tag",
+                              [](TenantScopedConn& conn, std::string const& note_id, std::string const& tag) {
+                                  return reply_of(add_tag(conn, note_id, tag), tag_json);
+                              });
 }
 
 Reply cmd_notella_remove_tag(CommandContext& ctx, Args const& args) {
-    return with_note_and_name(ctx, args, "tag", [](TenantScopedConn& conn, std::string const& note_id,
-                                                   std::string const& tag) {
-        return reply_of(remove_tag(conn, note_id, tag));
-    });
+    return with_note_and_name(ctx, args, "tag",
+                              [](TenantScopedConn& conn, std::string const& note_id, std::string const& tag) {
+                                  return reply_of(remove_tag(conn, note_id, tag));
+                              });
 }
 
 Reply cmd_notella_set_pinned(CommandContext& ctx, Args const& args) {
@@ -201,17 +202,17 @@ Reply cmd_notella_list_aliases_for_note(CommandContext& ctx, Args const& args) {
 }
 
 Reply cmd_notella_add_alias(CommandContext& ctx, Args const& args) {
-    return with_note_and_name(ctx, args, "alias", [](TenantScopedConn& conn, std::string const& note_id,
-                                                     std::string const& alias) {
-        return reply_of(add_alias(conn, note_id, alias), alias_json);
-    });
+    return with_note_and_name(ctx, args, "alias",
+                              [](TenantScopedConn& conn, std::string const& note_id, std::string const& alias) {
+                                  return reply_of(add_alias(conn, note_id, alias), alias_json);
+                              });
 }
 
 Reply cmd_notella_remove_alias(CommandContext& ctx, Args const& args) {
-    return with_note_and_name(ctx, args, "alias", [](TenantScopedConn& conn, std::string const& note_id,
-                                                     std::string const& alias) {
-        return reply_of(remove_alias(conn, note_id, alias));
-    });
+    return with_note_and_name(ctx, args, "alias",
+                              [](TenantScopedConn& conn, std::string const& note_id, std::string const& alias) {
+                                  return reply_of(remove_alias(conn, note_id, alias));
+                              });
 }
 
 Reply cmd_notella_search_notes(CommandContext& ctx, Args const& args) {
@@ -221,10 +222,10 @@ Reply cmd_notella_search_notes(CommandContext& ctx, Args const& args) {
     auto limit = args.optional_int64("limit");
     if (!limit)
         return error_reply(limit.error());
-    return tenant_job(ctx, [query = std::move(*query), limit = limit->value_or(default_search_limit)](
-                               TenantScopedConn& conn) {
-        return reply_list_of(search_notes(conn, query, limit), search_hit_json);
-    });
+    return tenant_job(
+        ctx, [query = std::move(*query), limit = limit->value_or(default_search_limit)](TenantScopedConn& conn) {
+            return reply_list_of(search_notes(conn, query, limit), search_hit_json);
+        });
 }
 
 Reply cmd_notella_list_all_links(CommandContext& ctx, Args const&) {

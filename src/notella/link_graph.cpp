@@ -42,7 +42,7 @@ struct Reached {
 std::expected<Backlink, AppError> map_backlink(db::Row const& row) {
     Backlink link;
     auto read = db::read_columns(row, link.link_id, link.source_note_id, link.source_title, link.target_title,
-                             link.context, link.created_at);
+                                 link.context, link.created_at);
     if (!read)
         return std::unexpected(read.error());
     return link;
@@ -65,12 +65,12 @@ std::expected<std::vector<Backlink>, CommandError> list_backlinks(db::TenantScop
     auto note = existing_note(conn, note_id);
     if (!note)
         return std::unexpected(note.error());
-    return collect_rows<Backlink>(conn, backlinks_sql, {{":note_id", note_id}, {":title", note->title}},
-                                  map_backlink);
+    return collect_rows<Backlink>(conn, backlinks_sql, {{":note_id", note_id}, {":title", note->title}}, map_backlink);
 }
 
-std::expected<std::vector<NoteNeighbor>, CommandError>
-list_neighbors(db::TenantScopedConn& conn, std::string_view note_id, std::optional<int64_t> max_depth) {
+std::expected<std::vector<NoteNeighbor>, CommandError> list_neighbors(db::TenantScopedConn& conn,
+                                                                      std::string_view note_id,
+                                                                      std::optional<int64_t> max_depth) {
     if (note_id.empty())
         return std::unexpected(notella_error(NotellaError::EmptyNoteId));
     int64_t limit = max_depth.value_or(2) < 2 ? 1 : 2;
@@ -82,8 +82,8 @@ list_neighbors(db::TenantScopedConn& conn, std::string_view note_id, std::option
         queue.pop_front();
         if (depth >= limit)
             continue;
-        for (auto [sql, direction] : {std::pair{outgoing_sql, LinkDirection::Outgoing},
-                                      std::pair{incoming_sql, LinkDirection::Incoming}}) {
+        for (auto [sql, direction] :
+             {std::pair{outgoing_sql, LinkDirection::Outgoing}, std::pair{incoming_sql, LinkDirection::Incoming}}) {
             auto reached = collect_rows<Reached>(conn, sql, {{":note_id", id}}, map_reached);
             if (!reached)
                 return std::unexpected(reached.error());

@@ -42,7 +42,8 @@ struct NoteNeighbor {
 // Breadth-first over resolved links between live notes, outgoing before incoming, each note
 // once at its smallest depth; the start note is never listed. `max_depth` absent is 2, and
 // is clamped to 1 or 2. An unknown note has no neighbours.
-[[nodiscard]] std::expected<std::vector<NoteNeighbor>, CommandError>
-list_neighbors(db::TenantScopedConn& conn, std::string_view note_id, std::optional<int64_t> max_depth);
+[[nodiscard]] std::expected<std::vector<NoteNeighbor>, CommandError> list_neighbors(db::TenantScopedConn& conn,
+                                                                                    std::string_view note_id,
+                                                                                    std::optional<int64_t> max_depth);
 
 } // namespace varelix::notella

@@ -26,7 +26,8 @@ CommandError notella_error(NotellaError error, std::string_view detail) {
     case NotellaError::ColorHexMalformed:
         return CommandError::invalid_input(fmt::format("color_hex must match ^#[0-9a-fA-F]{{6}}$ (got {})", d));
     case NotellaError::EmptyTag: return CommandError::invalid_input("empty tag");
-    case NotellaError::TagTooLong: return CommandError::invalid_input(fmt::format("tag too long (max {})", max_tag_bytes));
+    case NotellaError::TagTooLong:
+        return CommandError::invalid_input(fmt::format("tag too long (max {})", max_tag_bytes));
     case NotellaError::EmptyAlias: return CommandError::invalid_input("empty alias");
     case NotellaError::AliasTooLong:
         return CommandError::invalid_input(fmt::format("alias too long (max {})", max_alias_bytes));

@@ -9,22 +9,22 @@
 namespace varelix::notella {
 
 enum class NotellaError {
-    EmptyId,              // an id argument is empty
-    EmptyNoteId,          // a noteId (or note_id) argument is empty
-    NotFound,             // {id}: the tenant has no such note (or bridge)
+    EmptyId,     // an id argument is empty
+    EmptyNoteId, // a noteId (or note_id) argument is empty
+    NotFound,    // {id}: the tenant has no such note (or bridge)
     EmptyTitle,
     TitleTooLong,
     ContentMdTooLarge,
     ContentTextTooLarge,
-    ColorHexMalformed,    // {the text}
+    ColorHexMalformed, // {the text}
     EmptyTag,
     TagTooLong,
     EmptyAlias,
     AliasTooLong,
-    AliasOfAnotherNote,   // the name is live on another note
+    AliasOfAnotherNote, // the name is live on another note
     UnknownArtefactKind,
     EmptyArtefactRef,
-    UpdatedNoteVanished,  // the row a write just changed is gone
+    UpdatedNoteVanished, // the row a write just changed is gone
     RestoredNoteVanished,
     PinnedNoteVanished,
     TagInsertVanished,

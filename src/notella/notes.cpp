@@ -28,13 +28,11 @@ constexpr std::string_view trash_sql =
     "UPDATE notella_notes SET deleted_at = :now, updated_at = :now, device_id = :dev "
     "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NULL";
 
-constexpr std::string_view restore_sql =
-    "UPDATE notella_notes SET deleted_at = NULL, device_id = :dev "
-    "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NOT NULL";
+constexpr std::string_view restore_sql = "UPDATE notella_notes SET deleted_at = NULL, device_id = :dev "
+                                         "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NOT NULL";
 
-constexpr std::string_view pin_sql =
-    "UPDATE notella_notes SET pinned = :pinned, device_id = :dev "
-    "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NULL";
+constexpr std::string_view pin_sql = "UPDATE notella_notes SET pinned = :pinned, device_id = :dev "
+                                     "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NULL";
 
 std::string load_note_sql() {
     return fmt::format("SELECT {} FROM notella_notes WHERE id = :id AND tenant_id = :thex", note_columns);
@@ -51,8 +49,8 @@ std::string list_sql(NoteScope scope) {
 }
 
 // Runs one statement that must change the note's row; NotFound (the id) when it changed none.
-std::expected<void, CommandError> change_one_note(db::TenantScopedConn& conn, std::string_view sql,
-                                                  db::Params params, std::string_view id) {
+std::expected<void, CommandError> change_one_note(db::TenantScopedConn& conn, std::string_view sql, db::Params params,
+                                                  std::string_view id) {
     auto changed = conn.execute(sql, params);
     if (!changed)
         return std::unexpected(changed.error());
@@ -156,8 +154,7 @@ std::expected<std::vector<Note>, CommandError> list_notes(db::TenantScopedConn& 
     return collect_rows<Note>(conn, list_sql(scope), {}, map_note_row);
 }
 
-std::expected<Note, CommandError> update_note(db::TenantScopedConn& conn, std::string_view id,
-                                              NotePatch const& patch) {
+std::expected<Note, CommandError> update_note(db::TenantScopedConn& conn, std::string_view id, NotePatch const& patch) {
     if (id.empty())
         return std::unexpected(notella_error(NotellaError::EmptyId));
     auto stored = existing_note(conn, id);
@@ -232,7 +229,8 @@ std::expected<Note, CommandError> set_pinned(db::TenantScopedConn& conn, std::st
     auto device = conn.device_id();
     if (!device)
         return std::unexpected(device.error());
-    if (auto changed = change_one_note(conn, pin_sql, {{":pinned", pinned ? 1 : 0}, {":dev", *device}, {":id", id}}, id);
+    if (auto changed =
+            change_one_note(conn, pin_sql, {{":pinned", pinned ? 1 : 0}, {":dev", *device}, {":id", id}}, id);
         !changed)
         return std::unexpected(changed.error());
     return reload(conn, id, NotellaError::PinnedNoteVanished);

@@ -16,9 +16,8 @@ namespace varelix::notella {
 
 // `map(row)` answers std::expected<T, AppError>.
 template <typename T, typename Map>
-[[nodiscard]] std::expected<std::vector<T>, CommandError> collect_rows(db::TenantScopedConn& conn,
-                                                                       std::string_view sql, db::Params const& params,
-                                                                       Map map) {
+[[nodiscard]] std::expected<std::vector<T>, CommandError> collect_rows(db::TenantScopedConn& conn, std::string_view sql,
+                                                                       db::Params const& params, Map map) {
     std::vector<T> items;
     std::optional<AppError> failure;
     auto done = conn.query_each(sql, params, [&](db::Row const& row) {

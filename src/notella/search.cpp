@@ -59,8 +59,8 @@ std::optional<std::string> build_match_query(std::string_view query) {
     return expression;
 }
 
-std::expected<std::vector<NoteSearchHit>, CommandError> search_notes(db::TenantScopedConn& conn,
-                                                                    std::string_view query, int64_t limit) {
+std::expected<std::vector<NoteSearchHit>, CommandError> search_notes(db::TenantScopedConn& conn, std::string_view query,
+                                                                     int64_t limit) {
     auto expression = build_match_query(query);
     if (!expression)
         return std::vector<NoteSearchHit>{};

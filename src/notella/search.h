@@ -31,7 +31,7 @@ struct NoteSearchHit {
 
 // Best first, at most `limit` hits (clamped to 1..100).
 [[nodiscard]] std::expected<std::vector<NoteSearchHit>, CommandError> search_notes(db::TenantScopedConn& conn,
-                                                                                  std::string_view query,
-                                                                                  int64_t limit);
+                                                                                   std::string_view query,
+                                                                                   int64_t limit);
 
 } // namespace varelix::notella

@@ -41,7 +41,8 @@ std::expected<NoteTag, AppError> map_tag(db::Row const& row) {
 } // namespace
 
 std::expected<std::vector<std::string>, CommandError> list_all_tags(db::TenantScopedConn& conn) {
-    return collect_rows<std::string>(conn, all_tags_sql, {}, [](db::Row const& row) { return row.get<std::string>(0); });
+    return collect_rows<std::string>(conn, all_tags_sql, {},
+                                     [](db::Row const& row) { return row.get<std::string>(0); });
 }
 
 std::expected<std::vector<NoteTag>, CommandError> list_tags_for_note(db::TenantScopedConn& conn,

@@ -74,8 +74,9 @@ std::expected<NotePatch, ArgError> read_note_patch(Args const& args, std::string
     if (!record)
         return std::unexpected(record.error());
     NotePatch patch;
-    for (auto [member, out] : {std::pair{"title", &patch.title}, std::pair{"content_md", &patch.content_md},
-                               std::pair{"content_text", &patch.content_text}, std::pair{"color_hex", &patch.color_hex}})
+    for (auto [member, out] :
+         {std::pair{"title", &patch.title}, std::pair{"content_md", &patch.content_md},
+          std::pair{"content_text", &patch.content_text}, std::pair{"color_hex", &patch.color_hex}})
         if (auto read = read_text(*record, member, *out); !read)
             return std::unexpected(read.error());
     auto color_id = record->int64_change("color_id");

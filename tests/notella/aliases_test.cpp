@@ -82,8 +82,8 @@ TEST(NotellaAliases, RemovingLeavesATombstoneThatAnyNoteRevives) {
     std::string a = make_note_id(s, "A");
     std::string b = make_note_id(s, "B");
     auto first = add(s, a, "adr");
-    for (auto const& [note, alias] : std::vector<std::pair<std::string, std::string>>{
-             {a, " adr "}, {b, "adr"}, {"", ""}, {"absent", "adr"}})
+    for (auto const& [note, alias] :
+         std::vector<std::pair<std::string, std::string>>{{a, " adr "}, {b, "adr"}, {"", ""}, {"absent", "adr"}})
         EXPECT_TRUE(s.ok("cmd_notella_remove_alias", {{"noteId", note}, {"alias", alias}}).is_null());
     EXPECT_EQ(aliases_of(s, a), Strings{"adr"});
     EXPECT_TRUE(s.ok("cmd_notella_remove_alias", {{"noteId", a}, {"alias", "ADR"}}).is_null());

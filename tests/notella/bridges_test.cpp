@@ -129,8 +129,9 @@ TEST(NotellaBridges, ListingsByNoteArtefactAndLinkingNotes) {
     EXPECT_EQ(notes_linking(s, "doc").size(), 3u);
 
     EXPECT_TRUE(of_artefact(s, "").empty());
-    EXPECT_EQ(s.error("cmd_notella_list_notes_linking_artefact", {{"artefactKind", "scriva_document"}, {"artefactRef", ""}}),
-              invalid("empty artefact_ref"));
+    EXPECT_EQ(
+        s.error("cmd_notella_list_notes_linking_artefact", {{"artefactKind", "scriva_document"}, {"artefactRef", ""}}),
+        invalid("empty artefact_ref"));
     EXPECT_EQ(s.error("cmd_notella_list_bridges_for_artefact", {{"artefactKind", "x"}, {"artefactRef", "doc"}}),
               invalid(kind_message));
     EXPECT_EQ(s.error("cmd_notella_list_bridges_for_note", {{"noteId", ""}}), invalid("empty note_id"));

@@ -18,8 +18,9 @@ struct NoteSpec {
 };
 
 inline nlohmann::ordered_json make_note(SessionFixture& s, NoteSpec const& spec) {
-    return s.ok("cmd_notella_create_note",
-                {{"input", {{"title", spec.title}, {"content_md", spec.content_md}, {"content_text", spec.content_text}}}});
+    return s.ok(
+        "cmd_notella_create_note",
+        {{"input", {{"title", spec.title}, {"content_md", spec.content_md}, {"content_text", spec.content_text}}}});
 }
 
 inline std::string make_note_id(SessionFixture& s, std::string const& title, std::string const& content_md = "") {
@@ -71,7 +72,9 @@ inline std::vector<std::string> titles_of(nlohmann::ordered_json const& notes, c
     return out;
 }
 
-inline nlohmann::json invalid(std::string message) { return {{"kind", "InvalidInput"}, {"message", std::move(message)}}; }
+inline nlohmann::json invalid(std::string message) {
+    return {{"kind", "InvalidInput"}, {"message", std::move(message)}};
+}
 inline nlohmann::json not_found(std::string message) { return {{"kind", "NotFound"}, {"message", std::move(message)}}; }
 
 } // namespace varelix::testing

@@ -70,7 +70,8 @@ TEST(NotellaNotes, CreationRulesRefuseBeforeWritingAnything) {
     Case const cases[] = {
         {{{"title", " \n\u00a0\u3000"}}, "title must not be empty"},
         {{{"title", std::string(501, 'a')}}, "title too long (max 500)"},
-        {{{"title", [] {
+        {{{"title",
+           [] {
                std::string t;
                for (int i = 0; i < 251; ++i)
                    t += "é";
@@ -241,20 +242,42 @@ TEST(NotellaNotes, TrashAndRestoreMoveOnlyFromTheOtherState) {
 TEST(NotellaNotes, EveryCommandNeedsASession) {
     SessionFixture s;
     s.logout();
-    json args = {{"id", "x"},           {"noteId", "x"},     {"input", {{"title", "t"}}}, {"patch", json::object()},
-                 {"tag", "t"},          {"alias", "a"},      {"pinned", true},            {"query", "q"},
-                 {"artefactKind", "k"}, {"artefactRef", "r"}};
+    json args = {{"id", "x"},
+                 {"noteId", "x"},
+                 {"input", {{"title", "t"}}},
+                 {"patch", json::object()},
+                 {"tag", "t"},
+                 {"alias", "a"},
+                 {"pinned", true},
+                 {"query", "q"},
+                 {"artefactKind", "k"},
+                 {"artefactRef", "r"}};
     args["input"]["note_id"] = "x";
     args["input"]["artefact_kind"] = "scriva_document";
     args["input"]["artefact_ref"] = "r";
-    for (auto command :
-         {"cmd_notella_create_note", "cmd_notella_get_note", "cmd_notella_list_notes", "cmd_notella_delete_note",
-          "cmd_notella_restore_note", "cmd_notella_update_note", "cmd_notella_list_backlinks",
-          "cmd_notella_list_neighbors", "cmd_notella_add_tag", "cmd_notella_remove_tag",
-          "cmd_notella_list_tags_for_note", "cmd_notella_list_all_tags", "cmd_notella_set_pinned",
-          "cmd_notella_create_bridge", "cmd_notella_delete_bridge", "cmd_notella_list_bridges_for_note",
-          "cmd_notella_list_bridges_for_artefact", "cmd_notella_list_notes_linking_artefact",
-          "cmd_notella_add_alias", "cmd_notella_remove_alias", "cmd_notella_list_aliases_for_note",
-          "cmd_notella_search_notes", "cmd_notella_list_all_links", "cmd_notella_list_all_note_tags"})
+    for (auto command : {"cmd_notella_create_note",
+                         "cmd_notella_get_note",
+                         "cmd_notella_list_notes",
+                         "cmd_notella_delete_note",
+                         "cmd_notella_restore_note",
+                         "cmd_notella_update_note",
+                         "cmd_notella_list_backlinks",
+                         "cmd_notella_list_neighbors",
+                         "cmd_notella_add_tag",
+                         "cmd_notella_remove_tag",
+                         "cmd_notella_list_tags_for_note",
+                         "cmd_notella_list_all_tags",
+                         "cmd_notella_set_pinned",
+                         "cmd_notella_create_bridge",
+                         "cmd_notella_delete_bridge",
+                         "cmd_notella_list_bridges_for_note",
+                         "cmd_notella_list_bridges_for_artefact",
+                         "cmd_notella_list_notes_linking_artefact",
+                         "cmd_notella_add_alias",
+                         "cmd_notella_remove_alias",
+                         "cmd_notella_list_aliases_for_note",
+                         "cmd_notella_search_notes",
+                         "cmd_notella_list_all_links",
+                         "cmd_notella_list_all_note_tags"})
         EXPECT_EQ(s.error(command, args), json({{"kind", "SessionRequired"}})) << command;
 }

@@ -93,7 +93,6 @@ TEST(NotellaWikilinks, TargetsResolveByLiveTitleThenByAliasFoldingOnlyAscii) {
     EXPECT_EQ(links[4].target_note_id, std::nullopt);
     EXPECT_EQ(links[5].target_note_id, source);
     (void)ecole;
-
 }
 
 TEST(NotellaWikilinks, LinksToAMissingNoteAreAttachedWhenItAppears) {
@@ -132,8 +131,9 @@ TEST(NotellaUpdate, PatchesEachMemberAndKeepsWhatNullLeaves) {
     auto coloured = update_note(s, id, {{"color_hex", "#A1b2C3"}, {"color_id", 4}});
     EXPECT_EQ(coloured["color_hex"], "#A1b2C3");
     EXPECT_EQ(coloured["color_id"], 4);
-    auto kept = update_note(s, id, {{"color_hex", nullptr}, {"color_id", nullptr}, {"content_text", nullptr},
-                                    {"title", nullptr}, {"unknown", 1}});
+    auto kept = update_note(
+        s, id,
+        {{"color_hex", nullptr}, {"color_id", nullptr}, {"content_text", nullptr}, {"title", nullptr}, {"unknown", 1}});
     EXPECT_EQ(kept["color_hex"], "#A1b2C3");
     EXPECT_EQ(kept["color_id"], 4);
     EXPECT_EQ(kept["content_text"], "texte");
@@ -197,8 +197,8 @@ TEST(NotellaUpdate, AnUpdateWhoseLinksFailLeavesTheNoteAndItsLinksAsTheyWere) {
                                  "'boom' BEGIN SELECT RAISE(ABORT, 'link refused'); END")
                         .has_value());
     }
-    auto failure =
-        s.error("cmd_notella_update_note", {{"id", id}, {"patch", {{"title", "Nouveau"}, {"content_md", "[[C]] [[boom]]"}}}});
+    auto failure = s.error("cmd_notella_update_note",
+                           {{"id", id}, {"patch", {{"title", "Nouveau"}, {"content_md", "[[C]] [[boom]]"}}}});
     EXPECT_EQ(failure["kind"], "DatabaseError");
     EXPECT_EQ(s.ok("cmd_notella_get_note", {{"id", id}}), note);
     EXPECT_EQ(stored_links(s, id), links);
@@ -228,7 +228,8 @@ TEST(NotellaUpdate, ATitleChangeDetachesTheOldTitleAndAttachesTheNew) {
     std::string dangling = make_note_id(s, "D", "[[NeW]]");
     {
         auto conn = s.conn();
-        (void)conn.execute("UPDATE notella_links SET target_note_id = NULL WHERE source_note_id = :d", {{":d", dangling}});
+        (void)conn.execute("UPDATE notella_links SET target_note_id = NULL WHERE source_note_id = :d",
+                           {{":d", dangling}});
     }
     update_note(s, n, {{"title", "new"}});
     for (size_t i = 0; i < 3; ++i)
