@@ -11,16 +11,16 @@
 
 namespace varelix::testing {
 
-struct NoteSpec {
+struct NoteFields {
     std::string title = "Note";
     std::string content_md = "";
     nlohmann::json content_text = nullptr;
 };
 
-inline nlohmann::ordered_json make_note(SessionFixture& s, NoteSpec const& spec) {
+inline nlohmann::ordered_json make_note(SessionFixture& s, NoteFields const& fields) {
     return s.ok(
         "cmd_notella_create_note",
-        {{"input", {{"title", spec.title}, {"content_md", spec.content_md}, {"content_text", spec.content_text}}}});
+        {{"input", {{"title", fields.title}, {"content_md", fields.content_md}, {"content_text", fields.content_text}}}});
 }
 
 inline std::string make_note_id(SessionFixture& s, std::string const& title, std::string const& content_md = "") {
