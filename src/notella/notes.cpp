@@ -126,10 +126,8 @@ std::expected<Note, CommandError> insert_note(db::TenantScopedConn& conn, NoteIn
     // After the insert, so a link to the note's own title resolves to it.
     if (auto synced = sync_wikilinks(conn, note.id, note.content_md); !synced)
         return std::unexpected(synced.error());
-    // Links written before their target existed lead to it from now on, so the notes graph
-    // and the neighbourhood show them without waiting for their source's next save.
-    if (auto attached = attach_links(conn, note.id, note.title); !attached)
-        return std::unexpected(attached.error());
+    // Dangling links written with this title stay dangling: backlinks already find them by
+    // title, and only a retitle or their source's next save resolves them.
     if (auto committed = transaction->commit(); !committed)
         return std::unexpected(committed.error());
     return note;

@@ -95,7 +95,7 @@ TEST(NotellaWikilinks, TargetsResolveByLiveTitleThenByAliasFoldingOnlyAscii) {
     (void)ecole;
 }
 
-TEST(NotellaWikilinks, LinksToAMissingNoteAreAttachedWhenItAppears) {
+TEST(NotellaWikilinks, LinksToAMissingNoteAreAttachedByARetitleNotByACreation) {
     SessionFixture s;
     std::string early = make_note_id(s, "Early", "[[Gamma]] [[gamma|g]] [[Delta]]");
     std::string resolved_elsewhere = make_note_id(s, "Autre Gamma");
@@ -107,7 +107,9 @@ TEST(NotellaWikilinks, LinksToAMissingNoteAreAttachedWhenItAppears) {
     EXPECT_EQ(target_of(s, early, 0), resolved_elsewhere); // links resolved elsewhere keep their note
     EXPECT_EQ(target_of(s, other, 0), resolved_elsewhere);
     std::string delta = make_note_id(s, "delta");
-    EXPECT_EQ(target_of(s, early, 2), delta);
+    EXPECT_EQ(target_of(s, early, 2), std::nullopt); // a creation leaves dangling links dangling
+    update_note(s, early, {{"content_md", "[[Gamma]] [[gamma|g]] [[Delta]]"}});
+    EXPECT_EQ(target_of(s, early, 2), delta); // until their source is saved again
 }
 
 TEST(NotellaWikilinks, SavingTheSameMarkdownAgainReplacesEveryRow) {
