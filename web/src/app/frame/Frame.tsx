@@ -10,6 +10,7 @@ import { installGlobalKeys } from "../globalKeys";
 import { useOverlays } from "../overlays";
 import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
+import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
 import { runCommand, toastFailure } from "../../ui/runCommand";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
@@ -59,6 +60,7 @@ export function Frame() {
         <ModuleOutlet route={route} />
       </main>
       <HelpDialog />
+      <NoteCaptureDialog />
     </div>
   );
 }
