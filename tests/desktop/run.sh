@@ -23,8 +23,9 @@ fi
 data_home=$(mktemp -d)
 trap 'rm -rf "$data_home"' EXIT
 export VARELIX_BUILD_DIR="$build" VARELIX_E2E_TARGET=window XDG_DATA_HOME="$data_home"
-# The flows are written for the French interface, as a French desktop starts it.
-export LANGUAGE=fr LANG=C.UTF-8
+# The window starts in French, the page's own language, whatever this machine's language.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 cd "$here"
 xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- \
   node --test --test-concurrency=1 ../e2e/flows/*.e2e.mjs ./*.e2e.mjs

@@ -105,10 +105,6 @@ export class WebDriver {
     return this.#call("POST", `/element/${element[ELEMENT]}/click`, {});
   }
 
-  clear(element) {
-    return this.#call("POST", `/element/${element[ELEMENT]}/clear`, {});
-  }
-
   type(element, text) {
     return this.#call("POST", `/element/${element[ELEMENT]}/value`, { text });
   }

@@ -26,9 +26,10 @@ async function logLines(dataHome) {
 /**
  * Starts the program on `dataHome` and attaches a WebDriver session to its window; resolves
  * once the page is loaded. `args` are the program's arguments (`--automation` allows the
- * session; without it the attach fails).
+ * session; without it the attach fails); `failures` is the folder for the photographs of
+ * failed waits.
  */
-export async function startWindowApp(dataHome, { program, args = ["--automation"], env = {} } = {}) {
+export async function startWindowApp(dataHome, { program, failures, args = ["--automation"], env = {} } = {}) {
   const inspector = `127.0.0.1:${await freePort()}`;
   const child = spawn(program, args, {
     env: { ...process.env, XDG_DATA_HOME: dataHome, VARELIX_LOG: "debug", WEBKIT_INSPECTOR_SERVER: inspector, ...env },
@@ -52,7 +53,7 @@ export async function startWindowApp(dataHome, { program, args = ["--automation"
     await stop("SIGKILL");
     throw error;
   }
-  const page = new WindowPage(driver);
+  const page = new WindowPage(driver, failures);
   await page.waitForFunction(() => document.readyState === "complete");
 
   return {

@@ -4,12 +4,13 @@
 // text and names match case-insensitively as substrings unless `exact`, actions wait until
 // exactly one visible element matches (more than one is an error), and getByRole and
 // getByLabel skip hidden elements.
-import { writeFile } from "node:fs/promises";
+import { mkdir, writeFile } from "node:fs/promises";
+import { join } from "node:path";
 
 const TIMEOUT_MS = 30_000;
 const POLL_MS = 50;
 
-const KEYS = { Enter: "\uE007", Escape: "\uE00C", Tab: "\uE004", F1: "\uE031" };
+const KEYS = { Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Control: "\uE009", Escape: "\uE00C", F1: "\uE031" };
 
 // Runs in the page: the elements a chain of locator steps designates, in document order,
 // each with whether it is visible and enabled.
@@ -75,6 +76,16 @@ for (const step of steps) {
 return found.map((el) => ({ el, visible: visible(el), enabled: !el.disabled && el.getAttribute("aria-disabled") !== "true" }));
 `;
 
+// Runs in the page: the field's value, and `value` as a fresh field of its type would hold it.
+const SANITIZED = `
+const [field, value] = arguments;
+if (field.tagName !== "INPUT") return [field.value, value];
+const probe = document.createElement("input");
+probe.type = field.type;
+probe.value = value;
+return [field.value, probe.value];
+`;
+
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** A function and its argument as a body WebDriver can run asynchronously. */
@@ -135,7 +146,7 @@ export class WindowLocator {
       const found = await this.#resolve();
       if (!many && found.length > 1) throw new Error(`strict mode: ${found.length} elements match ${this.#name}`);
       if (accept(found)) return found;
-      if (Date.now() > deadline) throw new Error(`timeout waiting for ${what}: ${this.#name}`);
+      if (Date.now() > deadline) throw await this.#page.failure(`timeout waiting for ${what}: ${this.#name}`);
       await pause(POLL_MS);
     }
   }
@@ -169,11 +180,17 @@ export class WindowLocator {
     }
   }
 
-  /** Replaces the field's content by typing `value`, as a user would. */
+  /**
+   * Replaces the field's content as a user would: select all, delete, type `value`. (The
+   * protocol's "clear" sets the value without an input event, so a React field would put
+   * its old value back.)
+   */
   async fill(value) {
     const element = await this.#one("an editable element", (match) => match.enabled);
-    await this.#page.driver.clear(element);
-    if (value !== "") await this.#page.driver.type(element, value);
+    await this.#page.driver.type(element, `${KEYS.Control}a${KEYS.Control}${KEYS.Backspace}${value}`);
+    // The value as the field's type keeps it (an e-mail field drops outer spaces).
+    const [typed, expected] = await this.#page.driver.execute(SANITIZED, [element, value]);
+    if (typed !== expected) throw new Error(`fill: the field holds ${JSON.stringify(typed)}, not ${JSON.stringify(expected)}`);
   }
 
   async inputValue() {
@@ -188,8 +205,12 @@ export class WindowLocator {
 }
 
 export class WindowPage {
-  constructor(driver) {
+  #failures;
+
+  /** `failures`: the folder where the window is photographed when a wait fails. */
+  constructor(driver, failures) {
     this.driver = driver;
+    this.#failures = failures;
     this.keyboard = {
       press: async (key) => {
         if (!(key in KEYS)) throw new Error(`no WebDriver code for the key ${key}`);
@@ -214,6 +235,18 @@ export class WindowPage {
     return new WindowLocator(this, []).getByText(text, options);
   }
 
+  /** An error for `message`, naming the photograph of the window taken as it happened. */
+  async failure(message) {
+    try {
+      await mkdir(this.#failures, { recursive: true });
+      const path = join(this.#failures, `${new Date().toISOString().replaceAll(":", "-")}.png`);
+      await this.screenshot({ path });
+      return new Error(`${message} (window: ${path})`);
+    } catch {
+      return new Error(message);
+    }
+  }
+
   /** Runs `fn(arg)` in the page and resolves with its (awaited) result. */
   async evaluate(fn, arg) {
     const outcome = await this.driver.executeAsync(asyncBody(fn), [arg ?? null]);
@@ -224,7 +257,7 @@ export class WindowPage {
   async waitForFunction(fn, arg) {
     const deadline = Date.now() + TIMEOUT_MS;
     while (!(await this.evaluate(fn, arg))) {
-      if (Date.now() > deadline) throw new Error(`timeout waiting for ${fn}`);
+      if (Date.now() > deadline) throw await this.failure(`timeout waiting for ${fn}`);
       await pause(POLL_MS);
     }
   }

@@ -57,14 +57,18 @@ async function assertLanguageSwitchChangesEveryText(page, unchanged = []) {
   const language = await page.evaluate(() => localStorage.getItem("varelix-language"));
   await page.getByTestId("language-switch").first().click();
   await page.waitForFunction((previous) => localStorage.getItem("varelix-language") !== previous, language);
-  const switched = await page.evaluate(() => [localStorage.getItem("varelix-language"), document.documentElement.lang]);
-  assert.equal(switched[1], switched[0], "the page's lang follows the interface language");
+  await langFollows(page);
   const after = await visibleLines(page);
   const same = after.filter((line) => before.includes(line) && !unchanged.some((keep) => line.includes(keep)));
   assert.deepEqual(same, [], "texts left untranslated");
   await page.getByTestId("language-switch").first().click();
   await page.waitForFunction((previous) => localStorage.getItem("varelix-language") === previous, language);
+  await langFollows(page);
 }
+
+/** Waits until the page's lang names the interface language. */
+const langFollows = (page) =>
+  page.waitForFunction(() => document.documentElement.lang === localStorage.getItem("varelix-language"));
 
 const toastText = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
 

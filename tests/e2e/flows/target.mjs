@@ -50,7 +50,10 @@ async function startHarnessApp(dataHome) {
  * stop() -> {code, signal}}`, the page showing the program's first screen.
  */
 export function startApp(dataHome) {
-  if (TARGET === "window") return startWindowApp(dataHome, { program: join(buildDir(), "varelix") });
+  if (TARGET === "window") {
+    const failures = join(repoRoot, "artifacts", "desktop", "failures");
+    return startWindowApp(dataHome, { program: join(buildDir(), "varelix"), failures });
+  }
   return startHarnessApp(dataHome);
 }
 
