@@ -4,6 +4,7 @@
 #include "lib/run.h"
 
 #include "context/app_context.h"
+#include "kalora/reminders_handle.h"
 #include "lib/app.h"
 #include "lib/frontend_assets.h"
 #include "lib/portable_mode.h"
@@ -12,6 +13,7 @@
 #include "logfile/logging.h"
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files.h"
+#include "platform/linux/desktop_plugin_services.h"
 #include "platform/linux/gtk_shell.h"
 
 #include <pthread.h>
@@ -103,11 +105,16 @@ void run() {
         log::error(log::lib, "échec de la construction de l'application GTK : {}", built.error());
         std::exit(1);
     }
+    // The desktop's services before setup: the reminders scheduler it starts announces
+    // through this notifier even before a page has called a service.
+    (void)plugins::install_plugin_services(app, platform::desktop_plugin_services(app));
 
     // The same arguments go to the shell, which hands them to the running instance when
     // this is a second launch, and to the setup step, which queues the files they name.
     SetupOptions options{portable.folder, process_arguments(), working_folder()};
     int code = shell.run(options.arguments, [&options] { return setup(app, options); });
+    if (auto reminders = app.states.try_get<RemindersHandle>())
+        reminders->stop();
     std::exit(code);
 }
 

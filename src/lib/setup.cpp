@@ -3,6 +3,7 @@
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
+#include "core/time.h"
 #include "db/tenant_context_holder.h"
 #include "foldane/foldane_watcher.h"
 #include "kalora/reminders_handle.h"
@@ -12,6 +13,7 @@
 #include "logfile/log_writer.h"
 #include "mcp/mcp_state.h"
 #include "plugins/fs_scope.h"
+#include "plugins/plugin_services.h"
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
 #include "storage/storage_pointer.h"
@@ -33,6 +35,24 @@ bool path_status_readable(std::filesystem::path const& path) {
     std::error_code ec;
     (void)std::filesystem::symlink_status(path, ec);
     return !ec && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// The reminders scheduler announces through the shell's notifier and its events to the
+// pages; it runs from now on and works whenever a session is open.
+void start_reminders(App& app) {
+    auto services = plugins::ensure_plugin_services(app);
+    kalora::ReminderOutlets outlets{
+        [services](std::string const& title, std::string const& body) {
+            (void)services->notifier->notify({title, body, {}});
+        },
+        [&app](std::string_view event, nlohmann::ordered_json const& payload) -> std::expected<void, std::string> {
+            if (!plugins::is_valid_event_name(event))
+                return std::unexpected("invalid event name: " + std::string(event));
+            app.shell->emit(event, nlohmann::json::parse(payload.dump()));
+            return {};
+        }};
+    app.states.get<RemindersHandle>().replace(std::make_unique<kalora::RemindersScheduler>(
+        app.states.try_get<TenantContextHolder>(), std::move(outlets), [] { return now_ms(); }));
 }
 
 } // namespace
@@ -97,7 +117,7 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     // reads one are kept across restarts.
     (void)plugins::ensure_fs_scope(app);
 
-    // FIXME: the reminders task (reminders_loop) starts here and fills RemindersHandle.
+    start_reminders(app);
 
     auto tray = app.shell->build_tray();
     if (!tray)
