@@ -11,9 +11,11 @@ namespace varelix::kalora {
 
 namespace {
 
+// CROSS JOIN keeps the full-text match as the outer loop: the planner would otherwise walk
+// the tenant's events and run the match once per event.
 const std::string search_sql = fmt::format(
     "SELECT {}, bm25(kalora_events_fts) AS rank FROM kalora_events_fts "
-    "JOIN kalora_events e ON e.rowid = kalora_events_fts.rowid "
+    "CROSS JOIN kalora_events e ON e.rowid = kalora_events_fts.rowid "
     "WHERE kalora_events_fts MATCH :query AND e.tenant_id = :tenant AND e.deleted_at IS NULL "
     "ORDER BY rank ASC LIMIT {}",
     event_columns_e, max_search_hits);
