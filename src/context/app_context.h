@@ -4,7 +4,7 @@
 #pragma once
 
 #include "context/permissions.h"
-#include "lib/frontend_assets.h"
+#include "context/frontend_assets.h"
 
 #include <array>
 #include <cstdint>

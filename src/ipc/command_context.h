@@ -4,7 +4,7 @@
 
 #include "ipc/args.h"
 #include "ipc/shell_texts.h"
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <expected>
 #include <memory>

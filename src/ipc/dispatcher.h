@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ipc/command_table.h"
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <nlohmann/json.hpp>
 

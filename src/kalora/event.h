@@ -1,6 +1,6 @@
 // The calendar event as stored and answered, the content the front end sends to create or
 // rewrite one, the column list every event query selects, and the reading of event ids.
-// No JSON here beyond the conversions the idempotence memo needs.
+// The JSON form of an event is shared by every reply that carries one.
 #pragma once
 
 #include "core/app_error.h"
@@ -72,8 +72,5 @@ inline constexpr std::string_view event_columns_e =
 
 // The sixteen keys in their order, null for an absent member.
 [[nodiscard]] nlohmann::ordered_json event_json(Event const& event);
-// nlohmann's conversions, found by ADL: the idempotence memo keeps created events with them.
-void to_json(nlohmann::ordered_json& out, Event const& event);
-void from_json(nlohmann::ordered_json const& in, Event& event);
 
 } // namespace varelix::kalora

@@ -2,7 +2,6 @@
 #include "kalora/events.h"
 
 #include "core/time.h"
-#include "idempotence/memo.h"
 #include "kalora/event_rules.h"
 #include "kalora/utc_time.h"
 
@@ -40,8 +39,6 @@ constexpr std::string_view delete_sql =
 
 constexpr std::string_view exists_sql = "SELECT count(*) FROM kalora_events WHERE id = :id AND tenant_id = :tenant";
 
-constexpr std::string_view command_name = "cmd_kalora_create_event";
-
 db::Params content_params(EventInput const& input) {
     return {{":title", stored_title(input.title)},
             {":description", input.description},
@@ -62,7 +59,7 @@ std::expected<std::pair<int64_t, std::string>, CommandError> write_stamp(db::Ten
     auto now = now_ms();
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(CommandError(device.error()));
     return std::pair{now, std::move(*device)};
 }
 
@@ -80,12 +77,12 @@ std::expected<Event, CommandError> read_back(db::TenantScopedConn& conn, Uuid co
 std::expected<std::optional<Event>, CommandError> get_event(db::TenantScopedConn& conn, Uuid const& id) {
     auto row = conn.query_optional(get_event_sql, {{":id", id}});
     if (!row)
-        return std::unexpected(to_command_error(row.error()));
+        return std::unexpected(CommandError(row.error()));
     if (!*row)
         return std::optional<Event>{};
     auto event = event_from_row(**row);
     if (!event)
-        return std::unexpected(to_command_error(event.error()));
+        return std::unexpected(CommandError(event.error()));
     return std::optional<Event>(std::move(*event));
 }
 
@@ -109,17 +106,12 @@ std::expected<Event, CommandError> insert_event_with_id(db::TenantScopedConn& co
     params.push_back({":now", stamp->first});
     params.push_back({":dev", stamp->second});
     if (auto inserted = conn.execute(insert_event_sql, params); !inserted)
-        return std::unexpected(to_command_error(inserted.error()));
+        return std::unexpected(CommandError(inserted.error()));
     return read_back(conn, id, "created event vanished");
 }
 
-std::expected<Event, CommandError> create_event(db::TenantScopedConn& conn, EventInput const& input,
-                                                std::optional<std::string> const& request_id) {
-    std::optional<std::string_view> key;
-    if (request_id)
-        key = *request_id;
-    return idempotence::run_idempotent(command_name, key,
-                                       [&] { return insert_event_with_id(conn, new_uuid_v7(), input); });
+std::expected<Event, CommandError> create_event(db::TenantScopedConn& conn, EventInput const& input) {
+    return insert_event_with_id(conn, new_uuid_v7(), input);
 }
 
 std::expected<Event, CommandError> update_event(db::TenantScopedConn& conn, std::string_view id,
@@ -138,7 +130,7 @@ std::expected<Event, CommandError> update_event(db::TenantScopedConn& conn, std:
     params.push_back({":dev", stamp->second});
     auto changed = conn.execute(update_event_sql, params);
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(CommandError(changed.error()));
     if (*changed == 0)
         return std::unexpected(CommandError::not_found(std::string(id)));
     return read_back(conn, *parsed, "updated event vanished");
@@ -153,7 +145,7 @@ std::expected<Event, CommandError> exclude_occurrence(db::TenantScopedConn& conn
     // for this one's commit and then reads the list that holds it.
     auto transaction = conn.transaction(db::TransactionKind::Immediate);
     if (!transaction)
-        return std::unexpected(to_command_error(transaction.error()));
+        return std::unexpected(CommandError(transaction.error()));
     auto event = get_event(conn, *parsed);
     if (!event)
         return std::unexpected(event.error());
@@ -180,14 +172,14 @@ std::expected<Event, CommandError> exclude_occurrence(db::TenantScopedConn& conn
                                               {":dev", stamp->second},
                                               {":id", *parsed}});
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(CommandError(changed.error()));
     if (*changed == 0)
         return std::unexpected(CommandError::not_found(std::string(id)));
     auto updated = read_back(conn, *parsed, "event vanished after update");
     if (!updated)
         return updated;
     if (auto committed = transaction->commit(); !committed)
-        return std::unexpected(to_command_error(committed.error()));
+        return std::unexpected(CommandError(committed.error()));
     return updated;
 }
 
@@ -203,7 +195,7 @@ std::expected<void, CommandError> delete_event(db::TenantScopedConn& conn, std::
         return std::unexpected(stamp.error());
     auto changed = conn.execute(delete_sql, {{":now", stamp->first}, {":dev", stamp->second}, {":id", *parsed}});
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(CommandError(changed.error()));
     if (*changed == 0)
         return std::unexpected(CommandError::not_found(std::string(id)));
     return {};
@@ -212,10 +204,10 @@ std::expected<void, CommandError> delete_event(db::TenantScopedConn& conn, std::
 std::expected<bool, CommandError> event_exists(db::TenantScopedConn& conn, Uuid const& id) {
     auto row = conn.query_one(exists_sql, {{":id", id}});
     if (!row)
-        return std::unexpected(to_command_error(row.error()));
+        return std::unexpected(CommandError(row.error()));
     auto count = row->get<int64_t>(0);
     if (!count)
-        return std::unexpected(to_command_error(count.error()));
+        return std::unexpected(CommandError(count.error()));
     return *count > 0;
 }
 

@@ -28,10 +28,8 @@ enum class EditScope { ThisOnly, ThisAndFuture, All };
 // when the id is already taken; Internal "created event vanished" when the read-back fails.
 [[nodiscard]] std::expected<Event, CommandError> insert_event_with_id(db::TenantScopedConn& conn, Uuid const& id,
                                                                       EventInput const& input);
-// A new UUID v7 event; with a valid request id, a repeat within the memo's lifetime answers
-// the first result without inserting.
-[[nodiscard]] std::expected<Event, CommandError> create_event(db::TenantScopedConn& conn, EventInput const& input,
-                                                              std::optional<std::string> const& request_id);
+// A new event under a UUID v7 (the command layer memoises repeats of a request id).
+[[nodiscard]] std::expected<Event, CommandError> create_event(db::TenantScopedConn& conn, EventInput const& input);
 // Full replacement of a live event's content (absent members become null); the scope does
 // not change what is written. InvalidInput before NotFound.
 [[nodiscard]] std::expected<Event, CommandError> update_event(db::TenantScopedConn& conn, std::string_view id,

@@ -43,9 +43,9 @@ std::expected<std::vector<Event>, CommandError> list_events_raw(db::TenantScoped
         return true;
     });
     if (!done)
-        return std::unexpected(to_command_error(done.error()));
+        return std::unexpected(CommandError(done.error()));
     if (row_failure)
-        return std::unexpected(to_command_error(*row_failure));
+        return std::unexpected(CommandError(*row_failure));
     return events;
 }
 

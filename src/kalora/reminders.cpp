@@ -49,12 +49,12 @@ std::expected<std::vector<Event>, std::string> load_candidates(db::TenantScopedC
                                                                int64_t hi_now) {
     auto rows = conn.query(scan_sql, {{":lo_now", lo_now}, {":hi_now", hi_now}});
     if (!rows)
-        return std::unexpected("list_events_raw: " + display(to_command_error(rows.error())));
+        return std::unexpected("list_events_raw: " + display(CommandError(rows.error())));
     std::vector<Event> events;
     for (auto const& row : *rows) {
         auto event = event_from_row(row);
         if (!event)
-            return std::unexpected("list_events_raw: " + display(to_command_error(event.error())));
+            return std::unexpected("list_events_raw: " + display(CommandError(event.error())));
         events.push_back(std::move(*event));
     }
     return events;
@@ -165,10 +165,11 @@ void RemindersScheduler::loop(std::stop_token stop) {
 void RemindersScheduler::run_pass() {
     int64_t now = m_clock();
     auto context = m_holder->tenant_context_current();
-    if (!context) {
+    if (m_session_ended.exchange(false) || !context) {
         m_session.reset();
         m_last_pass_now.reset();
-        return;
+        if (!context)
+            return;
     }
     std::vector<ReminderFiredPayload> due;
     {

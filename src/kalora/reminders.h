@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -91,6 +92,10 @@ public:
     // One pass, on the calling thread: session start work, scan, announcements.
     void run_pass();
 
+    // The session ended (logout): the next session starts afresh, with its clean-up, even
+    // when it reuses the same tenant and an equal pool address.
+    void session_ended() { m_session_ended = true; }
+
 private:
     struct SessionMark {
         Uuid tenant_id{};
@@ -111,6 +116,7 @@ private:
     std::optional<SessionMark> m_session;
     std::optional<int64_t> m_last_pass_now;
     int64_t m_last_cleanup = 0;
+    std::atomic<bool> m_session_ended{false};
 
     std::mutex m_wake_mutex;
     std::condition_variable_any m_wake;

@@ -22,6 +22,12 @@ public:
         if (m_scheduler)
             m_scheduler->start();
     }
+    // Registered as a logout hook at setup.
+    void session_ended() {
+        std::lock_guard lock(m_mutex);
+        if (m_scheduler)
+            m_scheduler->session_ended();
+    }
     void stop() {
         std::unique_ptr<kalora::RemindersScheduler> running;
         {

@@ -66,14 +66,14 @@ std::expected<std::vector<EventSearchHit>, CommandError> search_events(db::Tenan
         return hits;
     auto rows = conn.query(search_sql, {{":query", expression}});
     if (!rows)
-        return std::unexpected(to_command_error(rows.error()));
+        return std::unexpected(CommandError(rows.error()));
     for (auto const& row : *rows) {
         auto event = event_from_row(row);
         if (!event)
-            return std::unexpected(to_command_error(event.error()));
+            return std::unexpected(CommandError(event.error()));
         auto rank = row.get<double>(16);
         if (!rank)
-            return std::unexpected(to_command_error(rank.error()));
+            return std::unexpected(CommandError(rank.error()));
         hits.push_back({std::move(*event), *rank});
     }
     return hits;
@@ -82,7 +82,7 @@ std::expected<std::vector<EventSearchHit>, CommandError> search_events(db::Tenan
 std::expected<std::vector<EventColor>, CommandError> list_event_colors(db::TenantScopedConn& conn) {
     auto rows = conn.query(colors_sql);
     if (!rows)
-        return std::unexpected(to_command_error(rows.error()));
+        return std::unexpected(CommandError(rows.error()));
     std::vector<EventColor> colors;
     for (auto const& row : *rows) {
         EventColor color;
@@ -95,7 +95,7 @@ std::expected<std::vector<EventColor>, CommandError> list_event_colors(db::Tenan
                                     clair ? nullptr : &clair.error(), sombre ? nullptr : &sombre.error(),
                                     nuit ? nullptr : &nuit.error()})
             if (failure)
-                return std::unexpected(to_command_error(*failure));
+                return std::unexpected(CommandError(*failure));
         colors.push_back({*id, *name, *clair, *sombre, *nuit});
     }
     return colors;

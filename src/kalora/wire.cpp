@@ -120,15 +120,6 @@ nlohmann::ordered_json array_of(std::vector<T> const& items, nlohmann::ordered_j
     return out;
 }
 
-nlohmann::ordered_json occurrence_json(EventOccurrence const& o) {
-    nlohmann::ordered_json out;
-    out["event"] = event_json(o.event);
-    out["occurrence_starts_at"] = o.occurrence_starts_at;
-    out["occurrence_ends_at"] = o.occurrence_ends_at;
-    out["is_recurring"] = o.is_recurring;
-    out["occurrence_id"] = o.occurrence_id;
-    return out;
-}
 
 nlohmann::ordered_json conflict_json(ImportConflict const& c) {
     nlohmann::ordered_json out;
@@ -146,22 +137,7 @@ nlohmann::ordered_json error_entry_json(ImportErrorEntry const& e) {
     return out;
 }
 
-nlohmann::ordered_json hit_json(EventSearchHit const& hit) {
-    nlohmann::ordered_json out;
-    out["event"] = event_json(hit.event);
-    out["rank"] = hit.rank;
-    return out;
-}
 
-nlohmann::ordered_json color_json(EventColor const& c) {
-    nlohmann::ordered_json out;
-    out["id"] = c.id;
-    out["name"] = c.name;
-    out["hex_clair"] = c.hex_clair;
-    out["hex_sombre"] = c.hex_sombre;
-    out["hex_nuit"] = c.hex_nuit;
-    return out;
-}
 
 } // namespace
 
@@ -225,9 +201,6 @@ std::expected<EditScope, ArgError> read_edit_scope(Args const& args, std::string
         args.invalid(key, "unknown variant `" + text + "`, expected one of `this_only`, `this_and_future`, `all`"));
 }
 
-nlohmann::ordered_json occurrences_json(std::vector<EventOccurrence> const& occurrences) {
-    return array_of(occurrences, &occurrence_json);
-}
 
 nlohmann::ordered_json import_report_json(IcalImportReport const& report) {
     nlohmann::ordered_json out;
@@ -247,8 +220,33 @@ nlohmann::ordered_json export_report_json(IcalExportReport const& report) {
     return out;
 }
 
-nlohmann::ordered_json search_hits_json(std::vector<EventSearchHit> const& hits) { return array_of(hits, &hit_json); }
 
-nlohmann::ordered_json colors_json(std::vector<EventColor> const& colors) { return array_of(colors, &color_json); }
+
+nlohmann::ordered_json occurrence_json(EventOccurrence const& o) {
+    nlohmann::ordered_json out;
+    out["event"] = event_json(o.event);
+    out["occurrence_starts_at"] = o.occurrence_starts_at;
+    out["occurrence_ends_at"] = o.occurrence_ends_at;
+    out["is_recurring"] = o.is_recurring;
+    out["occurrence_id"] = o.occurrence_id;
+    return out;
+}
+
+nlohmann::ordered_json search_hit_json(EventSearchHit const& hit) {
+    nlohmann::ordered_json out;
+    out["event"] = event_json(hit.event);
+    out["rank"] = hit.rank;
+    return out;
+}
+
+nlohmann::ordered_json event_color_json(EventColor const& c) {
+    nlohmann::ordered_json out;
+    out["id"] = c.id;
+    out["name"] = c.name;
+    out["hex_clair"] = c.hex_clair;
+    out["hex_sombre"] = c.hex_sombre;
+    out["hex_nuit"] = c.hex_nuit;
+    return out;
+}
 
 } // namespace varelix::kalora

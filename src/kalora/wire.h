@@ -28,10 +28,10 @@ namespace varelix::kalora {
 // "this_only", "this_and_future" or "all".
 [[nodiscard]] std::expected<EditScope, ArgError> read_edit_scope(Args const& args, std::string_view key);
 
-[[nodiscard]] nlohmann::ordered_json occurrences_json(std::vector<EventOccurrence> const& occurrences);
+[[nodiscard]] nlohmann::ordered_json occurrence_json(EventOccurrence const& occurrence);
 [[nodiscard]] nlohmann::ordered_json import_report_json(IcalImportReport const& report);
 [[nodiscard]] nlohmann::ordered_json export_report_json(IcalExportReport const& report);
-[[nodiscard]] nlohmann::ordered_json search_hits_json(std::vector<EventSearchHit> const& hits);
-[[nodiscard]] nlohmann::ordered_json colors_json(std::vector<EventColor> const& colors);
+[[nodiscard]] nlohmann::ordered_json search_hit_json(EventSearchHit const& hit);
+[[nodiscard]] nlohmann::ordered_json event_color_json(EventColor const& color);
 
 } // namespace varelix::kalora

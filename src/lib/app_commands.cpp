@@ -4,8 +4,8 @@
 #include "lib/external_link.h"
 #include "lib/portable_mode.h"
 #include "lib/quit_handshake.h"
-#include "opened_files/launch_files.h"
-#include "storage/storage_state.h"
+#include "core/unicode_text.h"
+#include "context/storage_state.h"
 
 namespace varelix {
 

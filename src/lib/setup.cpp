@@ -17,7 +17,7 @@
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
 #include "storage/storage_pointer.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +48,7 @@ void start_reminders(App& app) {
         [&app](std::string_view event, nlohmann::ordered_json const& payload) -> std::expected<void, std::string> {
             if (!plugins::is_valid_event_name(event))
                 return std::unexpected("invalid event name: " + std::string(event));
-            app.shell->emit(event, nlohmann::json::parse(payload.dump()));
+            app.shell->emit(event, payload);
             return {};
         }};
     app.states.get<RemindersHandle>().replace(std::make_unique<kalora::RemindersScheduler>(
@@ -106,11 +106,18 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
             return reset;
     }
 
-    app.states.emplace<AuthState>(AuthState{auth_dir, db_path});
+    auto& auth = app.states.emplace<AuthState>(AuthState{auth_dir, db_path});
     app.states.emplace<TenantContextHolder>();
     app.states.emplace<FoldaneWatcher>();
     app.states.emplace<RemindersHandle>();
     app.states.emplace<McpState>();
+    // Session work registers what must stop at logout, in the order it must stop.
+    register_mcp_session_hooks(auth.session_hooks(), app.states.try_get<McpState>());
+    auth.session_hooks().on_logout("fin de session des rappels du calendrier",
+                                   [reminders = app.states.try_get<RemindersHandle>()]() -> std::expected<void, AppError> {
+                                       reminders->session_ended();
+                                       return {};
+                                   });
     app.states.emplace<QuitGate>();
     app.states.emplace<StorageState>(StorageState{base, data_dir, base, is_custom});
     // The file-system scope exists from the start, so that files granted before any page

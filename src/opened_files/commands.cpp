@@ -5,7 +5,7 @@
 #include "logfile/log.h"
 #include "opened_files/opened_files.h"
 #include "opened_files/path_guard.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 namespace varelix {
 

@@ -6,7 +6,7 @@
 
 #include "core/app_error.h"
 #include "platform/file_scope.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include <array>
 #include <expected>

@@ -4,7 +4,7 @@
 // the extension without its dot ("" when there is none).
 #include "plugins/plugin_handlers.h"
 #include "plugins/xdg_folders.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include <filesystem>
 

@@ -5,7 +5,7 @@
 
 #include "ipc/args.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
+#include "app/app.h"
 #include "plugins/plugin_error.h"
 
 #include <nlohmann/json.hpp>

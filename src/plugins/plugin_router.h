@@ -7,7 +7,7 @@
 
 #include "context/permissions.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/app_error.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include <cstdint>
 #include <expected>

@@ -2,7 +2,7 @@
 // where it may write and how, and the round trip through our import and through an
 // independent reader (python3-icalendar).
 #include "kalora_factory.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

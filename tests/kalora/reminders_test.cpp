@@ -46,6 +46,7 @@ public:
         m_now = now;
         m_scheduler->run_pass();
     }
+    void end_session() { m_scheduler->session_ended(); }
     // A new scheduler on the same database, as after a restart of the program.
     void restart() { m_scheduler = make(); }
 
@@ -212,6 +213,11 @@ TEST(KaloraReminders, OldRecordsArePurgedAfterLoginAndThenDaily) {
     clock.pass_at(now + hour_ms);
     EXPECT_EQ(fires(s), 2);
     clock.pass_at(now + day_ms); // "recent" is now exactly 30 days old and stays
+    EXPECT_EQ(fires(s), 1);
+    // A logout and a new login of the same tenant clean up again at once.
+    add_fire("after logout", now - 40 * day_ms);
+    clock.end_session();
+    clock.pass_at(now + day_ms + hour_ms);
     EXPECT_EQ(fires(s), 1);
 }
 

@@ -7,7 +7,7 @@
 #include "context/asset_resolver.h"
 #include "platform/linux/invoke_bridge.h"
 #include "plugins/minisign.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 #include "support/headless_shell.h"
 #include "support/main_loop.h"
 #include "support/temp_dir.h"

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "context/app_context.h"
-#include "lib/app.h"
+#include "app/app.h"
 #include "plugins/fs_scope.h"
 #include "plugins/plugin_router.h"
 #include "plugins/plugin_services.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 #include "support/call.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"

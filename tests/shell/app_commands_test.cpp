@@ -6,7 +6,7 @@
 #include "lib/quit_handshake.h"
 #include "opened_files/opened_files.h"
 #include "opened_files/path_guard.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include "shell/recording_shell.h"
 #include "support/call.h"

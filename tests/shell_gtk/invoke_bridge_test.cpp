@@ -6,7 +6,7 @@
 #include "db/tenant_context_holder.h"
 #include "lib/portable_mode.h"
 #include "platform/linux/invoke_bridge.h"
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include "support/headless_shell.h"
 #include "support/main_loop.h"

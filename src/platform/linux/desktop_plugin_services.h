@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
+#include "app/app.h"
 #include "plugins/plugin_services.h"
 
 #include <nlohmann/json.hpp>

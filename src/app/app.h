@@ -3,7 +3,7 @@
 #pragma once
 
 #include "context/app_context.h"
-#include "lib/managed_state.h"
+#include "app/managed_state.h"
 #include "platform/shell.h"
 
 namespace varelix {
