@@ -217,8 +217,8 @@ TEST(KaloraReminders, OldRecordsArePurgedAfterLoginAndThenDaily) {
     // A logout and a new login of the same tenant clean up again at once.
     add_fire("after logout", now - 40 * day_ms);
     clock.end_session();
-    clock.pass_at(now + day_ms + hour_ms);
-    EXPECT_EQ(fires(s), 1);
+    clock.pass_at(now + day_ms + hour_ms); // within the day, yet purged: "recent" too by now
+    EXPECT_EQ(fires(s), 0);
 }
 
 TEST(KaloraReminders, TheLoopRunsPassesUntilStopped) {
