@@ -99,12 +99,16 @@ Reply cmd_kalora_export_ical(CommandContext& ctx, Args const& args) {
         return error_reply(path.error());
     if (path->empty())
         return error_reply(CommandError::invalid_input("empty output_path"));
-    auto storage = ctx.state<StorageState>("storage");
-    if (!storage)
-        return error_reply(storage.error());
     // The program's own folders never receive an export: a file written there could be
-    // taken for, or replace, the database, its key files or its settings.
-    std::vector<std::filesystem::path> refused{(*storage)->app_dir, (*storage)->data_dir};
+    // taken for, or replace, the database, its key files or its settings. The storage
+    // locations are read where the program registered them, without being a declared
+    // state of the command.
+    std::vector<std::filesystem::path> refused;
+    if (auto storage = ctx.app().states.try_get<StorageState>())
+        refused = {storage->app_dir, storage->data_dir};
+    if (auto holder = ctx.app().states.try_get<TenantContextHolder>())
+        if (auto context = holder->tenant_context_current())
+            refused.push_back(context->pool->path().parent_path());
     return tenant_job(ctx, [range = *range, path = std::move(*path), refused = std::move(refused)](
                                TenantScopedConn& conn) {
         return reply_of(export_ical_file(conn, range, path, refused), export_report_json);

@@ -1,4 +1,4 @@
-// Event rows, ids and the JSON form of an event.
+// Event rows and ids.
 #include "kalora/event.h"
 
 #include "db/read_columns.h"
@@ -37,11 +37,6 @@ std::optional<std::string> uuid_digits(std::string_view text) {
     return digits;
 }
 
-template <typename T>
-nlohmann::ordered_json or_null(std::optional<T> const& value) {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
 } // namespace
 
 std::expected<Event, AppError> event_from_row(db::Row const& row) {
@@ -64,27 +59,6 @@ std::expected<Uuid, CommandError> parse_event_id(std::string_view text) {
         if (auto id = uuid_from_hex(*digits))
             return *id;
     return std::unexpected(CommandError::not_found(std::string(text)));
-}
-
-nlohmann::ordered_json event_json(Event const& e) {
-    nlohmann::ordered_json out;
-    out["id"] = e.id;
-    out["title"] = e.title;
-    out["description"] = or_null(e.description);
-    out["location"] = or_null(e.location);
-    out["starts_at"] = e.starts_at;
-    out["ends_at"] = e.ends_at;
-    out["all_day"] = e.all_day;
-    out["color_id"] = or_null(e.color_id);
-    out["color_hex"] = or_null(e.color_hex);
-    out["recurrence_rule"] = or_null(e.recurrence_rule);
-    out["recurrence_exceptions"] = or_null(e.recurrence_exceptions);
-    out["reminder_minutes"] = or_null(e.reminder_minutes);
-    out["metadata"] = or_null(e.metadata);
-    out["linkado_action_id"] = or_null(e.linkado_action_id);
-    out["created_at"] = e.created_at;
-    out["updated_at"] = e.updated_at;
-    return out;
 }
 
 } // namespace varelix::kalora

@@ -1,13 +1,10 @@
 // The calendar event as stored and answered, the content the front end sends to create or
 // rewrite one, the column list every event query selects, and the reading of event ids.
-// The JSON form of an event is shared by every reply that carries one.
 #pragma once
 
 #include "core/app_error.h"
 #include "core/ids.h"
 #include "db/row.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -69,8 +66,5 @@ inline constexpr std::string_view event_columns_e =
 // The 16 bytes of an event id: any standard UUID text (plain, hyphenated, braced, URN; either
 // case), or 32 characters that decode as hex. NotFound with the text as received otherwise.
 [[nodiscard]] std::expected<Uuid, CommandError> parse_event_id(std::string_view text);
-
-// The sixteen keys in their order, null for an absent member.
-[[nodiscard]] nlohmann::ordered_json event_json(Event const& event);
 
 } // namespace varelix::kalora

@@ -39,8 +39,12 @@ constexpr std::string_view delete_sql =
 
 constexpr std::string_view exists_sql = "SELECT count(*) FROM kalora_events WHERE id = :id AND tenant_id = :tenant";
 
-db::Params content_params(EventInput const& input) {
-    return {{":title", stored_title(input.title)},
+// The content of `input` and the stamp, for the row `id`.
+db::Params row_params(EventInput const& input, Uuid const& id, std::pair<int64_t, std::string> const& stamp) {
+    return {{":id", id},
+            {":now", stamp.first},
+            {":dev", stamp.second},
+            {":title", stored_title(input.title)},
             {":description", input.description},
             {":location", input.location},
             {":starts_at", input.starts_at},
@@ -101,11 +105,7 @@ std::expected<Event, CommandError> insert_event_with_id(db::TenantScopedConn& co
     auto stamp = write_stamp(conn);
     if (!stamp)
         return std::unexpected(stamp.error());
-    auto params = content_params(input);
-    params.push_back({":id", id});
-    params.push_back({":now", stamp->first});
-    params.push_back({":dev", stamp->second});
-    if (auto inserted = conn.execute(insert_event_sql, params); !inserted)
+    if (auto inserted = conn.execute(insert_event_sql, row_params(input, id, *stamp)); !inserted)
         return std::unexpected(CommandError(inserted.error()));
     return read_back(conn, id, "created event vanished");
 }
@@ -124,11 +124,7 @@ std::expected<Event, CommandError> update_event(db::TenantScopedConn& conn, std:
     auto stamp = write_stamp(conn);
     if (!stamp)
         return std::unexpected(stamp.error());
-    auto params = content_params(patch);
-    params.push_back({":id", *parsed});
-    params.push_back({":now", stamp->first});
-    params.push_back({":dev", stamp->second});
-    auto changed = conn.execute(update_event_sql, params);
+    auto changed = conn.execute(update_event_sql, row_params(patch, *parsed, *stamp));
     if (!changed)
         return std::unexpected(CommandError(changed.error()));
     if (*changed == 0)

@@ -2,6 +2,8 @@
 // …, expected …", "unknown variant `…`, expected one of …"), and reply writers.
 #include "kalora/wire.h"
 
+#include "core/json_util.h"
+
 #include <cstdint>
 
 namespace varelix::kalora {
@@ -131,8 +133,8 @@ nlohmann::ordered_json conflict_json(ImportConflict const& c) {
 
 nlohmann::ordered_json error_entry_json(ImportErrorEntry const& e) {
     nlohmann::ordered_json out;
-    out["uid"] = e.uid ? nlohmann::ordered_json(*e.uid) : nlohmann::ordered_json(nullptr);
-    out["summary"] = e.summary ? nlohmann::ordered_json(*e.summary) : nlohmann::ordered_json(nullptr);
+    out["uid"] = or_null(e.uid);
+    out["summary"] = or_null(e.summary);
     out["message"] = e.message;
     return out;
 }
@@ -246,6 +248,27 @@ nlohmann::ordered_json event_color_json(EventColor const& c) {
     out["hex_clair"] = c.hex_clair;
     out["hex_sombre"] = c.hex_sombre;
     out["hex_nuit"] = c.hex_nuit;
+    return out;
+}
+
+nlohmann::ordered_json event_json(Event const& e) {
+    nlohmann::ordered_json out;
+    out["id"] = e.id;
+    out["title"] = e.title;
+    out["description"] = or_null(e.description);
+    out["location"] = or_null(e.location);
+    out["starts_at"] = e.starts_at;
+    out["ends_at"] = e.ends_at;
+    out["all_day"] = e.all_day;
+    out["color_id"] = or_null(e.color_id);
+    out["color_hex"] = or_null(e.color_hex);
+    out["recurrence_rule"] = or_null(e.recurrence_rule);
+    out["recurrence_exceptions"] = or_null(e.recurrence_exceptions);
+    out["reminder_minutes"] = or_null(e.reminder_minutes);
+    out["metadata"] = or_null(e.metadata);
+    out["linkado_action_id"] = or_null(e.linkado_action_id);
+    out["created_at"] = e.created_at;
+    out["updated_at"] = e.updated_at;
     return out;
 }
 

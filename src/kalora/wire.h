@@ -28,6 +28,8 @@ namespace varelix::kalora {
 // "this_only", "this_and_future" or "all".
 [[nodiscard]] std::expected<EditScope, ArgError> read_edit_scope(Args const& args, std::string_view key);
 
+// The sixteen keys in their order, null for an absent member.
+[[nodiscard]] nlohmann::ordered_json event_json(Event const& event);
 [[nodiscard]] nlohmann::ordered_json occurrence_json(EventOccurrence const& occurrence);
 [[nodiscard]] nlohmann::ordered_json import_report_json(IcalImportReport const& report);
 [[nodiscard]] nlohmann::ordered_json export_report_json(IcalExportReport const& report);
