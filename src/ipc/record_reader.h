@@ -30,11 +30,17 @@ public:
     // Absent: Leave; null: Clear; a value: Set.
     [[nodiscard]] std::expected<Change<std::string>, ArgError> text_change(std::string_view member) const;
     [[nodiscard]] std::expected<Change<int64_t>, ArgError> int64_change(std::string_view member) const;
+    [[nodiscard]] std::expected<int64_t, ArgError> int64(std::string_view member) const;
+    // Absent and null both give nothing.
+    [[nodiscard]] std::expected<std::optional<int64_t>, ArgError> optional_int64(std::string_view member) const;
+    [[nodiscard]] std::expected<std::optional<bool>, ArgError> optional_boolean(std::string_view member) const;
 
 private:
     RecordReader(Args const& args, std::string_view key, nlohmann::json const& value)
         : m_args(&args), m_key(key), m_value(&value) {}
     [[nodiscard]] nlohmann::json const* member(std::string_view name) const;
+    // A present, non-null value as a signed 64-bit integer.
+    [[nodiscard]] std::expected<int64_t, ArgError> read_int64(nlohmann::json const& found) const;
 
     Args const* m_args;
     std::string_view m_key;

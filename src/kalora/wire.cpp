@@ -3,6 +3,7 @@
 #include "kalora/wire.h"
 
 #include "core/json_util.h"
+#include "ipc/record_reader.h"
 
 #include <cstdint>
 
@@ -12,79 +13,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Members of one record argument.
-class Members {
-public:
-    Members(Args const& args, std::string_view key, Json const& value) : m_args(args), m_key(key), m_value(value) {}
-
-    [[nodiscard]] Json const* find(std::string_view name) const {
-        auto it = m_value.find(name);
-        return it == m_value.end() ? nullptr : &*it;
-    }
-    [[nodiscard]] ArgError missing(std::string_view name) const {
-        return m_args.invalid(m_key, "missing field `" + std::string(name) + "`");
-    }
-    [[nodiscard]] ArgError wrong(Json const& found, std::string_view expected) const {
-        return m_args.invalid_type(m_key, found, expected);
-    }
-
-    std::expected<int64_t, ArgError> int64(Json const& found) const {
-        if (found.is_number_unsigned()) {
-            if (found.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
-                return std::unexpected(
-                    m_args.invalid(m_key, "invalid value: " + describe_json_value(found) + ", expected i64"));
-            return static_cast<int64_t>(found.get<uint64_t>());
-        }
-        if (found.is_number_integer())
-            return found.get<int64_t>();
-        return std::unexpected(wrong(found, "i64"));
-    }
-    std::expected<int64_t, ArgError> required_int64(std::string_view name) const {
-        auto const* found = find(name);
-        if (!found)
-            return std::unexpected(missing(name));
-        return int64(*found);
-    }
-    std::expected<std::optional<int64_t>, ArgError> optional_int64(std::string_view name) const {
-        auto const* found = find(name);
-        if (!found || found->is_null())
-            return std::optional<int64_t>{};
-        auto value = int64(*found);
-        if (!value)
-            return std::unexpected(value.error());
-        return std::optional<int64_t>(*value);
-    }
-    std::expected<std::string, ArgError> required_text(std::string_view name) const {
-        auto const* found = find(name);
-        if (!found)
-            return std::unexpected(missing(name));
-        if (!found->is_string())
-            return std::unexpected(wrong(*found, "a string"));
-        return found->get<std::string>();
-    }
-    std::expected<std::optional<std::string>, ArgError> optional_text(std::string_view name) const {
-        auto const* found = find(name);
-        if (!found || found->is_null())
-            return std::optional<std::string>{};
-        if (!found->is_string())
-            return std::unexpected(wrong(*found, "a string"));
-        return std::optional<std::string>(found->get<std::string>());
-    }
-    std::expected<bool, ArgError> optional_bool(std::string_view name) const {
-        auto const* found = find(name);
-        if (!found || found->is_null())
-            return false;
-        if (!found->is_boolean())
-            return std::unexpected(wrong(*found, "a boolean"));
-        return found->get<bool>();
-    }
-
-private:
-    Args const& m_args;
-    std::string_view m_key;
-    Json const& m_value;
-};
-
 template <typename T>
 std::optional<ArgError> assign(std::expected<T, ArgError> result, T& out) {
     if (!result)
@@ -93,24 +21,22 @@ std::optional<ArgError> assign(std::expected<T, ArgError> result, T& out) {
     return std::nullopt;
 }
 
+// {from, to}, or [from, to] read as the same record.
 std::expected<EventRange, ArgError> range_from(Args const& args, std::string_view key, Json const& value) {
-    Members members(args, key, value);
-    EventRange range;
+    Json record = value;
     if (value.is_array()) {
         if (value.size() != 2)
             return std::unexpected(args.invalid(key, "invalid length " + std::to_string(value.size()) +
                                                          ", expected struct EventRange with 2 elements"));
-        for (auto [index, out] : {std::pair{0, &range.from}, std::pair{1, &range.to}})
-            if (auto failure = assign(members.int64(value[static_cast<size_t>(index)]), *out))
-                return std::unexpected(*failure);
-        return range;
+        record = Json{{"from", value[0]}, {"to", value[1]}};
     }
-    if (!value.is_object())
-        return std::unexpected(args.invalid_type(key, value, "struct EventRange"));
-    if (auto failure = assign(members.required_int64("from"), range.from))
-        return std::unexpected(*failure);
-    if (auto failure = assign(members.required_int64("to"), range.to))
-        return std::unexpected(*failure);
+    auto reader = RecordReader::open(args, key, record, "EventRange");
+    if (!reader)
+        return std::unexpected(reader.error());
+    EventRange range;
+    for (auto failure : {assign(reader->int64("from"), range.from), assign(reader->int64("to"), range.to)})
+        if (failure)
+            return std::unexpected(*failure);
     return range;
 }
 
@@ -147,23 +73,23 @@ std::expected<EventInput, ArgError> read_event_input(Args const& args, std::stri
     auto value = args.value(key);
     if (!value)
         return std::unexpected(value.error());
-    if (!value->is_object())
-        return std::unexpected(args.invalid_type(key, *value, "struct EventInput"));
-    Members m(args, key, *value);
+    auto r = RecordReader::open(args, key, *value, "EventInput");
+    if (!r)
+        return std::unexpected(r.error());
     EventInput in;
-    for (auto failure : {assign(m.required_text("title"), in.title),
-                         assign(m.optional_text("description"), in.description),
-                         assign(m.optional_text("location"), in.location),
-                         assign(m.required_int64("starts_at"), in.starts_at),
-                         assign(m.required_int64("ends_at"), in.ends_at), assign(m.optional_bool("all_day"), in.all_day),
-                         assign(m.optional_int64("color_id"), in.color_id),
-                         assign(m.optional_text("color_hex"), in.color_hex),
-                         assign(m.optional_text("recurrence_rule"), in.recurrence_rule),
-                         assign(m.optional_text("recurrence_exceptions"), in.recurrence_exceptions),
-                         assign(m.optional_int64("reminder_minutes"), in.reminder_minutes),
-                         assign(m.optional_text("metadata"), in.metadata)})
+    std::optional<bool> all_day;
+    for (auto failure : {assign(r->text("title"), in.title), assign(r->optional_text("description"), in.description),
+                         assign(r->optional_text("location"), in.location), assign(r->int64("starts_at"), in.starts_at),
+                         assign(r->int64("ends_at"), in.ends_at), assign(r->optional_boolean("all_day"), all_day),
+                         assign(r->optional_int64("color_id"), in.color_id),
+                         assign(r->optional_text("color_hex"), in.color_hex),
+                         assign(r->optional_text("recurrence_rule"), in.recurrence_rule),
+                         assign(r->optional_text("recurrence_exceptions"), in.recurrence_exceptions),
+                         assign(r->optional_int64("reminder_minutes"), in.reminder_minutes),
+                         assign(r->optional_text("metadata"), in.metadata)})
         if (failure)
             return std::unexpected(*failure);
+    in.all_day = all_day.value_or(false);
     return in;
 }
 
