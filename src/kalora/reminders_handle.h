@@ -22,6 +22,10 @@ public:
         if (m_scheduler)
             m_scheduler->start();
     }
+    [[nodiscard]] bool is_running() {
+        std::lock_guard lock(m_mutex);
+        return m_scheduler != nullptr;
+    }
     // Registered as a logout hook at setup.
     void session_ended() {
         std::lock_guard lock(m_mutex);
