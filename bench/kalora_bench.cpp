@@ -36,7 +36,7 @@ void fill(SessionFixture& s, int count, int recur_every, char const* word) {
         (void)conn.execute(
             "INSERT INTO kalora_events (id, tenant_id, title, description, location, starts_at, ends_at, all_day, "
             "recurrence_rule, created_at, updated_at, device_id) VALUES (:id, :tenant, :title, :description, "
-            ":location, :start, :end, 0, :rule, 0, 0, :dev)",
+            ":location, :start, :end, 0, :rule, 0, 0, :device_id)",
             {{":id", new_uuid_v7()},
              {":title", fmt::format("{} {} réunion équipe", word, i)},
              {":description", fmt::format("ordre du jour numéro {} budget projet", i % 997)},
@@ -44,7 +44,7 @@ void fill(SessionFixture& s, int count, int recur_every, char const* word) {
              {":start", start},
              {":end", start + 3'600'000},
              {":rule", recurs ? db::Value("FREQ=WEEKLY;BYDAY=MO,WE") : db::Value(nullptr)},
-             {":dev", device}});
+             {":device_id", device}});
     }
     (void)transaction.commit();
 }
@@ -104,8 +104,8 @@ void bare_fts_search(benchmark::State& state) {
     for (auto _ : state) {
         auto rows = conn.query("SELECT e.rowid, bm25(kalora_events_fts) AS rank FROM kalora_events_fts "
                                "CROSS JOIN kalora_events e ON e.rowid = kalora_events_fts.rowid "
-                               "WHERE kalora_events_fts MATCH :q ORDER BY rank LIMIT 50",
-                               {{":q", "\"budget\"* \"proj\"*"}});
+                               "WHERE kalora_events_fts MATCH :query ORDER BY rank LIMIT 50",
+                               {{":query", "\"budget\"* \"proj\"*"}});
         benchmark::DoNotOptimize(rows);
     }
 }

@@ -20,21 +20,21 @@ constexpr std::string_view insert_event_sql =
     "INSERT INTO kalora_events (id, tenant_id, title, description, location, starts_at, ends_at, all_day, color_id, "
     "color_hex, recurrence_rule, recurrence_exceptions, reminder_minutes, metadata, created_at, updated_at, "
     "device_id) VALUES (:id, :tenant, :title, :description, :location, :starts_at, :ends_at, :all_day, :color_id, "
-    ":color_hex, :recurrence_rule, :recurrence_exceptions, :reminder_minutes, :metadata, :now, :now, :dev)";
+    ":color_hex, :recurrence_rule, :recurrence_exceptions, :reminder_minutes, :metadata, :now, :now, :device_id)";
 
 constexpr std::string_view update_event_sql =
     "UPDATE kalora_events SET title = :title, description = :description, location = :location, "
     "starts_at = :starts_at, ends_at = :ends_at, all_day = :all_day, color_id = :color_id, color_hex = :color_hex, "
     "recurrence_rule = :recurrence_rule, recurrence_exceptions = :recurrence_exceptions, "
-    "reminder_minutes = :reminder_minutes, metadata = :metadata, updated_at = :now, device_id = :dev "
+    "reminder_minutes = :reminder_minutes, metadata = :metadata, updated_at = :now, device_id = :device_id "
     "WHERE id = :id AND tenant_id = :tenant AND deleted_at IS NULL";
 
 constexpr std::string_view exclude_sql =
-    "UPDATE kalora_events SET recurrence_exceptions = :exdates, updated_at = :now, device_id = :dev "
+    "UPDATE kalora_events SET recurrence_exceptions = :exceptions, updated_at = :now, device_id = :device_id "
     "WHERE id = :id AND tenant_id = :tenant AND deleted_at IS NULL";
 
 constexpr std::string_view delete_sql =
-    "UPDATE kalora_events SET deleted_at = :now, updated_at = :now, device_id = :dev "
+    "UPDATE kalora_events SET deleted_at = :now, updated_at = :now, device_id = :device_id "
     "WHERE id = :id AND tenant_id = :tenant AND deleted_at IS NULL";
 
 constexpr std::string_view exists_sql = "SELECT count(*) FROM kalora_events WHERE id = :id AND tenant_id = :tenant";
@@ -43,7 +43,7 @@ constexpr std::string_view exists_sql = "SELECT count(*) FROM kalora_events WHER
 db::Params row_params(EventInput const& input, Uuid const& id, std::pair<int64_t, std::string> const& stamp) {
     return {{":id", id},
             {":now", stamp.first},
-            {":dev", stamp.second},
+            {":device_id", stamp.second},
             {":title", stored_title(input.title)},
             {":description", input.description},
             {":location", input.location},
@@ -163,9 +163,9 @@ std::expected<Event, CommandError> exclude_occurrence(db::TenantScopedConn& conn
     auto stamp = write_stamp(conn);
     if (!stamp)
         return std::unexpected(stamp.error());
-    auto changed = conn.execute(exclude_sql, {{":exdates", exceptions_json(*starts)},
+    auto changed = conn.execute(exclude_sql, {{":exceptions", exceptions_json(*starts)},
                                               {":now", stamp->first},
-                                              {":dev", stamp->second},
+                                              {":device_id", stamp->second},
                                               {":id", *parsed}});
     if (!changed)
         return std::unexpected(CommandError(changed.error()));
@@ -189,7 +189,7 @@ std::expected<void, CommandError> delete_event(db::TenantScopedConn& conn, std::
     auto stamp = write_stamp(conn);
     if (!stamp)
         return std::unexpected(stamp.error());
-    auto changed = conn.execute(delete_sql, {{":now", stamp->first}, {":dev", stamp->second}, {":id", *parsed}});
+    auto changed = conn.execute(delete_sql, {{":now", stamp->first}, {":device_id", stamp->second}, {":id", *parsed}});
     if (!changed)
         return std::unexpected(CommandError(changed.error()));
     if (*changed == 0)
