@@ -2,8 +2,8 @@
 // shell and the application context.
 #pragma once
 
-#include "context/app_context.h"
 #include "app/managed_state.h"
+#include "context/app_context.h"
 #include "platform/shell.h"
 
 namespace varelix {

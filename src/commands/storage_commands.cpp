@@ -3,6 +3,7 @@
 
 #include "auth/auth_state.h"
 #include "auth/session_end.h"
+#include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/command.h"
 #include "logfile/log.h"
@@ -12,7 +13,6 @@
 #include "storage/residual_cleanup.h"
 #include "storage/storage_entries.h"
 #include "storage/storage_info.h"
-#include "context/storage_state.h"
 
 namespace varelix {
 

@@ -3,8 +3,8 @@
 // its own thread and handed to the desktop shell.
 #pragma once
 
-#include "context/permissions.h"
 #include "context/frontend_assets.h"
+#include "context/permissions.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // is answered exactly once through `reply`, possibly later and from another thread.
 #pragma once
 
-#include "ipc/command_table.h"
 #include "app/app.h"
+#include "ipc/command_table.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,15 +3,15 @@
 // the data folder, the log file or the database: the setup step does, once the loop runs.
 #include "lib/run.h"
 
-#include "context/app_context.h"
 #include "app/app.h"
+#include "context/app_context.h"
 #include "context/frontend_assets.h"
+#include "core/unicode_text.h"
 #include "kalora/reminders_handle.h"
 #include "lib/portable_mode.h"
 #include "lib/setup.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
-#include "core/unicode_text.h"
 #include "opened_files/opened_files.h"
 #include "platform/linux/desktop_plugin_services.h"
 #include "platform/linux/gtk_shell.h"

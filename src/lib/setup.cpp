@@ -3,6 +3,7 @@
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
+#include "context/storage_state.h"
 #include "core/time.h"
 #include "db/tenant_context_holder.h"
 #include "foldane/foldane_watcher.h"
@@ -12,12 +13,11 @@
 #include "logfile/log.h"
 #include "logfile/log_writer.h"
 #include "mcp/mcp_state.h"
-#include "plugins/fs_scope.h"
-#include "plugins/plugin_services.h"
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
+#include "plugins/fs_scope.h"
+#include "plugins/plugin_services.h"
 #include "storage/storage_pointer.h"
-#include "context/storage_state.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -20,8 +20,8 @@ Reply cmd_lineage_record(CommandContext& ctx, Args const& args) {
     if (!audience)
         return error_reply(audience.error());
     return tenant_job<AppError>(ctx, [kind = std::move(*kind), document_id = std::move(*document_id),
-                                                origin_id = std::move(*origin_id),
-                                                audience = std::move(*audience)](TenantScopedConn& conn) {
+                                      origin_id = std::move(*origin_id),
+                                      audience = std::move(*audience)](TenantScopedConn& conn) {
         return reply_of(lineage::record_lineage(conn, kind, document_id, origin_id, audience));
     });
 }

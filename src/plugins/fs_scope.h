@@ -10,8 +10,8 @@
 #pragma once
 
 #include "app/app.h"
-#include "plugins/plugin_error.h"
 #include "context/storage_state.h"
+#include "plugins/plugin_error.h"
 
 #include <expected>
 #include <filesystem>

@@ -75,9 +75,8 @@ Reply cmd_scriva_delete_document(CommandContext& ctx, Args const& args) {
     auto id = args.text("id");
     if (!id)
         return error_reply(id.error());
-    return tenant_job(ctx, [id = std::move(*id)](TenantScopedConn& conn) {
-        return reply_of(soft_delete_document(conn, id));
-    });
+    return tenant_job(
+        ctx, [id = std::move(*id)](TenantScopedConn& conn) { return reply_of(soft_delete_document(conn, id)); });
 }
 
 Reply cmd_scriva_restore_document(CommandContext& ctx, Args const& args) {
@@ -137,7 +136,8 @@ Reply cmd_scriva_delete_snapshot(CommandContext& ctx, Args const& args) {
     auto id = args.text("id");
     if (!id)
         return error_reply(id.error());
-    return tenant_job(ctx, [id = std::move(*id)](TenantScopedConn& conn) { return reply_of(delete_snapshot(conn, id)); });
+    return tenant_job(ctx,
+                      [id = std::move(*id)](TenantScopedConn& conn) { return reply_of(delete_snapshot(conn, id)); });
 }
 
 Reply cmd_scriva_rename_snapshot(CommandContext& ctx, Args const& args) {
@@ -154,8 +154,9 @@ Reply cmd_scriva_rename_snapshot(CommandContext& ctx, Args const& args) {
 
 Reply cmd_scriva_snapshot_summaries(CommandContext& ctx, Args const&) {
     return tenant_job(ctx, [](TenantScopedConn& conn) {
-        return reply_list_of(document_snapshot_summaries(conn),
-                             [](SnapshotSummary const& summary) { return snapshot_summary_json(summary, "document_id"); });
+        return reply_list_of(document_snapshot_summaries(conn), [](SnapshotSummary const& summary) {
+            return snapshot_summary_json(summary, "document_id");
+        });
     });
 }
 

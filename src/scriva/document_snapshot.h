@@ -32,7 +32,8 @@ struct DocumentSnapshotInput {
 };
 
 // The columns every version SELECT lists, in this order, as map_snapshot_row reads them.
-inline constexpr char snapshot_columns[] = "id, document_id, title, content_json, content_text, label, snapshot_at, kind";
+inline constexpr char snapshot_columns[] =
+    "id, document_id, title, content_json, content_text, label, snapshot_at, kind";
 
 [[nodiscard]] std::expected<DocumentSnapshot, AppError> map_snapshot_row(db::Row const& row);
 } // namespace varelix::scriva

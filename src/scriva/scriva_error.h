@@ -20,10 +20,10 @@ enum class ScrivaError {
     SnapshotLabelTooLong,
     EmptyTitle,
     TitleTooLong,
-    ContentTooLarge,          // {size in MiB, rounded up}
+    ContentTooLarge, // {size in MiB, rounded up}
     ContentTextTooLarge,
-    ColorIdOutOfRange,        // {the colour id}
-    ColorHexMalformed,        // {the text}
+    ColorIdOutOfRange, // {the colour id}
+    ColorHexMalformed, // {the text}
 };
 
 // The error with its kind and text; `detail` fills the placeholder.

@@ -13,20 +13,19 @@ namespace varelix::scriva {
 namespace {
 
 // Only ASCII letters fold (the engine's lower() and LIKE); accents are significant.
-constexpr auto search_sql = db::sql_concat(
-    "SELECT ", document_columns,
-    " FROM scriva_documents "
-    "WHERE tenant_id = :thex AND deleted_at IS NULL "
-    "AND (lower(title) LIKE lower(:pattern) ESCAPE '\\' OR lower(coalesce(content_text, '')) LIKE lower(:pattern) ESCAPE '\\') "
-    "ORDER BY updated_at DESC LIMIT 20");
+constexpr auto search_sql = db::sql_concat("SELECT ", document_columns,
+                                           " FROM scriva_documents "
+                                           "WHERE tenant_id = :thex AND deleted_at IS NULL "
+                                           "AND (lower(title) LIKE lower(:pattern) ESCAPE '\\' OR "
+                                           "lower(coalesce(content_text, '')) LIKE lower(:pattern) ESCAPE '\\') "
+                                           "ORDER BY updated_at DESC LIMIT 20");
 
 constexpr std::string_view soft_delete_sql =
     "UPDATE scriva_documents SET deleted_at = :now, updated_at = :now, device_id = :device_id "
     "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NULL";
 
-constexpr std::string_view restore_sql =
-    "UPDATE scriva_documents SET deleted_at = NULL, device_id = :device_id "
-    "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NOT NULL";
+constexpr std::string_view restore_sql = "UPDATE scriva_documents SET deleted_at = NULL, device_id = :device_id "
+                                         "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NOT NULL";
 
 } // namespace
 

@@ -26,8 +26,9 @@ constexpr std::string_view collect_blobs_sql =
 std::expected<void, CommandError> store_snapshot_blobs(db::TenantScopedConn& conn, std::string_view document_id,
                                                        std::vector<BlobPair> const& pairs, int64_t now) {
     for (auto const& pair : pairs) {
-        auto inserted = conn.execute(
-            insert_blob_sql, {{":document_id", document_id}, {":hash", pair.hash}, {":data", pair.data}, {":now", now}});
+        auto inserted =
+            conn.execute(insert_blob_sql,
+                         {{":document_id", document_id}, {":hash", pair.hash}, {":data", pair.data}, {":now", now}});
         if (!inserted)
             return std::unexpected(inserted.error());
     }

@@ -5,11 +5,11 @@
 #include "core/time.h"
 #include "core/unicode_text.h"
 #include "db/sql_text.h"
-#include "version_model/blob_refs.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
-#include "scriva/version_blobs.h"
 #include "scriva/scriva_error.h"
+#include "scriva/version_blobs.h"
+#include "version_model/blob_refs.h"
 
 namespace varelix::scriva {
 
@@ -29,7 +29,8 @@ constexpr auto get_snapshot_sql =
     db::sql_concat("SELECT ", snapshot_columns, " FROM scriva_document_snapshots WHERE id = :id AND tenant_id = :thex");
 
 constexpr std::string_view restore_into_document_sql =
-    "UPDATE scriva_documents SET content_json = :content_json, content_text = :content_text, updated_at = :now, device_id = :device_id "
+    "UPDATE scriva_documents SET content_json = :content_json, content_text = :content_text, updated_at = :now, "
+    "device_id = :device_id "
     "WHERE id = :document_id AND tenant_id = :thex AND deleted_at IS NULL";
 
 constexpr std::string_view delete_snapshot_sql =

@@ -43,7 +43,8 @@ void rollback_copies(std::vector<std::pair<std::filesystem::path, bool>> const& 
 // StorageError's. `live.pool` is released on every path.
 [[nodiscard]] std::expected<void, AppError> relocate_data_folder(std::filesystem::path const& current,
                                                                  std::string const& new_path,
-                                                                 std::filesystem::path const& base, db::LiveDatabase live,
+                                                                 std::filesystem::path const& base,
+                                                                 db::LiveDatabase live,
                                                                  CopyEntry const& copy = copy_entry);
 
 } // namespace varelix

@@ -131,7 +131,8 @@ TEST(AccountCreation, InputChecksInOrder) {
         {"a@example.com", "A", "", R"({"kind":"InvalidInput","message":"Mot de passe obligatoire"})"},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(f.error_text("cmd_auth_create_user", {{"email", c.email}, {"displayName", c.name}, {"password", c.password}}),
+        EXPECT_EQ(f.error_text("cmd_auth_create_user",
+                               {{"email", c.email}, {"displayName", c.name}, {"password", c.password}}),
                   c.want);
     EXPECT_FALSE(std::filesystem::exists(f.db_path()));
     EXPECT_EQ(f.error_text("cmd_auth_create_user", {{"email", "a@example.com"}, {"displayName", "A"}}),
@@ -139,8 +140,9 @@ TEST(AccountCreation, InputChecksInOrder) {
               "required key password\"");
 
     f.create("a@example.com", "A", " "); // one space is a password
-    EXPECT_EQ(f.error_text("cmd_auth_create_user", {{"email", "b@example.com"}, {"displayName", ""}, {"password", "x"}}),
-              R"({"kind":"AlreadyInitialized"})");
+    EXPECT_EQ(
+        f.error_text("cmd_auth_create_user", {{"email", "b@example.com"}, {"displayName", ""}, {"password", "x"}}),
+        R"({"kind":"AlreadyInitialized"})");
 }
 
 TEST(AccountCreation, RepeatAnswersTheFirstResultUntilLogout) {
@@ -153,13 +155,15 @@ TEST(AccountCreation, RepeatAnswersTheFirstResultUntilLogout) {
     auto pool = auth_state_session_pool(f.auth());
     EXPECT_EQ((*(*pool)->get())->query_one("SELECT count(*) FROM wardel_users")->get<int64_t>(0), 1);
 
-    EXPECT_EQ(f.error_text("cmd_auth_create_user", {{"email", "alice@example.com"}, {"displayName", "Alice"}, {"password", "pw "}}),
+    EXPECT_EQ(f.error_text("cmd_auth_create_user",
+                           {{"email", "alice@example.com"}, {"displayName", "Alice"}, {"password", "pw "}}),
               R"({"kind":"AlreadyInitialized"})");
 
     // Once the session is over, a remembered success must not be answered again: the
     // caller would believe a session is open.
     EXPECT_EQ(f.ok("cmd_auth_logout"), nullptr);
-    EXPECT_EQ(f.error_text("cmd_auth_create_user", {{"email", "alice@example.com"}, {"displayName", "Alice"}, {"password", "pw"}}),
+    EXPECT_EQ(f.error_text("cmd_auth_create_user",
+                           {{"email", "alice@example.com"}, {"displayName", "Alice"}, {"password", "pw"}}),
               R"({"kind":"AlreadyInitialized"})");
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
 }
@@ -215,7 +219,8 @@ TEST(Login, RefusalsAndOneWarningEach) {
     f.ok("cmd_auth_logout");
     TempDir logs;
     log::open_log_file(logs.path());
-    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "wrong")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "wrong")),
+              R"({"kind":"InvalidCredentials"})");
     log::close_log_file();
     auto text = read_all(logs / "journaux/varelix.log");
     size_t warnings = 0;
@@ -228,7 +233,8 @@ TEST(Login, RefusalsAndOneWarningEach) {
         << text;
 
     EXPECT_EQ(f.error_text("cmd_auth_login", login_args("bob@example.com", "pw")), R"({"kind":"InvalidCredentials"})");
-    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "pw ")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "pw ")),
+              R"({"kind":"InvalidCredentials"})");
     EXPECT_EQ(f.ok("cmd_auth_login", login_args(" ALICE@Example.com\t", "pw"))["email"], "alice@example.com");
 }
 
@@ -276,7 +282,8 @@ TEST(Login, FailureKeepsTheOpenSessionSuccessReplacesIt) {
     AccountFixture f;
     auto created = f.create();
     auto first_pool = *auth_state_session_pool(f.auth());
-    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "no")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "no")),
+              R"({"kind":"InvalidCredentials"})");
     EXPECT_EQ(*auth_state_session_pool(f.auth()), first_pool);
     EXPECT_EQ(f.holder().tenant_context_current()->pool, first_pool);
     EXPECT_EQ(f.ok("cmd_auth_login", login_args()), created["profile"]);

@@ -3,11 +3,11 @@
 // dispatcher. restart() stands for a new run of the program on the same data folder.
 #pragma once
 
+#include "app/app.h"
 #include "auth/argon2_params.h"
 #include "auth/auth_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/dispatcher.h"
-#include "app/app.h"
 #include "mcp/mcp_state.h"
 #include "support/command_caller.h"
 #include "support/headless_shell.h"

@@ -78,7 +78,8 @@ TEST(RecoveryRestore, RefusalsLeaveTheFilesAndTheSession) {
         {phrase, "", R"({"kind":"InvalidInput","message":"Nouveau mot de passe obligatoire"})"},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(f.error_text("cmd_auth_restore_with_recovery", restore_args(c.phrase, c.password)), c.want) << c.phrase;
+        EXPECT_EQ(f.error_text("cmd_auth_restore_with_recovery", restore_args(c.phrase, c.password)), c.want)
+            << c.phrase;
     EXPECT_EQ(read_all(f.envelopes_path()), envelopes);
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), true);
 
@@ -160,7 +161,8 @@ TEST(Profile, TakenEmailAndMissingRowAndNoSession) {
     ASSERT_TRUE(conn->execute_positional("INSERT INTO wardel_users (id, tenant_id, display_name, email, created_at, "
                                          "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                                          second));
-    EXPECT_EQ(f.error_text("cmd_auth_update_profile", {{"email", "BOB@example.com"}}), R"({"kind":"EmailAlreadyExists"})");
+    EXPECT_EQ(f.error_text("cmd_auth_update_profile", {{"email", "BOB@example.com"}}),
+              R"({"kind":"EmailAlreadyExists"})");
     EXPECT_EQ(f.ok("cmd_auth_get_profile")["email"], "alice@example.com");
 
     ASSERT_TRUE(conn->execute("DELETE FROM wardel_users WHERE email = 'alice@example.com'"));

@@ -1,7 +1,7 @@
 // The column reader and the patch UPDATE builder on a real encrypted database.
+#include "db/db_test_util.h"
 #include "db/patch_update.h"
 #include "db/read_columns.h"
-#include "db/db_test_util.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -68,16 +68,17 @@ TEST(ReadColumns, RefusesStoredTextThatIsNotUtf8AndReportsAWrongTypeFirst) {
 
 TEST(PatchUpdate, WritesOnlyWhatTheEditSetsOrClears) {
     Scratch s;
-    ASSERT_TRUE(s.conn->execute_batch("CREATE TABLE notes (id TEXT, title TEXT, body TEXT, colour INTEGER, stamp INTEGER);"
-                                      "INSERT INTO notes VALUES ('n1', 'old', 'kept', 4, 0);"
-                                      "INSERT INTO notes VALUES ('n2', 'other', 'other', 5, 0);"));
+    ASSERT_TRUE(
+        s.conn->execute_batch("CREATE TABLE notes (id TEXT, title TEXT, body TEXT, colour INTEGER, stamp INTEGER);"
+                              "INSERT INTO notes VALUES ('n1', 'old', 'kept', 4, 0);"
+                              "INSERT INTO notes VALUES ('n2', 'other', 'other', 5, 0);"));
     db::PatchUpdate update("notes");
     update.set_if("title", std::optional<std::string>("new"));
     update.set_if("body", std::optional<std::string>());
     update.change("colour", Change<int64_t>::clear());
     update.change("body", Change<std::string>{});
-    auto changed = s.conn->execute(update.sql("stamp = :stamp WHERE id = :id"),
-                                   update.params({{":stamp", 9}, {":id", "n1"}}));
+    auto changed =
+        s.conn->execute(update.sql("stamp = :stamp WHERE id = :id"), update.params({{":stamp", 9}, {":id", "n1"}}));
     ASSERT_TRUE(changed) << changed.error().message;
     EXPECT_EQ(*changed, 1);
     auto rows = s.conn->query("SELECT id, title, body, colour, stamp FROM notes ORDER BY id");
@@ -88,7 +89,8 @@ TEST(PatchUpdate, WritesOnlyWhatTheEditSetsOrClears) {
         std::optional<int64_t> colour;
         int64_t stamp = 0;
         ASSERT_TRUE(db::read_columns(row, id, title, body, colour, stamp));
-        seen.push_back(fmt::format("{} {} {} {} {}", id, title, body, colour ? std::to_string(*colour) : "null", stamp));
+        seen.push_back(
+            fmt::format("{} {} {} {} {}", id, title, body, colour ? std::to_string(*colour) : "null", stamp));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"n1 new kept null 9", "n2 other other 5 0"}));
 }

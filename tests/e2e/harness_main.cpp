@@ -10,8 +10,8 @@
 #include "harness_server.h"
 #include "harness_shell.h"
 
-#include "context/app_context.h"
 #include "app/app.h"
+#include "context/app_context.h"
 #include "context/frontend_assets.h"
 #include "lib/portable_mode.h"
 #include "lib/setup.h"

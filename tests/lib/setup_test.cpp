@@ -2,9 +2,9 @@
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
-#include "logfile/log_writer.h"
 #include "context/storage_state.h"
 #include "kalora/reminders_handle.h"
+#include "logfile/log_writer.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"
 

@@ -32,7 +32,10 @@ void stamp(SessionFixture& s, std::string const& id, int64_t updated_at) {
 TEST(ScrivaSearch, MatchesTitleOrTextFoldingOnlyAsciiLetters) {
     SessionFixture s;
     stamp(s, make_document_id(s, {.title = "Rapport ANNUEL", .content_json = "{\"big\":\"contenu\"}"}), 3);
-    stamp(s, make_document_id(s, {.title = "Notes", .content_json = "{\"big\":\"contenu\"}", .content_text = "le budget annuel"}), 2);
+    stamp(s,
+          make_document_id(
+              s, {.title = "Notes", .content_json = "{\"big\":\"contenu\"}", .content_text = "le budget annuel"}),
+          2);
     stamp(s, make_document_id(s, {.title = "Été", .content_json = "{\"big\":\"contenu\"}", .content_text = "café"}), 1);
     stamp(s, make_document_id(s, {.title = "annuel sans texte", .content_json = "{\"big\":\"contenu\"}"}), 0);
 
@@ -67,7 +70,8 @@ TEST(ScrivaSearch, AnswersTheTwentyNewestLiveMatches) {
     SessionFixture s;
     std::vector<std::string> ids;
     for (int i = 0; i < 25; ++i) {
-        ids.push_back(make_document_id(s, {.title = "doc " + std::to_string(i), .content_json = "{\"big\":\"contenu\"}"}));
+        ids.push_back(
+            make_document_id(s, {.title = "doc " + std::to_string(i), .content_json = "{\"big\":\"contenu\"}"}));
         stamp(s, ids.back(), 1000 + i);
     }
     auto found = search(s, "doc");
@@ -111,7 +115,8 @@ TEST(ScrivaTrash, MovesToTheTrashAndBackOnce) {
 
 TEST(ScrivaListing, ListsLiveOrTrashAndHeadsWithoutContent) {
     SessionFixture s;
-    std::string older = make_document_id(s, {.title = "Ancien", .content_json = "{\"big\":\"contenu\"}", .content_text = "texte ancien"});
+    std::string older = make_document_id(
+        s, {.title = "Ancien", .content_json = "{\"big\":\"contenu\"}", .content_text = "texte ancien"});
     std::string newer = make_document_id(s, {.title = "Récent", .content_json = "{\"big\":\"contenu\"}"});
     std::string gone = make_document_id(s, {.title = "Jeté", .content_json = "{\"big\":\"contenu\"}"});
     stamp(s, older, 1);

@@ -1,8 +1,8 @@
 // Document versions through the dispatcher: blobs stored once per document and put back
 // byte for byte, collection, kinds and labels, summaries, and the write paths that must
 // be all-or-nothing.
-#include "version_model/blob_refs.h"
 #include "scriva/scriva_factory.h"
+#include "version_model/blob_refs.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,8 @@ TEST(ScrivaVersions, DeletingTheLastVersionUsingABlobCollectsIt) {
     s.ok("cmd_scriva_update_document",
          {{"id", id}, {"patch", {{"content_json", content_with_images({image('A'), image('B')})}}}});
     auto second = snapshot(s, id);
-    std::string other = make_document_id(s, {.content_json = content_with_images({image('A')}), .content_text = "texte"});
+    std::string other =
+        make_document_id(s, {.content_json = content_with_images({image('A')}), .content_text = "texte"});
     snapshot(s, other);
     EXPECT_EQ(blob_rows(s), 3); // A and B for the first document, A again for the other
 

@@ -5,14 +5,14 @@
 // start, reading the pointer the way setup does.
 #pragma once
 
+#include "app/app.h"
 #include "auth/argon2_params.h"
 #include "auth/auth_state.h"
+#include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/dispatcher.h"
-#include "app/app.h"
 #include "mcp/mcp_state.h"
 #include "storage/storage_pointer.h"
-#include "context/storage_state.h"
 #include "support/command_caller.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"

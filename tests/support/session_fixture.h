@@ -4,12 +4,12 @@
 // dispatcher, waiting for their one answer.
 #pragma once
 
+#include "app/app.h"
 #include "core/ids.h"
 #include "db/pool.h"
 #include "db/tenant.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/dispatcher.h"
-#include "app/app.h"
 #include "support/command_caller.h"
 #include "support/temp_dir.h"
 

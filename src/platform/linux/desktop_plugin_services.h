@@ -2,8 +2,8 @@
 // exec restart, and the entry the invoke bridge hands "plugin:…" calls to.
 #pragma once
 
-#include "ipc/dispatcher.h"
 #include "app/app.h"
+#include "ipc/dispatcher.h"
 #include "plugins/plugin_services.h"
 
 #include <nlohmann/json.hpp>

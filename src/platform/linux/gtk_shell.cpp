@@ -2,10 +2,10 @@
 #include "platform/linux/gtk_shell.h"
 
 #include "context/asset_resolver.h"
+#include "core/unicode_text.h"
 #include "lib/quit_handshake.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
-#include "core/unicode_text.h"
 #include "opened_files/opened_files_queue.h"
 #include "platform/linux/app_icon.h"
 #include "platform/linux/invoke_bridge.h"

@@ -15,10 +15,10 @@ Reply cmd_scriva_set_active_profiles(CommandContext& ctx, Args const& args) {
     auto profiles = read_profiles(args, "profiles");
     if (!profiles)
         return error_reply(profiles.error());
-    return tenant_job(ctx, [document_id = std::move(*document_id), profiles = std::move(*profiles)](
-                               TenantScopedConn& conn) {
-        return reply_list_of(set_active_profiles(conn, document_id, profiles), profile_json);
-    });
+    return tenant_job(ctx,
+                      [document_id = std::move(*document_id), profiles = std::move(*profiles)](TenantScopedConn& conn) {
+                          return reply_list_of(set_active_profiles(conn, document_id, profiles), profile_json);
+                      });
 }
 
 Reply cmd_scriva_list_active_profiles(CommandContext& ctx, Args const& args) {

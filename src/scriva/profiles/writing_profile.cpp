@@ -28,7 +28,8 @@ constexpr std::string_view remove_profile_sql =
     "DELETE FROM scriva_document_profiles WHERE document_id = :document_id AND profile_id = :profile_id";
 
 constexpr std::string_view add_profile_sql =
-    "INSERT INTO scriva_document_profiles (document_id, profile_id, activated_at) VALUES (:document_id, :profile_id, :activated_at)";
+    "INSERT INTO scriva_document_profiles (document_id, profile_id, activated_at) "
+    "VALUES (:document_id, :profile_id, :activated_at)";
 
 bool contains(std::vector<WritingProfile> const& set, WritingProfile profile) {
     return std::find(set.begin(), set.end(), profile) != set.end();
@@ -99,16 +100,17 @@ std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
     for (auto profile : *current) {
         if (contains(wanted, profile))
             continue;
-        auto removed =
-            conn.execute(remove_profile_sql, {{":document_id", document_id}, {":profile_id", writing_profile_id(profile)}});
+        auto removed = conn.execute(remove_profile_sql,
+                                    {{":document_id", document_id}, {":profile_id", writing_profile_id(profile)}});
         if (!removed)
             return std::unexpected(removed.error());
     }
     for (auto profile : wanted) {
         if (contains(*current, profile))
             continue;
-        auto added = conn.execute(add_profile_sql,
-                                  {{":document_id", document_id}, {":profile_id", writing_profile_id(profile)}, {":activated_at", now}});
+        auto added = conn.execute(
+            add_profile_sql,
+            {{":document_id", document_id}, {":profile_id", writing_profile_id(profile)}, {":activated_at", now}});
         if (!added)
             return std::unexpected(added.error());
     }
