@@ -114,12 +114,13 @@ BENCHMARK(bare_fts_search)->Unit(benchmark::kMillisecond);
 std::string import_text() {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
     for (int i = 0; i < 5'000; ++i)
-        text += fmt::format("BEGIN:VEVENT\r\nUID:bench-{}@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
-                            "DTSTART;TZID=Europe/Paris:20240{}1{}T0900{:02}\r\nDTEND;TZID=Europe/Paris:20240{}1{}T1000{:02}\r\n"
-                            "SUMMARY:Événement {}\\, suivi\r\nDESCRIPTION:Ligne un\\nligne deux\r\nLOCATION:Salle {}\r\n"
-                            "{}BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n",
-                            i, 1 + i % 9, i % 10, i % 60, 1 + i % 9, i % 10, i % 60, i, i % 30,
-                            i % 20 == 0 ? "RRULE:FREQ=WEEKLY;BYDAY=TU\r\n" : "");
+        text += fmt::format(
+            "BEGIN:VEVENT\r\nUID:bench-{}@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
+            "DTSTART;TZID=Europe/Paris:20240{}1{}T0900{:02}\r\nDTEND;TZID=Europe/Paris:20240{}1{}T1000{:02}\r\n"
+            "SUMMARY:Événement {}\\, suivi\r\nDESCRIPTION:Ligne un\\nligne deux\r\nLOCATION:Salle {}\r\n"
+            "{}BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n",
+            i, 1 + i % 9, i % 10, i % 60, 1 + i % 9, i % 10, i % 60, i, i % 30,
+            i % 20 == 0 ? "RRULE:FREQ=WEEKLY;BYDAY=TU\r\n" : "");
     return text + "END:VCALENDAR\r\n";
 }
 

@@ -51,8 +51,8 @@ std::expected<int64_t, ArgError> RecordReader::read_int64(nlohmann::json const& 
         auto number = found.get<uint64_t>();
         if (number <= static_cast<uint64_t>(INT64_MAX))
             return static_cast<int64_t>(number);
-        return std::unexpected(m_args->invalid(m_key, "invalid value: " + describe_json_value(found) +
-                                                          ", expected i64"));
+        return std::unexpected(
+            m_args->invalid(m_key, "invalid value: " + describe_json_value(found) + ", expected i64"));
     }
     return std::unexpected(m_args->invalid_type(m_key, found, "i64"));
 }

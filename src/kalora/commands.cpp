@@ -1,9 +1,9 @@
 // The calendar commands: arguments in, one operation on the blocking pool, JSON out. No
 // SQL here.
+#include "context/storage_state.h"
 #include "ipc/command.h"
 #include "ipc/tenant_job.h"
 #include "kalora/wire.h"
-#include "context/storage_state.h"
 
 namespace varelix {
 
@@ -109,10 +109,10 @@ Reply cmd_kalora_export_ical(CommandContext& ctx, Args const& args) {
     if (auto holder = ctx.app().states.try_get<TenantContextHolder>())
         if (auto context = holder->tenant_context_current())
             refused.push_back(context->pool->path().parent_path());
-    return tenant_job(ctx, [range = *range, path = std::move(*path), refused = std::move(refused)](
-                               TenantScopedConn& conn) {
-        return reply_of(export_ical_file(conn, range, path, refused), export_report_json);
-    });
+    return tenant_job(ctx,
+                      [range = *range, path = std::move(*path), refused = std::move(refused)](TenantScopedConn& conn) {
+                          return reply_of(export_ical_file(conn, range, path, refused), export_report_json);
+                      });
 }
 
 Reply cmd_kalora_search(CommandContext& ctx, Args const& args) {

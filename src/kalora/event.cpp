@@ -44,8 +44,8 @@ std::expected<Event, AppError> event_from_row(db::Row const& row) {
     Uuid id{};
     std::optional<db::Blob> linkado;
     auto read = db::read_columns(row, id, e.title, e.description, e.location, e.starts_at, e.ends_at, e.all_day,
-                                 e.color_id, e.recurrence_rule, e.recurrence_exceptions, e.reminder_minutes,
-                                 e.metadata, linkado, e.created_at, e.updated_at, e.color_hex);
+                                 e.color_id, e.recurrence_rule, e.recurrence_exceptions, e.reminder_minutes, e.metadata,
+                                 linkado, e.created_at, e.updated_at, e.color_hex);
     if (!read)
         return std::unexpected(read.error());
     e.id = to_hex(id);

@@ -48,8 +48,9 @@ std::expected<void, CommandError> check_exceptions_on_write(std::string const& t
     for (auto const& item : parsed) {
         auto start = as_int64(item);
         if (!start || *start < min_event_time_ms || *start > max_event_time_ms)
-            return std::unexpected(invalid(fmt::format("recurrence_exceptions entries must be integers between {} and {}",
-                                                       min_event_time_ms, max_event_time_ms)));
+            return std::unexpected(
+                invalid(fmt::format("recurrence_exceptions entries must be integers between {} and {}",
+                                    min_event_time_ms, max_event_time_ms)));
     }
     return {};
 }

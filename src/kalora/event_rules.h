@@ -32,8 +32,8 @@ inline constexpr int64_t max_reminder_minutes = 52'596'000;
 
 // The stored exclusions in stored order; nothing, an empty or a blank text is none.
 // "recurrence_exceptions JSON: {}", "… must be JSON array", "… entries must be i64".
-[[nodiscard]] std::expected<std::vector<int64_t>, CommandError>
-parse_recurrence_exceptions(std::optional<std::string> const& text);
+[[nodiscard]] std::expected<std::vector<int64_t>, CommandError> parse_recurrence_exceptions(
+    std::optional<std::string> const& text);
 
 // [100,250,900]: decimal, comma-separated, no white space.
 [[nodiscard]] std::string exceptions_json(std::vector<int64_t> const& starts);

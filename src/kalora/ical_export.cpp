@@ -119,10 +119,9 @@ std::expected<std::string, CommandError> ical_text(std::vector<Event> const& eve
     return out;
 }
 
-std::expected<IcalExportReport, CommandError> export_ical_file(db::TenantScopedConn& conn,
-                                                               std::optional<EventRange> const& range,
-                                                               std::string const& output_path,
-                                                               std::vector<std::filesystem::path> const& refused_folders) {
+std::expected<IcalExportReport, CommandError> export_ical_file(
+    db::TenantScopedConn& conn, std::optional<EventRange> const& range, std::string const& output_path,
+    std::vector<std::filesystem::path> const& refused_folders) {
     std::filesystem::path destination(output_path);
     auto resolved = resolved_destination(destination);
     for (auto const& folder : refused_folders) {

@@ -30,8 +30,8 @@ struct IcalExportReport {
 // A destination inside one of `refused_folders` (the program's own) is InvalidInput and
 // nothing is written; a write failure is Internal "write {}: {}" and leaves any existing
 // file as it was.
-[[nodiscard]] std::expected<IcalExportReport, CommandError>
-export_ical_file(db::TenantScopedConn& conn, std::optional<EventRange> const& range, std::string const& output_path,
-                 std::vector<std::filesystem::path> const& refused_folders);
+[[nodiscard]] std::expected<IcalExportReport, CommandError> export_ical_file(
+    db::TenantScopedConn& conn, std::optional<EventRange> const& range, std::string const& output_path,
+    std::vector<std::filesystem::path> const& refused_folders);
 
 } // namespace varelix::kalora

@@ -273,8 +273,7 @@ std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScoped
     auto components = read_ical(unfold_ical(text));
     if (!components)
         return std::unexpected(CommandError::invalid_input("invalid iCalendar: " + components.error()));
-    auto const& candidates =
-        components->front().name == "VCALENDAR" ? components->front().components : *components;
+    auto const& candidates = components->front().name == "VCALENDAR" ? components->front().components : *components;
     IcalImportReport report;
     for (auto const& candidate : candidates)
         if (candidate.name == "VEVENT")

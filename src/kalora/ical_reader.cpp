@@ -128,9 +128,8 @@ std::expected<std::vector<IcalComponent>, std::string> read_ical(std::string_vie
             open.push_back(IcalComponent{property->value, {}, {}});
         } else if (keyword == "END") {
             if (open.empty() || upper_ascii(open.back().name) != upper_ascii(property->value))
-                return std::unexpected(fault(line_number, line,
-                                             open.empty() ? "END without BEGIN"
-                                                          : "expected END:" + open.back().name));
+                return std::unexpected(
+                    fault(line_number, line, open.empty() ? "END without BEGIN" : "expected END:" + open.back().name));
             auto closed = std::move(open.back());
             open.pop_back();
             (open.empty() ? top : open.back().components).push_back(std::move(closed));
@@ -141,8 +140,8 @@ std::expected<std::vector<IcalComponent>, std::string> read_ical(std::string_vie
         }
     }
     if (!open.empty())
-        return std::unexpected(fmt::format("line {}: expected END:{} before the end of the text", line_number,
-                                           open.back().name));
+        return std::unexpected(
+            fmt::format("line {}: expected END:{} before the end of the text", line_number, open.back().name));
     if (top.empty())
         return std::unexpected(std::string("line 1: expected BEGIN:VCALENDAR, found no component"));
     return top;

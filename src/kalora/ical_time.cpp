@@ -65,13 +65,12 @@ std::expected<int64_t, CommandError> resolve_tzid_datetime(IcalDateTime const& v
     UErrorCode status = U_ZERO_ERROR;
     int32_t raw = 0;
     int32_t dst = 0;
-    zone->getOffsetFromLocal(static_cast<UDate>(as_utc), UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_FORMER, raw, dst,
-                             status);
+    zone->getOffsetFromLocal(static_cast<UDate>(as_utc), UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_FORMER, raw, dst, status);
     if (U_FAILURE(status)) {
         auto const& f = value.fields;
         return std::unexpected(CommandError::invalid_input(
-            fmt::format("ambiguous local datetime {:04}-{:02}-{:02} {:02}:{:02}:{:02} in tz {}", f.year, f.month,
-                        f.day, f.hour, f.minute, f.second, *value.tzid)));
+            fmt::format("ambiguous local datetime {:04}-{:02}-{:02} {:02}:{:02}:{:02} in tz {}", f.year, f.month, f.day,
+                        f.hour, f.minute, f.second, *value.tzid)));
     }
     return as_utc - raw - dst;
 }

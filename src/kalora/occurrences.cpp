@@ -12,15 +12,15 @@ namespace varelix::kalora {
 
 namespace {
 
-const std::string window_sql = fmt::format(
-    "SELECT {} FROM kalora_events WHERE tenant_id = :tenant AND deleted_at IS NULL AND "
-    "((recurrence_rule IS NULL AND starts_at < :to AND ends_at > :from) OR "
-    "(recurrence_rule IS NOT NULL AND starts_at < :to)) ORDER BY starts_at ASC",
-    event_columns);
+const std::string window_sql =
+    fmt::format("SELECT {} FROM kalora_events WHERE tenant_id = :tenant AND deleted_at IS NULL AND "
+                "((recurrence_rule IS NULL AND starts_at < :to AND ends_at > :from) OR "
+                "(recurrence_rule IS NOT NULL AND starts_at < :to)) ORDER BY starts_at ASC",
+                event_columns);
 
-const std::string all_sql = fmt::format(
-    "SELECT {} FROM kalora_events WHERE tenant_id = :tenant AND deleted_at IS NULL ORDER BY starts_at ASC",
-    event_columns);
+const std::string all_sql =
+    fmt::format("SELECT {} FROM kalora_events WHERE tenant_id = :tenant AND deleted_at IS NULL ORDER BY starts_at ASC",
+                event_columns);
 
 } // namespace
 
@@ -50,7 +50,7 @@ std::expected<std::vector<Event>, CommandError> list_events_raw(db::TenantScoped
 }
 
 std::expected<std::vector<EventOccurrence>, CommandError> list_occurrences(db::TenantScopedConn& conn,
-                                                                         EventRange const& range) {
+                                                                           EventRange const& range) {
     auto events = list_events_raw(conn, range);
     if (!events)
         return std::unexpected(events.error());

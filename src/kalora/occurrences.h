@@ -25,12 +25,12 @@ struct EventRange {
 // Live events of the tenant that may have an occurrence in `range` (non-recurring ones
 // overlapping it, recurring ones starting before its end), or all of them without a
 // range; ascending starts_at. InvalidInput "EventRange.to must be > from" before any SQL.
-[[nodiscard]] std::expected<std::vector<Event>, CommandError>
-list_events_raw(db::TenantScopedConn& conn, std::optional<EventRange> const& range);
+[[nodiscard]] std::expected<std::vector<Event>, CommandError> list_events_raw(db::TenantScopedConn& conn,
+                                                                              std::optional<EventRange> const& range);
 
 // Every occurrence overlapping the range, stably sorted by start. An event whose expansion
 // fails is left out with a warning; the others are listed.
 [[nodiscard]] std::expected<std::vector<EventOccurrence>, CommandError> list_occurrences(db::TenantScopedConn& conn,
-                                                                                       EventRange const& range);
+                                                                                         EventRange const& range);
 
 } // namespace varelix::kalora

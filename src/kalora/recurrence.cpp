@@ -46,8 +46,8 @@ icaltimetype ical_utc(int64_t epoch_ms) {
 }
 
 int64_t epoch_ms_of_ical(icaltimetype const& t) {
-    return epoch_ms_of(UtcFields{t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute,
-                                 t.is_date ? 0 : t.second});
+    return epoch_ms_of(
+        UtcFields{t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second});
 }
 
 std::string libical_error_text() {
@@ -116,7 +116,7 @@ std::expected<std::string, CommandError> format_exdate(int64_t epoch_ms) {
 }
 
 std::expected<std::vector<EventOccurrence>, CommandError> expand_recurring(Event const& event, int64_t from,
-                                                                         int64_t to) {
+                                                                           int64_t to) {
     std::vector<EventOccurrence> out;
     if (!event.recurrence_rule) {
         if (event.starts_at < to && event.ends_at > from)

@@ -36,6 +36,6 @@ struct EventOccurrence {
 // most 1000 starts are collected from `from` minus the duration on; reaching that bound
 // logs a warning and is not an error.
 [[nodiscard]] std::expected<std::vector<EventOccurrence>, CommandError> expand_recurring(Event const& event,
-                                                                                       int64_t from, int64_t to);
+                                                                                         int64_t from, int64_t to);
 
 } // namespace varelix::kalora

@@ -21,14 +21,14 @@ constexpr int64_t ms_per_minute = 60'000;
 // Live events with a usable reminder whose window [lo + M, hi + M + 1 min) they may reach:
 // a single event overlapping it (or, of zero length, starting inside it), a series starting
 // before its end.
-const std::string scan_sql = fmt::format(
-    "SELECT {0} FROM kalora_events WHERE tenant_id = :tenant AND deleted_at IS NULL "
-    "AND reminder_minutes BETWEEN 0 AND {1} AND ("
-    "(recurrence_rule IS NULL AND starts_at < :hi_now + reminder_minutes * {2} + {2} "
-    "AND ends_at >= :lo_now + reminder_minutes * {2}) "
-    "OR (recurrence_rule IS NOT NULL AND starts_at < :hi_now + reminder_minutes * {2} + {2})) "
-    "ORDER BY starts_at ASC",
-    event_columns, max_reminder_minutes, ms_per_minute);
+const std::string scan_sql =
+    fmt::format("SELECT {0} FROM kalora_events WHERE tenant_id = :tenant AND deleted_at IS NULL "
+                "AND reminder_minutes BETWEEN 0 AND {1} AND ("
+                "(recurrence_rule IS NULL AND starts_at < :hi_now + reminder_minutes * {2} + {2} "
+                "AND ends_at >= :lo_now + reminder_minutes * {2}) "
+                "OR (recurrence_rule IS NOT NULL AND starts_at < :hi_now + reminder_minutes * {2} + {2})) "
+                "ORDER BY starts_at ASC",
+                event_columns, max_reminder_minutes, ms_per_minute);
 
 constexpr std::string_view is_fired_sql =
     "SELECT 1 FROM kalora_reminder_fires WHERE tenant_id = :thex AND event_id = :event_id "
@@ -42,7 +42,8 @@ constexpr std::string_view gc_sql = "DELETE FROM kalora_reminder_fires WHERE fir
 bool is_due(EventOccurrence const& o, int64_t lo, int64_t hi) {
     if (o.occurrence_starts_at >= hi)
         return false;
-    return o.occurrence_ends_at > lo || (o.occurrence_ends_at == o.occurrence_starts_at && o.occurrence_starts_at >= lo);
+    return o.occurrence_ends_at > lo ||
+           (o.occurrence_ends_at == o.occurrence_starts_at && o.occurrence_starts_at >= lo);
 }
 
 std::expected<std::vector<Event>, std::string> load_candidates(db::TenantScopedConn& conn, int64_t lo_now,

@@ -61,8 +61,8 @@ struct ReminderFiredPayload {
 // Records and answers the occurrences due in the pass windows of [covered_from, now]; the
 // records are committed only when the whole scan succeeded. The error texts are those of
 // the log: "list_events_raw: …", "is_fired: …", "kalora_fired insert: …".
-[[nodiscard]] std::expected<std::vector<ReminderFiredPayload>, std::string>
-scan_due_reminders(db::TenantScopedConn& conn, int64_t covered_from, int64_t now);
+[[nodiscard]] std::expected<std::vector<ReminderFiredPayload>, std::string> scan_due_reminders(
+    db::TenantScopedConn& conn, int64_t covered_from, int64_t now);
 
 // Deletes the records of every tenant fired before now − 30 days; the count deleted.
 [[nodiscard]] std::expected<int64_t, std::string> gc_old_reminder_fires(db::Connection& connection, int64_t now);
@@ -70,8 +70,7 @@ scan_due_reminders(db::TenantScopedConn& conn, int64_t covered_from, int64_t now
 // Where announcements go: the shell's notifications and its events to the pages.
 struct ReminderOutlets {
     std::function<void(std::string const& title, std::string const& body)> notify;
-    std::function<std::expected<void, std::string>(std::string_view event, nlohmann::ordered_json const& payload)>
-        emit;
+    std::function<std::expected<void, std::string>(std::string_view event, nlohmann::ordered_json const& payload)> emit;
 };
 
 class RemindersScheduler {

@@ -13,12 +13,12 @@ namespace {
 
 // CROSS JOIN keeps the full-text match as the outer loop: the planner would otherwise walk
 // the tenant's events and run the match once per event.
-const std::string search_sql = fmt::format(
-    "SELECT {}, bm25(kalora_events_fts) AS rank FROM kalora_events_fts "
-    "CROSS JOIN kalora_events e ON e.rowid = kalora_events_fts.rowid "
-    "WHERE kalora_events_fts MATCH :query AND e.tenant_id = :tenant AND e.deleted_at IS NULL "
-    "ORDER BY rank ASC LIMIT {}",
-    event_columns_e, max_search_hits);
+const std::string search_sql =
+    fmt::format("SELECT {}, bm25(kalora_events_fts) AS rank FROM kalora_events_fts "
+                "CROSS JOIN kalora_events e ON e.rowid = kalora_events_fts.rowid "
+                "WHERE kalora_events_fts MATCH :query AND e.tenant_id = :tenant AND e.deleted_at IS NULL "
+                "ORDER BY rank ASC LIMIT {}",
+                event_columns_e, max_search_hits);
 
 constexpr std::string_view colors_sql =
     "SELECT id, name, hex_clair, hex_sombre, hex_nuit FROM kalora_event_colors ORDER BY id ASC";
@@ -59,7 +59,7 @@ std::string search_expression(std::string_view query) {
 }
 
 std::expected<std::vector<EventSearchHit>, CommandError> search_events(db::TenantScopedConn& conn,
-                                                                     std::string_view query) {
+                                                                       std::string_view query) {
     auto expression = search_expression(query);
     std::vector<EventSearchHit> hits;
     if (expression.empty())
@@ -91,9 +91,9 @@ std::expected<std::vector<EventColor>, CommandError> list_event_colors(db::Tenan
         auto clair = row.get<std::string>(2);
         auto sombre = row.get<std::string>(3);
         auto nuit = row.get<std::string>(4);
-        for (auto const* failure : {id ? nullptr : &id.error(), name ? nullptr : &name.error(),
-                                    clair ? nullptr : &clair.error(), sombre ? nullptr : &sombre.error(),
-                                    nuit ? nullptr : &nuit.error()})
+        for (auto const* failure :
+             {id ? nullptr : &id.error(), name ? nullptr : &name.error(), clair ? nullptr : &clair.error(),
+              sombre ? nullptr : &sombre.error(), nuit ? nullptr : &nuit.error()})
             if (failure)
                 return std::unexpected(CommandError(*failure));
         colors.push_back({*id, *name, *clair, *sombre, *nuit});

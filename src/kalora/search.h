@@ -37,7 +37,7 @@ struct EventColor {
 // At most 50 live events of the tenant matching every word, best first; [] without SQL
 // for a query without words.
 [[nodiscard]] std::expected<std::vector<EventSearchHit>, CommandError> search_events(db::TenantScopedConn& conn,
-                                                                                   std::string_view query);
+                                                                                     std::string_view query);
 [[nodiscard]] std::expected<std::vector<EventColor>, CommandError> list_event_colors(db::TenantScopedConn& conn);
 
 // Indexes the trashed events the index's first back-fill left out (it took live rows only,

@@ -48,7 +48,6 @@ nlohmann::ordered_json array_of(std::vector<T> const& items, nlohmann::ordered_j
     return out;
 }
 
-
 nlohmann::ordered_json conflict_json(ImportConflict const& c) {
     nlohmann::ordered_json out;
     out["uid"] = c.uid;
@@ -65,8 +64,6 @@ nlohmann::ordered_json error_entry_json(ImportErrorEntry const& e) {
     return out;
 }
 
-
-
 } // namespace
 
 std::expected<EventInput, ArgError> read_event_input(Args const& args, std::string_view key) {
@@ -78,15 +75,15 @@ std::expected<EventInput, ArgError> read_event_input(Args const& args, std::stri
         return std::unexpected(r.error());
     EventInput in;
     std::optional<bool> all_day;
-    for (auto failure : {assign(r->text("title"), in.title), assign(r->optional_text("description"), in.description),
-                         assign(r->optional_text("location"), in.location), assign(r->int64("starts_at"), in.starts_at),
-                         assign(r->int64("ends_at"), in.ends_at), assign(r->optional_boolean("all_day"), all_day),
-                         assign(r->optional_int64("color_id"), in.color_id),
-                         assign(r->optional_text("color_hex"), in.color_hex),
-                         assign(r->optional_text("recurrence_rule"), in.recurrence_rule),
-                         assign(r->optional_text("recurrence_exceptions"), in.recurrence_exceptions),
-                         assign(r->optional_int64("reminder_minutes"), in.reminder_minutes),
-                         assign(r->optional_text("metadata"), in.metadata)})
+    for (auto failure :
+         {assign(r->text("title"), in.title), assign(r->optional_text("description"), in.description),
+          assign(r->optional_text("location"), in.location), assign(r->int64("starts_at"), in.starts_at),
+          assign(r->int64("ends_at"), in.ends_at), assign(r->optional_boolean("all_day"), all_day),
+          assign(r->optional_int64("color_id"), in.color_id), assign(r->optional_text("color_hex"), in.color_hex),
+          assign(r->optional_text("recurrence_rule"), in.recurrence_rule),
+          assign(r->optional_text("recurrence_exceptions"), in.recurrence_exceptions),
+          assign(r->optional_int64("reminder_minutes"), in.reminder_minutes),
+          assign(r->optional_text("metadata"), in.metadata)})
         if (failure)
             return std::unexpected(*failure);
     in.all_day = all_day.value_or(false);
@@ -129,7 +126,6 @@ std::expected<EditScope, ArgError> read_edit_scope(Args const& args, std::string
         args.invalid(key, "unknown variant `" + text + "`, expected one of `this_only`, `this_and_future`, `all`"));
 }
 
-
 nlohmann::ordered_json import_report_json(IcalImportReport const& report) {
     nlohmann::ordered_json out;
     out["count_imported"] = report.count_imported;
@@ -147,8 +143,6 @@ nlohmann::ordered_json export_report_json(IcalExportReport const& report) {
     out["file_path"] = report.file_path;
     return out;
 }
-
-
 
 nlohmann::ordered_json occurrence_json(EventOccurrence const& o) {
     nlohmann::ordered_json out;

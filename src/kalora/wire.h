@@ -24,7 +24,7 @@ namespace varelix::kalora {
 // {from, to} or [from, to].
 [[nodiscard]] std::expected<EventRange, ArgError> read_event_range(Args const& args, std::string_view key);
 [[nodiscard]] std::expected<std::optional<EventRange>, ArgError> read_optional_event_range(Args const& args,
-                                                                                         std::string_view key);
+                                                                                           std::string_view key);
 // "this_only", "this_and_future" or "all".
 [[nodiscard]] std::expected<EditScope, ArgError> read_edit_scope(Args const& args, std::string_view key);
 

@@ -40,11 +40,9 @@ TEST(KaloraEventRules, EachRuleAtItsEdgeWithItsText) {
          "title too long (max 1000)"},
         {"equal times", [](EventInput& in) { in.ends_at = in.starts_at; }, nullptr},
         {"end before start", [](EventInput& in) { in.ends_at = in.starts_at - 1; }, "ends_at must be >= starts_at"},
-        {"start before year 1",
-         [](EventInput& in) { in.starts_at = min_event_time_ms - 1; },
+        {"start before year 1", [](EventInput& in) { in.starts_at = min_event_time_ms - 1; },
          "starts_at must be between -62135596800000 and 253402300799999"},
-        {"end after year 9999",
-         [](EventInput& in) { in.ends_at = max_event_time_ms + 1; },
+        {"end after year 9999", [](EventInput& in) { in.ends_at = max_event_time_ms + 1; },
          "ends_at must be between -62135596800000 and 253402300799999"},
         {"widest times", [](EventInput& in) { in.starts_at = min_event_time_ms, in.ends_at = max_event_time_ms; },
          nullptr},
@@ -52,7 +50,8 @@ TEST(KaloraEventRules, EachRuleAtItsEdgeWithItsText) {
         {"colour 9", [](EventInput& in) { in.color_id = 9; }, "color_id must be in 1..=8 (got 9)"},
         {"colour 8", [](EventInput& in) { in.color_id = 8; }, nullptr},
         {"hex upper case", [](EventInput& in) { in.color_hex = "#ABCDEF"; }, nullptr},
-        {"hex short", [](EventInput& in) { in.color_hex = "#abc"; }, "color_hex must match ^#[0-9a-fA-F]{6}$ (got #abc)"},
+        {"hex short", [](EventInput& in) { in.color_hex = "#abc"; },
+         "color_hex must match ^#[0-9a-fA-F]{6}$ (got #abc)"},
         {"hex without sign", [](EventInput& in) { in.color_hex = "abcdef1"; },
          "color_hex must match ^#[0-9a-fA-F]{6}$ (got abcdef1)"},
         {"hex letter g", [](EventInput& in) { in.color_hex = "#abcdeg"; },
@@ -73,7 +72,12 @@ TEST(KaloraEventRules, EachRuleAtItsEdgeWithItsText) {
          "recurrence_exceptions entries must be integers between -62135596800000 and 253402300799999"},
         {"exception a string", [](EventInput& in) { in.recurrence_exceptions = "[\"1\"]"; },
          "recurrence_exceptions entries must be integers between -62135596800000 and 253402300799999"},
-        {"title checked first", [](EventInput& in) { in.title = ""; in.color_id = 0; }, "title must not be empty"},
+        {"title checked first",
+         [](EventInput& in) {
+             in.title = "";
+             in.color_id = 0;
+         },
+         "title must not be empty"},
     };
     for (auto const& c : cases) {
         auto in = valid();

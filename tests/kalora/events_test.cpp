@@ -40,11 +40,10 @@ json series_input(json extra = json::object()) {
 TEST(KaloraEvents, CreateAnswersSixteenKeysInOrderAndGetReadsTheSameEvent) {
     SessionFixture s;
     auto created = create_event(s, {{"title", "  Réunion  "}});
-    EXPECT_EQ(keys_of(created), (std::vector<std::string>{"id", "title", "description", "location", "starts_at",
-                                                          "ends_at", "all_day", "color_id", "color_hex",
-                                                          "recurrence_rule", "recurrence_exceptions",
-                                                          "reminder_minutes", "metadata", "linkado_action_id",
-                                                          "created_at", "updated_at"}));
+    EXPECT_EQ(keys_of(created), (std::vector<std::string>{
+                                    "id", "title", "description", "location", "starts_at", "ends_at", "all_day",
+                                    "color_id", "color_hex", "recurrence_rule", "recurrence_exceptions",
+                                    "reminder_minutes", "metadata", "linkado_action_id", "created_at", "updated_at"}));
     EXPECT_EQ(created["title"], "Réunion");
     EXPECT_EQ(created["all_day"], false);
     EXPECT_EQ(created["created_at"], created["updated_at"]);
@@ -93,8 +92,7 @@ TEST(KaloraEvents, ArgumentsAreRefusedBeforeTheCommandRuns) {
               "invalid args `input` for command `cmd_kalora_create_event`: command cmd_kalora_create_event "
               "missing required key input");
     auto missing_title = s.error("cmd_kalora_create_event", {{"input", {{"starts_at", 1}, {"ends_at", 2}}}});
-    EXPECT_EQ(missing_title,
-              "invalid args `input` for command `cmd_kalora_create_event`: missing field `title`");
+    EXPECT_EQ(missing_title, "invalid args `input` for command `cmd_kalora_create_event`: missing field `title`");
     auto array_exceptions =
         s.error("cmd_kalora_create_event", {{"input", event_input({{"recurrence_exceptions", json::array({1})}})}});
     EXPECT_EQ(array_exceptions, "invalid args `input` for command `cmd_kalora_create_event`: invalid type: "
@@ -129,10 +127,9 @@ TEST(KaloraEvents, RequestIdMemorisesTheFirstCreation) {
 
 TEST(KaloraEvents, UpdateReplacesTheWholeContent) {
     SessionFixture s;
-    auto created = create_event(s, series_input({{"all_day", true},
-                                                 {"reminder_minutes", 15},
-                                                 {"recurrence_exceptions", "[1]"},
-                                                 {"location", "Lyon"}}));
+    auto created = create_event(
+        s, series_input(
+               {{"all_day", true}, {"reminder_minutes", 15}, {"recurrence_exceptions", "[1]"}, {"location", "Lyon"}}));
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
     for (char const* scope : {"all", "this_only", "this_and_future"}) {
         auto updated = s.ok("cmd_kalora_update_event",
@@ -245,13 +242,14 @@ TEST(KaloraEvents, AnotherTenantSeesNothingAndNoSessionIsRefused) {
     auto created = create_event(s);
     s.login_as(new_uuid_v7());
     EXPECT_TRUE(s.ok("cmd_kalora_get_event", {{"id", created["id"]}}).is_null());
-    EXPECT_EQ(s.error("cmd_kalora_update_event", {{"id", created["id"]}, {"patch", event_input()}, {"scope", "all"}})["kind"],
-              "NotFound");
+    EXPECT_EQ(
+        s.error("cmd_kalora_update_event", {{"id", created["id"]}, {"patch", event_input()}, {"scope", "all"}})["kind"],
+        "NotFound");
     EXPECT_EQ(s.error("cmd_kalora_delete_event", {{"id", created["id"]}, {"scope", "all"}})["kind"], "NotFound");
     s.logout();
-    for (auto const& [command, args] : std::vector<std::pair<std::string, json>>{
-             {"cmd_kalora_get_event", {{"id", created["id"]}}},
-             {"cmd_kalora_create_event", {{"input", event_input()}}},
-             {"cmd_kalora_list_colors", json::object()}})
+    for (auto const& [command, args] :
+         std::vector<std::pair<std::string, json>>{{"cmd_kalora_get_event", {{"id", created["id"]}}},
+                                                   {"cmd_kalora_create_event", {{"input", event_input()}}},
+                                                   {"cmd_kalora_list_colors", json::object()}})
         EXPECT_EQ(s.error(command, args), json({{"kind", "SessionRequired"}})) << command;
 }

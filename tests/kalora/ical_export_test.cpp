@@ -1,8 +1,8 @@
 // iCalendar export through the command: the exact text, folding and escaping, the report,
 // where it may write and how, and the round trip through our import and through an
 // independent reader (python3-icalendar).
-#include "kalora_factory.h"
 #include "context/storage_state.h"
+#include "kalora_factory.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +72,8 @@ TEST(KaloraExport, AnEmptyCalendarIsTheFiveHeaderLines) {
     std::string expected = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//VARELIX//KALORA V1 (Desktop)//FR\r\n"
                            "CALSCALE:GREGORIAN\r\nEND:VCALENDAR\r\n";
     auto report = out.ok();
-    EXPECT_EQ(report, json({{"count_exported", 0},
-                            {"file_size_bytes", expected.size()},
-                            {"file_path", out.path().string()}}));
+    EXPECT_EQ(report,
+              json({{"count_exported", 0}, {"file_size_bytes", expected.size()}, {"file_path", out.path().string()}}));
     EXPECT_EQ(out.text(), expected);
     s.logout();
     EXPECT_EQ(s.error("cmd_kalora_export_ical", {{"outputPath", ""}}),
@@ -89,9 +88,8 @@ TEST(KaloraExport, EventsAreWrittenPropertyByPropertyInNameOrder) {
                                   {"location", "Salle 4"},
                                   {"starts_at", utc("2024-01-15T09:00Z") + 123},
                                   {"recurrence_rule", " FREQ=WEEKLY;BYDAY=MO "},
-                                  {"recurrence_exceptions",
-                                   "[" + std::to_string(utc("2024-01-29T09:00Z")) + "," +
-                                       std::to_string(utc("2024-01-22T09:00Z")) + "]"},
+                                  {"recurrence_exceptions", "[" + std::to_string(utc("2024-01-29T09:00Z")) + "," +
+                                                                std::to_string(utc("2024-01-22T09:00Z")) + "]"},
                                   {"reminder_minutes", 15},
                                   {"color_id", 3},
                                   {"color_hex", "#123456"},
@@ -108,25 +106,51 @@ TEST(KaloraExport, EventsAreWrittenPropertyByPropertyInNameOrder) {
     auto report = out.ok();
     EXPECT_EQ(report["count_exported"], 3);
     EXPECT_EQ(report["file_size_bytes"], out.text().size());
-    EXPECT_EQ(out.lines(), (std::vector<std::string>{
-                               "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//VARELIX//KALORA V1 (Desktop)//FR",
-                               "CALSCALE:GREGORIAN",
-                               "BEGIN:VEVENT", "DTSTAMP:*",
-                               "DESCRIPTION:ligne 1\\nligne 2\\nligne 3\\nfin \\\\ ok",
-                               "DTEND:20240115T100000Z", "DTSTART:20240115T090000Z",
-                               "EXDATE:20240129T090000Z,20240122T090000Z", "LOCATION:Salle 4",
-                               "RRULE:FREQ=WEEKLY;BYDAY=MO", "SUMMARY:Bilan\\, phase 1\\; revue",
-                               "UID:" + timed["id"].get<std::string>(), "X-VARELIX-COLOR-ID:3",
-                               "BEGIN:VALARM", "DTSTAMP:*", "ACTION:DISPLAY", "DESCRIPTION:Bilan\\, phase 1\\; revue",
-                               "TRIGGER;RELATED=START:-PT900S", "UID:*", "END:VALARM", "END:VEVENT",
-                               "BEGIN:VEVENT", "DTSTAMP:*", "DTEND;VALUE=DATE:20240121",
-                               "DTSTART;VALUE=DATE:20240120", "SUMMARY:Congé",
-                               "UID:" + all_day["id"].get<std::string>(), "BEGIN:VALARM", "DTSTAMP:*",
-                               "ACTION:DISPLAY", "DESCRIPTION:Congé", "TRIGGER;RELATED=START:P0D", "UID:*",
-                               "END:VALARM", "END:VEVENT",
-                               "BEGIN:VEVENT", "DTSTAMP:*", "DTEND;VALUE=DATE:20240125",
-                               "DTSTART;VALUE=DATE:20240125", "SUMMARY:Jalon",
-                               "UID:" + instant["id"].get<std::string>(), "END:VEVENT", "END:VCALENDAR"}));
+    EXPECT_EQ(out.lines(), (std::vector<std::string>{"BEGIN:VCALENDAR",
+                                                     "VERSION:2.0",
+                                                     "PRODID:-//VARELIX//KALORA V1 (Desktop)//FR",
+                                                     "CALSCALE:GREGORIAN",
+                                                     "BEGIN:VEVENT",
+                                                     "DTSTAMP:*",
+                                                     "DESCRIPTION:ligne 1\\nligne 2\\nligne 3\\nfin \\\\ ok",
+                                                     "DTEND:20240115T100000Z",
+                                                     "DTSTART:20240115T090000Z",
+                                                     "EXDATE:20240129T090000Z,20240122T090000Z",
+                                                     "LOCATION:Salle 4",
+                                                     "RRULE:FREQ=WEEKLY;BYDAY=MO",
+                                                     "SUMMARY:Bilan\\, phase 1\\; revue",
+                                                     "UID:" + timed["id"].get<std::string>(),
+                                                     "X-VARELIX-COLOR-ID:3",
+                                                     "BEGIN:VALARM",
+                                                     "DTSTAMP:*",
+                                                     "ACTION:DISPLAY",
+                                                     "DESCRIPTION:Bilan\\, phase 1\\; revue",
+                                                     "TRIGGER;RELATED=START:-PT900S",
+                                                     "UID:*",
+                                                     "END:VALARM",
+                                                     "END:VEVENT",
+                                                     "BEGIN:VEVENT",
+                                                     "DTSTAMP:*",
+                                                     "DTEND;VALUE=DATE:20240121",
+                                                     "DTSTART;VALUE=DATE:20240120",
+                                                     "SUMMARY:Congé",
+                                                     "UID:" + all_day["id"].get<std::string>(),
+                                                     "BEGIN:VALARM",
+                                                     "DTSTAMP:*",
+                                                     "ACTION:DISPLAY",
+                                                     "DESCRIPTION:Congé",
+                                                     "TRIGGER;RELATED=START:P0D",
+                                                     "UID:*",
+                                                     "END:VALARM",
+                                                     "END:VEVENT",
+                                                     "BEGIN:VEVENT",
+                                                     "DTSTAMP:*",
+                                                     "DTEND;VALUE=DATE:20240125",
+                                                     "DTSTART;VALUE=DATE:20240125",
+                                                     "SUMMARY:Jalon",
+                                                     "UID:" + instant["id"].get<std::string>(),
+                                                     "END:VEVENT",
+                                                     "END:VCALENDAR"}));
     EXPECT_EQ(out.text().find('\r', 0), out.text().find("\r\n"));
     std::regex alarm_uid("UID:[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\r\n");
     EXPECT_TRUE(std::regex_search(out.text(), alarm_uid));
@@ -167,17 +191,21 @@ TEST(KaloraExport, LongValuesAreFoldedWithoutSplittingCharactersAndCountIsOfEven
 TEST(KaloraExport, RangeSelectsSeriesWholeAndSkipsTheTrash) {
     SessionFixture s;
     Exporter out(s);
-    create_event(s, {{"title", "weekly"}, {"starts_at", utc("2023-01-02T09:00Z")}, {"ends_at", utc("2023-01-02T10:00Z")},
+    create_event(s, {{"title", "weekly"},
+                     {"starts_at", utc("2023-01-02T09:00Z")},
+                     {"ends_at", utc("2023-01-02T10:00Z")},
                      {"recurrence_rule", "FREQ=WEEKLY"}});
-    create_event(s, {{"title", "outside"}, {"starts_at", utc("2024-06-01T09:00Z")}, {"ends_at", utc("2024-06-01T10:00Z")}});
+    create_event(
+        s, {{"title", "outside"}, {"starts_at", utc("2024-06-01T09:00Z")}, {"ends_at", utc("2024-06-01T10:00Z")}});
     auto trashed = create_event(s, {{"title", "trashed"}});
     s.ok("cmd_kalora_delete_event", {{"id", trashed["id"]}, {"scope", "all"}});
     auto report = out.ok({{"from", utc("2024-01-15T00:00Z")}, {"to", utc("2024-01-22T00:00Z")}});
     EXPECT_EQ(report["count_exported"], 1);
     EXPECT_NE(out.text().find("SUMMARY:weekly"), std::string::npos);
     EXPECT_NE(out.text().find("DTSTART:20230102T090000Z"), std::string::npos);
-    EXPECT_EQ(s.error("cmd_kalora_export_ical", {{"range", {{"from", 5}, {"to", 5}}}, {"outputPath", out.path().string()}}),
-              json({{"kind", "InvalidInput"}, {"message", "EventRange.to must be > from"}}));
+    EXPECT_EQ(
+        s.error("cmd_kalora_export_ical", {{"range", {{"from", 5}, {"to", 5}}}, {"outputPath", out.path().string()}}),
+        json({{"kind", "InvalidInput"}, {"message", "EventRange.to must be > from"}}));
 }
 
 TEST(KaloraExport, WritesOnlyWhereItMayAndNeverLeavesAHalfFile) {
@@ -229,8 +257,8 @@ TEST(KaloraExport, RoundTripThroughOurImportAndAnIndependentReader) {
     SessionFixture other;
     EXPECT_EQ(other.ok("cmd_kalora_import_ical", {{"inputPath", out.path().string()}})["count_imported"], 2);
     auto back = other.ok("cmd_kalora_get_event", {{"id", series["id"]}});
-    for (auto const* key : {"title", "description", "location", "ends_at", "recurrence_rule",
-                            "recurrence_exceptions", "reminder_minutes", "color_id", "all_day"})
+    for (auto const* key : {"title", "description", "location", "ends_at", "recurrence_rule", "recurrence_exceptions",
+                            "reminder_minutes", "color_id", "all_day"})
         EXPECT_EQ(back[key], series[key]) << key;
     EXPECT_EQ(back["starts_at"], utc("2024-01-15T09:00Z"));
     EXPECT_TRUE(back["color_hex"].is_null());

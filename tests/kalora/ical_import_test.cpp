@@ -94,9 +94,9 @@ TEST(KaloraImport, ARealisticFileImports) {
     auto again = s.ok("cmd_kalora_import_ical", {{"inputPath", kalora_fixture("realistic_calendar.ics").string()}});
     EXPECT_EQ(again["count_imported"], 0);
     EXPECT_EQ(again["count_conflicts"], 3);
-    EXPECT_EQ(again["conflicts"][0], json({{"uid", standup["id"]},
-                                           {"existing_title", "Point d'équipe"},
-                                           {"incoming_title", "Point d'équipe"}}));
+    EXPECT_EQ(
+        again["conflicts"][0],
+        json({{"uid", standup["id"]}, {"existing_title", "Point d'équipe"}, {"incoming_title", "Point d'équipe"}}));
 }
 
 TEST(KaloraImport, FailuresOfTheWholeFile) {
@@ -170,18 +170,17 @@ TEST(KaloraImport, ConflictsAndPerEventErrors) {
     auto conflict = [](std::string uid, std::string existing, std::string incoming) {
         return json({{"uid", id_of(uid)}, {"existing_title", existing}, {"incoming_title", incoming}});
     };
-    EXPECT_EQ(report["conflicts"], json::array({conflict("dup", "series", "override "),
-                                                conflict("trashed", "(unknown)", "again")}));
+    EXPECT_EQ(report["conflicts"],
+              json::array({conflict("dup", "series", "override "), conflict("trashed", "(unknown)", "again")}));
     auto entry = [](json uid, json summary, std::string message) {
         return json({{"uid", uid}, {"summary", summary}, {"message", "Invalid input: " + message}});
     };
-    EXPECT_EQ(report["errors"],
-              json::array({entry("no-summary", nullptr, "VEVENT missing SUMMARY"),
-                           entry(nullptr, "no uid", "VEVENT missing UID"),
-                           entry("e1", "date without VALUE", "VEVENT missing DTSTART"),
-                           entry(id_of("e2"), "   ", "title must not be empty"),
-                           entry(id_of("e3"), std::string(1001, 'x'), "title too long (max 1000)"),
-                           entry(id_of("e4"), "negative alarm", "reminder_minutes must be >= 0")}));
+    EXPECT_EQ(report["errors"], json::array({entry("no-summary", nullptr, "VEVENT missing SUMMARY"),
+                                             entry(nullptr, "no uid", "VEVENT missing UID"),
+                                             entry("e1", "date without VALUE", "VEVENT missing DTSTART"),
+                                             entry(id_of("e2"), "   ", "title must not be empty"),
+                                             entry(id_of("e3"), std::string(1001, 'x'), "title too long (max 1000)"),
+                                             entry(id_of("e4"), "negative alarm", "reminder_minutes must be >= 0")}));
     EXPECT_EQ(report["count_conflicts"], 2);
     EXPECT_EQ(report["count_errors"], 6);
 }
@@ -198,11 +197,15 @@ TEST(KaloraImport, DateTimeForms) {
         {{"DTSTART;VALUE=DATE:20240301"}, utc("2024-03-01T00:00Z"), utc("2024-03-02T00:00Z"), true},
         {{"DTSTART:20240301T101500Z"}, utc("2024-03-01T10:15Z"), utc("2024-03-01T10:15Z"), false},
         {{"DTSTART:20240301T101500"}, utc("2024-03-01T10:15Z"), utc("2024-03-01T10:15Z"), false},
-        {{"DTSTART:20240301T101500Z", "DTEND:20240301T090000Z"}, utc("2024-03-01T10:15Z"), utc("2024-03-01T10:15Z"),
+        {{"DTSTART:20240301T101500Z", "DTEND:20240301T090000Z"},
+         utc("2024-03-01T10:15Z"),
+         utc("2024-03-01T10:15Z"),
          false},
         {{"DTSTART:20240301T101500Z", "DURATION:PT1H"}, utc("2024-03-01T10:15Z"), utc("2024-03-01T10:15Z"), false},
         {{"DTSTART;TZID=Europe/Paris:20240115T090000", "DTEND;TZID=Europe/Paris:20240115T100000"},
-         utc("2024-01-15T08:00Z"), utc("2024-01-15T09:00Z"), false},
+         utc("2024-01-15T08:00Z"),
+         utc("2024-01-15T09:00Z"),
+         false},
         // 02:30 does not exist on the spring change: the offset before it (+01:00) applies.
         {{"DTSTART;TZID=Europe/Paris:20240331T023000"}, utc("2024-03-31T01:30Z"), utc("2024-03-31T01:30Z"), false},
         // 02:30 happens twice on the autumn change: the first one (+02:00) is taken.
@@ -226,10 +229,10 @@ TEST(KaloraImport, DateTimeForms) {
 TEST(KaloraImport, ExclusionsAlarmsColoursAndRules) {
     SessionFixture s;
     Importer in(s);
-    auto series = in.event({"SUMMARY:s", "UID:x1", "DTSTART:20240101T100000Z", "RRULE:  FREQ=DAILY  ",
-                            "EXDATE:20240105T100000Z,20240103T100000Z", "EXDATE:20240103T100000Z",
-                            "EXDATE;TZID=Europe/Paris:20240107T110000", "EXDATE;VALUE=DATE:20240109",
-                            "EXDATE:20240110T100000"});
+    auto series =
+        in.event({"SUMMARY:s", "UID:x1", "DTSTART:20240101T100000Z", "RRULE:  FREQ=DAILY  ",
+                  "EXDATE:20240105T100000Z,20240103T100000Z", "EXDATE:20240103T100000Z",
+                  "EXDATE;TZID=Europe/Paris:20240107T110000", "EXDATE;VALUE=DATE:20240109", "EXDATE:20240110T100000"});
     EXPECT_EQ(series["recurrence_rule"], "FREQ=DAILY");
     EXPECT_EQ(series["recurrence_exceptions"],
               "[" + std::to_string(utc("2024-01-03T10:00Z")) + "," + std::to_string(utc("2024-01-05T10:00Z")) + "," +
@@ -246,8 +249,8 @@ TEST(KaloraImport, ExclusionsAlarmsColoursAndRules) {
                                std::string("X-VARELIX-COLOR-ID:") + c.value});
         EXPECT_EQ(event["color_id"], c.expected) << c.value;
     }
-    auto two_alarms = in.event({"SUMMARY:a", "UID:alarm", "DTSTART:20240101T100000Z", "BEGIN:VALARM",
-                                "TRIGGER:-P1W", "END:VALARM", "BEGIN:valarm", "TRIGGER:-PT5M", "END:valarm"});
+    auto two_alarms = in.event({"SUMMARY:a", "UID:alarm", "DTSTART:20240101T100000Z", "BEGIN:VALARM", "TRIGGER:-P1W",
+                                "END:VALARM", "BEGIN:valarm", "TRIGGER:-PT5M", "END:valarm"});
     EXPECT_EQ(two_alarms["reminder_minutes"], 5);
 }
 
@@ -256,10 +259,25 @@ TEST(KaloraImport, AlarmTriggers) {
         char const* trigger;
         std::optional<int64_t> minutes;
     } const cases[] = {
-        {"-PT15M", 15},   {" -PT900S ", 15}, {"-PT1H30M", 90}, {"-P1D", 1440},  {"-P1DT2H", 1560},
-        {"-PT59S", 0},    {"-PT10M20S", 10}, {"PT0S", {}},     {"-P1W", {}},    {"+PT5M", {}},
-        {"-P", 0},        {"-PT", 0},        {"-PTM", {}},     {"-PT5X", {}},   {"-P+D", {}},
-        {"-P-1D", -1440}, {"-PT5", 0},       {"-", {}},        {"20240115T080000Z", {}},
+        {"-PT15M", 15},
+        {" -PT900S ", 15},
+        {"-PT1H30M", 90},
+        {"-P1D", 1440},
+        {"-P1DT2H", 1560},
+        {"-PT59S", 0},
+        {"-PT10M20S", 10},
+        {"PT0S", {}},
+        {"-P1W", {}},
+        {"+PT5M", {}},
+        {"-P", 0},
+        {"-PT", 0},
+        {"-PTM", {}},
+        {"-PT5X", {}},
+        {"-P+D", {}},
+        {"-P-1D", -1440},
+        {"-PT5", 0},
+        {"-", {}},
+        {"20240115T080000Z", {}},
     };
     for (auto const& c : cases)
         EXPECT_EQ(kalora::parse_valarm_trigger(c.trigger), c.minutes) << c.trigger;

@@ -33,9 +33,8 @@ inline constexpr int64_t day_ms = 86'400'000;
 
 // A one-hour event on 2024-01-15 at 09:00 UTC titled "Réunion", with `extra` members merged.
 inline nlohmann::json event_input(nlohmann::json extra = nlohmann::json::object()) {
-    nlohmann::json input = {{"title", "Réunion"},
-                            {"starts_at", utc("2024-01-15T09:00:00Z")},
-                            {"ends_at", utc("2024-01-15T10:00:00Z")}};
+    nlohmann::json input = {
+        {"title", "Réunion"}, {"starts_at", utc("2024-01-15T09:00:00Z")}, {"ends_at", utc("2024-01-15T10:00:00Z")}};
     input.update(extra);
     return input;
 }

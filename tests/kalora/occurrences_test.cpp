@@ -83,12 +83,17 @@ TEST(KaloraOccurrences, UnusableSeriesAreLeftOutAndTheOthersListed) {
 TEST(KaloraOccurrences, AnswerIsSortedStablyByOccurrenceStart) {
     SessionFixture s;
     int64_t day = utc("2024-03-01T00:00Z");
-    create_event(s, {{"title", "daily 10h"}, {"starts_at", day + 10 * hour_ms}, {"ends_at", day + 11 * hour_ms},
+    create_event(s, {{"title", "daily 10h"},
+                     {"starts_at", day + 10 * hour_ms},
+                     {"ends_at", day + 11 * hour_ms},
                      {"recurrence_rule", "FREQ=DAILY"}});
-    create_event(s, {{"title", "later single at 10h"}, {"starts_at", day + day_ms + 10 * hour_ms},
+    create_event(s, {{"title", "later single at 10h"},
+                     {"starts_at", day + day_ms + 10 * hour_ms},
                      {"ends_at", day + day_ms + 11 * hour_ms}});
-    create_event(s, {{"title", "daily 8h"}, {"starts_at", day + day_ms + 8 * hour_ms},
-                     {"ends_at", day + day_ms + 9 * hour_ms}, {"recurrence_rule", "FREQ=DAILY;COUNT=2"}});
+    create_event(s, {{"title", "daily 8h"},
+                     {"starts_at", day + day_ms + 8 * hour_ms},
+                     {"ends_at", day + day_ms + 9 * hour_ms},
+                     {"recurrence_rule", "FREQ=DAILY;COUNT=2"}});
     auto listed = s.ok("cmd_kalora_list_events", range(day, day + 3 * day_ms));
     EXPECT_EQ(titles(listed), (std::vector<std::string>{"daily 10h", "daily 8h", "daily 10h", "later single at 10h",
                                                         "daily 8h", "daily 10h"}));
@@ -101,7 +106,8 @@ TEST(KaloraOccurrences, AnswerIsSortedStablyByOccurrenceStart) {
 TEST(KaloraOccurrences, AllDaySeriesGivesOneOccurrencePerUtcDay) {
     SessionFixture s;
     int64_t day = utc("2024-05-01T00:00Z");
-    create_event(s, {{"starts_at", day}, {"ends_at", day + day_ms}, {"all_day", true}, {"recurrence_rule", "FREQ=DAILY"}});
+    create_event(s,
+                 {{"starts_at", day}, {"ends_at", day + day_ms}, {"all_day", true}, {"recurrence_rule", "FREQ=DAILY"}});
     EXPECT_EQ(s.ok("cmd_kalora_list_events", range(day + 3 * day_ms, day + 6 * day_ms)).size(), 3u);
 }
 
@@ -109,8 +115,8 @@ TEST(KaloraOccurrences, WindowBeyondTheCalendarRangeListsSingleEventsOnly) {
     SessionFixture s;
     create_event(s, {{"title", "series"}, {"recurrence_rule", "FREQ=DAILY"}});
     create_event(s, {{"title", "single"}});
-    auto listed = s.ok("cmd_kalora_list_events", range(std::numeric_limits<int64_t>::min(),
-                                                       std::numeric_limits<int64_t>::max()));
+    auto listed =
+        s.ok("cmd_kalora_list_events", range(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
     EXPECT_EQ(titles(listed), (std::vector<std::string>{"single"}));
 }
 

@@ -60,7 +60,8 @@ TEST(KaloraRecurrence, ListingAnswersTheOracleStartsThroughTheCommand) {
     std::vector<int64_t> starts;
     for (auto const& o : listed) {
         starts.push_back(o["occurrence_starts_at"]);
-        EXPECT_EQ(o["occurrence_id"], event["id"].get<std::string>() + "@" + std::to_string(o["occurrence_starts_at"].get<int64_t>()));
+        EXPECT_EQ(o["occurrence_id"],
+                  event["id"].get<std::string>() + "@" + std::to_string(o["occurrence_starts_at"].get<int64_t>()));
     }
     EXPECT_EQ(starts, c["starts"].get<std::vector<int64_t>>());
 }

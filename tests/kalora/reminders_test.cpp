@@ -22,7 +22,9 @@ struct Announcements {
     std::vector<std::pair<std::string, json>> events;
 
     kalora::ReminderOutlets outlets() {
-        return {[this](std::string const& title, std::string const& body) { (void)notifier.notify({title, body, {}}); },
+        return {[this](std::string const& title, std::string const& body) {
+                    (void)notifier.notify({title, body, {}});
+                },
                 [this](std::string_view event, json const& payload) -> std::expected<void, std::string> {
                     std::lock_guard lock(mutex);
                     events.emplace_back(std::string(event), payload);
@@ -39,8 +41,7 @@ struct Announcements {
 
 class Clocked {
 public:
-    explicit Clocked(SessionFixture& s, Announcements& a)
-        : m_s(s), m_a(a), m_scheduler(make()) {}
+    explicit Clocked(SessionFixture& s, Announcements& a) : m_s(s), m_a(a), m_scheduler(make()) {}
 
     void pass_at(int64_t now) {
         m_now = now;
@@ -74,11 +75,11 @@ TEST(KaloraReminders, TextsAtTheirThresholds) {
         char const* text;
     } const cases[] = {
         {-5 * 60'000, "Rappel : maintenant"},   {59'999, "Rappel : maintenant"},
-        {60'000, "Rappel : dans 1 minute"},    {119'999, "Rappel : dans 1 minute"},
-        {120'000, "Rappel : dans 2 minutes"},  {3'599'999, "Rappel : dans 59 minutes"},
-        {3'600'000, "Rappel : dans 1 heure"},  {7'199'999, "Rappel : dans 1 heure"},
-        {7'200'000, "Rappel : dans 2 heures"}, {86'399'999, "Rappel : dans 23 heures"},
-        {86'400'000, "Rappel : dans 1 jour"},  {172'799'999, "Rappel : dans 1 jour"},
+        {60'000, "Rappel : dans 1 minute"},     {119'999, "Rappel : dans 1 minute"},
+        {120'000, "Rappel : dans 2 minutes"},   {3'599'999, "Rappel : dans 59 minutes"},
+        {3'600'000, "Rappel : dans 1 heure"},   {7'199'999, "Rappel : dans 1 heure"},
+        {7'200'000, "Rappel : dans 2 heures"},  {86'399'999, "Rappel : dans 23 heures"},
+        {86'400'000, "Rappel : dans 1 jour"},   {172'799'999, "Rappel : dans 1 jour"},
         {172'800'000, "Rappel : dans 2 jours"},
     };
     int64_t now = utc("2024-01-15T09:00Z");
@@ -111,8 +112,9 @@ TEST(KaloraReminders, AnnouncedOnceThroughNotifierAndEventAlsoAcrossARestart) {
     EXPECT_EQ(fires(s), 1);
 
     // A new reminder offset does not announce the same occurrence again; a new start does.
-    s.ok("cmd_kalora_update_event",
-         {{"id", event["id"]}, {"patch", event_input({{"title", "Comité"}, {"reminder_minutes", 30}})}, {"scope", "all"}});
+    s.ok("cmd_kalora_update_event", {{"id", event["id"]},
+                                     {"patch", event_input({{"title", "Comité"}, {"reminder_minutes", 30}})},
+                                     {"scope", "all"}});
     clock.pass_at(utc("2024-01-15T08:31:00Z"));
     s.ok("cmd_kalora_update_event", {{"id", event["id"]},
                                      {"patch", event_input({{"title", "Comité"},
@@ -121,7 +123,8 @@ TEST(KaloraReminders, AnnouncedOnceThroughNotifierAndEventAlsoAcrossARestart) {
                                                             {"reminder_minutes", 0}})},
                                      {"scope", "all"}});
     clock.pass_at(utc("2024-01-15T11:00:20Z"));
-    EXPECT_EQ(a.bodies(), (std::vector<std::string>{"Comité | Rappel : dans 15 minutes", "Comité | Rappel : maintenant"}));
+    EXPECT_EQ(a.bodies(),
+              (std::vector<std::string>{"Comité | Rappel : dans 15 minutes", "Comité | Rappel : maintenant"}));
 }
 
 TEST(KaloraReminders, EachOccurrenceOfASeriesIsAnnouncedByItsOwnStart) {
@@ -166,8 +169,8 @@ TEST(KaloraReminders, RegressionAFailedPassRecordsNothingAndTheNextOneAnnounces)
     Announcements a;
     Clocked clock(s, a);
     create_event(s, {{"title", "Premier"}, {"reminder_minutes", 0}});
-    auto second = create_event(s, {{"title", "Second"}, {"starts_at", utc("2024-01-15T09:00:30Z")},
-                                   {"reminder_minutes", 0}});
+    auto second =
+        create_event(s, {{"title", "Second"}, {"starts_at", utc("2024-01-15T09:00:30Z")}, {"reminder_minutes", 0}});
     auto conn = s.conn();
     ASSERT_TRUE(conn.connection().execute(
         "CREATE TRIGGER refuse_second BEFORE INSERT ON kalora_reminder_fires WHEN new.event_id = '" +
@@ -225,8 +228,9 @@ TEST(KaloraReminders, TheLoopRunsPassesUntilStopped) {
     SessionFixture s;
     Announcements a;
     create_event(s, {{"title", "Boucle"}, {"reminder_minutes", 0}});
-    kalora::RemindersScheduler scheduler(s.app().states.try_get<TenantContextHolder>(), a.outlets(),
-                                         [] { return utc("2024-01-15T09:00:00Z"); }, std::chrono::milliseconds(10));
+    kalora::RemindersScheduler scheduler(
+        s.app().states.try_get<TenantContextHolder>(), a.outlets(), [] { return utc("2024-01-15T09:00:00Z"); },
+        std::chrono::milliseconds(10));
     scheduler.start();
     for (int i = 0; i < 500 && a.bodies().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

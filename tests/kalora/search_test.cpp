@@ -90,9 +90,15 @@ TEST(KaloraSearch, ColourListIsThePaletteInOrder) {
     SessionFixture s;
     auto colours = s.ok("cmd_kalora_list_colors");
     ASSERT_EQ(colours.size(), 8u);
-    EXPECT_EQ(colours[0], json({{"id", 1}, {"name", "red"}, {"hex_clair", "#dc2626"}, {"hex_sombre", "#ef4444"},
+    EXPECT_EQ(colours[0], json({{"id", 1},
+                                {"name", "red"},
+                                {"hex_clair", "#dc2626"},
+                                {"hex_sombre", "#ef4444"},
                                 {"hex_nuit", "#f87171"}}));
-    EXPECT_EQ(colours[7], json({{"id", 8}, {"name", "rose"}, {"hex_clair", "#be185d"}, {"hex_sombre", "#ec4899"},
+    EXPECT_EQ(colours[7], json({{"id", 8},
+                                {"name", "rose"},
+                                {"hex_clair", "#be185d"},
+                                {"hex_sombre", "#ec4899"},
                                 {"hex_nuit", "#f9a8d4"}}));
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(colours[static_cast<size_t>(i)]["id"], i + 1);
@@ -105,7 +111,8 @@ TEST(KaloraSearch, RegressionEventTrashedBeforeTheIndexCanBeRewrittenAfterTheRep
     s.ok("cmd_kalora_delete_event", {{"id", trashed["id"]}, {"scope", "all"}});
     auto conn = s.conn();
     auto integrity = [&] {
-        return conn.connection().execute("INSERT INTO kalora_events_fts (kalora_events_fts) VALUES ('integrity-check')");
+        return conn.connection().execute(
+            "INSERT INTO kalora_events_fts (kalora_events_fts) VALUES ('integrity-check')");
     };
     // A database indexed when it was older than version 9: the back-fill took live rows only.
     ASSERT_TRUE(conn.execute("INSERT INTO kalora_events_fts (kalora_events_fts, rowid, title, description, location) "
