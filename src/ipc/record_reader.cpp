@@ -122,4 +122,13 @@ std::expected<std::vector<nlohmann::json const*>, ArgError> RecordReader::option
     return elements;
 }
 
+std::expected<std::optional<bool>, ArgError> RecordReader::optional_boolean(std::string_view name) const {
+    auto const* found = member(name);
+    if (!found || found->is_null())
+        return std::optional<bool>{};
+    if (!found->is_boolean())
+        return std::unexpected(m_args->invalid_type(m_key, *found, "a boolean"));
+    return std::optional<bool>(found->get<bool>());
+}
+
 } // namespace varelix

@@ -44,6 +44,8 @@ public:
     // The elements of an array member; absent gives none, anything but an array fails.
     [[nodiscard]] std::expected<std::vector<nlohmann::json const*>, ArgError> optional_list(
         std::string_view member) const;
+    // Absent and null both give nothing.
+    [[nodiscard]] std::expected<std::optional<bool>, ArgError> optional_boolean(std::string_view member) const;
 
 private:
     RecordReader(Args const& args, std::string_view key, nlohmann::json const& value)
