@@ -2,6 +2,7 @@
 // alarm. Folding never splits a UTF-8 sequence.
 #include "kalora/ical_export.h"
 
+#include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "core/ids.h"
 #include "core/time.h"
@@ -137,13 +138,9 @@ std::expected<IcalExportReport, CommandError> export_ical_file(
     auto text = ical_text(*events, now_ms());
     if (!text)
         return std::unexpected(text.error());
-    auto temporary = destination;
-    temporary += "." + new_id() + ".tmp";
-    if (auto written = write_file_atomically(destination, *text, temporary); !written) {
-        std::error_code ec;
-        std::filesystem::remove(temporary, ec);
+    // A calendar file is the user's own document: the usual mode, not our private 0600.
+    if (auto written = replace_file_atomically(destination, *text, 0644); !written)
         return std::unexpected(CommandError::internal(fmt::format("write {}: {}", output_path, written.error())));
-    }
     return IcalExportReport{events->size(), text->size(), output_path};
 }
 
