@@ -14,7 +14,7 @@ import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE, ZONE_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
-import { type ErrorValue, type Value, errorValue } from "./values";
+import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
 import { type FormulaZones, type WalkRoot, walkDependencies } from "./walk";
 
 export type { CellChange } from "./invalidation";
@@ -122,6 +122,7 @@ export class FormulaEngine implements EngineServices {
             cx,
           );
       if (!fn.core && typeof result === "number" && !Number.isFinite(result)) fail("#NUM!", `${fn.name}: result is not a finite number`);
+      if (holdsNaN(result)) fail("#NUM!", `${fn.name}: result is not a number`);
       return result;
     } catch (e) {
       if (e instanceof FormulaFault || isStackOverflow(e) || fn.core) throw e;

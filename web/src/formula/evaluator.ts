@@ -34,7 +34,11 @@ interface ReadRecorder {
 export class Run {
   steps = 0;
   depth = 0;
-  readonly inProgress = new Set<string>();
+  /** Cell keys being evaluated, each with its depth on the stack of cells. */
+  readonly inProgress = new Map<string, number>();
+  private readonly stack: string[] = [];
+  /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
+  private readonly looped = new Set<string>();
   private readonly recorders: ReadRecorder[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
@@ -51,6 +55,8 @@ export class Run {
     this.steps = 0;
     this.depth = 0;
     this.inProgress.clear();
+    this.stack.length = 0;
+    this.looped.clear();
     this.recorders.length = 0;
   }
 
@@ -62,7 +68,13 @@ export class Run {
     for (const r of this.recorders) if (r.sheet.id === sheet.id) r.cells.add(address);
     const hit = this.memo.values.get(key);
     if (hit !== undefined) return hit;
-    if (this.inProgress.has(key)) fail("#REF!", `Circular reference at ${address}`);
+    const loopStart = this.inProgress.get(key);
+    if (loopStart !== undefined) {
+      // Every cell from this one up to the reader is on the loop, whatever catches the error on
+      // the way: their values must not depend on which cell of the loop was read first.
+      for (let i = loopStart; i < this.stack.length; i++) this.looped.add(this.stack[i]!);
+      fail("#REF!", `Circular reference at ${address}`);
+    }
     const text = sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
     // Building the plan may have computed this very cell.
@@ -94,22 +106,26 @@ export class Run {
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
   private computeFormula(sheet: SheetView, row: number, col: number, key: string, body: string): Value {
-    this.inProgress.add(key);
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
-      this.inProgress.delete(key);
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
+    this.inProgress.set(key, this.stack.length);
+    this.stack.push(key);
+    let value: Value;
     try {
       const parsed = this.engine.parseBody(body, this.ctxFor(sheet));
-      return this.evaluateNode(parsed.root, { sheet, row, col });
+      value = this.evaluateNode(parsed.root, { sheet, row, col });
     } catch (e) {
-      if (e instanceof FormulaFault && !e.passing) return e.error;
-      throw e;
+      if (!(e instanceof FormulaFault) || e.passing) throw e;
+      value = e.error;
     } finally {
       this.depth--;
+      this.stack.pop();
       this.inProgress.delete(key);
     }
+    if (this.looped.delete(key)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
+    return value;
   }
 
   ctxFor(sheet: SheetView): EvaluationContext {
