@@ -5,7 +5,7 @@ import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
 import { classifyCell } from "./classify";
 import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
-import { type Zones, resolveZones, zonesOf } from "./dependencies";
+import { type ResolvedZone, type Zones, resolveZones, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
 import { type EngineServices, Run } from "./evaluator";
 import { libraryFunctions } from "./functions/registry";
@@ -13,6 +13,7 @@ import type { CallContext, FunctionDefinition, RegisteredFunction } from "./func
 import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE, ZONE_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
+import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
 import { type FormulaZones, type WalkRoot, walkDependencies } from "./walk";
@@ -54,6 +55,7 @@ export class FormulaEngine implements EngineServices {
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
   private readonly zoneCache = new Map<string, Zones>();
+  private readonly valueZoneCache = new Map<string, Zones>();
 
   constructor() {
     this.entries = catalogue();
@@ -81,6 +83,7 @@ export class FormulaEngine implements EngineServices {
     this.parseCache.clear();
     this.spillCache.clear();
     this.zoneCache.clear();
+    this.valueZoneCache.clear();
   }
 
   getFunctions(): readonly FunctionDefinition[] {
@@ -174,9 +177,13 @@ export class FormulaEngine implements EngineServices {
     }
   }
 
-  /** The zones a formula reads; "all" when unknowable, including when it cannot be read. */
-  zones(body: string, ctx: EvaluationContext): Zones {
-    const hit = this.zoneCache.get(body);
+  /**
+   * The zones a formula reads; "all" when unknowable, including when it cannot be read. With
+   * `valuesOnly`, only the zones whose values it reads (what a reference loop can run through).
+   */
+  zones(body: string, ctx: EvaluationContext, valuesOnly = false): Zones {
+    const cache = valuesOnly ? this.valueZoneCache : this.zoneCache;
+    const hit = cache.get(body);
     if (hit !== undefined) return hit;
     let parsed: ParsedFormula;
     try {
@@ -184,17 +191,21 @@ export class FormulaEngine implements EngineServices {
     } catch {
       return "all";
     }
-    const z = zonesOf(parsed.root, (name) => this.registry.has(name));
-    if (!parsed.usesNames) putBounded(this.zoneCache, ZONE_CACHE_SIZE, body, z);
+    const z = zonesOf(parsed.root, (name) => this.registry.has(name), valuesOnly);
+    if (!parsed.usesNames) putBounded(cache, ZONE_CACHE_SIZE, body, z);
     return z;
   }
 
-  readonly formulaZones: FormulaZones = (body, sheet, ctx) => {
-    const z = this.zones(body, { ...ctx, sheet });
+  private resolvedZones(body: string, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
+    const z = this.zones(body, { ...ctx, sheet }, valuesOnly);
     if (z === "all") return "all";
     const byName = ctx.sheetResolver ? (name: string) => ctx.sheetResolver!(name)?.id ?? null : null;
     return resolveZones(z, sheet.id, byName);
-  };
+  }
+
+  readonly formulaZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, false);
+
+  readonly valueZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, true);
 
   // ---- parse ---------------------------------------------------------------------------------
 
@@ -267,7 +278,7 @@ export class FormulaEngine implements EngineServices {
     const out: WalkRoot[] = [];
     for (const z of zones) {
       const view = sheetView(z.sheet, ctx);
-      if (view) formulaCellsIn(view, z, (row, col) => out.push({ sheet: view, row, col }));
+      if (view) formulaCellsIn(view, z, formulaCellIndex(ctx.memo, view), (row, col) => out.push({ sheet: view, row, col }));
     }
     return out;
   }

@@ -23,6 +23,11 @@ describe("circular references", () => {
     }
   });
 
+  test("a cell that reads only its own position or emptiness is on no loop", () => {
+    const wb = makeWorkbook({ S: { A1: "=ROW(A1)+COLUMN(A1)", B1: "=ISBLANK(B1)", C1: "=ISFORMULA(C1)" } });
+    expect([wb.value("s1", "A1"), wb.value("s1", "B1"), wb.value("s1", "C1")]).toEqual([2, false, true]);
+  });
+
   test("a loop met by the bottom-up walk marks its cells", () => {
     const cells: Record<string, string> = { A1: "=A2000+1" };
     for (let r = 2; r <= 2000; r++) cells[`A${r}`] = `=A${r - 1}+1`;

@@ -8,12 +8,15 @@ import { FormulaFault, fail, failPassing, isStackOverflow, raise } from "./error
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
+import { settleLoops } from "./loops";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
+import type { FormulaZones } from "./walk";
 
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
+  readonly valueZones: FormulaZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
   lookup(name: string): RegisteredFunction | undefined;
   call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
@@ -106,6 +109,11 @@ export class Run {
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
   private computeFormula(sheet: SheetView, row: number, col: number, key: string, body: string): Value {
+    if (!this.memo.loopFree.has(key)) {
+      settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
+      const onLoop = this.memo.values.get(key);
+      if (onLoop !== undefined) return onLoop;
+    }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
       failPassing("Evaluation depth limit exceeded (max 1024)");
@@ -226,9 +234,14 @@ export class Run {
         if (r >= MAX_ROWS || c >= MAX_COLS) return errorValue("#SPILL!", "Spill range extends beyond the sheet");
         const address = addressOf(r, c);
         const text = sheet.cellText(address);
-        if ((text !== null && text !== "") || plan.covered.has(address)) return errorValue("#SPILL!", `Spill range blocked at ${address}`);
-        if (rec.cells.has(address) || rec.rects.some((q) => r >= q.r1 && r <= q.r2 && c >= q.c1 && c <= q.c2))
+        if ((text !== null && text !== "") || plan.covered.has(address)) {
+          plan.blocked = true;
+          return errorValue("#SPILL!", `Spill range blocked at ${address}`);
+        }
+        if (rec.cells.has(address) || rec.rects.some((q) => r >= q.r1 && r <= q.r2 && c >= q.c1 && c <= q.c2)) {
+          plan.blocked = true;
           return errorValue("#REF!", `Circular reference: ${anchor} spills onto ${address}, which it reads`);
+        }
         cells.push(address);
       }
     }

@@ -28,6 +28,8 @@ export interface DependencyReader {
  */
 export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext, deps: DependencyReader): boolean {
   for (const plan of memo.plans.values()) if (plan.hasSpills()) return false;
+  // An edit can close a loop through cells that were never computed.
+  memo.loopFree.clear();
   const spills = (text: string | null | undefined, sheet: SheetView): boolean => {
     const cls = classifyCell(text);
     return cls.kind === "formula" && deps.maySpill(cls.body, { ...ctx, sheet });
@@ -39,6 +41,7 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
     if (!view || !p) return false;
     if (spills(ch.previousText, view) || spills(view.cellText(ch.address), view)) return false;
     memo.values.delete(cellKey(ch.sheet, ch.address));
+    memo.formulaCells.get(ch.sheet)?.update(p.row, p.col, view.cellText(ch.address));
     queue.push({ sheet: ch.sheet, row: p.row, col: p.col });
   }
   interface Dependent {
