@@ -4,8 +4,8 @@
 import type { CellAddress, SheetId } from "./address";
 import type { FormulaCellIndex } from "./formula-cells";
 import type { NameResolver } from "./parser";
+import { MemoValues } from "./readers";
 import type { SpillPlan } from "./spill";
-import type { Value } from "./values";
 
 export interface SheetExtent {
   /** Largest 1-based row number holding a non-empty cell (0 for an empty sheet). */
@@ -31,7 +31,7 @@ export interface SheetView {
  * no reference loop.
  */
 export class Memo {
-  readonly values = new Map<string, Value>();
+  readonly values = new MemoValues();
   readonly plans = new Map<SheetId, SpillPlan>();
   readonly formulaCells = new Map<SheetId, FormulaCellIndex>();
   /** Formula cells whose references, followed through cells not yet computed, lead back to none of them. */
