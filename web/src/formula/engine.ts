@@ -1,6 +1,6 @@
 // The formula engine: the function registry, the caches by formula text, top-level evaluation
 // with its recovery (dependency walk, second attempt), spill listing and memo invalidation.
-import { type CellAddress, addressOf, parseAddress } from "./address";
+import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
 import { classifyCell } from "./classify";
@@ -56,6 +56,7 @@ export class FormulaEngine implements EngineServices {
   private readonly spillCache = new Map<string, boolean>();
   private readonly zoneCache = new Map<string, Zones>();
   private readonly valueZoneCache = new Map<string, Zones>();
+  private readonly localZones = [new Map<SheetId, Map<string, ResolvedZone[]>>(), new Map<SheetId, Map<string, ResolvedZone[]>>()] as const;
 
   constructor() {
     this.entries = catalogue();
@@ -84,6 +85,15 @@ export class FormulaEngine implements EngineServices {
     this.spillCache.clear();
     this.zoneCache.clear();
     this.valueZoneCache.clear();
+    for (const m of this.localZones) m.clear();
+  }
+
+  /** Resolved zones by formula text, for one sheet, of formulas that name no sheet. */
+  private localZoneCache(sheet: SheetId, valuesOnly: boolean): Map<string, ResolvedZone[]> {
+    const bySheet = this.localZones[valuesOnly ? 1 : 0];
+    let cache = bySheet.get(sheet);
+    if (!cache) bySheet.set(sheet, (cache = new Map()));
+    return cache;
   }
 
   getFunctions(): readonly FunctionDefinition[] {
@@ -197,10 +207,17 @@ export class FormulaEngine implements EngineServices {
   }
 
   private resolvedZones(body: string, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
-    const z = this.zones(body, { ...ctx, sheet }, valuesOnly);
+    const z = this.zones(body, ctx, valuesOnly);
     if (z === "all") return "all";
+    // Zones that name no sheet resolve the same way for every workbook: to the formula's sheet.
+    const local = z.every((zone) => zone.sheetName === null && zone.sheetId === null);
+    const cache = local ? this.localZoneCache(sheet.id, valuesOnly) : null;
+    const hit = cache?.get(body);
+    if (hit) return hit;
     const byName = ctx.sheetResolver ? (name: string) => ctx.sheetResolver!(name)?.id ?? null : null;
-    return resolveZones(z, sheet.id, byName);
+    const resolved = resolveZones(z, sheet.id, byName);
+    if (cache && resolved) putBounded(cache, ZONE_CACHE_SIZE, body, resolved);
+    return resolved;
   }
 
   readonly formulaZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, false);
@@ -246,6 +263,8 @@ export class FormulaEngine implements EngineServices {
 
   /** The value of a cell of the current sheet, through the memo. */
   evaluateCell(address: CellAddress, ctx: EvaluationContext): Value {
+    const known = ctx.memo.values.get(cellKey(ctx.sheet.id, address));
+    if (known !== undefined) return known;
     const p = parseAddress(address);
     if (!p) return errorValue("#REF!", `Invalid cell ref "${address}"`);
     const run = new Run(this, ctx);

@@ -68,7 +68,7 @@ export class Run {
   cellValue(sheet: SheetView, row: number, col: number): Value {
     const address = addressOf(row, col);
     const key = cellKey(sheet.id, address);
-    for (const r of this.recorders) if (r.sheet.id === sheet.id) r.cells.add(address);
+    if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === sheet.id) r.cells.add(address);
     const hit = this.memo.values.get(key);
     if (hit !== undefined) return hit;
     const loopStart = this.inProgress.get(key);

@@ -26,7 +26,7 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
   memo.loopFree.clear();
   const spills = (text: string | null | undefined, sheet: SheetView): boolean => {
     const cls = classifyCell(text);
-    return cls.kind === "formula" && deps.maySpill(cls.body, { ...ctx, sheet });
+    return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
   };
   const queue: { sheet: SheetId; row: number; col: number }[] = [];
   for (const ch of changes) {

@@ -66,7 +66,14 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
 
   const startKey = cellKey(start.sheet.id, addressOf(start.row, start.col));
   if (settled(startKey)) return;
-  enter(start.sheet, start.row, start.col, startKey);
+  const first = enter(start.sheet, start.row, start.col, startKey);
+  first.next = successors(first);
+  // Most formulas read no formula that is still to compute: nothing to search.
+  if (first.next.length === 0) {
+    if (first.selfLoop) memo.values.set(startKey, errorValue("#REF!", `Circular reference at ${addressOf(start.row, start.col)}`));
+    else memo.loopFree.add(startKey);
+    return;
+  }
   while (path.length > 0) {
     const v = path[path.length - 1]!;
     v.next ??= successors(v);

@@ -163,7 +163,7 @@ export class MemoValues extends Map<string, Value> {
       const cls = classifyCell(view.cellText(address));
       if (cls.kind !== "formula") continue;
       const zones = deps.formulaZones(cls.body, view, ctx);
-      const spills = zones !== null && deps.maySpill(cls.body, { ...ctx, sheet: view });
+      const spills = zones !== null && deps.maySpill(cls.body, ctx);
       this.readers.add({ key, sheet, row: p.row, col: p.col, zones, spills, seq });
     }
   }
