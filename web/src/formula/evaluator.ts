@@ -10,7 +10,7 @@ import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEP
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
 import { settleLoops } from "./loops";
 import { type SpillBlock, SpillPlan } from "./spill";
-import { type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
+import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
 import type { FormulaZones } from "./walk";
 
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
@@ -300,6 +300,30 @@ export class Run {
     if (count > MAX_ELEMENTS) fail("#VALUE!", `Range too large: ${count} cells (max ${MAX_ELEMENTS})`);
     for (const r of this.recorders)
       if (r.sheet.id === ref.sheet.id) r.rects.push({ r1: ref.row, c1: ref.col, r2: ref.row + ref.rows - 1, c2: ref.col + ref.cols - 1 });
+    const key = { sheet: ref.sheet.id, row: ref.row, col: ref.col, rows: ref.rows, cols: ref.cols };
+    const kept = this.canKeepRange(ref.sheet) ? this.memo.values.ranges.get(key) : undefined;
+    if (kept) {
+      // The same steps as reading the cells again, so the budget ends where it always did.
+      this.steps += count;
+      if (this.steps > MAX_STEPS) failPassing(`Operation budget exceeded (${MAX_STEPS})`);
+      return kept;
+    }
+    const value = this.readRange(ref, count);
+    if (this.canKeepRange(ref.sheet)) this.memo.values.ranges.put(key, value);
+    return value;
+  }
+
+  /**
+   * Whether a range of the sheet may be read from, or kept in, the memo's range values: not while
+   * a spill plan is built or an anchor's reads are recorded, which must see every cell read.
+   */
+  private canKeepRange(sheet: SheetView): boolean {
+    if (this.recorders.length > 0) return false;
+    const plan = this.memo.plans.get(sheet.id);
+    return plan ? plan.complete && !plan.building : !sheet.listCells;
+  }
+
+  private readRange(ref: ResolvedRef, count: number): ArrayValue {
     const out: Scalar[] = new Array(count);
     let flat: Scalar[] | null = null;
     let k = 0;

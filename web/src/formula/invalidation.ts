@@ -2,7 +2,7 @@
 // formula whose zones hold one of them leave the memo; the rest is kept.
 import { type CellAddress, type SheetId, parseAddress } from "./address";
 import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
+import { type EvaluationContext, type Memo, cellKey } from "./context";
 import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
 import { sheetView } from "./sheet-cells";
 import type { DependencyReader } from "./readers";
@@ -24,7 +24,7 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
   for (const plan of memo.plans.values()) if (plan.hasSpills()) return false;
   // An edit can close a loop through cells that were never computed.
   memo.loopFree.clear();
-  const spills = (text: string | null | undefined, sheet: SheetView): boolean => {
+  const spills = (text: string | null | undefined): boolean => {
     const cls = classifyCell(text);
     return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
   };
@@ -33,7 +33,7 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
     const view = sheetView(ch.sheet, ctx);
     const p = parseAddress(ch.address);
     if (!view || !p) return false;
-    if (spills(ch.previousText, view) || spills(view.cellText(ch.address), view)) return false;
+    if (spills(ch.previousText) || spills(view.cellText(ch.address))) return false;
     memo.values.delete(cellKey(ch.sheet, ch.address));
     memo.formulaCells.get(ch.sheet)?.update(p.row, p.col, view.cellText(ch.address));
     queue.push({ sheet: ch.sheet, row: p.row, col: p.col });
@@ -46,6 +46,7 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
     if (qi + 1 > MAX_INVALIDATED) return false;
     if (remaining * (queue.length - qi) > MAX_INVALIDATION_WORK) return false;
     const cell = queue[qi]!;
+    memo.values.ranges.dropContaining(cell.sheet, cell.row, cell.col);
     for (const d of readers.readersOf(cell.sheet, cell.row, cell.col)) {
       if (d.spills) return false;
       remaining--;

@@ -4,6 +4,7 @@ import { type SheetId, parseAddress } from "./address";
 import { classifyCell } from "./classify";
 import { type EvaluationContext, type SheetView, splitCellKey } from "./context";
 import { type ResolvedZone, zoneContains } from "./dependencies";
+import { RangeCache } from "./range-cache";
 import { sheetView } from "./sheet-cells";
 import type { Value } from "./values";
 import type { FormulaZones } from "./walk";
@@ -120,10 +121,12 @@ export class ReaderIndex {
 
 /**
  * The memo's values: a map that notes the keys added since the readers were last brought up to
- * date, and drops a formula from the readers when its value leaves.
+ * date, and drops a formula from the readers when its value leaves; the values of large ranges
+ * go with it.
  */
 export class MemoValues extends Map<string, Value> {
   readonly readers = new ReaderIndex();
+  readonly ranges = new RangeCache();
   private added: string[] = [];
 
   override set(key: string, value: Value): this {
@@ -139,6 +142,7 @@ export class MemoValues extends Map<string, Value> {
   override clear(): void {
     super.clear();
     this.readers.clear();
+    this.ranges.clear();
     this.added = [];
   }
 
