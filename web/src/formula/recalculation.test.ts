@@ -2,13 +2,24 @@
 // edits over random formulas on two sheets, every cell compared after each edit. Seeded, so a
 // failure names the seed and the step that reproduce it.
 import { describe, expect, test } from "vitest";
-import { columnLetters } from "./address";
+import { columnIndex, columnLetters } from "./address";
 import type { Value } from "./values";
 import { Workbook } from "./workbook";
 
 const SHEETS = ["Alpha", "Beta"] as const;
-const ROWS = 6;
-const COLS = 5;
+
+/** The grid the random texts are written in; the tall one makes ranges large enough to be kept. */
+interface Grid {
+  readonly rows: number;
+  readonly cols: number;
+  readonly filled: number;
+  /** Columns left of this one hold only literals: a table that formulas to its right read. */
+  readonly firstFormulaCol: number;
+  /** Whether formulas may spill; a planned spill makes every edit start from an empty memo. */
+  readonly spills: boolean;
+}
+const SMALL: Grid = { rows: 6, cols: 5, filled: 18, firstFormulaCol: 0, spills: true };
+const TALL: Grid = { rows: 90, cols: 5, filled: 300, firstFormulaCol: 3, spills: false };
 
 /** A small, fast generator of reproducible numbers in [0, 1). */
 function mulberry32(seed: number): () => number {
@@ -23,7 +34,10 @@ function mulberry32(seed: number): () => number {
 }
 
 class TextMaker {
-  constructor(private readonly rnd: () => number) {}
+  constructor(
+    private readonly rnd: () => number,
+    private readonly grid: Grid,
+  ) {}
 
   pick<T>(items: readonly T[]): T {
     return items[Math.floor(this.rnd() * items.length)]!;
@@ -34,7 +48,7 @@ class TextMaker {
   }
 
   address(): string {
-    return `${columnLetters(this.int(COLS))}${1 + this.int(ROWS)}`;
+    return `${columnLetters(this.int(this.grid.cols))}${1 + this.int(this.grid.rows)}`;
   }
 
   ref(): string {
@@ -42,8 +56,9 @@ class TextMaker {
   }
 
   range(): string {
-    const a = this.address();
-    const b = this.address();
+    // Whole columns now and then, so that lookups meet the same large table again and again.
+    const a = this.rnd() < 0.3 ? "A1" : this.address();
+    const b = this.rnd() < 0.3 ? `C${this.grid.rows}` : this.address();
     return this.rnd() < 0.25 ? `${this.pick(SHEETS)}!${a}:${b}` : `${a}:${b}`;
   }
 
@@ -64,21 +79,23 @@ class TextMaker {
       () => `=COUNT(${g()})+COUNTA(${g()})`,
       () => `=MAX(${g()})-MIN(${g()})`,
       () => `=VLOOKUP(${r()};${g()};1;FALSE)`,
-      () => `=IFERROR(VLOOKUP(${this.int(10)};A1:C${ROWS};2);"none")`,
+      () => `=IFERROR(VLOOKUP(${this.int(10)};A1:C${this.grid.rows};2);"none")`,
       () => `=IFNA(MATCH(${r()};${g()};0);-1)`,
-      () => `=IFERROR(XLOOKUP(${r()};A1:A${ROWS};B1:B${ROWS});0)`,
+      () => `=IFERROR(XLOOKUP(${r()};A1:A${this.grid.rows};B1:B${this.grid.rows});0)`,
       () => `=SUMIF(${g()};">2")`,
       () => `=${r()}&"-"&${r()}`,
       () => `=ISERROR(${r()})`,
       () => `=ROUND(${r()}/3;2)`,
       () => `=TODAY()-${r()}`,
-      () => `=SEQUENCE(2)`,
     ];
+    if (this.grid.spills) forms.push(() => `=SEQUENCE(2)`);
     return this.pick(forms)();
   }
 
-  text(): string {
-    return this.rnd() < 0.55 ? this.formula() : this.literal();
+  /** A text for the cell: a formula or a literal, only a literal inside the table. */
+  textFor(address: string): string {
+    const inTable = columnIndex(address.replace(/\d+$/, "")) < this.grid.firstFormulaCol;
+    return !inTable && this.rnd() < 0.55 ? this.formula() : this.literal();
   }
 }
 
@@ -101,11 +118,23 @@ function allValues(wb: Workbook): Record<string, Value> {
 }
 
 describe("recalculation after edits", () => {
-  test.each([1, 2, 3, 4, 5, 6])("matches a fresh evaluation after every edit (seed %i)", (seed) => {
+  test.each([
+    [1, SMALL],
+    [2, SMALL],
+    [3, SMALL],
+    [4, SMALL],
+    [5, SMALL],
+    [6, SMALL],
+    [7, TALL],
+    [8, TALL],
+  ])("matches a fresh evaluation after every edit (seed %i)", (seed, grid) => {
     const rnd = mulberry32(seed);
-    const make = new TextMaker(rnd);
+    const make = new TextMaker(rnd, grid);
     const texts: Texts = new Map(SHEETS.map((s) => [s, new Map<string, string>()]));
-    for (const sheet of SHEETS) for (let i = 0; i < 18; i++) texts.get(sheet)!.set(make.address(), make.text());
+    for (const sheet of SHEETS) for (let i = 0; i < grid.filled; i++) {
+      const address = make.address();
+      texts.get(sheet)!.set(address, make.textFor(address));
+    }
     const kept = workbookOf(texts);
     for (let step = 0; step < 150; step++) {
       // Read a few cells only, so the memo is sometimes partly filled when the edit comes.
@@ -114,7 +143,10 @@ describe("recalculation after edits", () => {
       else allValues(kept);
       const sheet = make.pick(SHEETS);
       const edits: [string, string | null][] = [];
-      for (let i = 1 + make.int(3); i > 0; i--) edits.push([make.address(), rnd() < 0.15 ? null : make.text()]);
+      for (let i = 1 + make.int(3); i > 0; i--) {
+        const address = make.address();
+        edits.push([address, rnd() < 0.15 ? null : make.textFor(address)]);
+      }
       for (const [address, text] of edits) {
         if (text === null || text === "") texts.get(sheet)!.delete(address);
         else texts.get(sheet)!.set(address, text);
