@@ -90,7 +90,7 @@ export class Run {
         return null;
       case "literal":
       case "uncertain":
-        this.memo.values.set(key, cls.value);
+        this.memo.values.setLiteral(key, cls.value);
         return cls.value;
       case "formula":
         break;

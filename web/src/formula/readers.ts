@@ -134,6 +134,11 @@ export class MemoValues extends Map<string, Value> {
     return super.set(key, value);
   }
 
+  /** Memorises a literal's value: no formula, so nothing to file among the readers. */
+  setLiteral(key: string, value: Value): void {
+    super.set(key, value);
+  }
+
   override delete(key: string): boolean {
     this.readers.remove(key);
     return super.delete(key);
