@@ -24,7 +24,6 @@ export function ours(): BenchEngine {
     edit: (address, text) => void wb.editCells("s1", [[address, text]]),
     read: (address) => wb.value("s1", address),
     readAll: () => void wb.evaluateSheet("s1"),
-    wb: () => wb,
   };
 }
 

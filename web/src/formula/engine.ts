@@ -1,6 +1,6 @@
 // The formula engine: the function registry, the caches by formula text, top-level evaluation
 // with its recovery (dependency walk, second attempt), spill listing and memo invalidation.
-import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
+import { type CellAddress, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
 import { classifyCell } from "./classify";
@@ -55,8 +55,6 @@ export class FormulaEngine implements EngineServices {
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
   private readonly zoneCache = new Map<string, Zones>();
-  private readonly valueZoneCache = new Map<string, Zones>();
-  private readonly localZones = [new Map<SheetId, Map<string, ResolvedZone[]>>(), new Map<SheetId, Map<string, ResolvedZone[]>>()] as const;
 
   constructor() {
     this.entries = catalogue();
@@ -84,17 +82,8 @@ export class FormulaEngine implements EngineServices {
     this.parseCache.clear();
     this.spillCache.clear();
     this.zoneCache.clear();
-    this.valueZoneCache.clear();
-    for (const m of this.localZones) m.clear();
   }
 
-  /** Resolved zones by formula text, for one sheet, of formulas that name no sheet. */
-  private localZoneCache(sheet: SheetId, valuesOnly: boolean): Map<string, ResolvedZone[]> {
-    const bySheet = this.localZones[valuesOnly ? 1 : 0];
-    let cache = bySheet.get(sheet);
-    if (!cache) bySheet.set(sheet, (cache = new Map()));
-    return cache;
-  }
 
   getFunctions(): readonly FunctionDefinition[] {
     return [...this.registry.values()].map((f) => f.definition);
@@ -192,8 +181,9 @@ export class FormulaEngine implements EngineServices {
    * `valuesOnly`, only the zones whose values it reads (what a reference loop can run through).
    */
   zones(body: string, ctx: EvaluationContext, valuesOnly = false): Zones {
-    const cache = valuesOnly ? this.valueZoneCache : this.zoneCache;
-    const hit = cache.get(body);
+    // The zones of values read are asked once per formula and memo: reading the cached tree
+    // again is cheap, and keeping them would cost memory for every formula of the workbook.
+    const hit = valuesOnly ? undefined : this.zoneCache.get(body);
     if (hit !== undefined) return hit;
     let parsed: ParsedFormula;
     try {
@@ -202,22 +192,15 @@ export class FormulaEngine implements EngineServices {
       return "all";
     }
     const z = zonesOf(parsed.root, (name) => this.registry.has(name), valuesOnly);
-    if (!parsed.usesNames) putBounded(cache, ZONE_CACHE_SIZE, body, z);
+    if (!valuesOnly && !parsed.usesNames) putBounded(this.zoneCache, ZONE_CACHE_SIZE, body, z);
     return z;
   }
 
   private resolvedZones(body: string, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
     const z = this.zones(body, ctx, valuesOnly);
     if (z === "all") return "all";
-    // Zones that name no sheet resolve the same way for every workbook: to the formula's sheet.
-    const local = z.every((zone) => zone.sheetName === null && zone.sheetId === null);
-    const cache = local ? this.localZoneCache(sheet.id, valuesOnly) : null;
-    const hit = cache?.get(body);
-    if (hit) return hit;
     const byName = ctx.sheetResolver ? (name: string) => ctx.sheetResolver!(name)?.id ?? null : null;
-    const resolved = resolveZones(z, sheet.id, byName);
-    if (cache && resolved) putBounded(cache, ZONE_CACHE_SIZE, body, resolved);
-    return resolved;
+    return resolveZones(z, sheet.id, byName);
   }
 
   readonly formulaZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, false);

@@ -104,6 +104,8 @@ export class Run {
     }
     const value = this.computeFormula(sheet, row, col, key, cls.body);
     this.memo.values.set(key, value);
+    // A computed cell is settled by its value; the loop-free mark is no longer needed.
+    this.memo.loopFree.delete(key);
     return value;
   }
 
