@@ -91,14 +91,22 @@ export class ReaderIndex {
 
   /** The memorised formulas that read a cell, in the memo's order. */
   readersOf(sheet: SheetId, row: number, col: number): Reader[] {
-    const out = new Set<Reader>(this.everything);
+    const out: Reader[] = [...this.everything];
+    // A formula filed in two places (A1 and A1:A9) must come out once.
+    const seen = new Set<Reader>();
     const take = (set: Set<Reader> | undefined) => {
-      if (set) for (const r of set) if ((r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) out.add(r);
+      if (!set) return;
+      for (const r of set)
+        if (!seen.has(r) && (r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) {
+          seen.add(r);
+          out.push(r);
+        }
     };
     take(this.byCell.get(`${sheet}!${row}:${col}`));
     take(this.byColumn.get(`${sheet}!${col}`));
     take(this.wide.get(sheet));
-    return [...out].sort((a, b) => a.seq - b.seq);
+    if (out.length > 1) out.sort((a, b) => a.seq - b.seq);
+    return out;
   }
 
   private file(r: Reader, op: <K>(map: Map<K, Set<Reader>>, key: K, value: Reader) => void): void {
