@@ -44,22 +44,36 @@ std::expected<Change<std::string>, ArgError> RecordReader::text_change(std::stri
     return Change<std::string>::set(found->get<std::string>());
 }
 
+std::expected<int64_t, ArgError> RecordReader::int64_of(nlohmann::json const& found) const {
+    if (found.is_number_integer() && !found.is_number_unsigned())
+        return found.get<int64_t>();
+    if (found.is_number_unsigned()) {
+        auto number = found.get<uint64_t>();
+        if (number <= static_cast<uint64_t>(INT64_MAX))
+            return static_cast<int64_t>(number);
+        return std::unexpected(
+            m_args->invalid(m_key, "invalid value: " + describe_json_value(found) + ", expected i64"));
+    }
+    return std::unexpected(m_args->invalid_type(m_key, found, "i64"));
+}
+
+std::expected<int64_t, ArgError> RecordReader::int64(std::string_view name) const {
+    auto const* found = member(name);
+    if (!found)
+        return std::unexpected(m_args->invalid(m_key, "missing field `" + std::string(name) + "`"));
+    return int64_of(*found);
+}
+
 std::expected<Change<int64_t>, ArgError> RecordReader::int64_change(std::string_view name) const {
     auto const* found = member(name);
     if (!found)
         return Change<int64_t>{};
     if (found->is_null())
         return Change<int64_t>::clear();
-    if (found->is_number_integer() && !found->is_number_unsigned())
-        return Change<int64_t>::set(found->get<int64_t>());
-    if (found->is_number_unsigned()) {
-        auto number = found->get<uint64_t>();
-        if (number <= static_cast<uint64_t>(INT64_MAX))
-            return Change<int64_t>::set(static_cast<int64_t>(number));
-        return std::unexpected(
-            m_args->invalid(m_key, "invalid value: " + describe_json_value(*found) + ", expected i64"));
-    }
-    return std::unexpected(m_args->invalid_type(m_key, *found, "i64"));
+    auto number = int64_of(*found);
+    if (!number)
+        return std::unexpected(number.error());
+    return Change<int64_t>::set(*number);
 }
 
 } // namespace varelix

@@ -27,6 +27,8 @@ public:
     [[nodiscard]] std::expected<std::string, ArgError> text(std::string_view member) const;
     // Absent and null both give nothing.
     [[nodiscard]] std::expected<std::optional<std::string>, ArgError> optional_text(std::string_view member) const;
+    // A whole number within the signed 64-bit range (a float or a larger number is refused).
+    [[nodiscard]] std::expected<int64_t, ArgError> int64(std::string_view member) const;
     // Absent: Leave; null: Clear; a value: Set.
     [[nodiscard]] std::expected<Change<std::string>, ArgError> text_change(std::string_view member) const;
     [[nodiscard]] std::expected<Change<int64_t>, ArgError> int64_change(std::string_view member) const;
@@ -35,6 +37,7 @@ private:
     RecordReader(Args const& args, std::string_view key, nlohmann::json const& value)
         : m_args(&args), m_key(key), m_value(&value) {}
     [[nodiscard]] nlohmann::json const* member(std::string_view name) const;
+    [[nodiscard]] std::expected<int64_t, ArgError> int64_of(nlohmann::json const& found) const;
 
     Args const* m_args;
     std::string_view m_key;

@@ -3,7 +3,6 @@
 
 #include "core/ids.h"
 #include "core/time.h"
-#include "core/unicode_text.h"
 #include "db/sql_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
@@ -215,15 +214,10 @@ std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, st
                                                   std::optional<std::string> const& label) {
     if (id.empty())
         return std::unexpected(scriva_error(ScrivaError::EmptyId));
-    std::optional<std::string> stored;
-    if (label) {
-        std::string trimmed = trim_white_space(*label);
-        if (count_characters(trimmed) > max_snapshot_label_characters)
-            return std::unexpected(scriva_error(ScrivaError::SnapshotLabelTooLong));
-        if (!trimmed.empty())
-            stored = std::move(trimmed);
-    }
-    auto changed = conn.execute(rename_snapshot_sql, {{":label", stored}, {":id", id}});
+    auto stored = normalised_snapshot_label(label);
+    if (!stored)
+        return std::unexpected(scriva_error(ScrivaError::SnapshotLabelTooLong));
+    auto changed = conn.execute(rename_snapshot_sql, {{":label", *stored}, {":id", id}});
     if (!changed)
         return std::unexpected(changed.error());
     if (*changed == 0)
