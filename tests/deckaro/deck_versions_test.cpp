@@ -318,3 +318,16 @@ TEST(DeckaroVersions, StoreAndDeleteAreAllOrNothing) {
     EXPECT_EQ(s.ok("cmd_deckaro_restore_deck_snapshot", {{"snapshotId", kept["id"]}})["deck_json"],
               deck_with_images({image('C', 5000)}));
 }
+
+// The store takes any JSON, but writing a reduced deck back needs a stack frame per level:
+// a version of a deck nested a million deep used to bring the whole program down.
+TEST(DeckaroVersions, ADeckNestedTooDeepIsRefusedInsteadOfCrashing) {
+    SessionFixture s;
+    size_t const depth = 1'000'000;
+    std::string id = make_deck_id(s, {.deck_json = std::string(depth, '[') + std::string(depth, ']')});
+    EXPECT_EQ(s.error("cmd_deckaro_create_deck_snapshot", {{"input", {{"deck_id", id}}}}),
+              json({{"kind", "Internal"}, {"message", "présentation illisible : nested deeper than 1000 levels"}}));
+    EXPECT_EQ(version_rows(s), 0);
+    std::string shallow = make_deck_id(s, {.deck_json = std::string(1000, '[') + std::string(1000, ']')});
+    EXPECT_EQ(s.ok("cmd_deckaro_auto_deck_snapshot", {{"deckId", shallow}})["kind"], "auto");
+}
