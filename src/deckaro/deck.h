@@ -46,7 +46,13 @@ struct DeckPatch {
 // The five columns every deck SELECT lists, in this order, as map_deck_row reads them.
 inline constexpr char deck_columns[] = "id, name, deck_json, created_at, updated_at";
 
+// The same without the document, for a write that already holds the document it wrote:
+// reading a large text back through RETURNING costs far more than the write itself.
+inline constexpr char deck_head_columns[] = "id, name, created_at, updated_at";
+
 [[nodiscard]] std::expected<Deck, AppError> map_deck_row(db::Row const& row);
+// A deck_head_columns row with the document the caller wrote.
+[[nodiscard]] std::expected<Deck, AppError> map_deck_head_row(db::Row const& row, std::string deck_json);
 // id, name, created_at, updated_at, size in bytes.
 [[nodiscard]] std::expected<DeckSummary, AppError> map_deck_summary_row(db::Row const& row);
 

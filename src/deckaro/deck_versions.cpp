@@ -43,7 +43,7 @@ constexpr std::string_view delete_snapshot_sql = "DELETE FROM deckaro_deck_snaps
 constexpr auto restore_into_deck_sql = db::sql_concat(
     "UPDATE deckaro_decks SET deck_json = :deck_json, updated_at = :now, device_id = :device "
     "WHERE tenant_id = :thex AND id = :deck_id AND deleted_at IS NULL RETURNING ",
-    deck_columns);
+    deck_head_columns);
 
 constexpr std::string_view summaries_sql =
     "SELECT s.deck_id, "
@@ -217,7 +217,7 @@ std::expected<Deck, CommandError> restore_deck_snapshot(db::TenantScopedConn& co
         return std::unexpected(rows.error());
     if (rows->empty())
         return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, deck_id));
-    auto deck = map_deck_row(rows->front());
+    auto deck = map_deck_head_row(rows->front(), std::move(*restored));
     if (!deck)
         return std::unexpected(deck.error());
     return std::move(*deck);

@@ -24,12 +24,14 @@ constexpr std::string_view list_decks_sql =
     "SELECT id, name, created_at, updated_at, octet_length(deck_json) FROM deckaro_decks "
     "WHERE tenant_id = :thex AND deleted_at IS NULL ORDER BY updated_at DESC, id DESC";
 
-// RETURNING reads the row in the same statement, so the answer is what this write left.
-constexpr auto update_deck_sql = db::sql_concat(
+// RETURNING reads the row in the same statement, so the answer is what this write left;
+// the document is read back only when the patch did not bring it.
+constexpr char update_deck_head_sql[] =
     "UPDATE deckaro_decks SET name = COALESCE(:name, name), deck_json = COALESCE(:deck, deck_json), "
     "updated_at = :now, device_id = :device WHERE tenant_id = :thex AND id = :id AND deleted_at IS NULL "
-    "RETURNING ",
-    deck_columns);
+    "RETURNING ";
+constexpr auto update_deck_sql = db::sql_concat(update_deck_head_sql, deck_columns);
+constexpr auto update_deck_with_document_sql = db::sql_concat(update_deck_head_sql, deck_head_columns);
 
 constexpr std::string_view trash_deck_sql =
     "UPDATE deckaro_decks SET deleted_at = :now, updated_at = :now, device_id = :device "
@@ -115,16 +117,17 @@ std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::s
     auto device = conn.device_id();
     if (!device)
         return std::unexpected(device.error());
-    auto rows = conn.query(update_deck_sql, {{":name", name},
-                                             {":deck", patch.deck_json},
-                                             {":now", now_ms()},
-                                             {":device", *device},
-                                             {":id", id}});
+    auto rows = conn.query(patch.deck_json ? update_deck_with_document_sql.view() : update_deck_sql.view(),
+                           {{":name", name},
+                            {":deck", patch.deck_json},
+                            {":now", now_ms()},
+                            {":device", *device},
+                            {":id", id}});
     if (!rows)
         return std::unexpected(rows.error());
     if (rows->empty())
         return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
-    auto deck = map_deck_row(rows->front());
+    auto deck = patch.deck_json ? map_deck_head_row(rows->front(), *patch.deck_json) : map_deck_row(rows->front());
     if (!deck)
         return std::unexpected(deck.error());
     return std::move(*deck);
