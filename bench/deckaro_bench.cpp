@@ -7,10 +7,9 @@
 #include "db/tenant.h"
 #include "support/session_fixture.h"
 
+#include "bare_hash_and_insert.h"
 #include "bare_statement.h"
 #include "baseline.h"
-
-#include <blake3.h>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -135,28 +134,8 @@ void version_of_64_mb_deck(benchmark::State& state) {
 }
 BENCHMARK(version_of_64_mb_deck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The least a version of those bytes costs: one BLAKE3 pass and one row holding them.
 void bare_hash_and_insert_64_mb(benchmark::State& state) {
-    testing::SessionFixture s;
-    std::string const bytes = deck_of_images(32, 'A');
-    auto conn = s.conn();
-    (void)conn.connection().execute_batch("CREATE TABLE bench_blobs (hash BLOB NOT NULL, bytes BLOB NOT NULL) STRICT");
-    bench::BareStatement insert(conn.connection().handle(), "INSERT INTO bench_blobs (hash, bytes) VALUES (:h, :b)");
-    for (auto _ : state) {
-        unsigned char hash[BLAKE3_OUT_LEN];
-        blake3_hasher hasher;
-        blake3_hasher_init(&hasher);
-        blake3_hasher_update(&hasher, bytes.data(), bytes.size());
-        blake3_hasher_finalize(&hasher, hash, sizeof hash);
-        insert.bind(":h", std::span<unsigned char const>(hash));
-        insert.bind(":b", std::span<unsigned char const>(reinterpret_cast<unsigned char const*>(bytes.data()),
-                                                         bytes.size()));
-        if (insert.run() != 0)
-            state.SkipWithError("bare insert failed");
-        state.PauseTiming();
-        (void)conn.connection().execute_batch("DELETE FROM bench_blobs");
-        state.ResumeTiming();
-    }
+    bench::bare_hash_and_insert(state, deck_of_images(32, 'A'));
 }
 BENCHMARK(bare_hash_and_insert_64_mb)->Unit(benchmark::kMillisecond)->UseRealTime();
 

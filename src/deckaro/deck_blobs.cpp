@@ -1,16 +1,18 @@
 // Blob rows of deck versions.
 #include "deckaro/deck_blobs.h"
 
+#include "version_model/blob_rows.h"
+
 namespace varelix::deckaro {
 
 namespace {
 
 constexpr std::string_view insert_blob_sql =
     "INSERT OR IGNORE INTO deckaro_deck_blobs (tenant_id, deck_id, hash, data, created_at) "
-    "VALUES (:thex, :deck_id, :hash, :data, :now)";
+    "VALUES (:thex, :owner_id, :hash, :data, :now)";
 
 constexpr std::string_view select_blob_sql =
-    "SELECT data FROM deckaro_deck_blobs WHERE tenant_id = :thex AND deck_id = :deck_id AND hash = :hash";
+    "SELECT data FROM deckaro_deck_blobs WHERE tenant_id = :thex AND deck_id = :owner_id AND hash = :hash";
 
 // A version keeps a blob when its text holds the 64 digits anywhere.
 constexpr std::string_view collect_blobs_sql =
@@ -23,30 +25,12 @@ constexpr std::string_view collect_blobs_sql =
 
 std::expected<void, CommandError> store_deck_blobs(db::TenantScopedConn& conn, std::string_view deck_id,
                                                    std::vector<BlobPair> const& pairs, int64_t now) {
-    for (auto const& pair : pairs) {
-        auto inserted = conn.execute(
-            insert_blob_sql, {{":deck_id", deck_id}, {":hash", pair.hash}, {":data", pair.data}, {":now", now}});
-        if (!inserted)
-            return std::unexpected(inserted.error());
-    }
-    return {};
+    return store_blob_rows(conn, insert_blob_sql, deck_id, pairs, now);
 }
 
 std::expected<std::string, CommandError> restore_deck_blobs(db::TenantScopedConn& conn, std::string_view deck_id,
                                                             std::string reduced_json) {
-    return inline_blob_refs_with(
-        std::move(reduced_json),
-        [&](std::string const& hash) -> std::expected<std::optional<std::string>, CommandError> {
-            auto row = conn.query_optional(select_blob_sql, {{":deck_id", deck_id}, {":hash", hash}});
-            if (!row)
-                return std::unexpected(row.error());
-            if (!*row)
-                return std::optional<std::string>{};
-            auto data = (*row)->get<std::string>(0);
-            if (!data)
-                return std::unexpected(data.error());
-            return std::optional<std::string>(std::move(*data));
-        });
+    return inline_blob_rows(conn, select_blob_sql, deck_id, std::move(reduced_json));
 }
 
 std::expected<void, CommandError> collect_deck_blobs(db::TenantScopedConn& conn, std::string_view deck_id) {

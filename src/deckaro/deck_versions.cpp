@@ -3,6 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "db/query_mapped.h"
 #include "db/read_columns.h"
 #include "db/sql_text.h"
 #include "deckaro/deck_blobs.h"
@@ -159,22 +160,10 @@ std::expected<std::vector<DeckSnapshot>, CommandError> list_deck_snapshots(db::T
                                                                            std::string_view deck_id) {
     if (deck_id.empty())
         return std::unexpected(deckaro_error(DeckaroError::EmptyId));
-    std::vector<DeckSnapshot> snapshots;
-    std::optional<AppError> failure;
-    auto done = conn.query_each(list_snapshots_sql, {{":deck_id", deck_id}}, [&](db::Row const& row) {
-        auto snapshot = map_deck_snapshot_row(row);
-        if (!snapshot) {
-            failure = snapshot.error();
-            return false;
-        }
-        snapshots.push_back(std::move(*snapshot));
-        return true;
-    });
-    if (!done)
-        return std::unexpected(done.error());
-    if (failure)
-        return std::unexpected(*failure);
-    return snapshots;
+    auto snapshots = db::query_mapped(conn, list_snapshots_sql, {{":deck_id", deck_id}}, map_deck_snapshot_row);
+    if (!snapshots)
+        return std::unexpected(snapshots.error());
+    return std::move(*snapshots);
 }
 
 std::expected<void, CommandError> rename_deck_snapshot(db::TenantScopedConn& conn, std::string_view id,
@@ -248,18 +237,10 @@ std::expected<void, CommandError> delete_deck_snapshot(db::TenantScopedConn& con
 }
 
 std::expected<std::vector<SnapshotSummary>, CommandError> deck_snapshot_summaries(db::TenantScopedConn& conn) {
-    auto rows = conn.query(summaries_sql);
-    if (!rows)
-        return std::unexpected(rows.error());
-    std::vector<SnapshotSummary> summaries;
-    summaries.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto summary = map_snapshot_summary_row(row);
-        if (!summary)
-            return std::unexpected(summary.error());
-        summaries.push_back(std::move(*summary));
-    }
-    return summaries;
+    auto summaries = db::query_mapped(conn, summaries_sql, {}, map_snapshot_summary_row);
+    if (!summaries)
+        return std::unexpected(summaries.error());
+    return std::move(*summaries);
 }
 
 } // namespace varelix::deckaro

@@ -3,6 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "db/query_mapped.h"
 #include "db/sql_text.h"
 #include "deckaro/deck_rules.h"
 #include "deckaro/deckaro_error.h"
@@ -79,22 +80,10 @@ std::expected<std::optional<Deck>, CommandError> load_live_deck(db::TenantScoped
 }
 
 std::expected<std::vector<DeckSummary>, CommandError> list_decks(db::TenantScopedConn& conn) {
-    std::vector<DeckSummary> decks;
-    std::optional<AppError> failure;
-    auto done = conn.query_each(list_decks_sql, {}, [&](db::Row const& row) {
-        auto deck = map_deck_summary_row(row);
-        if (!deck) {
-            failure = deck.error();
-            return false;
-        }
-        decks.push_back(std::move(*deck));
-        return true;
-    });
-    if (!done)
-        return std::unexpected(done.error());
-    if (failure)
-        return std::unexpected(*failure);
-    return decks;
+    auto decks = db::query_mapped(conn, list_decks_sql, {}, map_deck_summary_row);
+    if (!decks)
+        return std::unexpected(decks.error());
+    return std::move(*decks);
 }
 
 std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::string_view id,

@@ -5,6 +5,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "db/query_mapped.h"
 #include "db/read_columns.h"
 #include "db/sql_text.h"
 #include "deckaro/deckaro_error.h"
@@ -101,18 +102,10 @@ std::expected<std::vector<SlideOverlayRecord>, CommandError> list_slide_overlays
                                                                                  std::string_view document_id) {
     if (auto ok = check_document_id(document_id); !ok)
         return std::unexpected(ok.error());
-    auto rows = conn.query(list_overlays_sql, {{":document_id", document_id}});
-    if (!rows)
-        return std::unexpected(rows.error());
-    std::vector<SlideOverlayRecord> records;
-    records.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto record = map_overlay_row(row);
-        if (!record)
-            return std::unexpected(record.error());
-        records.push_back(std::move(*record));
-    }
-    return records;
+    auto records = db::query_mapped(conn, list_overlays_sql, {{":document_id", document_id}}, map_overlay_row);
+    if (!records)
+        return std::unexpected(records.error());
+    return std::move(*records);
 }
 
 std::expected<void, CommandError> delete_slide_overlay(db::TenantScopedConn& conn, std::string_view document_id,

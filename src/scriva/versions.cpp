@@ -3,6 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "db/query_mapped.h"
 #include "db/sql_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
@@ -132,22 +133,10 @@ std::expected<std::vector<DocumentSnapshot>, CommandError> list_snapshots(db::Te
                                                                           std::string_view document_id) {
     if (document_id.empty())
         return std::unexpected(scriva_error(ScrivaError::EmptyDocumentId));
-    std::vector<DocumentSnapshot> snapshots;
-    std::optional<AppError> failure;
-    auto done = conn.query_each(list_snapshots_sql, {{":document_id", document_id}}, [&](db::Row const& row) {
-        auto snapshot = map_snapshot_row(row);
-        if (!snapshot) {
-            failure = snapshot.error();
-            return false;
-        }
-        snapshots.push_back(std::move(*snapshot));
-        return true;
-    });
-    if (!done)
-        return std::unexpected(done.error());
-    if (failure)
-        return std::unexpected(*failure);
-    return snapshots;
+    auto snapshots = db::query_mapped(conn, list_snapshots_sql, {{":document_id", document_id}}, map_snapshot_row);
+    if (!snapshots)
+        return std::unexpected(snapshots.error());
+    return std::move(*snapshots);
 }
 
 std::expected<DocumentSnapshot, CommandError> get_snapshot(db::TenantScopedConn& conn, std::string_view snapshot_id) {
@@ -226,18 +215,10 @@ std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, st
 }
 
 std::expected<std::vector<SnapshotSummary>, CommandError> document_snapshot_summaries(db::TenantScopedConn& conn) {
-    auto rows = conn.query(summaries_sql);
-    if (!rows)
-        return std::unexpected(rows.error());
-    std::vector<SnapshotSummary> summaries;
-    summaries.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto summary = map_snapshot_summary_row(row);
-        if (!summary)
-            return std::unexpected(summary.error());
-        summaries.push_back(std::move(*summary));
-    }
-    return summaries;
+    auto summaries = db::query_mapped(conn, summaries_sql, {}, map_snapshot_summary_row);
+    if (!summaries)
+        return std::unexpected(summaries.error());
+    return std::move(*summaries);
 }
 
 } // namespace varelix::scriva
