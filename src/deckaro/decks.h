@@ -23,8 +23,9 @@ namespace varelix::deckaro {
 [[nodiscard]] std::expected<std::optional<Deck>, CommandError> load_live_deck(db::TenantScopedConn& conn,
                                                                               std::string_view id);
 
-// Every live deck of the tenant, newest write first, ties by id descending. The sizes are
-// read from the row headers (octet_length), so no document is loaded.
+// Every live deck of the tenant, newest write first, ties by id descending. Answered from
+// idx_deckaro_decks_list and the row headers (octet_length gives a document's size without
+// reading it), so listing costs the same for decks of a few bytes or of 64 MiB.
 [[nodiscard]] std::expected<std::vector<DeckSummary>, CommandError> list_decks(db::TenantScopedConn& conn);
 
 // Writes the members the patch gives (checked first; a refused member writes nothing, even
