@@ -100,7 +100,7 @@ void list_50_decks_of_20_mb(benchmark::State& state) {
 }
 BENCHMARK(list_50_decks_of_20_mb)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void bare_list(benchmark::State& state, char const* size_expression) {
+void bare_list(benchmark::State& state, char const* size_expression, char const* baseline) {
     auto& s = session_with_50_decks_of_20_mb();
     auto conn = s.conn();
     bench::BareStatement list(conn.connection().handle(),
@@ -111,13 +111,16 @@ void bare_list(benchmark::State& state, char const* size_expression) {
     for (auto _ : state)
         if (list.run() != 50)
             state.SkipWithError("bare list failed");
+    if (baseline)
+        bench::measured_against(state, baseline);
 }
-BENCHMARK_CAPTURE(bare_list, bare_list_50_decks, "octet_length(deck_json)")
+BENCHMARK_CAPTURE(bare_list, bare_list_50_decks, "octet_length(deck_json)", nullptr)
     ->Name("bare_list_50_decks")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-// For comparison only: the size measured by reading each document.
-BENCHMARK_CAPTURE(bare_list, reading_every_document, "LENGTH(CAST(deck_json AS BLOB))")
+// What the list cost when it measured sizes by reading each document, against today's.
+BENCHMARK_CAPTURE(bare_list, list_reading_every_document, "LENGTH(CAST(deck_json AS BLOB))", "bare_list_50_decks")
+    ->Name("list_reading_every_document")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
