@@ -6,10 +6,9 @@
 #include "db/tenant.h"
 #include "support/session_fixture.h"
 
+#include "bare_hash_and_insert.h"
 #include "bare_statement.h"
 #include "baseline.h"
-
-#include <blake3.h>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -103,28 +102,7 @@ void create_version_of_10_mb_document(benchmark::State& state) {
 }
 BENCHMARK(create_version_of_10_mb_document)->Unit(benchmark::kMillisecond);
 
-// The least a version of those bytes costs: one BLAKE3 pass and one row holding them.
-void bare_hash_and_insert_10_mb(benchmark::State& state) {
-    testing::SessionFixture s;
-    auto bytes = album_content().dump();
-    auto conn = s.conn();
-    (void)conn.connection().execute_batch("CREATE TABLE bench_blobs (hash BLOB NOT NULL, bytes BLOB NOT NULL) STRICT");
-    bench::BareStatement insert(conn.connection().handle(), "INSERT INTO bench_blobs (hash, bytes) VALUES (:h, :b)");
-    for (auto _ : state) {
-        unsigned char hash[BLAKE3_OUT_LEN];
-        blake3_hasher hasher;
-        blake3_hasher_init(&hasher);
-        blake3_hasher_update(&hasher, bytes.data(), bytes.size());
-        blake3_hasher_finalize(&hasher, hash, sizeof hash);
-        insert.bind(":h", std::span<unsigned char const>(hash));
-        insert.bind(":b", std::span<unsigned char const>(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size()));
-        if (insert.run() != 0)
-            state.SkipWithError("bare insert failed");
-        state.PauseTiming();
-        (void)conn.connection().execute_batch("DELETE FROM bench_blobs");
-        state.ResumeTiming();
-    }
-}
+void bare_hash_and_insert_10_mb(benchmark::State& state) { bench::bare_hash_and_insert(state, album_content().dump()); }
 BENCHMARK(bare_hash_and_insert_10_mb)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the schema migrations the way the program runs them.
 
-Applies 001..041 in order on in-memory databases, each in its own deferred transaction
+Applies 001..042 in order on in-memory databases, each in its own deferred transaction
 with foreign keys off and a foreign-key check after the commit (as the migration runner
 does), then compares the final schema with expected_schema.txt and runs a sanity pass:
 constraints, cascades, full-text triggers, and an upgrade from an early version with
@@ -17,7 +17,7 @@ import sqlite3
 import sys
 from pathlib import Path
 
-LATEST_SCHEMA_VERSION = 41
+LATEST_SCHEMA_VERSION = 42
 FILE_NAME = re.compile(r"^(\d{3})_([a-z0-9_]+)\.sql$")
 FTS5_SHADOW_SUFFIXES = ("_data", "_idx", "_docsize", "_config", "_content")
 
@@ -206,7 +206,7 @@ def check_schema(conn, expected):
     check(conn.execute("SELECT count(*) FROM sqlite_temp_master").fetchone()[0] == 0,
           "a temporary object outlived its migration")
     check(conn.execute("SELECT count(*), MAX(version) FROM schema_version").fetchone()
-          == (LATEST_SCHEMA_VERSION, LATEST_SCHEMA_VERSION), "schema_version does not hold 41 rows")
+          == (LATEST_SCHEMA_VERSION, LATEST_SCHEMA_VERSION), f"schema_version does not hold {LATEST_SCHEMA_VERSION} rows")
 
     for _, name, kind, _, _, strict in conn.execute("PRAGMA main.table_list").fetchall():
         if kind != "table" or name.startswith("sqlite_"):

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] std::expected<std::string, ArgError> text(std::string_view member) const;
     // Absent and null both give nothing.
     [[nodiscard]] std::expected<std::optional<std::string>, ArgError> optional_text(std::string_view member) const;
+    // A whole number within the signed 64-bit range (a float or a larger number is refused).
+    [[nodiscard]] std::expected<int64_t, ArgError> int64(std::string_view member) const;
     // Absent: Leave; null: Clear; a value: Set.
     [[nodiscard]] std::expected<Change<std::string>, ArgError> text_change(std::string_view member) const;
     [[nodiscard]] std::expected<Change<int64_t>, ArgError> int64_change(std::string_view member) const;

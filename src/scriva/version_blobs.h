@@ -22,9 +22,6 @@ namespace varelix::scriva {
                                                                      std::string_view document_id,
                                                                      std::vector<BlobPair> const& pairs, int64_t now);
 
-[[nodiscard]] std::expected<std::optional<std::string>, CommandError>
-load_snapshot_blob(db::TenantScopedConn& conn, std::string_view document_id, std::string const& hash);
-
 // A stored version's content with its exact references replaced by their data (see
 // inline_blob_refs_with); reads only, writes nothing.
 [[nodiscard]] std::expected<std::string, CommandError> inline_blob_refs(db::TenantScopedConn& conn,

@@ -3,7 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
-#include "core/unicode_text.h"
+#include "db/query_mapped.h"
 #include "db/sql_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
@@ -133,22 +133,10 @@ std::expected<std::vector<DocumentSnapshot>, CommandError> list_snapshots(db::Te
                                                                           std::string_view document_id) {
     if (document_id.empty())
         return std::unexpected(scriva_error(ScrivaError::EmptyDocumentId));
-    std::vector<DocumentSnapshot> snapshots;
-    std::optional<AppError> failure;
-    auto done = conn.query_each(list_snapshots_sql, {{":document_id", document_id}}, [&](db::Row const& row) {
-        auto snapshot = map_snapshot_row(row);
-        if (!snapshot) {
-            failure = snapshot.error();
-            return false;
-        }
-        snapshots.push_back(std::move(*snapshot));
-        return true;
-    });
-    if (!done)
-        return std::unexpected(done.error());
-    if (failure)
-        return std::unexpected(*failure);
-    return snapshots;
+    auto snapshots = db::query_mapped(conn, list_snapshots_sql, {{":document_id", document_id}}, map_snapshot_row);
+    if (!snapshots)
+        return std::unexpected(snapshots.error());
+    return std::move(*snapshots);
 }
 
 std::expected<DocumentSnapshot, CommandError> get_snapshot(db::TenantScopedConn& conn, std::string_view snapshot_id) {
@@ -215,15 +203,10 @@ std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, st
                                                   std::optional<std::string> const& label) {
     if (id.empty())
         return std::unexpected(scriva_error(ScrivaError::EmptyId));
-    std::optional<std::string> stored;
-    if (label) {
-        std::string trimmed = trim_white_space(*label);
-        if (count_characters(trimmed) > max_snapshot_label_characters)
-            return std::unexpected(scriva_error(ScrivaError::SnapshotLabelTooLong));
-        if (!trimmed.empty())
-            stored = std::move(trimmed);
-    }
-    auto changed = conn.execute(rename_snapshot_sql, {{":label", stored}, {":id", id}});
+    auto stored = normalised_snapshot_label(label);
+    if (!stored)
+        return std::unexpected(scriva_error(ScrivaError::SnapshotLabelTooLong));
+    auto changed = conn.execute(rename_snapshot_sql, {{":label", *stored}, {":id", id}});
     if (!changed)
         return std::unexpected(changed.error());
     if (*changed == 0)
@@ -232,18 +215,10 @@ std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, st
 }
 
 std::expected<std::vector<SnapshotSummary>, CommandError> document_snapshot_summaries(db::TenantScopedConn& conn) {
-    auto rows = conn.query(summaries_sql);
-    if (!rows)
-        return std::unexpected(rows.error());
-    std::vector<SnapshotSummary> summaries;
-    summaries.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto summary = map_snapshot_summary_row(row);
-        if (!summary)
-            return std::unexpected(summary.error());
-        summaries.push_back(std::move(*summary));
-    }
-    return summaries;
+    auto summaries = db::query_mapped(conn, summaries_sql, {}, map_snapshot_summary_row);
+    if (!summaries)
+        return std::unexpected(summaries.error());
+    return std::move(*summaries);
 }
 
 } // namespace varelix::scriva

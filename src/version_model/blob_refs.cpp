@@ -7,6 +7,7 @@
 #include <blake3.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -75,10 +76,41 @@ std::optional<std::string_view> blob_reference_hash(std::string_view text) {
     return hash;
 }
 
+namespace {
+
+// The deepest nesting of arrays and objects, brackets inside strings left out; stops
+// counting once past max_json_nesting.
+size_t nesting_depth(std::string_view text) {
+    size_t depth = 0;
+    size_t deepest = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size() && deepest <= max_json_nesting; ++i) {
+        char const c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace
+
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
+    if (nesting_depth(text) > max_json_nesting)
+        return std::unexpected(fmt::format("nested deeper than {} levels", max_json_nesting));
     try {
         return nlohmann::json::parse(text);
-    } catch (nlohmann::json::parse_error const& error) {
+    } catch (nlohmann::json::exception const& error) {
+        // parse_error, and out_of_range for a number beyond a double's range.
         return std::unexpected(std::string(error.what()));
     }
 }

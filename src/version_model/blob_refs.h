@@ -56,7 +56,12 @@ using BlobLookup = std::function<std::expected<std::optional<std::string>, Comma
 // keeps objects sorted; a key met twice keeps its last value), UTF-8 written as is.
 [[nodiscard]] std::string write_compact(nlohmann::json const& value);
 
-// nothing when the text is not one JSON document; the parser's description otherwise.
+// Writing a value back takes one stack frame per level of nesting, so a value nested deeper
+// than this is refused before it is read.
+inline constexpr size_t max_json_nesting = 1000;
+
+// The value of a text that is one JSON document nested at most max_json_nesting deep; the
+// reader's description of the problem otherwise.
 [[nodiscard]] std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
 
 } // namespace varelix

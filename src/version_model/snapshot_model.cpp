@@ -2,6 +2,7 @@
 #include "version_model/snapshot_model.h"
 
 #include "core/json_util.h"
+#include "core/unicode_text.h"
 #include "db/read_columns.h"
 
 #include <utility>
@@ -31,6 +32,18 @@ std::expected<SnapshotKind, CommandError> snapshot_kind_or_manual(std::optional<
         return *kind;
     return std::unexpected(
         CommandError::invalid_input("snapshot kind must be 'auto', 'manual' or 'variant', got '" + *text + "'"));
+}
+
+std::expected<std::optional<std::string>, LabelTooLong>
+normalised_snapshot_label(std::optional<std::string> const& label) {
+    if (!label)
+        return std::optional<std::string>{};
+    std::string trimmed = trim_white_space(*label);
+    if (count_characters(trimmed) > max_snapshot_label_characters)
+        return std::unexpected(LabelTooLong{});
+    if (trimmed.empty())
+        return std::optional<std::string>{};
+    return std::optional<std::string>(std::move(trimmed));
 }
 
 std::expected<SnapshotSummary, AppError> map_snapshot_summary_row(db::Row const& row) {

@@ -29,6 +29,14 @@ enum class SnapshotKind { Auto, Manual, Variant };
 // "snapshot kind must be 'auto', 'manual' or 'variant', got '…'".
 [[nodiscard]] std::expected<SnapshotKind, CommandError> snapshot_kind_or_manual(std::optional<std::string> const& text);
 
+// A version's label as it is stored: trimmed of Unicode white space at both ends, a blank
+// label is no label, and more than 200 characters (scalar values, not bytes) is refused
+// with LabelTooLong, whose text each owner spells.
+inline constexpr size_t max_snapshot_label_characters = 200;
+struct LabelTooLong {};
+[[nodiscard]] std::expected<std::optional<std::string>, LabelTooLong>
+normalised_snapshot_label(std::optional<std::string> const& label);
+
 // The versions of one owner (document, workbook or deck) in figures.
 struct SnapshotSummary {
     std::string owner_id;

@@ -1,0 +1,139 @@
+// Deck insert, load, list, update and soft delete.
+#include "deckaro/decks.h"
+
+#include "core/ids.h"
+#include "core/time.h"
+#include "db/query_mapped.h"
+#include "db/sql_text.h"
+#include "deckaro/deck_rules.h"
+#include "deckaro/deckaro_error.h"
+
+namespace varelix::deckaro {
+
+namespace {
+
+constexpr std::string_view insert_deck_sql =
+    "INSERT INTO deckaro_decks (tenant_id, id, name, deck_json, created_at, updated_at, deleted_at, device_id) "
+    "VALUES (:thex, :id, :name, :deck, :now, :now, NULL, :device)";
+
+constexpr auto load_live_deck_sql = db::sql_concat(
+    "SELECT ", deck_columns, " FROM deckaro_decks WHERE tenant_id = :thex AND id = :id AND deleted_at IS NULL");
+
+// octet_length of a column is answered from the record header: the document's overflow
+// pages are never read, whatever its size.
+constexpr std::string_view list_decks_sql =
+    "SELECT id, name, created_at, updated_at, octet_length(deck_json) FROM deckaro_decks "
+    "WHERE tenant_id = :thex AND deleted_at IS NULL ORDER BY updated_at DESC, id DESC";
+
+// RETURNING reads the row in the same statement, so the answer is what this write left;
+// the document is read back only when the patch did not bring it.
+constexpr char update_deck_head_sql[] =
+    "UPDATE deckaro_decks SET name = COALESCE(:name, name), deck_json = COALESCE(:deck, deck_json), "
+    "updated_at = :now, device_id = :device WHERE tenant_id = :thex AND id = :id AND deleted_at IS NULL "
+    "RETURNING ";
+constexpr auto update_deck_sql = db::sql_concat(update_deck_head_sql, deck_columns);
+constexpr auto update_deck_with_document_sql = db::sql_concat(update_deck_head_sql, deck_head_columns);
+
+constexpr std::string_view trash_deck_sql =
+    "UPDATE deckaro_decks SET deleted_at = :now, updated_at = :now, device_id = :device "
+    "WHERE tenant_id = :thex AND id = :id AND deleted_at IS NULL";
+
+} // namespace
+
+std::expected<Deck, CommandError> insert_deck(db::TenantScopedConn& conn, DeckInput const& input) {
+    auto name = checked_deck_name(input.name);
+    if (!name)
+        return std::unexpected(name.error());
+    if (auto ok = check_deck_json(input.deck_json); !ok)
+        return std::unexpected(ok.error());
+
+    Deck deck;
+    deck.id = new_id();
+    deck.created_at = deck.updated_at = now_ms();
+    auto device = conn.device_id();
+    if (!device)
+        return std::unexpected(device.error());
+    auto inserted = conn.execute(insert_deck_sql, {{":id", deck.id},
+                                                   {":name", *name},
+                                                   {":deck", input.deck_json},
+                                                   {":now", deck.created_at},
+                                                   {":device", *device}});
+    if (!inserted)
+        return std::unexpected(inserted.error());
+    deck.name = std::move(*name);
+    deck.deck_json = input.deck_json;
+    return deck;
+}
+
+std::expected<std::optional<Deck>, CommandError> load_live_deck(db::TenantScopedConn& conn, std::string_view id) {
+    if (id.empty())
+        return std::unexpected(deckaro_error(DeckaroError::EmptyId));
+    auto row = conn.query_optional(load_live_deck_sql, {{":id", id}});
+    if (!row)
+        return std::unexpected(row.error());
+    if (!*row)
+        return std::optional<Deck>{};
+    auto deck = map_deck_row(**row);
+    if (!deck)
+        return std::unexpected(deck.error());
+    return std::optional<Deck>(std::move(*deck));
+}
+
+std::expected<std::vector<DeckSummary>, CommandError> list_decks(db::TenantScopedConn& conn) {
+    auto decks = db::query_mapped(conn, list_decks_sql, {}, map_deck_summary_row);
+    if (!decks)
+        return std::unexpected(decks.error());
+    return std::move(*decks);
+}
+
+std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::string_view id,
+                                              DeckPatch const& patch) {
+    if (id.empty())
+        return std::unexpected(deckaro_error(DeckaroError::EmptyId));
+    if (patch.is_empty())
+        return std::unexpected(deckaro_error(DeckaroError::EmptyPatch));
+    std::optional<std::string> name;
+    if (patch.name) {
+        auto checked = checked_deck_name(*patch.name);
+        if (!checked)
+            return std::unexpected(checked.error());
+        name = std::move(*checked);
+    }
+    if (patch.deck_json)
+        if (auto ok = check_deck_json(*patch.deck_json); !ok)
+            return std::unexpected(ok.error());
+
+    auto device = conn.device_id();
+    if (!device)
+        return std::unexpected(device.error());
+    auto rows = conn.query(patch.deck_json ? update_deck_with_document_sql.view() : update_deck_sql.view(),
+                           {{":name", name},
+                            {":deck", patch.deck_json},
+                            {":now", now_ms()},
+                            {":device", *device},
+                            {":id", id}});
+    if (!rows)
+        return std::unexpected(rows.error());
+    if (rows->empty())
+        return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
+    auto deck = patch.deck_json ? map_deck_head_row(rows->front(), *patch.deck_json) : map_deck_row(rows->front());
+    if (!deck)
+        return std::unexpected(deck.error());
+    return std::move(*deck);
+}
+
+std::expected<void, CommandError> trash_deck(db::TenantScopedConn& conn, std::string_view id) {
+    if (id.empty())
+        return std::unexpected(deckaro_error(DeckaroError::EmptyId));
+    auto device = conn.device_id();
+    if (!device)
+        return std::unexpected(device.error());
+    auto changed = conn.execute(trash_deck_sql, {{":now", now_ms()}, {":device", *device}, {":id", id}});
+    if (!changed)
+        return std::unexpected(changed.error());
+    if (*changed == 0)
+        return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
+    return {};
+}
+
+} // namespace varelix::deckaro
