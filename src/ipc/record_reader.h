@@ -34,8 +34,6 @@ public:
     // Absent: Leave; null: Clear; a value: Set.
     [[nodiscard]] std::expected<Change<std::string>, ArgError> text_change(std::string_view member) const;
     [[nodiscard]] std::expected<Change<int64_t>, ArgError> int64_change(std::string_view member) const;
-    // A whole number within the signed 64-bit range.
-    [[nodiscard]] std::expected<int64_t, ArgError> int64(std::string_view member) const;
     // Absent and null both give nothing.
     [[nodiscard]] std::expected<std::optional<int64_t>, ArgError> optional_int64(std::string_view member) const;
     // Absent gives the fallback; null is a value of the wrong type.
