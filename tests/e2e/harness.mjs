@@ -22,10 +22,11 @@ function buildDir() {
   return dir;
 }
 
-/** Starts a harness; `stop()` ends it and removes its data folder. `files` are queued as
- * files named on the program's command line. */
-export async function startHarness({ files = [] } = {}) {
-  const dataHome = mkdtempSync(path.join(tmpdir(), "varelix-e2e-data-"));
+/** Starts a harness; `stop()` ends it and removes its data folder, unless the caller gave
+ * `dataHome` (kept for a restart). `files` are queued as files named on the program's
+ * command line. */
+export async function startHarness({ files = [], dataHome: given } = {}) {
+  const dataHome = given ?? mkdtempSync(path.join(tmpdir(), "varelix-e2e-data-"));
   const token = randomBytes(32).toString("hex");
   const child = spawn(path.join(buildDir(), "varelix-harness"), ["--port", "0", "--token", token, ...files], {
     env: { ...process.env, XDG_DATA_HOME: dataHome },
@@ -73,7 +74,7 @@ export async function startHarness({ files = [] } = {}) {
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
       await exited;
-      rmSync(dataHome, { recursive: true, force: true });
+      if (!given) rmSync(dataHome, { recursive: true, force: true });
     },
   };
 }

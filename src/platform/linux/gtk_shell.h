@@ -61,7 +61,8 @@ private:
     int on_command_line(void* command_line);
     void create_main_window();
     [[nodiscard]] std::expected<void, std::string> show_help_page(std::string const& url, std::string_view title);
-    [[nodiscard]] WebKitWebView* new_web_view(std::string const& label);
+    // A view `automated` is one a WebDriver session may drive (see automation.h).
+    [[nodiscard]] WebKitWebView* new_web_view(std::string const& label, bool automated = false);
 
     App& m_app;
     AppContext const& m_context;
@@ -73,6 +74,7 @@ private:
     WebKitWebView* m_help_view = nullptr;
     void* m_tray = nullptr;             // the AppIndicator, alive as long as the shell
     std::optional<int> m_exit_code;     // main thread only
+    bool m_automation = false;          // started for automated tests (--automation)
 };
 
 // Sends GLib, GTK and WebKit messages into the program's log pipeline.
