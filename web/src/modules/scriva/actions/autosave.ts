@@ -18,6 +18,9 @@ export interface DocumentChange {
   /** The title as typed; sent only when it is a title the back end takes. */
   readonly title?: string;
   readonly doc?: ProseNode;
+  /** A colour change of the open document travels with its edits, never beside them: the
+   *  back end writes every column on each update, so a separate call could undo an edit. */
+  readonly colors?: Pick<DocumentPatch, "color_id" | "color_hex">;
 }
 
 export type SaveStatus = { readonly state: "saved" } | { readonly state: "saving" } | { readonly state: "error"; readonly error: unknown };
@@ -35,8 +38,8 @@ export interface AutosaveDeps {
 export function patchOf(change: DocumentChange, serialize: (doc: ProseNode) => StoredContent): DocumentPatch | null {
   const title = change.title === undefined ? null : titleForSave(change.title);
   const content = change.doc ? serialize(change.doc) : null;
-  if (title === null && content === null) return null;
-  return { ...(title !== null && { title }), ...(content !== null && content) };
+  if (title === null && content === null && change.colors === undefined) return null;
+  return { ...(title !== null && { title }), ...(content !== null && content), ...change.colors };
 }
 
 export class DocumentAutosave {
@@ -97,7 +100,9 @@ export class DocumentAutosave {
       if (!this.hasUnsaved) this.deps.onStatus({ state: "saved" });
     } catch (error) {
       this.inFlight = false;
-      this.pending = { ...change, ...this.pending };
+      // Edits recorded while the update was in flight are newer than the failed change.
+      const newer = this.pending as DocumentChange | null;
+      this.pending = { ...change, ...newer };
       this.deps.onStatus({ state: "error", error });
       if (!this.disposed) this.schedule(this.deps.retryDelayMs ?? RETRY_DELAY_MS);
     }
