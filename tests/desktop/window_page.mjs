@@ -193,6 +193,12 @@ export class WindowLocator {
     if (typed !== expected) throw new Error(`fill: the field holds ${JSON.stringify(typed)}, not ${JSON.stringify(expected)}`);
   }
 
+  /** Types `text` key by key into the element (a field or an editable region), after what it holds. */
+  async pressSequentially(text) {
+    const element = await this.#one("an editable element", (match) => match.enabled);
+    await this.#page.driver.type(element, text);
+  }
+
   async inputValue() {
     const element = await this.#one("an input");
     return this.#page.driver.execute("return arguments[0].value;", [element]);
