@@ -127,7 +127,7 @@ function VersionRow({ row, busy, onRestore, onChanged }: { row: DocumentSnapshot
           </Button>
         </div>
       ) : (
-        <div className="flex gap-1">
+        <div className="flex flex-wrap gap-1">
           <Button variant="secondary" disabled={busy} onClick={onRestore}>
             {t("versions.restore")}
           </Button>
