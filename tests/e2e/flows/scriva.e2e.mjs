@@ -1,6 +1,7 @@
 // The documents page, on either target (target.mjs): write a formatted text with an image,
-// find it again after a reload, search, trash and restore, go back to a milestone, and see
-// a failed save shown and then written. Photographs in light and dark into the artifacts.
+// find it again after a reload, search, trash and restore, go back to a milestone, see a
+// failed save shown and then written, and derive it for an audience. Photographs in light
+// and dark into the target's artifacts.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
@@ -55,7 +56,7 @@ const insertImage = (page, base64) =>
   }, base64);
 
 describe("documents page", () => {
-  it("writes, reloads byte for byte, searches, trashes and restores, restores a milestone, survives a failed save", async () => {
+  it("writes, reloads byte for byte, searches, trashes and restores, restores a milestone, survives a failed save, derives", async () => {
     const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
     const app = await startApp(dataHome);
     try {
@@ -150,6 +151,14 @@ describe("documents page", () => {
       await saved(page);
       const after = await storedWhen(app, id, (doc) => doc.content_text.includes("Suite écrite hors session."));
       assert.ok(after.content_text.includes("Bilan essentiel du trimestre."), after.content_text);
+
+      // A separate document for another audience, listed with where it came from.
+      await page.getByLabel("Public visé").fill("Comité");
+      await page.getByRole("button", { name: "Créer la déclinaison" }).click();
+      await page.getByText("Déclinaison créée").waitFor();
+      assert.equal(await page.getByLabel("Titre du document").inputValue(), "Rapport annuel — Comité");
+      await page.getByRole("button", { name: "Retour aux documents" }).click();
+      await page.getByText("Déclinaison de « Rapport annuel » pour Comité").waitFor();
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });

@@ -10,6 +10,8 @@ import type { Document } from "./api";
 import { DocumentAutosave, type SaveStatus } from "./actions/autosave";
 import { colorPatch, listQuery, withDocument, withoutDocument, type ColorChoice } from "./actions/documentList";
 import { parseContent, serializeContent } from "./editor/content";
+import { listLineage } from "../lineage/api";
+import { familyNotes, type FamilyNote } from "./actions/derive";
 
 export type ListTab = "live" | "trash";
 
@@ -25,6 +27,8 @@ export interface OpenedDocument {
 interface ScrivaState {
   tab: ListTab;
   documents: Document[] | null;
+  /** Where each listed document derived from another listed one came from. */
+  notes: ReadonlyMap<string, FamilyNote>;
   query: string;
   results: Document[] | null;
   opened: OpenedDocument | null;
@@ -38,6 +42,7 @@ interface ScrivaState {
 const initial: ScrivaState = {
   tab: "live",
   documents: null,
+  notes: new Map(),
   query: "",
   results: null,
   opened: null,
@@ -70,7 +75,11 @@ export function resetScriva(): void {
 export async function loadList(tab: ListTab = get().tab): Promise<void> {
   set({ tab });
   const outcome = await runCommand(() => api.listDocumentHeads(tab === "trash"));
-  if (outcome.ok && get().tab === tab) set({ documents: outcome.value });
+  if (!outcome.ok || get().tab !== tab) return;
+  set({ documents: outcome.value });
+  if (tab !== "live") return;
+  const lineage = await runCommand(() => listLineage("scriva"));
+  if (lineage.ok) set({ notes: familyNotes(lineage.value, outcome.value) });
 }
 
 /** Searches the live documents; a blank query shows the list again. Only the latest run shows. */
@@ -129,10 +138,14 @@ function startAutosave(document: Document): void {
 export async function createDocument(title: string): Promise<void> {
   const outcome = await runCommand(() => api.createDocument({ title, content_json: "", content_text: null }), { busy });
   if (!outcome.ok) return;
-  const documents = get().documents ?? [];
-  set({ documents: withDocument(documents, outcome.value), tab: "live" });
-  show(outcome.value);
-  startAutosave(outcome.value);
+  openCreated(outcome.value);
+}
+
+/** Shows a document just made elsewhere on the page (a derived one) in the editor. */
+export function openCreated(document: Document): void {
+  set({ documents: withDocument(get().documents ?? [], document), tab: "live" });
+  show(document);
+  startAutosave(document);
 }
 
 /** Opens a document; one that is gone is taken off the list with a notice. */

@@ -69,6 +69,7 @@ function DocumentEntry({ document, inTrash }: { document: Document; inTrash: boo
   const { t, i18n } = useTranslation("scriva");
   const theme = usePrefs((s) => s.theme);
   const color = documentColor(document, theme);
+  const note = useScriva((s) => s.notes.get(document.id));
   const date = new Intl.DateTimeFormat(i18n.language, { dateStyle: "medium", timeStyle: "short" });
   const title = document.title;
 
@@ -83,6 +84,7 @@ function DocumentEntry({ document, inTrash }: { document: Document; inTrash: boo
             {title}
           </button>
         )}
+        {note && !inTrash && <p className="truncate text-xs text-accent">{t("list.family", { origin: note.originTitle, audience: note.audience })}</p>}
         <p className="truncate text-sm text-muted">{preview(document)}</p>
         <p className="text-xs text-muted">
           {inTrash && document.deleted_at !== null ? t("list.deleted", { date: date.format(document.deleted_at) }) : t("list.updated", { date: date.format(document.updated_at) })}

@@ -10,6 +10,7 @@ import * as api from "../api";
 import type { DocumentSnapshot } from "../api";
 import { restoreVersion, takeMilestone, UnsavedChanges, versionLabel, type VersionDeps } from "../actions/versions";
 import { flushSave, showRestored } from "../store";
+import { DeriveForm } from "./DeriveForm";
 
 const deps: VersionDeps = { flush: flushSave, createSnapshot: api.createSnapshot, restoreSnapshot: api.restoreSnapshot };
 
@@ -73,6 +74,7 @@ export function VersionsPanel({ documentId }: { documentId: string }) {
           <VersionRow key={row.id} row={row} busy={busy} onRestore={() => void restore(row.id)} onChanged={reload} />
         ))}
       </ul>
+      <DeriveForm documentId={documentId} />
     </aside>
   );
 }
