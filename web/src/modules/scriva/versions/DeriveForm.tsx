@@ -3,13 +3,14 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { errorMessage } from "../../../ipc/errors";
-import { Button } from "../../../ui/controls";
+import { Button, SubmitForm } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import { recordLineage } from "../../lineage/api";
 import * as api from "../api";
 import { audienceOf, deriveDocument, type DeriveDeps } from "../actions/derive";
 import { UnsavedChanges } from "../actions/versions";
 import { flushSave, openCreated } from "../store";
+import { PanelInput } from "./PanelInput";
 
 const deps: DeriveDeps = { flush: flushSave, getDocument: api.getDocument, createDocument: api.createDocument, recordLineage };
 
@@ -34,25 +35,13 @@ export function DeriveForm({ documentId }: { documentId: string }) {
   };
 
   return (
-    <form
-      className="flex flex-col gap-2 border-t border-line pt-3"
-      onSubmit={(event) => {
-        event.preventDefault();
-        void derive();
-      }}
-    >
+    <SubmitForm className="flex flex-col gap-2 border-t border-line pt-3" onSubmit={derive}>
       <h3 className="text-sm font-semibold">{t("derive.heading")}</h3>
-      <input
-        aria-label={t("derive.audience")}
-        placeholder={t("derive.audience")}
-        value={typed}
-        onChange={(event) => setTyped(event.target.value)}
-        className="rounded-md border border-line bg-panel px-2 py-1 text-sm outline-none focus:border-accent"
-      />
+      <PanelInput label={t("derive.audience")} value={typed} onChange={(event) => setTyped(event.target.value)} />
       {typed.trim() !== "" && audience === null && <p className="text-xs text-danger">{t("derive.audienceProblem")}</p>}
       <Button type="submit" variant="secondary" disabled={busy || audience === null}>
         {t("derive.create")}
       </Button>
-    </form>
+    </SubmitForm>
   );
 }

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { Button } from "../../../ui/controls";
+import { Button, SubmitForm } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import { errorMessage } from "../../../ipc/errors";
 import * as api from "../api";
@@ -11,6 +11,7 @@ import type { DocumentSnapshot } from "../api";
 import { restoreVersion, takeMilestone, UnsavedChanges, versionLabel, type VersionDeps } from "../actions/versions";
 import { flushSave, showRestored } from "../store";
 import { DeriveForm } from "./DeriveForm";
+import { PanelInput } from "./PanelInput";
 
 const deps: VersionDeps = { flush: flushSave, createSnapshot: api.createSnapshot, restoreSnapshot: api.restoreSnapshot };
 
@@ -49,24 +50,12 @@ export function VersionsPanel({ documentId }: { documentId: string }) {
   return (
     <aside className="flex w-80 shrink-0 flex-col gap-3 overflow-auto border-l border-line bg-panel p-4" data-testid="versions-panel" aria-label={t("versions.heading")}>
       <h2 className="text-lg font-semibold">{t("versions.heading")}</h2>
-      <form
-        className="flex gap-2"
-        onSubmit={(event) => {
-          event.preventDefault();
-          void create();
-        }}
-      >
-        <input
-          aria-label={t("versions.labelField")}
-          placeholder={t("versions.labelField")}
-          value={label}
-          onChange={(event) => setLabel(event.target.value)}
-          className="min-w-0 flex-1 rounded-md border border-line bg-panel px-2 py-1 text-sm outline-none focus:border-accent"
-        />
+      <SubmitForm className="flex gap-2" onSubmit={create}>
+        <PanelInput label={t("versions.labelField")} className="flex-1" value={label} onChange={(event) => setLabel(event.target.value)} />
         <Button type="submit" disabled={busy}>
           {t("versions.create")}
         </Button>
-      </form>
+      </SubmitForm>
       <p className="text-xs text-muted">{t("versions.restoreNote")}</p>
       {rows !== null && rows.length === 0 && <p className="text-sm text-muted">{t("versions.empty")}</p>}
       <ul className="flex flex-col gap-2">
@@ -104,21 +93,15 @@ function VersionRow({ row, busy, onRestore, onChanged }: { row: DocumentSnapshot
         {date}
       </p>
       {mode === "rename" ? (
-        <form
-          className="flex gap-1"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void rename();
-          }}
-        >
-          <input aria-label={t("versions.renameField")} autoFocus value={name} onChange={(event) => setName(event.target.value)} className="min-w-0 flex-1 rounded border border-line bg-panel px-2 py-1 text-sm" />
+        <SubmitForm className="flex gap-1" onSubmit={rename}>
+          <PanelInput label={t("versions.renameField")} className="flex-1" autoFocus value={name} onChange={(event) => setName(event.target.value)} />
           <Button type="submit" variant="secondary">
             {t("common:actions.save")}
           </Button>
           <Button variant="ghost" onClick={() => setMode("view")}>
             {t("versions.cancel")}
           </Button>
-        </form>
+        </SubmitForm>
       ) : mode === "confirmDelete" ? (
         <div className="flex gap-1">
           <Button variant="danger" onClick={() => void remove()}>
