@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { makeDocument, makeSnapshot } from "../../test/factory";
 import { flushPendingSaves } from "../../app/pendingSaves";
 import { documentSchema } from "./editor/schema";
-import { closeDocument, openDocument, recordContent, resetScriva, useScriva } from "./store";
+import { closeDocument, openDocument, recordContent, resetScriva, useScriva, withEditingPaused } from "./store";
 
 const transport = vi.hoisted(() => ({ invoke: vi.fn(async (_name: string, _args?: unknown): Promise<unknown> => null), listen: vi.fn(() => () => {}) }));
 vi.mock("../../ipc/transport", () => transport);
@@ -58,5 +58,25 @@ describe("documents page state", () => {
     await flushPendingSaves();
     expect(called("cmd_scriva_update_document").at(-1)?.[1]).toMatchObject({ id: "d1", patch: { content_text: "unsaved words" } });
     expect(useScriva.getState().saveStatus.state).toBe("saved");
+  });
+
+  it("sends the pending edits of a document when another one is opened", async () => {
+    answers({
+      cmd_scriva_get_document: (args) => makeDocument({ id: (args as { id: string }).id }),
+      cmd_scriva_update_document: (args) => makeDocument({ id: (args as { id: string }).id }),
+    });
+    await openDocument("d1", () => {});
+    recordContent(text("typed in d1"));
+    await openDocument("d2", () => {});
+    await vi.waitFor(() => expect(called("cmd_scriva_update_document")).toHaveLength(1));
+    expect(called("cmd_scriva_update_document")[0][1]).toMatchObject({ id: "d1", patch: { content_text: "typed in d1" } });
+  });
+
+  it("keeps the text read-only while a restore or a derivation runs", async () => {
+    const seen: boolean[] = [];
+    await withEditingPaused(async () => seen.push(useScriva.getState().editable));
+    await expect(withEditingPaused(() => Promise.reject(new Error("failed")))).rejects.toThrow("failed");
+    expect(seen).toEqual([false]);
+    expect(useScriva.getState().editable).toBe(true);
   });
 });

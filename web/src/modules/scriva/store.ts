@@ -116,8 +116,13 @@ async function keepUnreadable(document: Document): Promise<void> {
 }
 
 function startAutosave(document: Document): void {
-  autosave?.dispose();
-  releasePendingSave?.();
+  // The previous document's edits still go out before its autosave stops.
+  const previous = autosave;
+  const releasePrevious = releasePendingSave;
+  if (previous) void previous.flush().finally(() => {
+    previous.dispose();
+    releasePrevious?.();
+  });
   const current = new DocumentAutosave(document.id, {
     update: api.updateDocument,
     serialize: serializeContent,
@@ -189,6 +194,21 @@ export async function closeDocument(): Promise<boolean> {
 /** The page is left: save, and close the document unless its save failed. */
 export async function leavePage(): Promise<void> {
   if (await flushSave()) stopEditing();
+}
+
+/**
+ * Runs `work` (a restore, a derivation) with the text read-only, so no keystroke lands
+ * between its flush and the document it then shows, where it would be lost or would
+ * overwrite what was restored.
+ */
+export async function withEditingPaused<T>(work: () => Promise<T>): Promise<T> {
+  const editable = get().editable;
+  set({ editable: false });
+  try {
+    return await work();
+  } finally {
+    set({ editable });
+  }
 }
 
 function stopEditing(): void {

@@ -29,7 +29,7 @@ export function RichTextEditor({ initial, label, editable, onChange, onState, on
   useEffect(() => {
     const insertFiles = (view: EditorView, files: File[]) => {
       for (const file of files) {
-        readImageFile(file).then(
+        void readImageFile(file).then(
           (src) => {
             if (!view.isDestroyed) insertImage(src, file.name)(view.state, view.dispatch);
           },

@@ -9,7 +9,7 @@ import { recordLineage } from "../../lineage/api";
 import * as api from "../api";
 import { audienceOf, deriveDocument, type DeriveDeps } from "../actions/derive";
 import { UnsavedChanges } from "../actions/versions";
-import { flushSave, openCreated } from "../store";
+import { flushSave, openCreated, withEditingPaused } from "../store";
 import { PanelInput } from "./PanelInput";
 
 const deps: DeriveDeps = { flush: flushSave, getDocument: api.getDocument, createDocument: api.createDocument, recordLineage };
@@ -22,7 +22,7 @@ export function DeriveForm({ documentId }: { documentId: string }) {
 
   const derive = async () => {
     if (audience === null) return;
-    const outcome = await runCommand(() => deriveDocument(deps, documentId, audience), {
+    const outcome = await runCommand(() => withEditingPaused(() => deriveDocument(deps, documentId, audience)), {
       busy: setBusy,
       failureText: (error) => (error instanceof UnsavedChanges ? t("versions.unsaved") : errorMessage(error)),
     });

@@ -9,7 +9,7 @@ import { errorMessage } from "../../../ipc/errors";
 import * as api from "../api";
 import type { DocumentSnapshot } from "../api";
 import { restoreVersion, takeMilestone, UnsavedChanges, versionLabel, type VersionDeps } from "../actions/versions";
-import { flushSave, showRestored } from "../store";
+import { flushSave, showRestored, withEditingPaused } from "../store";
 import { DeriveForm } from "./DeriveForm";
 import { PanelInput } from "./PanelInput";
 
@@ -40,7 +40,7 @@ export function VersionsPanel({ documentId }: { documentId: string }) {
   };
 
   const restore = async (snapshotId: string) => {
-    const outcome = await runCommand(() => restoreVersion(deps, documentId, snapshotId), { busy: setBusy, failureText });
+    const outcome = await runCommand(() => withEditingPaused(() => restoreVersion(deps, documentId, snapshotId)), { busy: setBusy, failureText });
     if (!outcome.ok) return;
     showRestored(outcome.value);
     toast.success(t("versions.restored"));
