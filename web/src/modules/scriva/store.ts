@@ -116,13 +116,17 @@ async function keepUnreadable(document: Document): Promise<void> {
 }
 
 function startAutosave(document: Document): void {
-  // The previous document's edits still go out before its autosave stops.
+  // The previous document's edits still go out before its autosave stops; while they
+  // fail it keeps retrying and stays among the saves the quit handshake runs.
   const previous = autosave;
   const releasePrevious = releasePendingSave;
-  if (previous) void previous.flush().finally(() => {
-    previous.dispose();
-    releasePrevious?.();
-  });
+  if (previous) {
+    void previous.flush().then((done) => {
+      if (!done) return;
+      previous.dispose();
+      releasePrevious?.();
+    });
+  }
   const current = new DocumentAutosave(document.id, {
     update: api.updateDocument,
     serialize: serializeContent,
