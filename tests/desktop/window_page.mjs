@@ -135,8 +135,16 @@ export class WindowLocator {
     return this.#then({ kind: "first" });
   }
 
-  #resolve() {
-    return this.#page.driver.execute(RESOLVE, [this.#steps]);
+  async #resolve() {
+    for (;;) {
+      try {
+        return await this.#page.driver.execute(RESOLVE, [this.#steps]);
+      } catch (error) {
+        // The page removed an element while its reference was being returned: look again.
+        if (error.error !== "stale element reference") throw error;
+        await pause(POLL_MS);
+      }
+    }
   }
 
   /** Waits for `accept(matches)` to hold; fails on more than one match unless `many`. */
