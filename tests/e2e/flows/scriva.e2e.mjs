@@ -11,9 +11,6 @@ import { closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const shots = shotsDir("scriva");
 const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
-// A 2×2 red PNG: small, and a real image for the browser to decode.
-const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==";
-
 after(closeTargets);
 
 const theme = (page) => page.evaluate(() => document.documentElement.getAttribute("data-theme"));
@@ -44,16 +41,25 @@ async function storedWhen(app, id, accept) {
   throw new Error("the stored document never reached the expected state");
 }
 
-/** Inserts the PNG through the page's own image input, as a file chosen by the user. */
-const insertImage = (page, base64) =>
-  page.evaluate((data) => {
-    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+/** Draws a picture and inserts it through the page's own image input, as a file the user chose. */
+const insertImage = (page) =>
+  page.evaluate(async () => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 240;
+    canvas.height = 120;
+    const context = canvas.getContext("2d");
+    const gradient = context.createLinearGradient(0, 0, 240, 120);
+    gradient.addColorStop(0, "#2f5bd3");
+    gradient.addColorStop(1, "#d9a45b");
+    context.fillStyle = gradient;
+    context.fillRect(0, 0, 240, 120);
+    const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
     const files = new DataTransfer();
-    files.items.add(new File([bytes], "carre.png", { type: "image/png" }));
+    files.items.add(new File([blob], "carre.png", { type: "image/png" }));
     const input = document.querySelector('[data-testid="image-file"]');
     input.files = files.files;
     input.dispatchEvent(new Event("change", { bubbles: true }));
-  }, base64);
+  });
 
 describe("documents page", () => {
   it("writes, reloads byte for byte, searches, trashes and restores, restores a milestone, survives a failed save, derives", async () => {
@@ -77,7 +83,7 @@ describe("documents page", () => {
       await editor.pressSequentially("essentiel");
       await page.getByRole("button", { name: "Gras", exact: true }).click();
       await editor.pressSequentially(" du trimestre.");
-      await insertImage(page, PNG);
+      await insertImage(page);
       await page.locator('[data-testid="document-editor"] img[alt="carre.png"]').waitFor();
       await saved(page);
       const { ok: heads } = await app.invoke("cmd_scriva_list_document_heads", {});
