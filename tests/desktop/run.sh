@@ -6,20 +6,12 @@
 # display and a private session bus, with a fresh data home. Screenshots go to
 # artifacts/desktop/.
 set -eu
-if [ $# -ne 1 ]; then
-  echo "usage: $0 <build-folder>" >&2
-  exit 2
-fi
+[ $# -eq 1 ] || { echo "usage: $0 <build-folder>" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
-if [ ! -x "$build/varelix" ]; then
-  echo "$build/varelix is missing: build the project first" >&2
-  exit 2
-fi
-if ! command -v WebKitWebDriver >/dev/null; then
-  echo "WebKitWebDriver is missing: install Debian's webkit2gtk-driver (scripts/install-deps)" >&2
-  exit 2
-fi
+[ -x "$build/varelix" ] || { echo "$build/varelix is missing: build the project first" >&2; exit 2; }
+command -v WebKitWebDriver >/dev/null ||
+  { echo "WebKitWebDriver is missing: install Debian's webkit2gtk-driver (scripts/install-deps)" >&2; exit 2; }
 data_home=$(mktemp -d)
 trap 'rm -rf "$data_home"' EXIT
 export VARELIX_BUILD_DIR="$build" VARELIX_E2E_TARGET=window XDG_DATA_HOME="$data_home"

@@ -5,6 +5,8 @@ import { createServer } from "node:net";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const START_TIMEOUT_MS = 30_000;
+const COMMAND_TIMEOUT_MS = 60_000;
+const QUIT_TIMEOUT_MS = 5_000;
 
 /** A free TCP port on 127.0.0.1 (free when asked; the caller binds it soon after). */
 export function freePort() {
@@ -40,14 +42,15 @@ export class WebDriver {
 
   /**
    * Starts WebKitWebDriver for the program whose inspector listens on `target` ("ip:port")
-   * and opens a session on it; rejects when no session opens within the start timeout.
+   * and opens a session on it; rejects when no session opens within `timeoutMs` (a program
+   * that does not allow automation never answers the driver).
    */
-  static async attach(target) {
+  static async attach(target, { timeoutMs = START_TIMEOUT_MS } = {}) {
     const port = await freePort();
     const child = spawn("WebKitWebDriver", [`--port=${port}`, `--target=${target}`], { stdio: "ignore" });
     const driver = new WebDriver(child, port);
     try {
-      await driver.#openSession();
+      await driver.#openSession(Date.now() + timeoutMs);
     } catch (error) {
       await driver.quit();
       throw error;
@@ -55,12 +58,11 @@ export class WebDriver {
     return driver;
   }
 
-  async #openSession() {
-    const deadline = Date.now() + START_TIMEOUT_MS;
+  async #openSession(deadline) {
     let last;
     while (Date.now() < deadline) {
       try {
-        const value = await this.#send("POST", "/session", { capabilities: { alwaysMatch: {} } });
+        const value = await this.#send("POST", "/session", { capabilities: { alwaysMatch: {} } }, deadline - Date.now());
         this.#session = value.sessionId;
         return;
       } catch (error) {
@@ -71,20 +73,22 @@ export class WebDriver {
     throw new Error(`no WebDriver session: ${last?.message ?? "timeout"}`);
   }
 
-  async #send(method, path, body) {
+  async #send(method, path, body, timeoutMs) {
     const response = await fetch(this.#base + path, {
       method,
       headers: { "Content-Type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: timeoutMs === undefined ? undefined : AbortSignal.timeout(Math.max(1, timeoutMs)),
     });
     const answer = await response.json();
     if (!response.ok) throw new WebDriverError(`${method} ${path}`, answer.value?.error, answer.value?.message);
     return answer.value;
   }
 
-  #call(method, path, body) {
+  // A program that died leaves the driver waiting; the call fails instead of hanging.
+  #call(method, path, body, timeoutMs = COMMAND_TIMEOUT_MS) {
     if (!this.#session) throw new Error("no WebDriver session");
-    return this.#send(method, `/session/${this.#session}${path}`, body);
+    return this.#send(method, `/session/${this.#session}${path}`, body, timeoutMs);
   }
 
   /** Runs a function body in the page with `args`; page elements come back as references. */
@@ -132,7 +136,7 @@ export class WebDriver {
   async quit() {
     if (this.#session) {
       try {
-        await this.#call("DELETE", "");
+        await this.#call("DELETE", "", undefined, QUIT_TIMEOUT_MS);
       } catch {
         // The program may be gone already; the driver is stopped all the same.
       }

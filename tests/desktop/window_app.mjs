@@ -29,10 +29,10 @@ async function logLines(dataHome) {
  * session; without it the attach fails); `failures` is the folder for the photographs of
  * failed waits.
  */
-export async function startWindowApp(dataHome, { program, failures, args = ["--automation"], env = {} } = {}) {
+export async function startWindowApp(dataHome, { program, failures, args = ["--automation"], attachTimeoutMs } = {}) {
   const inspector = `127.0.0.1:${await freePort()}`;
   const child = spawn(program, args, {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, VARELIX_LOG: "debug", WEBKIT_INSPECTOR_SERVER: inspector, ...env },
+    env: { ...process.env, XDG_DATA_HOME: dataHome, VARELIX_LOG: "debug", WEBKIT_INSPECTOR_SERVER: inspector },
     stdio: ["ignore", "ignore", "pipe"],
   });
   let stderr = "";
@@ -47,7 +47,7 @@ export async function startWindowApp(dataHome, { program, failures, args = ["--a
 
   let driver;
   try {
-    driver = await WebDriver.attach(inspector);
+    driver = await WebDriver.attach(inspector, { timeoutMs: attachTimeoutMs });
     await driver.setScriptTimeout(30_000);
   } catch (error) {
     await stop("SIGKILL");

@@ -3,7 +3,8 @@
 // and the help window, each a WebKitGTK view that loads the embedded front end through the
 // "varelix" URI scheme and reaches the commands through the invoke bridge; the tray icon,
 // the global quick-capture shortcut, and SIGTERM and the end of the session routed through
-// the quit handshake.
+// the quit handshake. Started with --automation (tests only), the main window follows a
+// WebDriver session (automation.h).
 #pragma once
 
 #include "lib/app.h"
