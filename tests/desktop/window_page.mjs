@@ -135,8 +135,16 @@ export class WindowLocator {
     return this.#then({ kind: "first" });
   }
 
-  #resolve() {
-    return this.#page.driver.execute(RESOLVE, [this.#steps]);
+  async #resolve() {
+    for (;;) {
+      try {
+        return await this.#page.driver.execute(RESOLVE, [this.#steps]);
+      } catch (error) {
+        // The page removed an element while its reference was being returned: look again.
+        if (error.error !== "stale element reference") throw error;
+        await pause(POLL_MS);
+      }
+    }
   }
 
   /** Waits for `accept(matches)` to hold; fails on more than one match unless `many`. */
@@ -191,6 +199,12 @@ export class WindowLocator {
     // The value as the field's type keeps it (an e-mail field drops outer spaces).
     const [typed, expected] = await this.#page.driver.execute(SANITIZED, [element, value]);
     if (typed !== expected) throw new Error(`fill: the field holds ${JSON.stringify(typed)}, not ${JSON.stringify(expected)}`);
+  }
+
+  /** Types `text` key by key into the element (a field or an editable region), after what it holds. */
+  async pressSequentially(text) {
+    const element = await this.#one("an editable element", (match) => match.enabled);
+    await this.#page.driver.type(element, text);
   }
 
   async inputValue() {

@@ -3,6 +3,7 @@
 import type { OpenedFilesReply } from "../app/api";
 import type { UserProfile } from "../auth/api";
 import type { StorageInfo } from "../storage/api";
+import type { Document, DocumentSnapshot } from "../modules/scriva/api";
 
 export function makeProfile(over: Partial<UserProfile> = {}): UserProfile {
   return {
@@ -29,4 +30,34 @@ export function makeStorageInfo(over: Partial<StorageInfo> = {}): StorageInfo {
 
 export function makeOpenedFiles(over: Partial<OpenedFilesReply> = {}): OpenedFilesReply {
   return { paths: [], refused: [], ...over };
+}
+
+export function makeDocument(over: Partial<Document> = {}): Document {
+  return {
+    id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a5b",
+    title: "Sans titre",
+    content_json: "",
+    content_text: null,
+    color_id: null,
+    color_hex: null,
+    created_at: 1,
+    updated_at: 1,
+    deleted_at: null,
+    page_properties: null,
+    ...over,
+  };
+}
+
+export function makeSnapshot(over: Partial<DocumentSnapshot> = {}): DocumentSnapshot {
+  return {
+    id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a60",
+    document_id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a5b",
+    title: "Sans titre",
+    content_json: "",
+    content_text: null,
+    label: null,
+    snapshot_at: 1,
+    kind: "manual",
+    ...over,
+  };
 }

@@ -99,10 +99,10 @@ export function CheckField({ checked, onChange, children, disabled }: { checked:
 }
 
 /** A column of fields whose submit (button or Enter) runs `onSubmit` instead of reloading the page. */
-export function SubmitForm({ onSubmit, children }: { onSubmit(): Promise<void>; children: ReactNode }) {
+export function SubmitForm({ onSubmit, children, className = "flex flex-col gap-4" }: { onSubmit(): Promise<void>; children: ReactNode; className?: string }) {
   return (
     <form
-      className="flex flex-col gap-4"
+      className={className}
       onSubmit={(event) => {
         event.preventDefault();
         void onSubmit();

@@ -21,7 +21,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   foldane: placeholder,
   kalora: placeholder,
   mindra: placeholder,
-  scriva: placeholder,
+  scriva: () => import("../../modules/scriva/ScrivaPage"),
   tabrio: placeholder,
   "plan-action": placeholder,
   deckaro: placeholder,

@@ -1,0 +1,46 @@
+// The writing profiles switched on for the open document; each toggle replaces the whole
+// set and shows what the back end answers.
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { runCommand } from "../../../ui/runCommand";
+import { listActiveProfiles, setActiveProfiles, type WritingProfile } from "../api";
+import { toggledProfiles, WRITING_PROFILES } from "../actions/profiles";
+
+export function ProfilesBar({ documentId }: { documentId: string }) {
+  const { t } = useTranslation("scriva");
+  const [active, setActive] = useState<readonly WritingProfile[] | null>(null);
+
+  useEffect(() => {
+    let current = true;
+    setActive(null);
+    void runCommand(() => listActiveProfiles(documentId)).then((outcome) => {
+      if (current && outcome.ok) setActive(outcome.value);
+    });
+    return () => {
+      current = false;
+    };
+  }, [documentId]);
+
+  const toggle = async (profile: WritingProfile) => {
+    if (active === null) return;
+    const outcome = await runCommand(() => setActiveProfiles(documentId, toggledProfiles(active, profile)));
+    if (outcome.ok) setActive(outcome.value);
+  };
+
+  return (
+    <div role="group" aria-label={t("profiles.label")} className="flex gap-1">
+      {WRITING_PROFILES.map((profile) => (
+        <button
+          key={profile}
+          type="button"
+          aria-pressed={active?.includes(profile) ?? false}
+          disabled={active === null}
+          onClick={() => void toggle(profile)}
+          className="rounded-full border border-line px-2 py-0.5 text-xs text-muted aria-pressed:border-accent aria-pressed:bg-accent aria-pressed:text-accent-ink"
+        >
+          {t(`profiles.${profile}`)}
+        </button>
+      ))}
+    </div>
+  );
+}

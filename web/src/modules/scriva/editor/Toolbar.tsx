@@ -1,0 +1,93 @@
+// The formatting buttons above the text; each runs one editor command and shows whether
+// its format applies at the cursor.
+import { useRef } from "react";
+import { useTranslation } from "react-i18next";
+import { Bold, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, Pilcrow, Quote, Redo2, Underline, Undo2, type LucideIcon } from "lucide-react";
+import type { EditorState } from "prosemirror-state";
+import type { EditorView } from "prosemirror-view";
+import { FORMATS, formatActive, insertImage, type FormatName } from "./commands";
+import { readImageFile } from "./images";
+
+const BUTTONS: readonly (readonly [FormatName, LucideIcon])[] = [
+  ["undo", Undo2],
+  ["redo", Redo2],
+  ["bold", Bold],
+  ["italic", Italic],
+  ["underline", Underline],
+  ["paragraph", Pilcrow],
+  ["heading1", Heading1],
+  ["heading2", Heading2],
+  ["bulletList", List],
+  ["orderedList", ListOrdered],
+  ["quote", Quote],
+];
+
+export function Toolbar({ state, view, onImageFailure }: { state: EditorState | null; view: EditorView | null; onImageFailure(error: unknown): void }) {
+  const { t } = useTranslation("scriva");
+  const fileInput = useRef<HTMLInputElement>(null);
+
+  const run = (name: FormatName) => {
+    if (!view) return;
+    FORMATS[name](view.state, view.dispatch, view);
+    view.focus();
+  };
+
+  const insertChosen = async (files: FileList | null) => {
+    const file = files?.[0];
+    if (!file || !view) return;
+    try {
+      const src = await readImageFile(file);
+      insertImage(src, file.name)(view.state, view.dispatch);
+      view.focus();
+    } catch (error) {
+      onImageFailure(error);
+    }
+  };
+
+  return (
+    <div role="toolbar" aria-label={t("editor.toolbar.label")} className="flex flex-wrap items-center gap-1 border-b border-line bg-panel px-4 py-1">
+      {BUTTONS.map(([name, Icon]) => {
+        const enabled = state !== null && FORMATS[name](state);
+        const pressed = state !== null && formatActive(state, name);
+        return (
+          <button
+            key={name}
+            type="button"
+            aria-label={t(`editor.toolbar.${name}`)}
+            title={t(`editor.toolbar.${name}`)}
+            aria-pressed={pressed}
+            disabled={!enabled}
+            // Keeps the selection in the text while the button is pressed.
+            onMouseDown={(event) => event.preventDefault()}
+            onClick={() => run(name)}
+            className="rounded p-1.5 text-ink hover:bg-page disabled:opacity-40 aria-pressed:bg-page aria-pressed:text-accent"
+          >
+            <Icon className="h-4 w-4" />
+          </button>
+        );
+      })}
+      <button
+        type="button"
+        aria-label={t("editor.toolbar.image")}
+        title={t("editor.toolbar.image")}
+        disabled={view === null}
+        onMouseDown={(event) => event.preventDefault()}
+        onClick={() => fileInput.current?.click()}
+        className="rounded p-1.5 text-ink hover:bg-page disabled:opacity-40"
+      >
+        <ImagePlus className="h-4 w-4" />
+      </button>
+      <input
+        ref={fileInput}
+        type="file"
+        accept="image/*"
+        hidden
+        data-testid="image-file"
+        onChange={(event) => {
+          void insertChosen(event.target.files);
+          event.target.value = "";
+        }}
+      />
+    </div>
+  );
+}

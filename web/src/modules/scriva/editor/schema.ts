@@ -1,0 +1,64 @@
+// The shape of a document in the editor: the common blocks (paragraphs, headings, quotes,
+// lists, code, rules), four marks and inline images. Images live inside the document as
+// `data:image/…` URLs, so a document is complete on its own and never reaches the network;
+// links keep only addresses a reader may safely follow.
+import { Schema, type MarkSpec, type NodeSpec } from "prosemirror-model";
+import { marks as basicMarks, nodes as basicNodes } from "prosemirror-schema-basic";
+import { addListNodes } from "prosemirror-schema-list";
+
+/** True for an image source the editor may show: an inline image, never an address to fetch. */
+export function isInlineImageSource(src: unknown): src is string {
+  return typeof src === "string" && /^data:image\/[a-z0-9.+-]+[;,]/i.test(src);
+}
+
+/** True for a link a click may follow: web and mail addresses only (no script, no file). */
+export function isSafeLinkTarget(href: unknown): href is string {
+  return typeof href === "string" && /^(https?:|mailto:)/i.test(href.trim());
+}
+
+const image: NodeSpec = {
+  ...basicNodes.image,
+  parseDOM: [
+    {
+      tag: "img[src]",
+      getAttrs(dom: HTMLElement) {
+        const src = dom.getAttribute("src");
+        // A pasted picture that points elsewhere is left out rather than fetched.
+        return isInlineImageSource(src) ? { src, alt: dom.getAttribute("alt"), title: dom.getAttribute("title") } : false;
+      },
+    },
+  ],
+  toDOM(node) {
+    const { src, alt, title } = node.attrs as { src: string; alt: string | null; title: string | null };
+    return ["img", { src: isInlineImageSource(src) ? src : "", alt, title }];
+  },
+};
+
+const link: MarkSpec = {
+  ...basicMarks.link,
+  parseDOM: [
+    {
+      tag: "a[href]",
+      getAttrs(dom: HTMLElement) {
+        const href = dom.getAttribute("href");
+        return isSafeLinkTarget(href) ? { href, title: dom.getAttribute("title") } : false;
+      },
+    },
+  ],
+  toDOM(mark) {
+    const { href, title } = mark.attrs as { href: string; title: string | null };
+    return ["a", isSafeLinkTarget(href) ? { href, title, rel: "noopener noreferrer" } : { title }, 0];
+  },
+};
+
+const underline: MarkSpec = {
+  parseDOM: [{ tag: "u" }, { style: "text-decoration=underline" }],
+  toDOM: () => ["u", 0],
+};
+
+const baseNodes = { ...basicNodes, image };
+
+export const documentSchema = new Schema({
+  nodes: addListNodes(new Schema({ nodes: baseNodes }).spec.nodes, "paragraph block*", "block"),
+  marks: { ...basicMarks, link, underline },
+});
