@@ -63,7 +63,7 @@ std::string auth_error_display(AuthError const& e) {
     case K::UnknownArgon2Version: return fmt::format("Version Argon2 inconnue: {} (supportées: 19)", e.number);
     case K::UnknownAlgorithm: return "Algorithme inconnu: " + e.text + " (attendu 'Argon2id')";
     case K::Rng: return "RNG error: " + e.text;
-    case K::SessionRequired: return "Session requise \u2014 utilisateur non authentifi\u00e9";
+    case K::SessionRequired: return std::string(SESSION_REQUIRED_TEXT);
     case K::InvalidCredentials: return "Identifiants invalides";
     case K::EmailAlreadyExists: return "Email d\u00e9j\u00e0 utilis\u00e9";
     case K::UserNotFound: return "Utilisateur introuvable";

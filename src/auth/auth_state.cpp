@@ -85,8 +85,17 @@ std::expected<db::PoolHandle, AuthError> auth_state_session_pool(AuthState const
     return read_session(state, [](AuthSession const& s) { return s.pool; });
 }
 
-std::expected<SessionDatabase, AuthError> auth_state_session_database(AuthState const& state) {
-    return read_session(state, [](AuthSession const& s) { return SessionDatabase{s.pool, s.dek.clone()}; });
+std::expected<db::LiveDatabase, AuthError> auth_state_session_database(AuthState const& state) {
+    return read_session(state, [](AuthSession const& s) { return db::LiveDatabase{s.pool, s.dek.clone()}; });
+}
+
+std::expected<db::LiveDatabase, AuthError> take_live_database(AuthState const& state) {
+    auto session = auth_state_session_database(state);
+    if (session)
+        return std::move(*session);
+    if (session.error().kind == AuthError::Kind::SessionRequired)
+        return db::LiveDatabase{};
+    return std::unexpected(session.error());
 }
 
 std::expected<Uuid, AuthError> auth_state_session_user_id(AuthState const& state) {

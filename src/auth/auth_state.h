@@ -5,9 +5,11 @@
 // TenantContextHolder lock.
 #pragma once
 
+#include "app/session_hooks.h"
 #include "auth/auth_error.h"
 #include "core/ids.h"
 #include "core/secret.h"
+#include "db/live_database.h"
 #include "db/pool.h"
 #include "db/tenant.h"
 
@@ -46,6 +48,8 @@ public:
     [[nodiscard]] std::filesystem::path const& auth_dir() const { return *m_auth_dir; }
     [[nodiscard]] std::filesystem::path const& db_path() const { return *m_db_path; }
     [[nodiscard]] AuthSessionCell& cell() const { return *m_session; }
+    // What the modules registered at setup to run when the session ends.
+    [[nodiscard]] SessionHooks& session_hooks() const { return *m_hooks; }
 
     // Test hook: behave as after an abnormal end under the write lock.
     void poison_for_tests() const { m_session->poisoned = true; }
@@ -54,6 +58,7 @@ private:
     std::shared_ptr<AuthSessionCell> m_session;
     std::shared_ptr<std::filesystem::path const> m_auth_dir;
     std::shared_ptr<std::filesystem::path const> m_db_path;
+    std::shared_ptr<SessionHooks> m_hooks = std::make_shared<SessionHooks>();
 };
 
 // Replaces (and wipes) any open session. Poisoned: the given key is wiped, the pool
@@ -70,13 +75,11 @@ private:
 [[nodiscard]] std::expected<db::PoolHandle, AuthError> auth_state_session_pool(AuthState const& state);
 [[nodiscard]] std::expected<Uuid, AuthError> auth_state_session_user_id(AuthState const& state);
 [[nodiscard]] std::expected<db::TenantContext, AuthError> tenant_context(AuthState const& state);
-// The session's pool and a copy of its data key, for work that must reopen the database
-// outside the pool (a relocation checks its copy with the key).
-struct SessionDatabase {
-    db::PoolHandle pool;
-    SecretBytes key;
-};
-[[nodiscard]] std::expected<SessionDatabase, AuthError> auth_state_session_database(AuthState const& state);
+// The session's pool and a copy of its data key.
+[[nodiscard]] std::expected<db::LiveDatabase, AuthError> auth_state_session_database(AuthState const& state);
+// The same taken under the account state's read lock, where no session answers an empty
+// LiveDatabase. Poisoned lock: Internal "AuthState lock poisoned".
+[[nodiscard]] std::expected<db::LiveDatabase, AuthError> take_live_database(AuthState const& state);
 // False on a poisoned lock.
 [[nodiscard]] bool auth_state_has_session(AuthState const& state);
 

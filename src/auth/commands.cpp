@@ -10,7 +10,6 @@
 #include "auth/session_end.h"
 #include "db/tenant_context_holder.h"
 #include "logfile/log.h"
-#include "mcp/mcp_state.h"
 
 namespace varelix {
 
@@ -172,10 +171,7 @@ Reply cmd_auth_logout(CommandContext& ctx, Args const&) {
     auto holder = ctx.state<TenantContextHolder>("tenantHolder");
     if (!holder)
         return error_reply(holder.error());
-    auto mcp = ctx.state<McpState>("mcp");
-    if (!mcp)
-        return error_reply(mcp.error());
-    return reply_of(end_session(**state, **holder, mcp->get()));
+    return reply_of(end_session(**state, **holder));
 }
 
 } // namespace varelix

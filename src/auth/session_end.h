@@ -12,13 +12,11 @@
 namespace varelix {
 
 class TenantContextHolder;
-struct McpState;
 
-// In order: stop the local MCP endpoint (its failure is logged), clear the session,
+// In order: run the session hooks (SessionHooks::run_logout, failures logged), clear the session,
 // forget every remembered creation (the idempotence memo and the account-creation memo),
 // empty the tenant holder. Answers the session clear's error (a poisoned lock) after all
 // the steps have run.
-[[nodiscard]] std::expected<void, AuthError> end_session(AuthState const& state, TenantContextHolder& holder,
-                                                         McpState* mcp);
+[[nodiscard]] std::expected<void, AuthError> end_session(AuthState const& state, TenantContextHolder& holder);
 
 } // namespace varelix

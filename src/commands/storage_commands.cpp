@@ -3,17 +3,16 @@
 
 #include "auth/auth_state.h"
 #include "auth/session_end.h"
+#include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/command.h"
 #include "logfile/log.h"
-#include "mcp/mcp_state.h"
 #include "storage/diagnostics.h"
 #include "storage/pointer_switch.h"
 #include "storage/relocation.h"
 #include "storage/residual_cleanup.h"
 #include "storage/storage_entries.h"
 #include "storage/storage_info.h"
-#include "storage/storage_state.h"
 
 namespace varelix {
 
@@ -110,12 +109,9 @@ Reply cmd_storage_relocate(CommandContext& ctx, Args const& args) {
     auto holder = ctx.state<TenantContextHolder>("tenantHolder");
     if (!holder)
         return error_reply(holder.error());
-    auto mcp = ctx.state<McpState>("mcp");
-    if (!mcp)
-        return error_reply(mcp.error());
 
     auto live = take_live_database(**auth);
-    auto ended = end_session(**auth, **holder, mcp->get());
+    auto ended = end_session(**auth, **holder);
     if (!ended)
         return error_reply(app_error_from_auth_error(ended.error()));
     if (!live)

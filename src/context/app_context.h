@@ -3,8 +3,8 @@
 // its own thread and handed to the desktop shell.
 #pragma once
 
+#include "context/frontend_assets.h"
 #include "context/permissions.h"
-#include "lib/frontend_assets.h"
 
 #include <array>
 #include <cstdint>

@@ -48,16 +48,27 @@ nlohmann::ordered_json CommandError::to_json() const {
     return wire_error(kind_name(kind), message);
 }
 
-CommandError to_command_error(AppError const& error) {
-    switch (error.kind) {
-    case AppError::Kind::Db: return CommandError::database(error.message);
-    case AppError::Kind::Crypto: return CommandError::internal("crypto: " + error.message);
-    case AppError::Kind::NotFound: return CommandError::not_found(error.message);
-    case AppError::Kind::PermissionDenied: return CommandError::session_required();
-    case AppError::Kind::InvalidInput: return CommandError::invalid_input(error.message);
-    case AppError::Kind::Internal: return CommandError::internal(error.message);
+namespace {
+
+CommandError::Kind command_kind(AppError::Kind kind) {
+    switch (kind) {
+    case AppError::Kind::Db: return CommandError::Kind::DatabaseError;
+    case AppError::Kind::Crypto: return CommandError::Kind::Internal;
+    case AppError::Kind::NotFound: return CommandError::Kind::NotFound;
+    case AppError::Kind::PermissionDenied: return CommandError::Kind::SessionRequired;
+    case AppError::Kind::InvalidInput: return CommandError::Kind::InvalidInput;
+    case AppError::Kind::Internal: return CommandError::Kind::Internal;
     }
     std::unreachable();
+}
+
+} // namespace
+
+CommandError::CommandError(AppError const& error) : kind(command_kind(error.kind)) {
+    if (error.kind == AppError::Kind::Crypto)
+        message = "crypto: " + error.message;
+    else if (error.kind != AppError::Kind::PermissionDenied)
+        message = error.message;
 }
 
 nlohmann::ordered_json wire_error(std::string_view kind, std::string const& message) {

@@ -6,8 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace varelix {
+
+// A call that needs a logged-in user when none is: the accounts' SessionRequired, which
+// other rooms answer as PermissionDenied with this text.
+inline constexpr std::string_view SESSION_REQUIRED_TEXT = "Session requise \u2014 utilisateur non authentifi\u00e9";
 
 struct AppError {
     enum class Kind { Db, Crypto, NotFound, PermissionDenied, InvalidInput, Internal };
@@ -34,6 +39,11 @@ struct CommandError {
     Kind kind;
     std::string message; // unused for SessionRequired
 
+    CommandError(Kind error_kind, std::string text = {}) : kind(error_kind), message(std::move(text)) {}
+    // How a module passes on an error of the database and tenant layer: implicit, so an
+    // operation answering CommandError returns the AppError of a failed call as it is.
+    CommandError(AppError const& error);
+
     static CommandError session_required() { return {Kind::SessionRequired, {}}; }
     static CommandError database(std::string text) { return {Kind::DatabaseError, std::move(text)}; }
     static CommandError invalid_input(std::string text) { return {Kind::InvalidInput, std::move(text)}; }
@@ -45,9 +55,6 @@ struct CommandError {
 };
 
 [[nodiscard]] char const* kind_name(CommandError::Kind kind);
-
-// How a module command passes on an error of the database and tenant layer.
-[[nodiscard]] CommandError to_command_error(AppError const& error);
 
 // The wire form shared by every error enum: kind, then message when there is one.
 [[nodiscard]] nlohmann::ordered_json wire_error(std::string_view kind, std::string const& message);

@@ -1,7 +1,7 @@
 // Unicode helpers over ICU's C API, whose buffers we own so that they can be wiped.
 #include "core/unicode_text.h"
 
-
+#include <glib.h>
 #include <sodium.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -150,5 +150,20 @@ std::vector<std::string> split_white_space(std::string_view text) {
 }
 
 std::string normalise_email(std::string_view text) { return lower_case_full(trim_white_space(text)); }
+
+std::string utf8_lossy(std::string_view bytes) {
+    char* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+    std::string result(valid);
+    g_free(valid);
+    return result;
+}
+
+size_t count_characters(std::string_view text) {
+    size_t count = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
 
 } // namespace varelix

@@ -11,6 +11,10 @@ namespace varelix {
 
 [[nodiscard]] bool is_white_space(char32_t code_point);
 [[nodiscard]] bool is_valid_utf8(std::string_view text);
+// Invalid UTF-8 sequences replaced by U+FFFD.
+[[nodiscard]] std::string utf8_lossy(std::string_view bytes);
+// Unicode scalar values of a valid UTF-8 text (the unit of version labels and audiences).
+[[nodiscard]] size_t count_characters(std::string_view text);
 
 // Both ends trimmed of White_Space characters. Input must be valid UTF-8.
 [[nodiscard]] std::string trim_white_space(std::string_view text);

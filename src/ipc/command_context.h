@@ -2,9 +2,9 @@
 // shell), its own name, the label of the calling window, and managed states by type.
 #pragma once
 
+#include "app/app.h"
 #include "ipc/args.h"
 #include "ipc/shell_texts.h"
-#include "lib/app.h"
 
 #include <expected>
 #include <memory>

@@ -4,8 +4,8 @@
 // is answered exactly once through `reply`, possibly later and from another thread.
 #pragma once
 
+#include "app/app.h"
 #include "ipc/command_table.h"
-#include "lib/app.h"
 
 #include <nlohmann/json.hpp>
 

@@ -11,9 +11,11 @@
 #include <concepts>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace varelix {
 
@@ -65,6 +67,11 @@ concept WireError = requires(E const& error) {
     { error.to_json() } -> std::convertible_to<nlohmann::ordered_json>;
 };
 
+template <typename T>
+inline constexpr bool is_optional = false;
+template <typename T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+
 // Success with JSON null (a command that returns nothing).
 [[nodiscard]] inline Reply ok_reply() { return Answer{Answer::Kind::Ok, nullptr}; }
 [[nodiscard]] inline Reply ok_reply(nlohmann::ordered_json value) {
@@ -89,6 +96,29 @@ template <typename T, WireError E>
         return ok_reply();
     else
         return ok_reply(nlohmann::ordered_json(*result));
+}
+
+// The same with the success value written by `write(T const&)`; a value that may be absent
+// (std::optional<T>) answers JSON null when it is.
+template <typename T, WireError E, typename Write>
+[[nodiscard]] Reply reply_of(std::expected<T, E> const& result, Write write) {
+    if (!result)
+        return error_reply(result.error());
+    if constexpr (is_optional<T>)
+        return *result ? ok_reply(write(**result)) : ok_reply();
+    else
+        return ok_reply(write(*result));
+}
+
+// A list: a JSON array of `write(item)`, in order.
+template <typename T, WireError E, typename Write>
+[[nodiscard]] Reply reply_list_of(std::expected<std::vector<T>, E> const& result, Write write) {
+    if (!result)
+        return error_reply(result.error());
+    auto out = nlohmann::ordered_json::array();
+    for (auto const& item : *result)
+        out.push_back(write(item));
+    return ok_reply(std::move(out));
 }
 
 // Hands `work` to the blocking pool; its Reply (never another job) answers the call.

@@ -1,11 +1,11 @@
 // The cmd_app_ family: folders, update mode, printing, outside links and the quit gate.
 // Every failure here is a plain JSON string, as the front end expects for this family.
+#include "context/storage_state.h"
+#include "core/unicode_text.h"
 #include "ipc/command.h"
 #include "lib/external_link.h"
 #include "lib/portable_mode.h"
 #include "lib/quit_handshake.h"
-#include "opened_files/launch_files.h"
-#include "storage/storage_state.h"
 
 namespace varelix {
 

@@ -2,7 +2,7 @@
 // own event handlers on the main thread; they only talk to the Shell interface.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <string_view>
 

@@ -10,7 +10,7 @@
 // session all enter here.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 #include "lib/quit_gate.h"
 
 #include <chrono>

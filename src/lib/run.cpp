@@ -3,14 +3,14 @@
 // the data folder, the log file or the database: the setup step does, once the loop runs.
 #include "lib/run.h"
 
+#include "app/app.h"
 #include "context/app_context.h"
-#include "lib/app.h"
-#include "lib/frontend_assets.h"
+#include "context/frontend_assets.h"
+#include "core/unicode_text.h"
 #include "lib/portable_mode.h"
 #include "lib/setup.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
-#include "opened_files/launch_files.h"
 #include "opened_files/opened_files.h"
 #include "platform/linux/gtk_shell.h"
 

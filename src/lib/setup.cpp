@@ -3,6 +3,7 @@
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
+#include "context/storage_state.h"
 #include "core/private_files.h"
 #include "db/tenant_context_holder.h"
 #include "foldane/foldane_watcher.h"
@@ -12,12 +13,11 @@
 #include "logfile/log.h"
 #include "logfile/log_writer.h"
 #include "mcp/mcp_state.h"
-#include "plugins/fs_scope.h"
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
+#include "plugins/fs_scope.h"
 #include "storage/storage_entries.h"
 #include "storage/storage_pointer.h"
-#include "storage/storage_state.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -110,18 +110,18 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
             return reset;
     }
 
-    app.states.emplace<AuthState>(AuthState{auth_dir, db_path});
+    auto& auth = app.states.emplace<AuthState>(AuthState{auth_dir, db_path});
     app.states.emplace<TenantContextHolder>();
     app.states.emplace<FoldaneWatcher>();
     app.states.emplace<RemindersHandle>();
     app.states.emplace<McpState>();
+    // Session work registers what must stop at logout, in the order it must stop.
+    register_mcp_session_hooks(auth.session_hooks(), app.states.try_get<McpState>());
     app.states.emplace<QuitGate>();
     app.states.emplace<StorageState>(StorageState{base, data_dir, base, is_custom});
     // The file-system scope exists from the start, so that files granted before any page
     // reads one are kept across restarts.
     (void)plugins::ensure_fs_scope(app);
-
-    // FIXME: the reminders task (reminders_loop) starts here and fills RemindersHandle.
 
     auto tray = app.shell->build_tray();
     if (!tray)

@@ -3,7 +3,7 @@
 // registers the managed states. It never opens the database.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <expected>
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include "core/time.h"
 #include "core/unicode_text.h"
-#include "scriva/document_rules.h"
+#include "db/read_columns.h"
 
 namespace varelix::lineage {
 
@@ -13,7 +13,7 @@ constexpr std::string_view kinds[] = {"scriva", "tabrio", "deck"};
 
 constexpr std::string_view record_sql =
     "INSERT INTO document_lineage (tenant_id, kind, document_id, origin_id, audience, created_at) "
-    "VALUES (:thex, :kind, :doc, :origin, :audience, :now) "
+    "VALUES (:thex, :kind, :document_id, :origin_id, :audience, :now) "
     "ON CONFLICT (tenant_id, kind, document_id) DO UPDATE SET "
     "origin_id = excluded.origin_id, audience = excluded.audience, created_at = excluded.created_at";
 
@@ -41,11 +41,11 @@ std::expected<void, AppError> record_lineage(db::TenantScopedConn& conn, std::st
         return std::unexpected(AppError::invalid_input("empty document id"));
     if (document_id == origin_id)
         return std::unexpected(AppError::invalid_input("a document cannot be derived from itself"));
-    if (trimmed.empty() || scriva::count_characters(trimmed) > max_audience_characters)
+    if (trimmed.empty() || count_characters(trimmed) > max_audience_characters)
         return std::unexpected(AppError::invalid_input("audience is empty or too long"));
     auto written = conn.execute(record_sql, {{":kind", kind},
-                                             {":doc", document_id},
-                                             {":origin", origin_id},
+                                             {":document_id", document_id},
+                                             {":origin_id", origin_id},
                                              {":audience", trimmed},
                                              {":now", now_ms()}});
     if (!written)
@@ -55,17 +55,9 @@ std::expected<void, AppError> record_lineage(db::TenantScopedConn& conn, std::st
 
 std::expected<LineageEntry, AppError> map_lineage_row(db::Row const& row) {
     LineageEntry entry;
-    std::string* texts[] = {&entry.document_id, &entry.origin_id, &entry.audience};
-    for (size_t i = 0; i < 3; ++i) {
-        auto text = row.get<std::string>(i);
-        if (!text)
-            return std::unexpected(text.error());
-        *texts[i] = std::move(*text);
-    }
-    auto created_at = row.get<int64_t>(3);
-    if (!created_at)
-        return std::unexpected(created_at.error());
-    entry.created_at = *created_at;
+    auto read = db::read_columns(row, entry.document_id, entry.origin_id, entry.audience, entry.created_at);
+    if (!read)
+        return std::unexpected(read.error());
     return entry;
 }
 
@@ -84,15 +76,6 @@ std::expected<std::vector<LineageEntry>, AppError> list_lineage(db::TenantScoped
         entries.push_back(std::move(*entry));
     }
     return entries;
-}
-
-nlohmann::ordered_json lineage_entry_json(LineageEntry const& entry) {
-    nlohmann::ordered_json out;
-    out["document_id"] = entry.document_id;
-    out["origin_id"] = entry.origin_id;
-    out["audience"] = entry.audience;
-    out["created_at"] = entry.created_at;
-    return out;
 }
 
 } // namespace varelix::lineage

@@ -7,8 +7,6 @@
 #include "core/app_error.h"
 #include "db/tenant.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -42,7 +40,5 @@ struct LineageEntry {
                                                                               std::string_view kind);
 
 [[nodiscard]] std::expected<LineageEntry, AppError> map_lineage_row(db::Row const& row);
-// {document_id, origin_id, audience, created_at}.
-[[nodiscard]] nlohmann::ordered_json lineage_entry_json(LineageEntry const& entry);
 
 } // namespace varelix::lineage

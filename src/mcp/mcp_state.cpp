@@ -31,6 +31,10 @@ std::optional<McpStatus> current_mcp_status(McpState& state) {
     return mcp_server_status(*state.server);
 }
 
+void register_mcp_session_hooks(SessionHooks& hooks, std::shared_ptr<McpState> state) {
+    hooks.on_logout("arrêt du serveur MCP", [state = std::move(state)] { return stop_mcp_server(*state); });
+}
+
 std::expected<void, AppError> stop_mcp_server(McpState& state) {
     std::unique_ptr<McpServer> running;
     {

@@ -3,6 +3,8 @@
 // neither is ever held together with the tenant holder's lock.
 #pragma once
 
+#include "app/session_hooks.h"
+
 #include "core/app_error.h"
 
 #include <nlohmann/json.hpp>
@@ -61,6 +63,10 @@ inline constexpr char const* MCP_STATE_UNAVAILABLE = "état MCP indisponible";
 // Stops the running server, if any, then forgets every waiting call (their callers are
 // answered by the server's own shutdown). Succeeds also when no server runs.
 [[nodiscard]] std::expected<void, AppError> stop_mcp_server(McpState& state);
+
+// At logout the endpoint stops before the session is cleared, so no outside client can
+// reach a document afterwards.
+void register_mcp_session_hooks(SessionHooks& hooks, std::shared_ptr<McpState> state);
 
 [[nodiscard]] McpStatus mcp_server_status(McpServer const& server);
 

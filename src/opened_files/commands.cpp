@@ -1,11 +1,11 @@
 // cmd_app_take_opened_files and cmd_fs_grant: both need an open session, and both hand
 // files to the pages only through the path guard.
+#include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/command.h"
 #include "logfile/log.h"
 #include "opened_files/opened_files.h"
 #include "opened_files/path_guard.h"
-#include "storage/storage_state.h"
 
 namespace varelix {
 

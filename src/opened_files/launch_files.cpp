@@ -1,6 +1,8 @@
 // Launch arguments and opened-document URLs to paths of regular files.
 #include "opened_files/launch_files.h"
 
+#include "core/unicode_text.h"
+
 #include <glib.h>
 
 #include <filesystem>
@@ -74,13 +76,6 @@ std::vector<std::string> files_from_urls(std::vector<std::string> const& urls) {
             files.push_back(utf8_lossy(*path));
     }
     return files;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-    char* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    std::string result(valid);
-    g_free(valid);
-    return result;
 }
 
 } // namespace varelix

@@ -26,7 +26,4 @@ namespace varelix {
 // sequences replaced by U+FFFD).
 [[nodiscard]] std::vector<std::string> files_from_urls(std::vector<std::string> const& urls);
 
-// Invalid UTF-8 sequences replaced by U+FFFD.
-[[nodiscard]] std::string utf8_lossy(std::string_view bytes);
-
 } // namespace varelix

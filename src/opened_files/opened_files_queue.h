@@ -3,7 +3,7 @@
 // end hears "app://open-files" and takes the queue when it has a session.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,6 @@
 
 #include "core/fs_util.h"
 #include "core/unicode_text.h"
-#include "opened_files/launch_files.h"
 #include "platform/home_folder.h"
 
 #include <unicode/locid.h>

@@ -4,9 +4,9 @@
 // system state, then grants the checked file in the shell's file-system scope.
 #pragma once
 
+#include "context/storage_state.h"
 #include "core/app_error.h"
 #include "platform/file_scope.h"
-#include "storage/storage_state.h"
 
 #include <array>
 #include <expected>

@@ -26,7 +26,7 @@ public:
     // The application-data folder of the bundle identifier; an error text when unknown.
     [[nodiscard]] virtual std::expected<std::filesystem::path, std::string> app_data_dir() const = 0;
     // Sends an event to the pages of the main window. Callable from any thread.
-    virtual void emit(std::string_view event, nlohmann::json const& payload) = 0;
+    virtual void emit(std::string_view event, nlohmann::ordered_json const& payload) = 0;
     // Ends the application with this exit code once the event loop regains control.
     // Callable from any thread.
     virtual void request_exit(int code) = 0;

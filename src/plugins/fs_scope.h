@@ -9,9 +9,9 @@
 // disk (written under a temporary name, flushed, renamed).
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
+#include "context/storage_state.h"
 #include "plugins/plugin_error.h"
-#include "storage/storage_state.h"
 
 #include <expected>
 #include <filesystem>

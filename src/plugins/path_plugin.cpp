@@ -2,9 +2,9 @@
 // Arguments: join and resolve {paths: [text…]}; dirname, extname, normalize, is_absolute
 // {path}; basename {path, ext?}; resolve_directory {directory: name, path?}. extname answers
 // the extension without its dot ("" when there is none).
+#include "context/storage_state.h"
 #include "plugins/plugin_handlers.h"
 #include "plugins/xdg_folders.h"
-#include "storage/storage_state.h"
 
 #include <filesystem>
 

@@ -3,9 +3,9 @@
 // texts), return a value or an error value, and never throw past the router.
 #pragma once
 
+#include "app/app.h"
 #include "ipc/args.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
 #include "plugins/plugin_error.h"
 
 #include <nlohmann/json.hpp>

@@ -5,9 +5,9 @@
 // "service non disponible sur cette plateforme : <name>".
 #pragma once
 
+#include "app/app.h"
 #include "context/permissions.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
 
 #include <nlohmann/json.hpp>
 

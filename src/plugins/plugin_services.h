@@ -4,7 +4,7 @@
 // the harness. A service left empty answers "service non disponible sur cette plateforme".
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 #include "plugins/updater.h"
 
 #include <nlohmann/json.hpp>

@@ -1,14 +1,11 @@
 // The SCRIVA document as the back end stores and hands it out, the records the front end
-// sends to create and edit one, and their JSON and row forms. The content is the editor's
+// sends to create and edit one, and its row form (the JSON forms are in wire.h). The content is the editor's
 // opaque JSON text: never parsed here, only measured.
 #pragma once
 
 #include "core/app_error.h"
+#include "core/change.h"
 #include "db/row.h"
-#include "ipc/args.h"
-#include "scriva/record_reader.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -53,26 +50,11 @@ struct DocumentPatch {
     }
 };
 
-// The ten columns every document SELECT lists, in this order (color_hex last).
-inline constexpr std::string_view document_columns =
+// The ten columns every document SELECT lists, in this order (color_hex last), as
+// map_document_row reads them.
+inline constexpr char document_columns[] =
     "id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, page_properties, color_hex";
 
 [[nodiscard]] std::expected<Document, AppError> map_document_row(db::Row const& row);
-
-// {id, title, content_json, content_text, color_id, color_hex, created_at, updated_at,
-// deleted_at, page_properties}, every key present, null for an absent member.
-[[nodiscard]] nlohmann::ordered_json document_json(Document const& document);
-// Reads a remembered document back (the idempotence memo); the reader's reason on failure.
-[[nodiscard]] std::expected<Document, std::string> document_from_json(nlohmann::json const& value);
-
-// nlohmann's conversions (found by ADL): the idempotence memo stores and replays documents
-// through them, and the replies of lists use them. from_json throws the library's
-// other_error with the reader's reason.
-void to_json(nlohmann::ordered_json& out, Document const& document);
-void from_json(nlohmann::ordered_json const& in, Document& document);
-
-// The `input` and `patch` arguments; failures are the dispatcher's invalid-args texts.
-[[nodiscard]] std::expected<DocumentInput, ArgError> read_document_input(Args const& args, std::string_view key);
-[[nodiscard]] std::expected<DocumentPatch, ArgError> read_document_patch(Args const& args, std::string_view key);
 
 } // namespace varelix::scriva

@@ -1,26 +1,20 @@
 // Document input rules; their texts are spelled here and nowhere else.
 #include "scriva/document_rules.h"
 
+#include "scriva/scriva_error.h"
+
 #include "core/unicode_text.h"
 
 #include <fmt/format.h>
 
 namespace varelix::scriva {
 
-size_t count_characters(std::string_view text) {
-    size_t count = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
 std::expected<std::string, CommandError> checked_title(std::string_view title) {
     std::string trimmed = trim_white_space(title);
     if (trimmed.empty())
-        return std::unexpected(CommandError::invalid_input("title must not be empty"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyTitle));
     if (trimmed.size() > max_title_bytes)
-        return std::unexpected(CommandError::invalid_input(fmt::format("title too long (max {})", max_title_bytes)));
+        return std::unexpected(scriva_error(ScrivaError::TitleTooLong));
     return trimmed;
 }
 
@@ -28,22 +22,20 @@ std::expected<void, CommandError> check_content_json(std::string_view content_js
     if (content_json.size() <= max_content_json_bytes)
         return {};
     constexpr size_t mebibyte = 1024 * 1024;
-    return std::unexpected(CommandError::invalid_input(
-        fmt::format("Document trop volumineux ({} Mo, maximum {} Mo) : réduisez la taille ou le nombre des images.",
-                    (content_json.size() + mebibyte - 1) / mebibyte, max_content_json_bytes / mebibyte)));
+    return std::unexpected(
+        scriva_error(ScrivaError::ContentTooLarge, std::to_string((content_json.size() + mebibyte - 1) / mebibyte)));
 }
 
 std::expected<void, CommandError> check_content_text(std::string_view content_text) {
     if (content_text.size() <= max_content_text_bytes)
         return {};
-    return std::unexpected(
-        CommandError::invalid_input(fmt::format("content_text too large (max {} bytes)", max_content_text_bytes)));
+    return std::unexpected(scriva_error(ScrivaError::ContentTextTooLarge));
 }
 
 std::expected<void, CommandError> check_color_id(int64_t color_id) {
     if (color_id >= 1 && color_id <= 8)
         return {};
-    return std::unexpected(CommandError::invalid_input(fmt::format("color_id must be in 1..=8 (got {})", color_id)));
+    return std::unexpected(scriva_error(ScrivaError::ColorIdOutOfRange, std::to_string(color_id)));
 }
 
 std::expected<void, CommandError> check_color_hex(std::string_view color_hex) {
@@ -53,8 +45,7 @@ std::expected<void, CommandError> check_color_hex(std::string_view color_hex) {
         ok = is_hex(color_hex[i]);
     if (ok)
         return {};
-    return std::unexpected(
-        CommandError::invalid_input(fmt::format("color_hex must match ^#[0-9a-fA-F]{{6}}$ (got {})", color_hex)));
+    return std::unexpected(scriva_error(ScrivaError::ColorHexMalformed, color_hex));
 }
 
 } // namespace varelix::scriva

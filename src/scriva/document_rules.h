@@ -25,7 +25,4 @@ inline constexpr size_t max_content_text_bytes = 5 * 1024 * 1024;  // 5,242,880
 // Exactly "#" and six hex digits of either case; the text is kept as received.
 [[nodiscard]] std::expected<void, CommandError> check_color_hex(std::string_view color_hex);
 
-// Unicode scalar values of a valid UTF-8 text (the unit of version labels and audiences).
-[[nodiscard]] size_t count_characters(std::string_view text);
-
 } // namespace varelix::scriva

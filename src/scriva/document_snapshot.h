@@ -4,9 +4,6 @@
 
 #include "core/app_error.h"
 #include "db/row.h"
-#include "ipc/args.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -34,13 +31,9 @@ struct DocumentSnapshotInput {
     std::optional<std::string> kind;  // absent or null: "manual"
 };
 
-inline constexpr std::string_view snapshot_columns =
+// The columns every version SELECT lists, in this order, as map_snapshot_row reads them.
+inline constexpr char snapshot_columns[] =
     "id, document_id, title, content_json, content_text, label, snapshot_at, kind";
 
 [[nodiscard]] std::expected<DocumentSnapshot, AppError> map_snapshot_row(db::Row const& row);
-// {id, document_id, title, content_json, content_text, label, snapshot_at, kind}.
-[[nodiscard]] nlohmann::ordered_json snapshot_json(DocumentSnapshot const& snapshot);
-[[nodiscard]] std::expected<DocumentSnapshotInput, ArgError> read_snapshot_input(Args const& args,
-                                                                                 std::string_view key);
-
 } // namespace varelix::scriva

@@ -3,8 +3,10 @@
 
 #include "core/ids.h"
 #include "core/time.h"
-#include "idempotence/memo.h"
+#include "db/patch_update.h"
+#include "db/sql_text.h"
 #include "scriva/document_rules.h"
+#include "scriva/scriva_error.h"
 
 namespace varelix::scriva {
 
@@ -16,36 +18,14 @@ constexpr std::string_view insert_document_sql =
     "            color_id, color_hex, created_at, updated_at, deleted_at, device_id)\n"
     "         VALUES\n"
     "           (:id, :thex, :title, :content_json, :content_text,\n"
-    "            NULL, NULL, :now, :now, NULL, :dev)";
+    "            NULL, NULL, :now, :now, NULL, :device_id)";
 
-constexpr std::string_view load_document_sql =
-    "SELECT id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, "
-    "page_properties, color_hex FROM scriva_documents WHERE id = :id AND tenant_id = :thex";
+constexpr auto load_document_sql =
+    db::sql_concat("SELECT ", document_columns, " FROM scriva_documents WHERE id = :id AND tenant_id = :thex");
 
-// The update names only the columns a patch touches; the fragments are ours, never input.
-constexpr std::string_view update_head_sql = "UPDATE scriva_documents SET ";
-constexpr std::string_view update_tail_sql =
-    "updated_at = :now, device_id = :dev WHERE id = :id AND tenant_id = :thex "
-    "RETURNING id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, "
-    "page_properties, color_hex";
-
-CommandError empty_id() { return CommandError::invalid_input("empty id"); }
-
-// Adds "column = :column, " and the value to bind under that name.
-void add_column(std::string& sql, db::Params& params, std::string_view column, db::Value value) {
-    sql += column;
-    sql += " = :";
-    sql += column;
-    sql += ", ";
-    params.push_back({":" + std::string(column), std::move(value)});
-}
-
-// A member the patch clears binds NULL; one it leaves is not named at all.
-template <typename T>
-void add_change(std::string& sql, db::Params& params, std::string_view column, Change<T> const& change) {
-    if (!change.leaves())
-        add_column(sql, params, column, change.sets() ? db::Value(change.value) : db::Value(nullptr));
-}
+// The SET list of an update ends with what every edit writes.
+constexpr auto update_tail_sql = db::sql_concat(
+    "updated_at = :now, device_id = :device_id WHERE id = :id AND tenant_id = :thex RETURNING ", document_columns);
 
 } // namespace
 
@@ -64,49 +44,39 @@ std::expected<Document, CommandError> insert_document(db::TenantScopedConn& conn
     document.created_at = document.updated_at = now_ms();
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
+        return std::unexpected(device.error());
     auto inserted = conn.execute(insert_document_sql, {{":id", document.id},
                                                        {":title", *title},
                                                        {":content_json", input.content_json},
                                                        {":content_text", input.content_text},
                                                        {":now", document.created_at},
-                                                       {":dev", *device}});
+                                                       {":device_id", *device}});
     if (!inserted)
-        return std::unexpected(to_command_error(inserted.error()));
+        return std::unexpected(inserted.error());
     document.title = std::move(*title);
     document.content_json = input.content_json;
     document.content_text = input.content_text;
     return document;
 }
 
-std::expected<Document, CommandError> create_document_idempotent(db::TenantScopedConn& conn,
-                                                                 std::optional<std::string> const& request_id,
-                                                                 DocumentInput const& input) {
-    std::optional<std::string_view> key;
-    if (request_id)
-        key = *request_id;
-    return idempotence::run_idempotent("cmd_scriva_create_document", key,
-                                       [&] { return insert_document(conn, input); });
-}
-
 std::expected<std::optional<Document>, CommandError> load_document(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(empty_id());
+        return std::unexpected(scriva_error(ScrivaError::EmptyId));
     auto row = conn.query_optional(load_document_sql, {{":id", id}});
     if (!row)
-        return std::unexpected(to_command_error(row.error()));
+        return std::unexpected(row.error());
     if (!*row)
         return std::optional<Document>{};
     auto document = map_document_row(**row);
     if (!document)
-        return std::unexpected(to_command_error(document.error()));
+        return std::unexpected(document.error());
     return std::optional<Document>(std::move(*document));
 }
 
 std::expected<Document, CommandError> update_document(db::TenantScopedConn& conn, std::string_view id,
                                                       DocumentPatch const& patch) {
     if (id.empty())
-        return std::unexpected(empty_id());
+        return std::unexpected(scriva_error(ScrivaError::EmptyId));
     std::optional<std::string> title;
     if (patch.title) {
         auto checked = checked_title(*patch.title);
@@ -119,7 +89,7 @@ std::expected<Document, CommandError> update_document(db::TenantScopedConn& conn
         if (!stored)
             return std::unexpected(stored.error());
         if (!*stored)
-            return std::unexpected(CommandError::not_found(std::string(id)));
+            return std::unexpected(scriva_error(ScrivaError::NotFound, id));
         return std::move(**stored);
     }
     if (patch.content_json)
@@ -137,31 +107,25 @@ std::expected<Document, CommandError> update_document(db::TenantScopedConn& conn
 
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
-    std::string sql(update_head_sql);
-    db::Params params;
-    if (title)
-        add_column(sql, params, "title", std::move(*title));
-    if (patch.content_json)
-        add_column(sql, params, "content_json", *patch.content_json);
-    add_change(sql, params, "content_text", patch.content_text);
-    add_change(sql, params, "color_id", patch.color_id);
-    add_change(sql, params, "color_hex", patch.color_hex);
-    add_change(sql, params, "page_properties", patch.page_properties);
-    sql += update_tail_sql;
-    params.push_back({":now", now_ms()});
-    params.push_back({":dev", *device});
-    params.push_back({":id", id});
+        return std::unexpected(device.error());
+    db::PatchUpdate update("scriva_documents");
+    update.set_if("title", title);
+    update.set_if("content_json", patch.content_json);
+    update.change("content_text", patch.content_text);
+    update.change("color_id", patch.color_id);
+    update.change("color_hex", patch.color_hex);
+    update.change("page_properties", patch.page_properties);
 
     // RETURNING reads the row in the same statement, so the answer is what this write left.
-    auto rows = conn.query(sql, params);
+    auto rows = conn.query(update.sql(update_tail_sql),
+                           update.params({{":now", now_ms()}, {":device_id", *device}, {":id", id}}));
     if (!rows)
-        return std::unexpected(to_command_error(rows.error()));
+        return std::unexpected(rows.error());
     if (rows->empty())
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, id));
     auto document = map_document_row(rows->front());
     if (!document)
-        return std::unexpected(to_command_error(document.error()));
+        return std::unexpected(document.error());
     return std::move(*document);
 }
 

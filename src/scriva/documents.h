@@ -18,12 +18,6 @@ namespace varelix::scriva {
 [[nodiscard]] std::expected<Document, CommandError> insert_document(db::TenantScopedConn& conn,
                                                                     DocumentInput const& input);
 
-// insert_document under the idempotence memo of cmd_scriva_create_document: a valid request
-// id seen in the last 120 s answers the document created then (as it was created), and a
-// concurrent repeat waits for the first call. A malformed request id is logged and ignored.
-[[nodiscard]] std::expected<Document, CommandError> create_document_idempotent(
-    db::TenantScopedConn& conn, std::optional<std::string> const& request_id, DocumentInput const& input);
-
 // The tenant's document with that id, live or in the trash; nothing for an id the tenant
 // does not have. The id is used exactly as received; only an empty one is refused.
 [[nodiscard]] std::expected<std::optional<Document>, CommandError> load_document(db::TenantScopedConn& conn,

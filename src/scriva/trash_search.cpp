@@ -3,28 +3,29 @@
 
 #include "core/time.h"
 #include "core/unicode_text.h"
+#include "db/sql_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
+#include "scriva/scriva_error.h"
 
 namespace varelix::scriva {
 
 namespace {
 
 // Only ASCII letters fold (the engine's lower() and LIKE); accents are significant.
-constexpr std::string_view search_sql =
-    "SELECT id, title, content_json, content_text, color_id, created_at, updated_at, deleted_at, "
-    "page_properties, color_hex FROM scriva_documents "
-    "WHERE tenant_id = :thex AND deleted_at IS NULL "
-    "AND (lower(title) LIKE lower(:p) ESCAPE '\\' OR lower(coalesce(content_text, '')) LIKE lower(:p) ESCAPE '\\') "
-    "ORDER BY updated_at DESC LIMIT 20";
+constexpr auto search_sql = db::sql_concat("SELECT ", document_columns,
+                                           " FROM scriva_documents "
+                                           "WHERE tenant_id = :thex AND deleted_at IS NULL "
+                                           "AND (lower(title) LIKE lower(:pattern) ESCAPE '\\' OR "
+                                           "lower(coalesce(content_text, '')) LIKE lower(:pattern) ESCAPE '\\') "
+                                           "ORDER BY updated_at DESC LIMIT 20");
 
 constexpr std::string_view soft_delete_sql =
-    "UPDATE scriva_documents SET deleted_at = :now, updated_at = :now, device_id = :dev "
+    "UPDATE scriva_documents SET deleted_at = :now, updated_at = :now, device_id = :device_id "
     "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NULL";
 
-constexpr std::string_view restore_sql =
-    "UPDATE scriva_documents SET deleted_at = NULL, device_id = :dev "
-    "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NOT NULL";
+constexpr std::string_view restore_sql = "UPDATE scriva_documents SET deleted_at = NULL, device_id = :device_id "
+                                         "WHERE id = :id AND tenant_id = :thex AND deleted_at IS NOT NULL";
 
 } // namespace
 
@@ -65,43 +66,43 @@ std::expected<std::vector<Document>, CommandError> search_documents(db::TenantSc
     std::string trimmed = trim_white_space(query);
     if (trimmed.empty())
         return std::vector<Document>{};
-    auto found = query_documents(conn, search_sql, {{":p", literal_like_pattern(trimmed)}});
+    auto found = query_documents(conn, search_sql, {{":pattern", literal_like_pattern(trimmed)}});
     if (!found)
-        return std::unexpected(to_command_error(found.error()));
+        return std::unexpected(found.error());
     return std::move(*found);
 }
 
 std::expected<void, CommandError> soft_delete_document(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(CommandError::invalid_input("empty id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyId));
     int64_t now = now_ms();
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
-    auto changed = conn.execute(soft_delete_sql, {{":id", id}, {":now", now}, {":dev", *device}});
+        return std::unexpected(device.error());
+    auto changed = conn.execute(soft_delete_sql, {{":id", id}, {":now", now}, {":device_id", *device}});
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(changed.error());
     if (*changed == 0)
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, id));
     return {};
 }
 
 std::expected<Document, CommandError> restore_document(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(CommandError::invalid_input("empty id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyId));
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
-    auto changed = conn.execute(restore_sql, {{":id", id}, {":dev", *device}});
+        return std::unexpected(device.error());
+    auto changed = conn.execute(restore_sql, {{":id", id}, {":device_id", *device}});
     if (!changed)
-        return std::unexpected(to_command_error(changed.error()));
+        return std::unexpected(changed.error());
     if (*changed == 0)
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, id));
     auto document = load_document(conn, id);
     if (!document)
         return std::unexpected(document.error());
     if (!*document)
-        return std::unexpected(CommandError::internal("restored doc vanished"));
+        return std::unexpected(scriva_error(ScrivaError::RestoredDocumentVanished));
     return std::move(**document);
 }
 

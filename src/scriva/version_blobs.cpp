@@ -7,10 +7,10 @@ namespace {
 
 constexpr std::string_view insert_blob_sql =
     "INSERT OR IGNORE INTO scriva_snapshot_blobs (tenant_id, document_id, hash, data, created_at) "
-    "VALUES (:thex, :did, :hash, :data, :now)";
+    "VALUES (:thex, :document_id, :hash, :data, :now)";
 
 constexpr std::string_view select_blob_sql =
-    "SELECT data FROM scriva_snapshot_blobs WHERE tenant_id = :thex AND document_id = :did AND hash = :hash";
+    "SELECT data FROM scriva_snapshot_blobs WHERE tenant_id = :thex AND document_id = :document_id AND hash = :hash";
 
 // A version keeps a blob when its text holds the 64 digits anywhere.
 constexpr std::string_view collect_blobs_sql =
@@ -26,10 +26,11 @@ constexpr std::string_view collect_blobs_sql =
 std::expected<void, CommandError> store_snapshot_blobs(db::TenantScopedConn& conn, std::string_view document_id,
                                                        std::vector<BlobPair> const& pairs, int64_t now) {
     for (auto const& pair : pairs) {
-        auto inserted = conn.execute(
-            insert_blob_sql, {{":did", document_id}, {":hash", pair.hash}, {":data", pair.data}, {":now", now}});
+        auto inserted =
+            conn.execute(insert_blob_sql,
+                         {{":document_id", document_id}, {":hash", pair.hash}, {":data", pair.data}, {":now", now}});
         if (!inserted)
-            return std::unexpected(to_command_error(inserted.error()));
+            return std::unexpected(inserted.error());
     }
     return {};
 }
@@ -37,14 +38,14 @@ std::expected<void, CommandError> store_snapshot_blobs(db::TenantScopedConn& con
 std::expected<std::optional<std::string>, CommandError> load_snapshot_blob(db::TenantScopedConn& conn,
                                                                            std::string_view document_id,
                                                                            std::string const& hash) {
-    auto row = conn.query_optional(select_blob_sql, {{":did", document_id}, {":hash", hash}});
+    auto row = conn.query_optional(select_blob_sql, {{":document_id", document_id}, {":hash", hash}});
     if (!row)
-        return std::unexpected(to_command_error(row.error()));
+        return std::unexpected(row.error());
     if (!*row)
         return std::optional<std::string>{};
     auto data = (*row)->get<std::string>(0);
     if (!data)
-        return std::unexpected(to_command_error(data.error()));
+        return std::unexpected(data.error());
     return std::optional<std::string>(std::move(*data));
 }
 
@@ -58,7 +59,7 @@ std::expected<std::string, CommandError> inline_blob_refs(db::TenantScopedConn& 
 std::expected<void, CommandError> collect_snapshot_blobs(db::TenantScopedConn& conn) {
     auto collected = conn.execute(collect_blobs_sql);
     if (!collected)
-        return std::unexpected(to_command_error(collected.error()));
+        return std::unexpected(collected.error());
     return {};
 }
 

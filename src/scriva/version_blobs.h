@@ -5,7 +5,7 @@
 
 #include "core/app_error.h"
 #include "db/tenant.h"
-#include "scriva/blob_refs.h"
+#include "version_model/blob_refs.h"
 
 #include <expected>
 #include <optional>

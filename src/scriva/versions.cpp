@@ -4,10 +4,12 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "core/unicode_text.h"
-#include "scriva/blob_refs.h"
+#include "db/sql_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
+#include "scriva/scriva_error.h"
 #include "scriva/version_blobs.h"
+#include "version_model/blob_refs.h"
 
 namespace varelix::scriva {
 
@@ -16,28 +18,28 @@ namespace {
 constexpr std::string_view insert_snapshot_sql =
     "INSERT INTO scriva_document_snapshots "
     "(id, tenant_id, document_id, title, content_json, content_text, label, snapshot_at, kind) "
-    "VALUES (:id, :thex, :did, :title, :content_json, :content_text, :label, :now, :kind)";
+    "VALUES (:id, :thex, :document_id, :title, :content_json, :content_text, :label, :now, :kind)";
 
-constexpr std::string_view list_snapshots_sql =
-    "SELECT id, document_id, title, content_json, content_text, label, snapshot_at, kind "
-    "FROM scriva_document_snapshots WHERE tenant_id = :thex AND document_id = :did ORDER BY snapshot_at DESC";
+constexpr auto list_snapshots_sql =
+    db::sql_concat("SELECT ", snapshot_columns,
+                   " FROM scriva_document_snapshots WHERE tenant_id = :thex AND document_id = :document_id "
+                   "ORDER BY snapshot_at DESC");
 
-constexpr std::string_view get_snapshot_sql =
-    "SELECT id, document_id, title, content_json, content_text, label, snapshot_at, kind\n"
-    "               FROM scriva_document_snapshots\n"
-    "              WHERE id = :id AND tenant_id = :thex";
+constexpr auto get_snapshot_sql =
+    db::sql_concat("SELECT ", snapshot_columns, " FROM scriva_document_snapshots WHERE id = :id AND tenant_id = :thex");
 
 constexpr std::string_view restore_into_document_sql =
-    "UPDATE scriva_documents SET content_json = :content, content_text = :text, updated_at = :now, device_id = :dev "
-    "WHERE id = :did AND tenant_id = :thex AND deleted_at IS NULL";
+    "UPDATE scriva_documents SET content_json = :content_json, content_text = :content_text, updated_at = :now, "
+    "device_id = :device_id "
+    "WHERE id = :document_id AND tenant_id = :thex AND deleted_at IS NULL";
 
 constexpr std::string_view delete_snapshot_sql =
     "DELETE FROM scriva_document_snapshots WHERE id = :id AND tenant_id = :thex";
 
 constexpr std::string_view rename_snapshot_sql =
     "UPDATE scriva_document_snapshots\n"
-    "            SET label = :lbl,\n"
-    "                kind = CASE WHEN :lbl IS NOT NULL AND kind = 'auto' THEN 'manual' ELSE kind END\n"
+    "            SET label = :label,\n"
+    "                kind = CASE WHEN :label IS NOT NULL AND kind = 'auto' THEN 'manual' ELSE kind END\n"
     "          WHERE id = :id AND tenant_id = :thex";
 
 constexpr std::string_view summaries_sql =
@@ -58,8 +60,6 @@ constexpr std::string_view summaries_sql =
     "          WHERE s.tenant_id = :thex\n"
     "          GROUP BY s.document_id";
 
-CommandError db_error(AppError const& error) { return to_command_error(error); }
-
 // The content a version stores: references in place of large data, in compact form.
 std::string stored_content(std::string const& content_json, std::vector<BlobPair>& pairs) {
     auto parsed = parse_json(content_json);
@@ -73,12 +73,12 @@ std::expected<std::optional<DocumentSnapshot>, CommandError> read_snapshot(db::T
                                                                            std::string_view id) {
     auto row = conn.query_optional(get_snapshot_sql, {{":id", id}});
     if (!row)
-        return std::unexpected(db_error(row.error()));
+        return std::unexpected(row.error());
     if (!*row)
         return std::optional<DocumentSnapshot>{};
     auto snapshot = map_snapshot_row(**row);
     if (!snapshot)
-        return std::unexpected(db_error(snapshot.error()));
+        return std::unexpected(snapshot.error());
     return std::optional<DocumentSnapshot>(std::move(*snapshot));
 }
 
@@ -87,7 +87,7 @@ std::expected<std::optional<DocumentSnapshot>, CommandError> read_snapshot(db::T
 std::expected<DocumentSnapshot, CommandError> create_snapshot(db::TenantScopedConn& conn,
                                                               DocumentSnapshotInput const& input) {
     if (input.document_id.empty())
-        return std::unexpected(CommandError::invalid_input("empty document_id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyDocumentId));
     auto kind = snapshot_kind_or_manual(input.kind);
     if (!kind)
         return std::unexpected(kind.error());
@@ -95,7 +95,7 @@ std::expected<DocumentSnapshot, CommandError> create_snapshot(db::TenantScopedCo
     if (!document)
         return std::unexpected(document.error());
     if (!*document)
-        return std::unexpected(CommandError::not_found(input.document_id));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, input.document_id));
 
     DocumentSnapshot snapshot;
     snapshot.id = new_id();
@@ -111,11 +111,11 @@ std::expected<DocumentSnapshot, CommandError> create_snapshot(db::TenantScopedCo
 
     auto transaction = conn.transaction(db::TransactionKind::Immediate);
     if (!transaction)
-        return std::unexpected(db_error(transaction.error()));
+        return std::unexpected(transaction.error());
     if (auto stored = store_snapshot_blobs(conn, snapshot.document_id, pairs, snapshot.snapshot_at); !stored)
         return std::unexpected(stored.error());
     auto inserted = conn.execute(insert_snapshot_sql, {{":id", snapshot.id},
-                                                       {":did", snapshot.document_id},
+                                                       {":document_id", snapshot.document_id},
                                                        {":title", snapshot.title},
                                                        {":content_json", snapshot.content_json},
                                                        {":content_text", snapshot.content_text},
@@ -123,19 +123,19 @@ std::expected<DocumentSnapshot, CommandError> create_snapshot(db::TenantScopedCo
                                                        {":now", snapshot.snapshot_at},
                                                        {":kind", snapshot.kind}});
     if (!inserted)
-        return std::unexpected(db_error(inserted.error()));
+        return std::unexpected(inserted.error());
     if (auto committed = transaction->commit(); !committed)
-        return std::unexpected(db_error(committed.error()));
+        return std::unexpected(committed.error());
     return snapshot;
 }
 
 std::expected<std::vector<DocumentSnapshot>, CommandError> list_snapshots(db::TenantScopedConn& conn,
                                                                           std::string_view document_id) {
     if (document_id.empty())
-        return std::unexpected(CommandError::invalid_input("empty document_id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyDocumentId));
     std::vector<DocumentSnapshot> snapshots;
     std::optional<AppError> failure;
-    auto done = conn.query_each(list_snapshots_sql, {{":did", document_id}}, [&](db::Row const& row) {
+    auto done = conn.query_each(list_snapshots_sql, {{":document_id", document_id}}, [&](db::Row const& row) {
         auto snapshot = map_snapshot_row(row);
         if (!snapshot) {
             failure = snapshot.error();
@@ -145,20 +145,20 @@ std::expected<std::vector<DocumentSnapshot>, CommandError> list_snapshots(db::Te
         return true;
     });
     if (!done)
-        return std::unexpected(db_error(done.error()));
+        return std::unexpected(done.error());
     if (failure)
-        return std::unexpected(db_error(*failure));
+        return std::unexpected(*failure);
     return snapshots;
 }
 
 std::expected<DocumentSnapshot, CommandError> get_snapshot(db::TenantScopedConn& conn, std::string_view snapshot_id) {
     if (snapshot_id.empty())
-        return std::unexpected(CommandError::invalid_input("empty snapshot_id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptySnapshotId));
     auto snapshot = read_snapshot(conn, snapshot_id);
     if (!snapshot)
         return std::unexpected(snapshot.error());
     if (!*snapshot)
-        return std::unexpected(CommandError::not_found(std::string(snapshot_id)));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, snapshot_id));
     auto content = inline_blob_refs(conn, (*snapshot)->document_id, std::move((*snapshot)->content_json));
     if (!content)
         return std::unexpected(content.error());
@@ -173,75 +173,74 @@ std::expected<Document, CommandError> restore_snapshot(db::TenantScopedConn& con
     int64_t now = now_ms();
     auto device = conn.device_id();
     if (!device)
-        return std::unexpected(to_command_error(device.error()));
-    auto changed = conn.execute(restore_into_document_sql, {{":content", std::move(snapshot->content_json)},
-                                                            {":text", snapshot->content_text},
+        return std::unexpected(device.error());
+    auto changed = conn.execute(restore_into_document_sql, {{":content_json", std::move(snapshot->content_json)},
+                                                            {":content_text", snapshot->content_text},
                                                             {":now", now},
-                                                            {":dev", *device},
-                                                            {":did", snapshot->document_id}});
+                                                            {":device_id", *device},
+                                                            {":document_id", snapshot->document_id}});
     if (!changed)
-        return std::unexpected(db_error(changed.error()));
+        return std::unexpected(changed.error());
     auto document = load_document(conn, snapshot->document_id);
     if (!document)
         return std::unexpected(document.error());
     if (!*document)
-        return std::unexpected(CommandError::internal("restored doc vanished"));
+        return std::unexpected(scriva_error(ScrivaError::RestoredDocumentVanished));
     // Only a document in the trash is left out by the update: say so rather than answer
     // its unchanged content as if the version had been restored.
     if (*changed == 0 && (*document)->deleted_at)
-        return std::unexpected(CommandError::invalid_input(
-            "document dans la corbeille : restaurez-le avant de restaurer une de ses versions"));
+        return std::unexpected(scriva_error(ScrivaError::DocumentInTrash));
     return std::move(**document);
 }
 
 std::expected<void, CommandError> delete_snapshot(db::TenantScopedConn& conn, std::string_view id) {
     if (id.empty())
-        return std::unexpected(CommandError::invalid_input("empty id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyId));
     auto transaction = conn.transaction(db::TransactionKind::Immediate);
     if (!transaction)
-        return std::unexpected(db_error(transaction.error()));
+        return std::unexpected(transaction.error());
     auto deleted = conn.execute(delete_snapshot_sql, {{":id", id}});
     if (!deleted)
-        return std::unexpected(db_error(deleted.error()));
+        return std::unexpected(deleted.error());
     if (*deleted == 0)
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, id));
     if (auto collected = collect_snapshot_blobs(conn); !collected)
         return std::unexpected(collected.error());
     if (auto committed = transaction->commit(); !committed)
-        return std::unexpected(db_error(committed.error()));
+        return std::unexpected(committed.error());
     return {};
 }
 
 std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, std::string_view id,
                                                   std::optional<std::string> const& label) {
     if (id.empty())
-        return std::unexpected(CommandError::invalid_input("empty id"));
+        return std::unexpected(scriva_error(ScrivaError::EmptyId));
     std::optional<std::string> stored;
     if (label) {
         std::string trimmed = trim_white_space(*label);
         if (count_characters(trimmed) > max_snapshot_label_characters)
-            return std::unexpected(CommandError::invalid_input("snapshot label too long"));
+            return std::unexpected(scriva_error(ScrivaError::SnapshotLabelTooLong));
         if (!trimmed.empty())
             stored = std::move(trimmed);
     }
-    auto changed = conn.execute(rename_snapshot_sql, {{":lbl", stored}, {":id", id}});
+    auto changed = conn.execute(rename_snapshot_sql, {{":label", stored}, {":id", id}});
     if (!changed)
-        return std::unexpected(db_error(changed.error()));
+        return std::unexpected(changed.error());
     if (*changed == 0)
-        return std::unexpected(CommandError::not_found(std::string(id)));
+        return std::unexpected(scriva_error(ScrivaError::NotFound, id));
     return {};
 }
 
 std::expected<std::vector<SnapshotSummary>, CommandError> document_snapshot_summaries(db::TenantScopedConn& conn) {
     auto rows = conn.query(summaries_sql);
     if (!rows)
-        return std::unexpected(db_error(rows.error()));
+        return std::unexpected(rows.error());
     std::vector<SnapshotSummary> summaries;
     summaries.reserve(rows->size());
     for (auto const& row : *rows) {
         auto summary = map_snapshot_summary_row(row);
         if (!summary)
-            return std::unexpected(db_error(summary.error()));
+            return std::unexpected(summary.error());
         summaries.push_back(std::move(*summary));
     }
     return summaries;

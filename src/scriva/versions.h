@@ -12,7 +12,7 @@
 #include "db/tenant.h"
 #include "scriva/document.h"
 #include "scriva/document_snapshot.h"
-#include "scriva/snapshot_model.h"
+#include "version_model/snapshot_model.h"
 
 #include <expected>
 #include <optional>

@@ -1,4 +1,4 @@
-// take_live_database, close_pool, checkpoint_database, verify_database_copy.
+// close_pool, checkpoint_database, verify_database_copy.
 #include "storage/database_handover.h"
 
 #include "db/cipher.h"
@@ -25,15 +25,6 @@ std::expected<std::unique_ptr<db::Connection>, std::string> open_keyed(std::file
 }
 
 } // namespace
-
-std::expected<LiveDatabase, AuthError> take_live_database(AuthState const& state) {
-    auto session = auth_state_session_database(state);
-    if (session)
-        return LiveDatabase{std::move(session->pool), std::move(session->key)};
-    if (session.error().kind == AuthError::Kind::SessionRequired)
-        return LiveDatabase{};
-    return std::unexpected(session.error());
-}
 
 std::expected<void, AppError> close_pool(db::PoolHandle pool, std::chrono::milliseconds patience) {
     if (!pool)

@@ -5,8 +5,6 @@
 // from a later moment, or miss what was still in the log.
 #pragma once
 
-#include "auth/auth_error.h"
-#include "auth/auth_state.h"
 #include "core/app_error.h"
 #include "core/secret.h"
 #include "db/pool.h"
@@ -16,17 +14,6 @@
 #include <filesystem>
 
 namespace varelix {
-
-// What the session had open: a handle of its pool and a copy of its data key; both empty
-// when no session was open.
-struct LiveDatabase {
-    db::PoolHandle pool;
-    SecretBytes key;
-};
-
-// Copies the session's pool handle and data key under the account state's read lock.
-// No session: an empty LiveDatabase. Poisoned lock: Internal "AuthState lock poisoned".
-[[nodiscard]] std::expected<LiveDatabase, AuthError> take_live_database(AuthState const& state);
 
 // How long commands that copied the tenant context before the session ended may keep the
 // pool: the pool's own connection time-out.

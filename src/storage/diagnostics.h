@@ -2,7 +2,7 @@
 // there, for the diagnostics section of the profile page.
 #pragma once
 
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include <cstdint>
 #include <string>

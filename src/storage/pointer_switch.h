@@ -3,8 +3,8 @@
 // once the pointer has changed.
 #pragma once
 
+#include "context/storage_state.h"
 #include "core/app_error.h"
-#include "storage/storage_state.h"
 
 #include <expected>
 #include <string>

@@ -159,7 +159,7 @@ void rollback_copies(CopyList const& copies) {
 }
 
 std::expected<void, AppError> relocate_data_folder(std::filesystem::path const& current, std::string const& new_path,
-                                                   std::filesystem::path const& base, LiveDatabase live,
+                                                   std::filesystem::path const& base, db::LiveDatabase live,
                                                    CopyEntry const& copy) {
     // Checking.
     if (new_path.empty() || new_path.front() != '/')
@@ -178,7 +178,7 @@ std::expected<void, AppError> relocate_data_folder(std::filesystem::path const& 
     bool const has_database = entry_exists(database);
     // Without the key the copy could not be checked before the original goes.
     if (has_database && live.key.empty())
-        return std::unexpected(app_error_from_auth_error(AuthError::session_required()));
+        return std::unexpected(AppError::permission_denied(std::string(SESSION_REQUIRED_TEXT)));
 
     auto created = create_folder_with_parents(target);
     if (!created)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/app_error.h"
+#include "db/live_database.h"
 #include "storage/database_handover.h"
 
 #include <expected>
@@ -42,7 +43,8 @@ void rollback_copies(std::vector<std::pair<std::filesystem::path, bool>> const& 
 // StorageError's. `live.pool` is released on every path.
 [[nodiscard]] std::expected<void, AppError> relocate_data_folder(std::filesystem::path const& current,
                                                                  std::string const& new_path,
-                                                                 std::filesystem::path const& base, LiveDatabase live,
+                                                                 std::filesystem::path const& base,
+                                                                 db::LiveDatabase live,
                                                                  CopyEntry const& copy = copy_entry);
 
 } // namespace varelix

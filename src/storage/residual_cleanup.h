@@ -3,8 +3,8 @@
 // never be taken for the default one, whatever route its path takes.
 #pragma once
 
+#include "context/storage_state.h"
 #include "core/app_error.h"
-#include "storage/storage_state.h"
 
 #include <cstdint>
 #include <expected>

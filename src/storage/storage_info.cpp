@@ -3,6 +3,7 @@
 
 #include "opened_files/launch_files.h"
 #include "storage/residual_cleanup.h"
+#include "core/unicode_text.h"
 #include "storage/storage_entries.h"
 
 #include <algorithm>

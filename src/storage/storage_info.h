@@ -3,7 +3,7 @@
 // custom folder is reachable.
 #pragma once
 
-#include "storage/storage_state.h"
+#include "context/storage_state.h"
 
 #include <string>
 

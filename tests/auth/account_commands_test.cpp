@@ -131,16 +131,18 @@ TEST(AccountCreation, InputChecksInOrder) {
         {"a@example.com", "A", "", R"({"kind":"InvalidInput","message":"Mot de passe obligatoire"})"},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(f.error("cmd_auth_create_user", {{"email", c.email}, {"displayName", c.name}, {"password", c.password}}),
+        EXPECT_EQ(f.error_text("cmd_auth_create_user",
+                               {{"email", c.email}, {"displayName", c.name}, {"password", c.password}}),
                   c.want);
     EXPECT_FALSE(std::filesystem::exists(f.db_path()));
-    EXPECT_EQ(f.error("cmd_auth_create_user", {{"email", "a@example.com"}, {"displayName", "A"}}),
+    EXPECT_EQ(f.error_text("cmd_auth_create_user", {{"email", "a@example.com"}, {"displayName", "A"}}),
               "\"invalid args `password` for command `cmd_auth_create_user`: command cmd_auth_create_user missing "
               "required key password\"");
 
     f.create("a@example.com", "A", " "); // one space is a password
-    EXPECT_EQ(f.error("cmd_auth_create_user", {{"email", "b@example.com"}, {"displayName", ""}, {"password", "x"}}),
-              R"({"kind":"AlreadyInitialized"})");
+    EXPECT_EQ(
+        f.error_text("cmd_auth_create_user", {{"email", "b@example.com"}, {"displayName", ""}, {"password", "x"}}),
+        R"({"kind":"AlreadyInitialized"})");
 }
 
 TEST(AccountCreation, RepeatAnswersTheFirstResultUntilLogout) {
@@ -153,13 +155,15 @@ TEST(AccountCreation, RepeatAnswersTheFirstResultUntilLogout) {
     auto pool = auth_state_session_pool(f.auth());
     EXPECT_EQ((*(*pool)->get())->query_one("SELECT count(*) FROM wardel_users")->get<int64_t>(0), 1);
 
-    EXPECT_EQ(f.error("cmd_auth_create_user", {{"email", "alice@example.com"}, {"displayName", "Alice"}, {"password", "pw "}}),
+    EXPECT_EQ(f.error_text("cmd_auth_create_user",
+                           {{"email", "alice@example.com"}, {"displayName", "Alice"}, {"password", "pw "}}),
               R"({"kind":"AlreadyInitialized"})");
 
     // Once the session is over, a remembered success must not be answered again: the
     // caller would believe a session is open.
     EXPECT_EQ(f.ok("cmd_auth_logout"), nullptr);
-    EXPECT_EQ(f.error("cmd_auth_create_user", {{"email", "alice@example.com"}, {"displayName", "Alice"}, {"password", "pw"}}),
+    EXPECT_EQ(f.error_text("cmd_auth_create_user",
+                           {{"email", "alice@example.com"}, {"displayName", "Alice"}, {"password", "pw"}}),
               R"({"kind":"AlreadyInitialized"})");
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
 }
@@ -215,7 +219,8 @@ TEST(Login, RefusalsAndOneWarningEach) {
     f.ok("cmd_auth_logout");
     TempDir logs;
     log::open_log_file(logs.path());
-    EXPECT_EQ(f.error("cmd_auth_login", login_args("alice@example.com", "wrong")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "wrong")),
+              R"({"kind":"InvalidCredentials"})");
     log::close_log_file();
     auto text = read_all(logs / "journaux/varelix.log");
     size_t warnings = 0;
@@ -227,8 +232,9 @@ TEST(Login, RefusalsAndOneWarningEach) {
               std::string::npos)
         << text;
 
-    EXPECT_EQ(f.error("cmd_auth_login", login_args("bob@example.com", "pw")), R"({"kind":"InvalidCredentials"})");
-    EXPECT_EQ(f.error("cmd_auth_login", login_args("alice@example.com", "pw ")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("bob@example.com", "pw")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "pw ")),
+              R"({"kind":"InvalidCredentials"})");
     EXPECT_EQ(f.ok("cmd_auth_login", login_args(" ALICE@Example.com\t", "pw"))["email"], "alice@example.com");
 }
 
@@ -240,21 +246,21 @@ TEST(Login, KeyFileFaultsKeepTheirOwnErrors) {
     auto params = read_all(f.params_path());
 
     write_all(f.envelopes_path(), "{");
-    EXPECT_EQ(json::parse(f.error("cmd_auth_login", login_args()))["kind"], "EnvelopesFileInvalid");
+    EXPECT_EQ(json::parse(f.error_text("cmd_auth_login", login_args()))["kind"], "EnvelopesFileInvalid");
     write_all(f.envelopes_path(), envelopes);
 
     std::string wrong_algorithm = params;
     wrong_algorithm.replace(wrong_algorithm.find("\"Argon2id\""), 10, "\"Argon2i\"");
     write_all(f.params_path(), wrong_algorithm);
-    EXPECT_EQ(f.error("cmd_auth_login", login_args()), R"({"kind":"UnknownAlgorithm","message":"Argon2i"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args()), R"({"kind":"UnknownAlgorithm","message":"Argon2i"})");
     std::filesystem::remove(f.params_path());
-    EXPECT_EQ(f.error("cmd_auth_login", login_args()), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args()), R"({"kind":"InvalidCredentials"})");
     write_all(f.params_path(), params);
 
     auto file = envelopes_of(f);
     file.envelopes.erase(file.envelopes.begin());
     ASSERT_TRUE(write_key_envelopes_file(f.envelopes_path(), file));
-    EXPECT_EQ(f.error("cmd_auth_login", login_args()), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args()), R"({"kind":"InvalidCredentials"})");
 }
 
 TEST(Login, MissingDatabaseIsReportedAndNeverRecreated) {
@@ -264,19 +270,20 @@ TEST(Login, MissingDatabaseIsReportedAndNeverRecreated) {
     std::filesystem::remove(f.db_path());
     std::filesystem::remove(f.db_path().string() + "-wal");
     std::filesystem::remove(f.db_path().string() + "-shm");
-    auto answer = json::parse(f.error("cmd_auth_login", login_args()));
+    auto answer = json::parse(f.error_text("cmd_auth_login", login_args()));
     EXPECT_EQ(answer["kind"], "Database");
     EXPECT_EQ(answer["message"], "base de données introuvable : " + f.db_path().string());
     EXPECT_FALSE(std::filesystem::exists(f.db_path()));
     // A wrong password is still just that.
-    EXPECT_EQ(f.error("cmd_auth_login", login_args("alice@example.com", "x")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "x")), R"({"kind":"InvalidCredentials"})");
 }
 
 TEST(Login, FailureKeepsTheOpenSessionSuccessReplacesIt) {
     AccountFixture f;
     auto created = f.create();
     auto first_pool = *auth_state_session_pool(f.auth());
-    EXPECT_EQ(f.error("cmd_auth_login", login_args("alice@example.com", "no")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("alice@example.com", "no")),
+              R"({"kind":"InvalidCredentials"})");
     EXPECT_EQ(*auth_state_session_pool(f.auth()), first_pool);
     EXPECT_EQ(f.holder().tenant_context_current()->pool, first_pool);
     EXPECT_EQ(f.ok("cmd_auth_login", login_args()), created["profile"]);
@@ -292,7 +299,7 @@ TEST(Login, DatabaseNewerThanTheProgramIsADatabaseErrorNotARefusal) {
         ASSERT_TRUE((*pool->get())->execute("INSERT INTO schema_version VALUES (42, 'future', 0)"));
     }
     f.ok("cmd_auth_logout");
-    auto answer = json::parse(f.error("cmd_auth_login", login_args()));
+    auto answer = json::parse(f.error_text("cmd_auth_login", login_args()));
     EXPECT_EQ(answer["kind"], "Database");
     auto message = answer["message"].get<std::string>();
     EXPECT_TRUE(message.starts_with("init pool failed: ")) << message;

@@ -3,13 +3,13 @@
 // dispatcher. restart() stands for a new run of the program on the same data folder.
 #pragma once
 
+#include "app/app.h"
 #include "auth/argon2_params.h"
 #include "auth/auth_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
 #include "mcp/mcp_state.h"
-#include "support/call.h"
+#include "support/command_caller.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"
 
@@ -23,7 +23,7 @@ namespace varelix::testing {
 // Cheap costs inside the reader's bounds; one test keeps the real defaults.
 inline Argon2Params cheap_argon2_params() { return Argon2Params{1, "Argon2id", 19, 8192, 1, 1, 32}; }
 
-class AccountFixture {
+class AccountFixture : public CommandCaller {
 public:
     explicit AccountFixture(bool real_costs = false) {
         if (!real_costs)
@@ -49,21 +49,13 @@ public:
     [[nodiscard]] AuthState& auth() { return m_app->states.get<AuthState>(); }
     [[nodiscard]] TenantContextHolder& holder() { return m_app->states.get<TenantContextHolder>(); }
 
-    InvokeOutcome call(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        return answered_call(*m_app, command, std::move(args));
-    }
-    nlohmann::ordered_json ok(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        return ok_value(*m_app, command, std::move(args));
-    }
-    // The error reply as compact JSON text.
-    std::string error(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        return error_value(*m_app, command, std::move(args)).dump();
-    }
-
     nlohmann::ordered_json create(std::string email = "alice@example.com", std::string name = "Alice",
                                   std::string password = "pw") {
         return ok("cmd_auth_create_user", {{"email", email}, {"displayName", name}, {"password", password}});
     }
+
+protected:
+    [[nodiscard]] App& caller_app() override { return *m_app; }
 
 private:
     std::optional<ScopedArgon2ParamsForTests> m_cheap;

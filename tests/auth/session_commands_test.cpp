@@ -57,7 +57,7 @@ TEST(RecoveryRestore, TypedPhraseRestoresAndReplacesOnlyThePrimaryEnvelope) {
     EXPECT_EQ(read_all(f.params_path()), params_before);
 
     f.restart();
-    EXPECT_EQ(f.error("cmd_auth_login", login_args("old")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("old")), R"({"kind":"InvalidCredentials"})");
     EXPECT_EQ(f.ok("cmd_auth_login", login_args("new")), created["profile"]);
     // The phrase keeps working.
     EXPECT_EQ(f.ok("cmd_auth_restore_with_recovery", restore_args(phrase, "newer")), created["profile"]);
@@ -78,14 +78,15 @@ TEST(RecoveryRestore, RefusalsLeaveTheFilesAndTheSession) {
         {phrase, "", R"({"kind":"InvalidInput","message":"Nouveau mot de passe obligatoire"})"},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(f.error("cmd_auth_restore_with_recovery", restore_args(c.phrase, c.password)), c.want) << c.phrase;
+        EXPECT_EQ(f.error_text("cmd_auth_restore_with_recovery", restore_args(c.phrase, c.password)), c.want)
+            << c.phrase;
     EXPECT_EQ(read_all(f.envelopes_path()), envelopes);
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), true);
 
     std::filesystem::remove(f.params_path());
-    EXPECT_EQ(f.error("cmd_auth_restore_with_recovery", restore_args("not a phrase", "x")),
+    EXPECT_EQ(f.error_text("cmd_auth_restore_with_recovery", restore_args("not a phrase", "x")),
               R"({"kind":"InvalidCredentials"})");
-    EXPECT_EQ(f.error("cmd_auth_restore_with_recovery", restore_args("not a phrase", "")),
+    EXPECT_EQ(f.error_text("cmd_auth_restore_with_recovery", restore_args("not a phrase", "")),
               R"({"kind":"InvalidInput","message":"Nouveau mot de passe obligatoire"})");
 }
 
@@ -96,7 +97,7 @@ TEST(RecoveryRestore, MissingDatabaseChangesNothing) {
     auto envelopes = read_all(f.envelopes_path());
     for (char const* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(f.db_path().string() + suffix);
-    auto answer = json::parse(f.error("cmd_auth_restore_with_recovery", restore_args(phrase, "new")));
+    auto answer = json::parse(f.error_text("cmd_auth_restore_with_recovery", restore_args(phrase, "new")));
     EXPECT_EQ(answer["kind"], "Database");
     EXPECT_EQ(answer["message"], "base de données introuvable : " + f.db_path().string());
     EXPECT_EQ(read_all(f.envelopes_path()), envelopes);
@@ -112,7 +113,7 @@ TEST(RecoveryRestore, ReplacedDatabaseFailsToOpenYetTheNewPasswordIsInForce) {
         std::filesystem::remove(f.db_path().string() + suffix);
     write_all(f.db_path(), std::string(4096, 'x')); // not a database this key opens
 
-    auto answer = json::parse(f.error("cmd_auth_restore_with_recovery", restore_args(phrase, "new")));
+    auto answer = json::parse(f.error_text("cmd_auth_restore_with_recovery", restore_args(phrase, "new")));
     EXPECT_EQ(answer["kind"], "Database");
     EXPECT_TRUE(answer["message"].get<std::string>().starts_with("init pool failed: ")) << answer.dump();
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
@@ -132,11 +133,11 @@ TEST(Profile, ReadAndUpdate) {
 
     EXPECT_EQ(f.ok("cmd_auth_update_profile", {{"displayName", nullptr}, {"email", nullptr}}), created);
     EXPECT_EQ(f.ok("cmd_auth_update_profile"), created);
-    EXPECT_EQ(f.error("cmd_auth_update_profile", {{"displayName", "  "}, {"email", "new@example.com"}}),
+    EXPECT_EQ(f.error_text("cmd_auth_update_profile", {{"displayName", "  "}, {"email", "new@example.com"}}),
               R"({"kind":"InvalidInput","message":"Nom d'affichage non vide requis"})");
-    EXPECT_EQ(f.error("cmd_auth_update_profile", {{"email", "a@localhost"}}),
+    EXPECT_EQ(f.error_text("cmd_auth_update_profile", {{"email", "a@localhost"}}),
               R"({"kind":"InvalidInput","message":"Format email invalide"})");
-    EXPECT_EQ(f.error("cmd_auth_update_profile", {{"email", 5}}).substr(0, 40),
+    EXPECT_EQ(f.error_text("cmd_auth_update_profile", {{"email", 5}}).substr(0, 40),
               "\"invalid args `email` for command `cmd_a");
     EXPECT_EQ(f.ok("cmd_auth_get_profile"), created);
 
@@ -160,15 +161,16 @@ TEST(Profile, TakenEmailAndMissingRowAndNoSession) {
     ASSERT_TRUE(conn->execute_positional("INSERT INTO wardel_users (id, tenant_id, display_name, email, created_at, "
                                          "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                                          second));
-    EXPECT_EQ(f.error("cmd_auth_update_profile", {{"email", "BOB@example.com"}}), R"({"kind":"EmailAlreadyExists"})");
+    EXPECT_EQ(f.error_text("cmd_auth_update_profile", {{"email", "BOB@example.com"}}),
+              R"({"kind":"EmailAlreadyExists"})");
     EXPECT_EQ(f.ok("cmd_auth_get_profile")["email"], "alice@example.com");
 
     ASSERT_TRUE(conn->execute("DELETE FROM wardel_users WHERE email = 'alice@example.com'"));
-    EXPECT_EQ(f.error("cmd_auth_get_profile"), R"({"kind":"UserNotFound"})");
+    EXPECT_EQ(f.error_text("cmd_auth_get_profile"), R"({"kind":"UserNotFound"})");
 
     f.ok("cmd_auth_logout");
-    EXPECT_EQ(f.error("cmd_auth_get_profile"), R"({"kind":"SessionRequired"})");
-    EXPECT_EQ(f.error("cmd_auth_update_profile", {{"displayName", " "}, {"email", "bad"}}),
+    EXPECT_EQ(f.error_text("cmd_auth_get_profile"), R"({"kind":"SessionRequired"})");
+    EXPECT_EQ(f.error_text("cmd_auth_update_profile", {{"displayName", " "}, {"email", "bad"}}),
               R"({"kind":"SessionRequired"})");
 }
 
@@ -181,8 +183,8 @@ TEST(PasswordChange, RewrapsTheSameKeyAndKeepsTheSession) {
     auto params = read_all(f.params_path());
 
     json wrong = {{"oldPassword", "olD"}, {"newPassword", "new"}};
-    EXPECT_EQ(f.error("cmd_auth_change_password", wrong), R"({"kind":"InvalidCredentials"})");
-    EXPECT_EQ(f.error("cmd_auth_change_password", {{"oldPassword", ""}, {"newPassword", "new"}}),
+    EXPECT_EQ(f.error_text("cmd_auth_change_password", wrong), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_change_password", {{"oldPassword", ""}, {"newPassword", "new"}}),
               R"({"kind":"InvalidCredentials"})");
     EXPECT_EQ(read_all(f.envelopes_path()), before_text);
 
@@ -197,16 +199,16 @@ TEST(PasswordChange, RewrapsTheSameKeyAndKeepsTheSession) {
     EXPECT_TRUE(f.ok("cmd_scriva_list_documents").is_array());
 
     f.restart();
-    EXPECT_EQ(f.error("cmd_auth_login", login_args("old")), R"({"kind":"InvalidCredentials"})");
+    EXPECT_EQ(f.error_text("cmd_auth_login", login_args("old")), R"({"kind":"InvalidCredentials"})");
     EXPECT_EQ(f.ok("cmd_auth_login", login_args(" ")), created["profile"]);
     EXPECT_EQ(f.ok("cmd_auth_restore_with_recovery", restore_args(phrase, "third")), created["profile"]);
 }
 
 TEST(PasswordChange, VersionOneFileBecomesVersionTwoAndEmptyNewPasswordIsRefusedFirst) {
     AccountFixture f;
-    EXPECT_EQ(f.error("cmd_auth_change_password", {{"oldPassword", "x"}, {"newPassword", ""}}),
+    EXPECT_EQ(f.error_text("cmd_auth_change_password", {{"oldPassword", "x"}, {"newPassword", ""}}),
               R"({"kind":"InvalidInput","message":"Nouveau mot de passe obligatoire"})");
-    EXPECT_EQ(f.error("cmd_auth_change_password", {{"oldPassword", "x"}, {"newPassword", "y"}}),
+    EXPECT_EQ(f.error_text("cmd_auth_change_password", {{"oldPassword", "x"}, {"newPassword", "y"}}),
               R"({"kind":"SessionRequired"})");
 
     f.create("alice@example.com", "Alice", "old");
@@ -241,8 +243,8 @@ TEST(Logout, EndsEverythingEvenTwice) {
     EXPECT_EQ(f.ok("cmd_auth_logout"), nullptr);
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
     EXPECT_FALSE(f.holder().tenant_context_is_active());
-    EXPECT_EQ(f.error("cmd_scriva_list_documents"), R"({"kind":"SessionRequired"})");
-    EXPECT_EQ(f.error("cmd_auth_get_profile"), R"({"kind":"SessionRequired"})");
+    EXPECT_EQ(f.error_text("cmd_scriva_list_documents"), R"({"kind":"SessionRequired"})");
+    EXPECT_EQ(f.error_text("cmd_auth_get_profile"), R"({"kind":"SessionRequired"})");
     EXPECT_EQ(f.ok("cmd_auth_logout"), nullptr);
     EXPECT_EQ(f.ok("cmd_auth_is_first_launch"), false);
 }
@@ -252,11 +254,34 @@ TEST(Logout, PoisonedStateStillEndsTheSessionEverywhere) {
     f.create();
     f.auth().poison_for_tests();
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
-    EXPECT_EQ(f.error("cmd_auth_logout"), R"({"kind":"Internal","message":"AuthState lock poisoned"})");
+    EXPECT_EQ(f.error_text("cmd_auth_logout"), R"({"kind":"Internal","message":"AuthState lock poisoned"})");
     // The front end is told the logout failed, yet no module command keeps working and the
     // data key is gone.
     EXPECT_FALSE(f.holder().tenant_context_is_active());
-    EXPECT_EQ(f.error("cmd_scriva_list_documents"), R"({"kind":"SessionRequired"})");
+    EXPECT_EQ(f.error_text("cmd_scriva_list_documents"), R"({"kind":"SessionRequired"})");
     EXPECT_FALSE(f.auth().cell().session.has_value());
-    EXPECT_EQ(f.error("cmd_auth_get_profile"), R"({"kind":"Internal","message":"AuthState lock poisoned"})");
+    EXPECT_EQ(f.error_text("cmd_auth_get_profile"), R"({"kind":"Internal","message":"AuthState lock poisoned"})");
+}
+
+TEST(Logout, RunsTheSessionHooksInOrderWhileTheSessionIsOpenAndNoFailureStopsIt) {
+    AccountFixture f;
+    f.create();
+    std::vector<std::string> ran;
+    auto& hooks = f.auth().session_hooks();
+    hooks.on_logout("premier", [&]() -> std::expected<void, AppError> {
+        ran.push_back(auth_state_has_session(f.auth()) ? "premier, session ouverte" : "premier, trop tard");
+        return std::unexpected(AppError::internal("refus"));
+    });
+    hooks.on_logout("deuxième", [&]() -> std::expected<void, AppError> {
+        ran.push_back("deuxième");
+        throw std::runtime_error("panne");
+    });
+    hooks.on_logout("troisième", [&]() -> std::expected<void, AppError> {
+        ran.push_back("troisième");
+        return {};
+    });
+    EXPECT_EQ(f.ok("cmd_auth_logout"), nullptr);
+    EXPECT_EQ(ran, (std::vector<std::string>{"premier, session ouverte", "deuxième", "troisième"}));
+    EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
+    EXPECT_FALSE(f.holder().tenant_context_is_active());
 }

@@ -42,5 +42,5 @@ TEST(CommandErrorConversion, FollowsTheTable) {
         {AppError::internal("t"), CommandError::internal("t")},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(to_command_error(c.from), c.want) << c.from.display();
+        EXPECT_EQ(CommandError(c.from), c.want) << c.from.display();
 }

@@ -10,9 +10,9 @@
 #include "harness_server.h"
 #include "harness_shell.h"
 
+#include "app/app.h"
 #include "context/app_context.h"
-#include "lib/app.h"
-#include "lib/frontend_assets.h"
+#include "context/frontend_assets.h"
 #include "lib/portable_mode.h"
 #include "lib/setup.h"
 #include "logfile/log.h"

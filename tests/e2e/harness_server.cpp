@@ -370,7 +370,7 @@ HarnessServer::~HarnessServer() = default;
 
 std::uint16_t HarnessServer::port() const { return m_state->port; }
 
-void HarnessServer::emit(std::string_view event, nlohmann::json const& payload) {
+void HarnessServer::emit(std::string_view event, nlohmann::ordered_json const& payload) {
     nlohmann::ordered_json envelope;
     envelope["event"] = std::string(event);
     envelope["payload"] = payload;

@@ -14,7 +14,7 @@
 // 127.0.0.1; a page of another origin is refused.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
@@ -39,7 +39,7 @@ public:
 
     [[nodiscard]] std::uint16_t port() const;
     // Any thread: queues the event for every open /events stream.
-    void emit(std::string_view event, nlohmann::json const& payload);
+    void emit(std::string_view event, nlohmann::ordered_json const& payload);
     // Stops accepting and closes the event streams (on the io thread).
     void close();
 

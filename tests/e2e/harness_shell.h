@@ -20,7 +20,7 @@ public:
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override {
         return platform::xdg_app_data_dir(APP_IDENTIFIER);
     }
-    void emit(std::string_view event, nlohmann::json const& payload) override {
+    void emit(std::string_view event, nlohmann::ordered_json const& payload) override {
         if (m_server)
             m_server->emit(event, payload);
     }

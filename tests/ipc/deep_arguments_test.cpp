@@ -3,7 +3,7 @@
 // the command.
 #include "db/tenant_context_holder.h"
 #include "ipc/args.h"
-#include "lib/app.h"
+#include "app/app.h"
 
 #include "support/call.h"
 

@@ -77,7 +77,7 @@ Reply cmd_fake_module(CommandContext& ctx, Args const& args) {
         return error_reply(holder.error());
     auto tenant = (*holder)->tenant_context_current();
     if (!tenant)
-        return error_reply(to_command_error(tenant.error()));
+        return error_reply(CommandError(tenant.error()));
     return blocking_job([] {
         ++g_jobs_started;
         return ok_reply();

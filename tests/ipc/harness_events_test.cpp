@@ -85,6 +85,20 @@ TEST_F(HarnessEvents, EmittedEventsReachEveryOpenStreamAsOneFrame) {
     }
 }
 
+TEST_F(HarnessEvents, PayloadKeysKeepTheOrderTheyWereWrittenIn) {
+    Stream stream(io);
+    EXPECT_EQ(open_stream(stream, "Authorization: Bearer jeton\r\n"), ": connected\n\n");
+    nlohmann::ordered_json payload;
+    payload["event_id"] = "e1";
+    payload["occurrence_starts_at"] = 5;
+    payload["title"] = "Réunion";
+    payload["reminder_minutes"] = 10;
+    server->emit("test:ordered", payload);
+    EXPECT_EQ(stream.read_through("\n\n"),
+              "data: {\"event\":\"test:ordered\",\"payload\":{\"event_id\":\"e1\",\"occurrence_starts_at\":5,"
+              "\"title\":\"Réunion\",\"reminder_minutes\":10}}\n\n");
+}
+
 TEST_F(HarnessEvents, AStreamWithoutTheTokenIsRefused) {
     Stream stream(io);
     EXPECT_EQ(open_stream(stream, "Authorization: Bearer autre\r\n"), "HTTP/1.1 401 Unauthorized");

@@ -2,8 +2,8 @@
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
+#include "context/storage_state.h"
 #include "logfile/log_writer.h"
-#include "storage/storage_state.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"
 

@@ -5,9 +5,9 @@
 // display it skips.
 #include "context/app_context.h"
 #include "context/asset_resolver.h"
+#include "context/storage_state.h"
 #include "platform/linux/invoke_bridge.h"
 #include "plugins/minisign.h"
-#include "storage/storage_state.h"
 #include "support/headless_shell.h"
 #include "support/main_loop.h"
 #include "support/temp_dir.h"

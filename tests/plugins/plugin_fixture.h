@@ -3,12 +3,12 @@
 // and the headless services; calls go through the router as a page's would.
 #pragma once
 
+#include "app/app.h"
 #include "context/app_context.h"
-#include "lib/app.h"
+#include "context/storage_state.h"
 #include "plugins/fs_scope.h"
 #include "plugins/plugin_router.h"
 #include "plugins/plugin_services.h"
-#include "storage/storage_state.h"
 #include "support/call.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"

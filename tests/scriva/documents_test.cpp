@@ -1,6 +1,6 @@
 // Creating, reading and editing documents through the dispatcher, on a real encrypted
 // database: the reply shapes, the memo of create, the limits and the partial update.
-#include "support/session_fixture.h"
+#include "scriva/scriva_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,6 @@ using namespace varelix::testing;
 using nlohmann::json;
 
 namespace {
-
-nlohmann::ordered_json create(SessionFixture& s, std::string title, std::string content = "{\"type\":\"doc\"}",
-            json extra = json::object()) {
-    json input = {{"title", std::move(title)}, {"content_json", std::move(content)}};
-    input.update(extra);
-    return s.ok("cmd_scriva_create_document", {{"input", input}});
-}
 
 int64_t count_documents(SessionFixture& s) {
     auto conn = s.conn();
@@ -36,7 +29,7 @@ std::vector<std::string> keys_of(nlohmann::ordered_json const& object) {
 
 TEST(ScrivaDocuments, CreateAnswersTheTenKeysInOrderAndGetReadsTheSameRow) {
     SessionFixture s;
-    auto created = create(s, "  Plan  ", "pas du JSON", {{"content_text", "texte"}});
+    auto created = make_document(s, {.title = "  Plan  ", .content_json = "pas du JSON", .content_text = "texte"});
     EXPECT_EQ(keys_of(created), (std::vector<std::string>{"id", "title", "content_json", "content_text", "color_id",
                                                           "color_hex", "created_at", "updated_at", "deleted_at",
                                                           "page_properties"}));
@@ -97,7 +90,7 @@ TEST(ScrivaDocuments, ConcurrentRepeatsOfOneRequestIdWaitAndShareTheResult) {
 TEST(ScrivaDocuments, ContentLimitIs64MiBWithTheFrenchMessage) {
     SessionFixture s;
     std::string content(64 * 1024 * 1024, 'x');
-    auto accepted = create(s, "Grand", content);
+    auto accepted = make_document(s, {.title = "Grand", .content_json = content});
     EXPECT_EQ(accepted["content_json"].get<std::string>().size(), content.size());
     content.push_back('x');
     EXPECT_EQ(s.error("cmd_scriva_create_document", {{"input", {{"title", "Trop grand"}, {"content_json", content}}}}),
@@ -109,7 +102,7 @@ TEST(ScrivaDocuments, ContentLimitIs64MiBWithTheFrenchMessage) {
 
 TEST(ScrivaDocuments, UpdateChecksEveryFieldBeforeWritingAnything) {
     SessionFixture s;
-    auto doc = create(s, "Avant");
+    auto doc = make_document(s, {.title = "Avant", .content_json = "{\"type\":\"doc\"}"});
     std::string id = doc["id"];
     struct Case {
         json patch;
@@ -133,7 +126,7 @@ TEST(ScrivaDocuments, UpdateChecksEveryFieldBeforeWritingAnything) {
 
 TEST(ScrivaDocuments, UpdateSetsClearsAndLeavesEachMember) {
     SessionFixture s;
-    std::string id = create(s, "Doc", "{}", {{"content_text", "texte"}})["id"];
+    std::string id = make_document(s, {.title = "Doc", .content_json = "{}", .content_text = "texte"})["id"];
     auto coloured = s.ok("cmd_scriva_update_document",
                          {{"id", id},
                           {"patch", {{"color_id", 3}, {"color_hex", "#AbCdEf"}, {"page_properties", "pas du json"}}}});
@@ -163,7 +156,7 @@ TEST(ScrivaDocuments, UpdateSetsClearsAndLeavesEachMember) {
 // content. The title save must not put back the content as it stood before that commit.
 TEST(ScrivaDocuments, UpdateOfOneMemberKeepsAConcurrentEditOfAnother) {
     SessionFixture s;
-    std::string id = create(s, "Titre", "{\"v\":1}")["id"];
+    std::string id = make_document(s, {.title = "Titre", .content_json = "{\"v\":1}"})["id"];
     InvokeOutcome renamed;
     {
         auto other = s.conn();
@@ -188,7 +181,7 @@ TEST(ScrivaDocuments, UpdateOfOneMemberKeepsAConcurrentEditOfAnother) {
 // A stored text that is not UTF-8 is refused rather than answered with its bytes replaced.
 TEST(ScrivaDocuments, ARowWhoseTextIsNotUtf8IsADatabaseError) {
     SessionFixture s;
-    std::string id = create(s, "Abimé")["id"];
+    std::string id = make_document(s, {.title = "Abimé", .content_json = "{\"type\":\"doc\"}"})["id"];
     {
         auto conn = s.conn();
         ASSERT_TRUE(conn.execute("UPDATE scriva_documents SET title = CAST(X'41FF42' AS TEXT) WHERE id = :id",
@@ -201,7 +194,7 @@ TEST(ScrivaDocuments, ARowWhoseTextIsNotUtf8IsADatabaseError) {
 
 TEST(ScrivaDocuments, TenantsSessionAndArgumentsAreEnforced) {
     SessionFixture s;
-    std::string id = create(s, "A moi")["id"];
+    std::string id = make_document(s, {.title = "A moi", .content_json = "{\"type\":\"doc\"}"})["id"];
     EXPECT_EQ(s.error("cmd_scriva_get_document", {{"id", ""}}),
               json({{"kind", "InvalidInput"}, {"message", "empty id"}}));
 

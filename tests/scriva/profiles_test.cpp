@@ -1,5 +1,5 @@
 // Writing profiles of a document through the dispatcher.
-#include "support/session_fixture.h"
+#include "scriva/scriva_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,6 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 namespace {
-
-std::string create_document(SessionFixture& s) {
-    return s.ok("cmd_scriva_create_document", {{"input", {{"title", "Roman"}, {"content_json", "{}"}}}})["id"];
-}
 
 ordered_json set(SessionFixture& s, std::string const& id, json profiles) {
     return s.ok("cmd_scriva_set_active_profiles", {{"documentId", id}, {"profiles", profiles}});
@@ -32,7 +28,7 @@ std::map<std::string, int64_t> activation_times(SessionFixture& s, std::string c
 
 TEST(ScrivaProfiles, SetReplacesTheSetAndKeepsProfilesThatStay) {
     SessionFixture s;
-    std::string id = create_document(s);
+    std::string id = make_document_id(s, {.title = "Roman"});
     EXPECT_EQ(set(s, id, {"romancier", "romancier"}), ordered_json({"romancier"}));
     {
         auto conn = s.conn(); // an old activation time, so "kept" is visible
@@ -52,7 +48,7 @@ TEST(ScrivaProfiles, SetReplacesTheSetAndKeepsProfilesThatStay) {
 
 TEST(ScrivaProfiles, TrashedMissingAndForeignDocumentsShowNoneAndRefuseChanges) {
     SessionFixture s;
-    std::string id = create_document(s);
+    std::string id = make_document_id(s, {.title = "Roman"});
     set(s, id, {"influenceur"});
     s.ok("cmd_scriva_delete_document", {{"id", id}});
     EXPECT_EQ(s.ok("cmd_scriva_list_active_profiles", {{"documentId", id}}), ordered_json::array());
@@ -70,7 +66,7 @@ TEST(ScrivaProfiles, TrashedMissingAndForeignDocumentsShowNoneAndRefuseChanges) 
 
 TEST(ScrivaProfiles, AnUnknownProfileIsRefusedWhileReadingArguments) {
     SessionFixture s;
-    std::string id = create_document(s);
+    std::string id = make_document_id(s, {.title = "Roman"});
     EXPECT_EQ(s.error("cmd_scriva_set_active_profiles", {{"documentId", id}, {"profiles", {"romancier", "Romancier"}}}),
               "invalid args `profiles` for command `cmd_scriva_set_active_profiles`: unknown variant `Romancier`, "
               "expected one of `romancier`, `influenceur`, `academique`");

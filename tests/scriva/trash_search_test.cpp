@@ -1,5 +1,5 @@
 // Trash, search and the document lists through the dispatcher.
-#include "support/session_fixture.h"
+#include "scriva/scriva_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,6 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 namespace {
-
-std::string create(SessionFixture& s, std::string const& title, json content_text = nullptr) {
-    json input = {{"title", title}, {"content_json", "{\"big\":\"contenu\"}"}, {"content_text", content_text}};
-    return s.ok("cmd_scriva_create_document", {{"input", input}})["id"];
-}
 
 std::vector<std::string> titles(ordered_json const& documents) {
     std::vector<std::string> out;
@@ -36,10 +31,13 @@ void stamp(SessionFixture& s, std::string const& id, int64_t updated_at) {
 
 TEST(ScrivaSearch, MatchesTitleOrTextFoldingOnlyAsciiLetters) {
     SessionFixture s;
-    stamp(s, create(s, "Rapport ANNUEL"), 3);
-    stamp(s, create(s, "Notes", "le budget annuel"), 2);
-    stamp(s, create(s, "Été", "café"), 1);
-    stamp(s, create(s, "annuel sans texte"), 0);
+    stamp(s, make_document_id(s, {.title = "Rapport ANNUEL", .content_json = "{\"big\":\"contenu\"}"}), 3);
+    stamp(s,
+          make_document_id(
+              s, {.title = "Notes", .content_json = "{\"big\":\"contenu\"}", .content_text = "le budget annuel"}),
+          2);
+    stamp(s, make_document_id(s, {.title = "Été", .content_json = "{\"big\":\"contenu\"}", .content_text = "café"}), 1);
+    stamp(s, make_document_id(s, {.title = "annuel sans texte", .content_json = "{\"big\":\"contenu\"}"}), 0);
 
     EXPECT_EQ(search(s, "  annuel \t"), (std::vector<std::string>{"Rapport ANNUEL", "Notes", "annuel sans texte"}));
     EXPECT_EQ(search(s, "é"), (std::vector<std::string>{"Été"}));
@@ -55,11 +53,11 @@ TEST(ScrivaSearch, MatchesTitleOrTextFoldingOnlyAsciiLetters) {
 // A user searching for "50%" or "a_b" means those characters, not LIKE wildcards.
 TEST(ScrivaSearch, PercentUnderscoreAndBackslashAreLiteral) {
     SessionFixture s;
-    create(s, "Remise de 50% sur tout");
-    create(s, "Remise de 500 euros");
-    create(s, "nom_de_fichier");
-    create(s, "nomXdeXfichier");
-    create(s, "chemin C:\\dossier");
+    make_document_id(s, {.title = "Remise de 50% sur tout", .content_json = "{\"big\":\"contenu\"}"});
+    make_document_id(s, {.title = "Remise de 500 euros", .content_json = "{\"big\":\"contenu\"}"});
+    make_document_id(s, {.title = "nom_de_fichier", .content_json = "{\"big\":\"contenu\"}"});
+    make_document_id(s, {.title = "nomXdeXfichier", .content_json = "{\"big\":\"contenu\"}"});
+    make_document_id(s, {.title = "chemin C:\\dossier", .content_json = "{\"big\":\"contenu\"}"});
 
     EXPECT_EQ(search(s, "50%"), (std::vector<std::string>{"Remise de 50% sur tout"}));
     EXPECT_EQ(search(s, "%"), (std::vector<std::string>{"Remise de 50% sur tout"}));
@@ -72,7 +70,8 @@ TEST(ScrivaSearch, AnswersTheTwentyNewestLiveMatches) {
     SessionFixture s;
     std::vector<std::string> ids;
     for (int i = 0; i < 25; ++i) {
-        ids.push_back(create(s, "doc " + std::to_string(i)));
+        ids.push_back(
+            make_document_id(s, {.title = "doc " + std::to_string(i), .content_json = "{\"big\":\"contenu\"}"}));
         stamp(s, ids.back(), 1000 + i);
     }
     auto found = search(s, "doc");
@@ -88,7 +87,7 @@ TEST(ScrivaSearch, AnswersTheTwentyNewestLiveMatches) {
 
 TEST(ScrivaTrash, MovesToTheTrashAndBackOnce) {
     SessionFixture s;
-    std::string id = create(s, "Corbeille");
+    std::string id = make_document_id(s, {.title = "Corbeille", .content_json = "{\"big\":\"contenu\"}"});
     stamp(s, id, 5);
     EXPECT_TRUE(s.ok("cmd_scriva_delete_document", {{"id", id}}).is_null());
     auto trashed = s.ok("cmd_scriva_get_document", {{"id", id}});
@@ -116,9 +115,10 @@ TEST(ScrivaTrash, MovesToTheTrashAndBackOnce) {
 
 TEST(ScrivaListing, ListsLiveOrTrashAndHeadsWithoutContent) {
     SessionFixture s;
-    std::string older = create(s, "Ancien", "texte ancien");
-    std::string newer = create(s, "Récent");
-    std::string gone = create(s, "Jeté");
+    std::string older = make_document_id(
+        s, {.title = "Ancien", .content_json = "{\"big\":\"contenu\"}", .content_text = "texte ancien"});
+    std::string newer = make_document_id(s, {.title = "Récent", .content_json = "{\"big\":\"contenu\"}"});
+    std::string gone = make_document_id(s, {.title = "Jeté", .content_json = "{\"big\":\"contenu\"}"});
     stamp(s, older, 1);
     stamp(s, newer, 2);
     s.ok("cmd_scriva_delete_document", {{"id", gone}});

@@ -1,8 +1,8 @@
 // Document versions through the dispatcher: blobs stored once per document and put back
 // byte for byte, collection, kinds and labels, summaries, and the write paths that must
 // be all-or-nothing.
-#include "scriva/blob_refs.h"
-#include "support/session_fixture.h"
+#include "scriva/scriva_factory.h"
+#include "version_model/blob_refs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,6 @@ std::string content_with_images(std::vector<std::string> const& sources) {
     return content.dump();
 }
 
-std::string create_document(SessionFixture& s, std::string const& content, json text = "texte") {
-    return s.ok("cmd_scriva_create_document",
-                {{"input", {{"title", "Doc"}, {"content_json", content}, {"content_text", text}}}})["id"];
-}
-
 ordered_json snapshot(SessionFixture& s, std::string const& document_id, json kind = nullptr, json label = nullptr) {
     return s.ok("cmd_scriva_create_snapshot",
                 {{"input", {{"document_id", document_id}, {"kind", kind}, {"label", label}}}});
@@ -49,12 +44,12 @@ int64_t blob_rows(SessionFixture& s) { return count(s, "SELECT count(*) FROM scr
 TEST(ScrivaVersions, TwoIdenticalImagesAreStoredOnceAndComeBackByteForByte) {
     SessionFixture s;
     std::string original = content_with_images({image('A'), image('A')});
-    std::string id = create_document(s, original);
+    std::string id = make_document_id(s, {.content_json = original, .content_text = "texte"});
     auto version = snapshot(s, id, "auto");
 
     EXPECT_EQ(blob_rows(s), 1);
     std::string stored = version["content_json"];
-    std::string reference = "varelix-blob:" + scriva::blake3_hex(image('A'));
+    std::string reference = "varelix-blob:" + blake3_hex(image('A'));
     EXPECT_LT(stored.size(), 400u);
     EXPECT_NE(stored.find(reference), stored.rfind(reference)); // referenced twice
     EXPECT_EQ(s.ok("cmd_scriva_list_snapshots", {{"documentId", id}})[0], version);
@@ -73,12 +68,13 @@ TEST(ScrivaVersions, TwoIdenticalImagesAreStoredOnceAndComeBackByteForByte) {
 
 TEST(ScrivaVersions, DeletingTheLastVersionUsingABlobCollectsIt) {
     SessionFixture s;
-    std::string id = create_document(s, content_with_images({image('A')}));
+    std::string id = make_document_id(s, {.content_json = content_with_images({image('A')}), .content_text = "texte"});
     auto first = snapshot(s, id);
     s.ok("cmd_scriva_update_document",
          {{"id", id}, {"patch", {{"content_json", content_with_images({image('A'), image('B')})}}}});
     auto second = snapshot(s, id);
-    std::string other = create_document(s, content_with_images({image('A')}));
+    std::string other =
+        make_document_id(s, {.content_json = content_with_images({image('A')}), .content_text = "texte"});
     snapshot(s, other);
     EXPECT_EQ(blob_rows(s), 3); // A and B for the first document, A again for the other
 
@@ -92,7 +88,7 @@ TEST(ScrivaVersions, DeletingTheLastVersionUsingABlobCollectsIt) {
 
 TEST(ScrivaVersions, KindsLabelsAndIdentifiers) {
     SessionFixture s;
-    std::string id = create_document(s, "pas du json varelix-blob:");
+    std::string id = make_document_id(s, {.content_json = "pas du json varelix-blob:", .content_text = "texte"});
     EXPECT_EQ(snapshot(s, id)["kind"], "manual");
     auto labelled = snapshot(s, id, "variant", "");
     EXPECT_EQ(labelled["kind"], "variant");
@@ -142,7 +138,7 @@ TEST(ScrivaVersions, KindsLabelsAndIdentifiers) {
 TEST(ScrivaVersions, TypedTextStartingWithThePrefixDoesNotBreakAVersion) {
     SessionFixture s;
     std::string original = json({{"text", "varelix-blob:mon texte"}}).dump();
-    std::string id = create_document(s, original);
+    std::string id = make_document_id(s, {.content_json = original, .content_text = "texte"});
     auto version = snapshot(s, id);
     EXPECT_EQ(s.ok("cmd_scriva_get_snapshot", {{"snapshotId", version["id"]}})["content_json"], original);
     EXPECT_EQ(s.ok("cmd_scriva_restore_snapshot", {{"snapshotId", version["id"]}})["content_json"], original);
@@ -151,7 +147,7 @@ TEST(ScrivaVersions, TypedTextStartingWithThePrefixDoesNotBreakAVersion) {
 // Restoring into a document in the trash used to answer success while writing nothing.
 TEST(ScrivaVersions, RestoringAVersionOfATrashedDocumentIsRefused) {
     SessionFixture s;
-    std::string id = create_document(s, "{\"v\":1}");
+    std::string id = make_document_id(s, {.content_json = "{\"v\":1}", .content_text = "texte"});
     auto version = snapshot(s, id);
     s.ok("cmd_scriva_update_document", {{"id", id}, {"patch", {{"content_json", "{\"v\":2}"}}}});
     s.ok("cmd_scriva_delete_document", {{"id", id}});
@@ -170,7 +166,7 @@ TEST(ScrivaVersions, RestoringAVersionOfATrashedDocumentIsRefused) {
 // cannot run leaves the version in place: neither leaves a half-done state behind.
 TEST(ScrivaVersions, CreateAndDeleteAreAllOrNothing) {
     SessionFixture s;
-    std::string id = create_document(s, content_with_images({image('C')}));
+    std::string id = make_document_id(s, {.content_json = content_with_images({image('C')}), .content_text = "texte"});
     auto kept = snapshot(s, id);
     {
         auto conn = s.conn();
@@ -200,7 +196,7 @@ TEST(ScrivaVersions, CreateAndDeleteAreAllOrNothing) {
 TEST(ScrivaVersions, RenamingAndSummaries) {
     SessionFixture s;
     EXPECT_EQ(s.ok("cmd_scriva_snapshot_summaries"), ordered_json::array());
-    std::string id = create_document(s, "{}");
+    std::string id = make_document_id(s, {.content_json = "{}", .content_text = "texte"});
     auto automatic = snapshot(s, id, "auto");
     auto named = snapshot(s, id, "manual", "Jalon");
     auto unnamed = snapshot(s, id, "manual");

@@ -1,12 +1,12 @@
 // The application, file-grant and help commands called by name through the dispatcher,
 // with a real session (encrypted database) and a recording desktop shell.
+#include "context/storage_state.h"
 #include "lib/desktop_events.h"
 #include "lib/external_link.h"
 #include "lib/portable_mode.h"
 #include "lib/quit_handshake.h"
 #include "opened_files/opened_files.h"
 #include "opened_files/path_guard.h"
-#include "storage/storage_state.h"
 
 #include "shell/recording_shell.h"
 #include "support/call.h"

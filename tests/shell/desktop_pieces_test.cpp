@@ -43,6 +43,17 @@ TEST(OwnOrigin, OnlyOurSchemeHostWithoutPort) {
         EXPECT_FALSE(is_own_origin(url)) << url;
 }
 
+TEST(EmitScript, PayloadKeysKeepTheOrderTheyWereWrittenIn) {
+    nlohmann::ordered_json payload;
+    payload["event_id"] = "e1";
+    payload["occurrence_starts_at"] = 5;
+    payload["title"] = "Réunion";
+    payload["reminder_minutes"] = 10;
+    EXPECT_NE(emit_script("test:ordered", payload)
+                  .find(R"({"event_id":"e1","occurrence_starts_at":5,"title":"Réunion","reminder_minutes":10})"),
+              std::string::npos);
+}
+
 TEST(EmitScript, EventAndPayloadAreJsonLiterals) {
     EXPECT_EQ(emit_script("app://open-files", nullptr),
               "typeof window.__varelixEmit === \"function\" && window.__varelixEmit(\"app://open-files\", null);");

@@ -18,7 +18,7 @@ public:
     explicit RecordingShell(std::filesystem::path app_data_dir = "/nonexistent") : m_app_data_dir(std::move(app_data_dir)) {}
 
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override { return m_app_data_dir; }
-    void emit(std::string_view event, nlohmann::json const& payload) override {
+    void emit(std::string_view event, nlohmann::ordered_json const& payload) override {
         std::lock_guard lock(m_mutex);
         m_log.push_back("emit " + std::string(event) + " " + payload.dump());
     }

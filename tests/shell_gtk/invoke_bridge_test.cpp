@@ -3,10 +3,10 @@
 // help window's calls and pages of another origin are refused, and events reach the page's
 // listener. Needs a display: tests/smoke/shell_bridge.sh runs it under xvfb-run; without a
 // display it skips.
+#include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 #include "lib/portable_mode.h"
 #include "platform/linux/invoke_bridge.h"
-#include "storage/storage_state.h"
 
 #include "support/headless_shell.h"
 #include "support/main_loop.h"

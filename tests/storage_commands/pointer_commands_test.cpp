@@ -88,7 +88,7 @@ TEST(StorageSetPointer, RefusalsWriteNothingAndKeepTheProgramRunning) {
                                  R"((ou n'est pas un dossier). Branchez le volume ou vérifiez le chemin."})"},
     };
     for (auto const& c : cases) {
-        EXPECT_EQ(f.error("cmd_storage_set_pointer", {{"newPath", c.path}}), c.want) << c.path;
+        EXPECT_EQ(f.error_text("cmd_storage_set_pointer", {{"newPath", c.path}}), c.want) << c.path;
         EXPECT_FALSE(std::filesystem::exists(f.base() / "storage.json")) << c.path;
         EXPECT_FALSE(f.exit_code()) << c.path;
     }
@@ -108,7 +108,7 @@ TEST(StorageSetPointer, WritesThePathAsSentAndEndsTheProgram) {
 
 TEST(StorageResetPointer, OnlyWithACustomFolder) {
     StorageFixture on_default;
-    EXPECT_EQ(on_default.error("cmd_storage_reset_pointer_to_default"),
+    EXPECT_EQ(on_default.error_text("cmd_storage_reset_pointer_to_default"),
               R"({"kind":"InvalidInput","message":"Déjà sur le dossier par défaut — rien à réinitialiser"})");
     EXPECT_FALSE(on_default.exit_code());
 

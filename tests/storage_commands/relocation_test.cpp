@@ -62,7 +62,7 @@ TEST(StorageRelocate, PathRefusalsAnswerTheirTextAndTouchNeitherFolder) {
     for (auto const& c : cases) {
         StorageFixture f(current, true);
         auto before = snapshot(outer.path());
-        EXPECT_EQ(f.error("cmd_storage_relocate", {{"newPath", c.path}}), c.want) << c.path;
+        EXPECT_EQ(f.error_text("cmd_storage_relocate", {{"newPath", c.path}}), c.want) << c.path;
         EXPECT_EQ(snapshot(outer.path()), before) << c.path;
         EXPECT_FALSE(std::filesystem::exists(f.base() / "storage.json")) << c.path;
         EXPECT_FALSE(f.exit_code()) << c.path;
@@ -77,7 +77,7 @@ TEST(StorageRelocate, APathWithANulByteIsNotCreated) {
     write_marker(f, "\"stays\"");
     auto sent = (elsewhere.path() / "new").string() + std::string(1, '\0') + "x";
 
-    EXPECT_EQ(f.error("cmd_storage_relocate", {{"newPath", sent}}),
+    EXPECT_EQ(f.error_text("cmd_storage_relocate", {{"newPath", sent}}),
               invalid_input("Impossible de créer le dossier cible : Invalid argument"));
     EXPECT_EQ(snapshot(elsewhere.path()), (std::map<std::string, std::string>{}));
     EXPECT_FALSE(std::filesystem::exists(f.base() / "storage.json"));
@@ -121,7 +121,7 @@ TEST(StorageRelocate, ATargetHoldingAnotherInstallationsFilesIsRefused) {
             write_all(elsewhere / foreign, "another installation");
         auto target_before = snapshot(elsewhere.path());
 
-        EXPECT_EQ(f.error("cmd_storage_relocate", {{"newPath", elsewhere.path().string()}}),
+        EXPECT_EQ(f.error_text("cmd_storage_relocate", {{"newPath", elsewhere.path().string()}}),
                   invalid_input("Le dossier cible contient déjà une base VARELIX. Choisissez un dossier vide."))
             << foreign;
         EXPECT_EQ(snapshot(elsewhere.path()), target_before) << foreign;
@@ -156,7 +156,7 @@ TEST(StorageRelocate, ACopyFailureRollsBackCompletely) {
     auto target = elsewhere.path() / "target";
     auto live = take_live_database(f.auth());
     ASSERT_TRUE(live);
-    ASSERT_TRUE(end_session(f.auth(), f.holder(), nullptr));
+    ASSERT_TRUE(end_session(f.auth(), f.holder()));
 
     CopyEntry breaking = [](std::filesystem::path const& source, std::filesystem::path const& destination,
                             bool is_folder) -> std::expected<void, std::string> {
@@ -186,7 +186,7 @@ TEST(StorageRelocate, ACopyThatDoesNotOpenWithTheKeyIsRolledBack) {
     auto target = elsewhere.path() / "target";
     auto live = take_live_database(f.auth());
     ASSERT_TRUE(live);
-    ASSERT_TRUE(end_session(f.auth(), f.holder(), nullptr));
+    ASSERT_TRUE(end_session(f.auth(), f.holder()));
 
     CopyEntry garbling = [](std::filesystem::path const& source, std::filesystem::path const& destination,
                             bool is_folder) -> std::expected<void, std::string> {
@@ -214,7 +214,7 @@ TEST(StorageRelocate, WaitsForCommandsStillHoldingThePool) {
     ASSERT_TRUE(context);
     auto live = take_live_database(f.auth());
     ASSERT_TRUE(live);
-    ASSERT_TRUE(end_session(f.auth(), f.holder(), nullptr));
+    ASSERT_TRUE(end_session(f.auth(), f.holder()));
     auto closed = close_pool(std::move(live->pool), std::chrono::milliseconds(200));
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error().message, "La base est encore utilisée : déplacement annulé, réessayez");

@@ -82,8 +82,9 @@ TEST(StorageCleanup, RefusesWhenTheDefaultFolderIsTheFolderInUse) {
         f.start(c.route(f.base()), true);
         fill_installation(f.base());
         auto before = snapshot(f.base());
-        EXPECT_EQ(f.error("cmd_storage_cleanup_residuals"),
-                  R"({"kind":"InvalidInput","message":"default_dir == current_dir, impossible : appartient à l'invariant is_custom"})")
+        EXPECT_EQ(
+            f.error_text("cmd_storage_cleanup_residuals"),
+            R"({"kind":"InvalidInput","message":"default_dir == current_dir, impossible : appartient à l'invariant is_custom"})")
             << c.name;
         EXPECT_EQ(snapshot(f.base()), before) << c.name;
     }
@@ -133,7 +134,7 @@ TEST(StorageCleanup, RefusesOnTheDefaultFolder) {
     StorageFixture f;
     fill_installation(f.base());
     auto before = snapshot(f.base());
-    EXPECT_EQ(f.error("cmd_storage_cleanup_residuals"),
+    EXPECT_EQ(f.error_text("cmd_storage_cleanup_residuals"),
               R"({"kind":"InvalidInput","message":"Pas de résidus à nettoyer : vous êtes sur le dossier par défaut"})");
     EXPECT_EQ(snapshot(f.base()), before);
 }
@@ -146,8 +147,9 @@ TEST(StorageCleanup, LiveDatabaseReachedThroughALinkIsNeverCleanedUp) {
     f.create_account("pw");
     auto before = snapshot(f.base());
     ASSERT_TRUE(before.contains("varelix.db"));
-    EXPECT_EQ(f.error("cmd_storage_cleanup_residuals"),
-              R"({"kind":"InvalidInput","message":"default_dir == current_dir, impossible : appartient à l'invariant is_custom"})");
+    EXPECT_EQ(
+        f.error_text("cmd_storage_cleanup_residuals"),
+        R"({"kind":"InvalidInput","message":"default_dir == current_dir, impossible : appartient à l'invariant is_custom"})");
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), true);
     f.ok("cmd_auth_logout");
     EXPECT_EQ(f.login("pw")["email"], "alice@example.com");

@@ -5,15 +5,15 @@
 // start, reading the pointer the way setup does.
 #pragma once
 
+#include "app/app.h"
 #include "auth/argon2_params.h"
 #include "auth/auth_state.h"
+#include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
 #include "mcp/mcp_state.h"
 #include "storage/storage_pointer.h"
-#include "storage/storage_state.h"
-#include "support/call.h"
+#include "support/command_caller.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +26,7 @@
 
 namespace varelix::testing {
 
-class StorageFixture {
+class StorageFixture : public CommandCaller {
 public:
     // `data_dir` empty: the default folder is in use.
     explicit StorageFixture(std::filesystem::path data_dir = {}, bool is_custom = false) {
@@ -56,17 +56,6 @@ public:
     [[nodiscard]] TenantContextHolder& holder() { return m_app->states.get<TenantContextHolder>(); }
     [[nodiscard]] std::optional<int> exit_code() const { return m_shell->exit_code(); }
 
-    InvokeOutcome call(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        return answered_call(*m_app, command, std::move(args));
-    }
-    nlohmann::ordered_json ok(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        return ok_value(*m_app, command, std::move(args));
-    }
-    // The error reply as compact JSON text.
-    std::string error(std::string_view command, nlohmann::json args = nlohmann::json::object()) {
-        return error_value(*m_app, command, std::move(args)).dump();
-    }
-
     // A real account in the data folder in use, and the session open.
     nlohmann::ordered_json create_account(std::string const& password = "pw") {
         return ok("cmd_auth_create_user",
@@ -75,6 +64,9 @@ public:
     nlohmann::ordered_json login(std::string const& password = "pw") {
         return ok("cmd_auth_login", {{"email", "alice@example.com"}, {"password", password}});
     }
+
+protected:
+    [[nodiscard]] App& caller_app() override { return *m_app; }
 
 private:
     ScopedArgon2ParamsForTests m_cheap{Argon2Params{1, "Argon2id", 19, 8192, 1, 1, 32}};

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override {
         return m_app_data_dir;
     }
-    void emit(std::string_view event, nlohmann::json const& payload) override {
+    void emit(std::string_view event, nlohmann::ordered_json const& payload) override {
         std::lock_guard lock(m_mutex);
         m_events.emplace_back(std::string(event), payload);
     }
@@ -28,7 +28,7 @@ public:
         m_exit_code = code;
     }
 
-    [[nodiscard]] std::vector<std::pair<std::string, nlohmann::json>> events() const {
+    [[nodiscard]] std::vector<std::pair<std::string, nlohmann::ordered_json>> events() const {
         std::lock_guard lock(m_mutex);
         return m_events;
     }
@@ -40,7 +40,7 @@ public:
 private:
     std::filesystem::path m_app_data_dir;
     mutable std::mutex m_mutex;
-    std::vector<std::pair<std::string, nlohmann::json>> m_events;
+    std::vector<std::pair<std::string, nlohmann::ordered_json>> m_events;
     std::optional<int> m_exit_code;
 };
 

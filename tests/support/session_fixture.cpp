@@ -44,18 +44,6 @@ SessionFixture::~SessionFixture() {
     m_pool.reset();
 }
 
-InvokeOutcome SessionFixture::call(std::string_view command, nlohmann::json args) {
-    return answered_call(*m_app, command, std::move(args));
-}
-
-nlohmann::ordered_json SessionFixture::ok(std::string_view command, nlohmann::json args) {
-    return ok_value(*m_app, command, std::move(args));
-}
-
-nlohmann::ordered_json SessionFixture::error(std::string_view command, nlohmann::json args) {
-    return error_value(*m_app, command, std::move(args));
-}
-
 db::TenantScopedConn SessionFixture::conn() {
     auto context = m_holder->tenant_context_current();
     if (!context)

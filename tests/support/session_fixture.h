@@ -4,12 +4,13 @@
 // dispatcher, waiting for their one answer.
 #pragma once
 
+#include "app/app.h"
 #include "core/ids.h"
 #include "db/pool.h"
 #include "db/tenant.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
+#include "support/command_caller.h"
 #include "support/temp_dir.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,7 @@
 
 namespace varelix::testing {
 
-class SessionFixture {
+class SessionFixture : public CommandCaller {
 public:
     // Opens (creating and migrating) <temp>/varelix.db and logs the seeded tenant in.
     SessionFixture();
@@ -35,13 +36,6 @@ public:
     [[nodiscard]] Uuid const& tenant_id() const { return m_tenant_id; }
     [[nodiscard]] db::PoolHandle const& pool() const { return m_pool; }
 
-    // The whole outcome of one call from the main window.
-    [[nodiscard]] InvokeOutcome call(std::string_view command, nlohmann::json args = nlohmann::json::object());
-    // The success value; throws (failing the test with the reply's text) on anything else.
-    nlohmann::ordered_json ok(std::string_view command, nlohmann::json args = nlohmann::json::object());
-    // The error value; throws when the call succeeded.
-    nlohmann::ordered_json error(std::string_view command, nlohmann::json args = nlohmann::json::object());
-
     // A connection bound to the current tenant, for checks the commands cannot show.
     [[nodiscard]] db::TenantScopedConn conn();
 
@@ -50,6 +44,9 @@ public:
     // tenant of the same database.
     void logout();
     void login_as(Uuid const& tenant_id);
+
+protected:
+    [[nodiscard]] App& caller_app() override { return *m_app; }
 
 private:
     TempDir m_dir;

@@ -2,8 +2,8 @@
 // exec restart, and the entry the invoke bridge hands "plugin:…" calls to.
 #pragma once
 
+#include "app/app.h"
 #include "ipc/dispatcher.h"
-#include "lib/app.h"
 #include "plugins/plugin_services.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // modal to the calling window.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 #include "plugins/plugin_services.h"
 
 namespace varelix::platform {

@@ -2,10 +2,10 @@
 #include "platform/linux/gtk_shell.h"
 
 #include "context/asset_resolver.h"
+#include "core/unicode_text.h"
 #include "lib/quit_handshake.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
-#include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
 #include "platform/linux/app_icon.h"
 #include "platform/linux/invoke_bridge.h"
@@ -240,7 +240,7 @@ std::expected<std::filesystem::path, std::string> GtkShell::app_data_dir() const
     return xdg_app_data_dir(m_context.identifier);
 }
 
-void GtkShell::emit(std::string_view event, nlohmann::json const& payload) {
+void GtkShell::emit(std::string_view event, nlohmann::ordered_json const& payload) {
     log::debug(log::lib, "événement {} envoyé aux pages", event);
     post_to_main([this, script = emit_script(event, payload)] {
         if (m_main_view)

@@ -6,7 +6,7 @@
 // the quit handshake.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 #include "platform/shell.h"
 
 #include <functional>
@@ -39,7 +39,7 @@ public:
     int run(std::vector<std::string> const& arguments, SetupStep setup);
 
     [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir() const override;
-    void emit(std::string_view event, nlohmann::json const& payload) override;
+    void emit(std::string_view event, nlohmann::ordered_json const& payload) override;
     void request_exit(int code) override;
     void show_main_window() override;
     [[nodiscard]] std::expected<void, std::string> print_window(std::string_view label) override;

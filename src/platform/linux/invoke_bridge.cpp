@@ -174,9 +174,9 @@ void attach_invoke_view(WebKitUserContentManager* manager, WebKitWebView* view) 
         bridge->view = view;
 }
 
-std::string emit_script(std::string_view event, nlohmann::json const& payload) {
+std::string emit_script(std::string_view event, nlohmann::ordered_json const& payload) {
     auto event_text = to_wire_text(nlohmann::ordered_json(std::string(event)));
-    auto payload_text = to_wire_text(nlohmann::ordered_json(payload));
+    auto payload_text = to_wire_text(payload);
     return std::string("typeof ") + EMIT_FUNCTION + " === \"function\" && " + EMIT_FUNCTION + "(" + event_text + ", " +
            payload_text + ");";
 }

@@ -8,7 +8,7 @@
 // frame of it on that origin, so no page or frame of another origin can ever post.
 #pragma once
 
-#include "lib/app.h"
+#include "app/app.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +33,6 @@ void attach_invoke_view(WebKitUserContentManager* manager, WebKitWebView* view);
 
 // The script that hands one event to the page's listener; nothing happens in a page that
 // has none.
-[[nodiscard]] std::string emit_script(std::string_view event, nlohmann::json const& payload);
+[[nodiscard]] std::string emit_script(std::string_view event, nlohmann::ordered_json const& payload);
 
 } // namespace varelix::platform

@@ -1,6 +1,8 @@
 // Writing profiles of documents.
 #include "scriva/profiles/writing_profile.h"
 
+#include "scriva/scriva_error.h"
+
 #include "core/time.h"
 
 #include <algorithm>
@@ -16,17 +18,18 @@ constexpr WritingProfile all_profiles[] = {WritingProfile::Romancier, WritingPro
 constexpr std::string_view list_profiles_sql =
     "SELECT p.profile_id FROM scriva_document_profiles p "
     "JOIN scriva_documents d ON d.id = p.document_id AND d.tenant_id = :thex "
-    "WHERE p.document_id = :doc_id AND d.deleted_at IS NULL "
+    "WHERE p.document_id = :document_id AND d.deleted_at IS NULL "
     "ORDER BY p.activated_at ASC";
 
 constexpr std::string_view live_document_sql =
-    "SELECT 1 FROM scriva_documents WHERE id = :doc_id AND tenant_id = :thex AND deleted_at IS NULL";
+    "SELECT 1 FROM scriva_documents WHERE id = :document_id AND tenant_id = :thex AND deleted_at IS NULL";
 
 constexpr std::string_view remove_profile_sql =
-    "DELETE FROM scriva_document_profiles WHERE document_id = :doc_id AND profile_id = :pid";
+    "DELETE FROM scriva_document_profiles WHERE document_id = :document_id AND profile_id = :profile_id";
 
 constexpr std::string_view add_profile_sql =
-    "INSERT INTO scriva_document_profiles (document_id, profile_id, activated_at) VALUES (:doc_id, :pid, :at)";
+    "INSERT INTO scriva_document_profiles (document_id, profile_id, activated_at) "
+    "VALUES (:document_id, :profile_id, :activated_at)";
 
 bool contains(std::vector<WritingProfile> const& set, WritingProfile profile) {
     return std::find(set.begin(), set.end(), profile) != set.end();
@@ -53,7 +56,7 @@ std::optional<WritingProfile> writing_profile_from_id(std::string_view text) {
 std::expected<WritingProfile, CommandError> parse_writing_profile(std::string_view text) {
     if (auto profile = writing_profile_from_id(text))
         return *profile;
-    return std::unexpected(CommandError::invalid_input("profil SCRIVA inconnu : " + std::string(text)));
+    return std::unexpected(scriva_error(ScrivaError::UnknownProfile, text));
 }
 
 std::string unknown_profile_reason(std::string_view text) {
@@ -62,14 +65,14 @@ std::string unknown_profile_reason(std::string_view text) {
 
 std::expected<std::vector<WritingProfile>, CommandError> list_active_profiles(db::TenantScopedConn& conn,
                                                                               std::string_view document_id) {
-    auto rows = conn.query(list_profiles_sql, {{":doc_id", document_id}});
+    auto rows = conn.query(list_profiles_sql, {{":document_id", document_id}});
     if (!rows)
-        return std::unexpected(to_command_error(rows.error()));
+        return std::unexpected(rows.error());
     std::vector<WritingProfile> profiles;
     for (auto const& row : *rows) {
         auto text = row.get<std::string>(0);
         if (!text)
-            return std::unexpected(to_command_error(text.error()));
+            return std::unexpected(text.error());
         auto profile = parse_writing_profile(*text);
         if (!profile)
             return std::unexpected(profile.error());
@@ -80,12 +83,11 @@ std::expected<std::vector<WritingProfile>, CommandError> list_active_profiles(db
 
 std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
     db::TenantScopedConn& conn, std::string_view document_id, std::vector<WritingProfile> const& requested) {
-    auto live = conn.query_optional(live_document_sql, {{":doc_id", document_id}});
+    auto live = conn.query_optional(live_document_sql, {{":document_id", document_id}});
     if (!live)
-        return std::unexpected(to_command_error(live.error()));
+        return std::unexpected(live.error());
     if (!*live)
-        return std::unexpected(
-            CommandError::not_found("scriva_document " + std::string(document_id) + " inexistant ou suppr."));
+        return std::unexpected(scriva_error(ScrivaError::NoLiveDocument, document_id));
     std::vector<WritingProfile> wanted;
     for (auto profile : requested)
         if (!contains(wanted, profile))
@@ -98,18 +100,19 @@ std::expected<std::vector<WritingProfile>, CommandError> set_active_profiles(
     for (auto profile : *current) {
         if (contains(wanted, profile))
             continue;
-        auto removed =
-            conn.execute(remove_profile_sql, {{":doc_id", document_id}, {":pid", writing_profile_id(profile)}});
+        auto removed = conn.execute(remove_profile_sql,
+                                    {{":document_id", document_id}, {":profile_id", writing_profile_id(profile)}});
         if (!removed)
-            return std::unexpected(to_command_error(removed.error()));
+            return std::unexpected(removed.error());
     }
     for (auto profile : wanted) {
         if (contains(*current, profile))
             continue;
-        auto added = conn.execute(add_profile_sql,
-                                  {{":doc_id", document_id}, {":pid", writing_profile_id(profile)}, {":at", now}});
+        auto added = conn.execute(
+            add_profile_sql,
+            {{":document_id", document_id}, {":profile_id", writing_profile_id(profile)}, {":activated_at", now}});
         if (!added)
-            return std::unexpected(to_command_error(added.error()));
+            return std::unexpected(added.error());
     }
     return list_active_profiles(conn, document_id);
 }

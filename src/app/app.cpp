@@ -1,5 +1,5 @@
 // Small services of the application object.
-#include "lib/app.h"
+#include "app/app.h"
 
 namespace varelix {
 

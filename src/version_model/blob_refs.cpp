@@ -1,6 +1,6 @@
 // Blob reference walks. Both walks use an explicit stack instead of recursion, so a deeply
 // nested content cannot exhaust the stack of a blocking-pool thread during the walk.
-#include "scriva/blob_refs.h"
+#include "version_model/blob_refs.h"
 
 #include "core/ids.h"
 
@@ -10,7 +10,7 @@
 #include <array>
 #include <unordered_set>
 
-namespace varelix::scriva {
+namespace varelix {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::expected<std::string, CommandError> inline_blob_refs_with(std::string conte
     return write_compact(*parsed);
 }
 
-} // namespace varelix::scriva
+} // namespace varelix

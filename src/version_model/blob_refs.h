@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varelix::scriva {
+namespace varelix {
 
 inline constexpr std::string_view blob_prefix = "varelix-blob:";
 inline constexpr size_t blob_hash_hex_digits = 64;
@@ -59,4 +59,4 @@ using BlobLookup = std::function<std::expected<std::optional<std::string>, Comma
 // nothing when the text is not one JSON document; the parser's description otherwise.
 [[nodiscard]] std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
 
-} // namespace varelix::scriva
+} // namespace varelix

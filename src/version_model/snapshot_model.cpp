@@ -1,5 +1,5 @@
 // Version kinds and summaries; the kind texts are spelled here only.
-#include "scriva/snapshot_model.h"
+#include "version_model/snapshot_model.h"
 
 #include "core/json_util.h"
 

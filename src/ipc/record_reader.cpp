@@ -1,7 +1,7 @@
 // Record members read with the same reasons as the dispatcher's own argument reader.
-#include "scriva/record_reader.h"
+#include "ipc/record_reader.h"
 
-namespace varelix::scriva {
+namespace varelix {
 
 std::expected<RecordReader, ArgError> RecordReader::open(Args const& args, std::string_view key,
                                                          nlohmann::json const& value, std::string_view record_name) {
@@ -56,10 +56,10 @@ std::expected<Change<int64_t>, ArgError> RecordReader::int64_change(std::string_
         auto number = found->get<uint64_t>();
         if (number <= static_cast<uint64_t>(INT64_MAX))
             return Change<int64_t>::set(static_cast<int64_t>(number));
-        return std::unexpected(m_args->invalid(m_key, "invalid value: " + describe_json_value(*found) +
-                                                          ", expected i64"));
+        return std::unexpected(
+            m_args->invalid(m_key, "invalid value: " + describe_json_value(*found) + ", expected i64"));
     }
     return std::unexpected(m_args->invalid_type(m_key, *found, "i64"));
 }
 
-} // namespace varelix::scriva
+} // namespace varelix

@@ -1,11 +1,10 @@
 // The blob reference walks, without a database: what is externalised, the compact form, and
 // which strings count as references when a version is read.
-#include "scriva/blob_refs.h"
+#include "version_model/blob_refs.h"
 
 #include <gtest/gtest.h>
 
 using namespace varelix;
-using namespace varelix::scriva;
 using nlohmann::json;
 
 namespace {

@@ -2,8 +2,8 @@
 // shell and the application context.
 #pragma once
 
+#include "app/managed_state.h"
 #include "context/app_context.h"
-#include "lib/managed_state.h"
 #include "platform/shell.h"
 
 namespace varelix {

@@ -30,7 +30,7 @@ struct PageHashes {
 };
 
 struct FrontendAssets {
-    std::span<AssetEntry const> asset_map;   // sorted by key
+    std::span<AssetEntry const> asset_map; // sorted by key
     std::span<CspHash const> script_hashes;
     std::span<PageHashes const> page_hashes; // sorted by key
 

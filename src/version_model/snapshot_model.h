@@ -27,15 +27,14 @@ enum class SnapshotKind { Auto, Manual, Variant };
 [[nodiscard]] std::optional<SnapshotKind> parse_snapshot_kind(std::string_view text);
 // An absent kind means a milestone; a present one must be exact, else InvalidInput
 // "snapshot kind must be 'auto', 'manual' or 'variant', got '…'".
-[[nodiscard]] std::expected<SnapshotKind, CommandError> snapshot_kind_or_manual(
-    std::optional<std::string> const& text);
+[[nodiscard]] std::expected<SnapshotKind, CommandError> snapshot_kind_or_manual(std::optional<std::string> const& text);
 
 // The versions of one owner (document, workbook or deck) in figures.
 struct SnapshotSummary {
     std::string owner_id;
-    int64_t versions = 0;   // every kind but "variant"
-    int64_t milestones = 0; // kind "manual"
-    int64_t variants = 0;   // kind "variant"
+    int64_t versions = 0;                      // every kind but "variant"
+    int64_t milestones = 0;                    // kind "manual"
+    int64_t variants = 0;                      // kind "variant"
     std::optional<std::string> last_milestone; // label of the newest labelled milestone
     int64_t last_at = 0;                       // newest snapshot_at, variants included
     bool operator==(SnapshotSummary const&) const = default;
@@ -47,7 +46,6 @@ struct SnapshotSummary {
 
 // {owner_key, "versions", "milestones", "variants", "last_milestone", "last_at"}, every key
 // present; owner_key names the owner ("document_id" for documents).
-[[nodiscard]] nlohmann::ordered_json snapshot_summary_json(SnapshotSummary const& summary,
-                                                           std::string_view owner_key);
+[[nodiscard]] nlohmann::ordered_json snapshot_summary_json(SnapshotSummary const& summary, std::string_view owner_key);
 
 } // namespace varelix

@@ -4,6 +4,7 @@
 // ignored. A failure is the dispatcher's invalid-args error for the record's key.
 #pragma once
 
+#include "core/change.h"
 #include "ipc/args.h"
 
 #include <nlohmann/json.hpp>
@@ -14,20 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace varelix::scriva {
-
-// A member that may be left alone, cleared (JSON null) or set.
-template <typename T>
-struct Change {
-    enum class Action { Leave, Clear, Set };
-    Action action = Action::Leave;
-    T value{};
-
-    [[nodiscard]] bool leaves() const { return action == Action::Leave; }
-    [[nodiscard]] bool sets() const { return action == Action::Set; }
-    [[nodiscard]] static Change set(T v) { return {Action::Set, std::move(v)}; }
-    [[nodiscard]] static Change clear() { return {Action::Clear, T{}}; }
-};
+namespace varelix {
 
 class RecordReader {
 public:
@@ -53,4 +41,4 @@ private:
     nlohmann::json const* m_value;
 };
 
-} // namespace varelix::scriva
+} // namespace varelix

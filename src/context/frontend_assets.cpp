@@ -1,5 +1,5 @@
 // Look-up and decompression of the embedded front-end files.
-#include "lib/frontend_assets.h"
+#include "context/frontend_assets.h"
 
 #include <brotli/decode.h>
 

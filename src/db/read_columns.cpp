@@ -1,0 +1,17 @@
+// The stored-text check of the column reader.
+#include "db/read_columns.h"
+
+#include "core/unicode_text.h"
+
+#include <fmt/format.h>
+
+namespace varelix::db {
+
+std::expected<void, AppError> check_stored_text(Row const& row, size_t index, std::string const& text) {
+    if (is_valid_utf8(text))
+        return {};
+    return std::unexpected(
+        AppError::db(fmt::format("Invalid UTF-8 text at index: {}, name: {}", index, row.column_name(index))));
+}
+
+} // namespace varelix::db
