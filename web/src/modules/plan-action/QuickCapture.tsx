@@ -1,0 +1,62 @@
+// The quick-capture dialog the frame opens from anywhere (Ctrl+Shift+A, or the window event
+// "varelix:action-capture"): one title, created at the root, then every action list reloads.
+// A failure keeps the dialog open with its text.
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { Button, TextField } from "../../ui/controls";
+import { runCommand } from "../../ui/runCommand";
+import { failureKey } from "./actionRules";
+import { createAction } from "./api";
+import { ACTIONS_CHANGED } from "./useActionList";
+
+export const ACTION_CAPTURE = "varelix:action-capture";
+
+export default function QuickCapture({ onClose }: { onClose(): void }) {
+  const { t } = useTranslation("plan-action");
+  const [title, setTitle] = useState("");
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [onClose]);
+
+  const submit = async () => {
+    const trimmed = title.trim();
+    if (trimmed === "" || busy) return;
+    const outcome = await runCommand(() => createAction({ title: trimmed }), {
+      busy: setBusy,
+      failureText: (error) => t(failureKey(error, "capture.failed")),
+    });
+    if (!outcome.ok) return;
+    window.dispatchEvent(new Event(ACTIONS_CHANGED));
+    toast.success(t("capture.created"));
+    onClose();
+  };
+
+  return (
+    <div className="fixed inset-0 z-50 flex items-start justify-center bg-black/30 pt-24">
+      <div role="dialog" aria-label={t("capture.title")} className="w-[28rem] rounded-lg bg-panel p-5 shadow-lg">
+        <h2 className="text-lg font-semibold">{t("capture.title")}</h2>
+        <p className="mb-3 text-sm text-muted">{t("capture.noAnchor")}</p>
+        <form
+          className="flex flex-col gap-3"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void submit();
+          }}
+        >
+          <TextField label={t("capture.field")} value={title} autoFocus onChange={(e) => setTitle(e.target.value)} />
+          <div className="flex justify-end gap-2">
+            <Button variant="secondary" onClick={onClose}>{t("dialog.cancel")}</Button>
+            <Button type="submit" disabled={busy || title.trim() === ""}>{busy ? t("capture.creating") : t("dialog.create")}</Button>
+          </div>
+        </form>
+      </div>
+    </div>
+  );
+}
