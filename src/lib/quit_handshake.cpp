@@ -1,7 +1,11 @@
 // The quit handshake and its waiter thread.
 #include "lib/quit_handshake.h"
 
+#include "auth/session_end.h"
+#include "db/tenant_context_holder.h"
+#include "logfile/log.h"
 #include "logfile/logging.h"
+#include "mcp/mcp_state.h"
 
 #include <system_error>
 #include <thread>
@@ -33,6 +37,16 @@ void quit_waiter(App& app, std::shared_ptr<QuitGate> gate) {
 
 void mark_ready_to_quit(QuitGate& gate) {
     gate.ready.store(true);
+}
+
+void end_session_for_exit(App& app) {
+    auto auth = app.states.try_get<AuthState>();
+    auto holder = app.states.try_get<TenantContextHolder>();
+    if (!auth || !holder)
+        return;
+    auto ended = end_session(*auth, *holder, app.states.try_get<McpState>().get());
+    if (!ended)
+        log::warn(log::lib, "fin de session à la sortie : {}", auth_error_display(ended.error()));
 }
 
 } // namespace varelix

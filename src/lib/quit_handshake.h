@@ -33,4 +33,11 @@ void quit_waiter(App& app, std::shared_ptr<QuitGate> gate);
 // cmd_app_ready_to_quit's effect.
 void mark_ready_to_quit(QuitGate& gate);
 
+// The last step of every exit, once the event loop has ended: an open session ends as a
+// logout ends it (local endpoint stopped, key wiped, connections closed). It must run
+// before `exit`: SQLCipher frees its codec contexts in an atexit handler registered at the
+// first database open, which runs before the statics holding the session are destroyed,
+// and a connection closed after it reads freed memory. Nothing happens before setup ran.
+void end_session_for_exit(App& app);
+
 } // namespace varelix

@@ -1,6 +1,7 @@
 // Start-up order: logging, crash hook, first record, portable mode, managed state, the
 // context on an 8 MiB thread, the shell's build, then the event loop. Nothing here touches
 // the data folder, the log file or the database: the setup step does, once the loop runs.
+// After the loop, an open session ends before the process does.
 #include "lib/run.h"
 
 #include "app/app.h"
@@ -8,6 +9,7 @@
 #include "context/frontend_assets.h"
 #include "core/unicode_text.h"
 #include "lib/portable_mode.h"
+#include "lib/quit_handshake.h"
 #include "lib/setup.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
@@ -108,6 +110,7 @@ void run() {
     // this is a second launch, and to the setup step, which queues the files they name.
     SetupOptions options{portable.folder, process_arguments(), working_folder()};
     int code = shell.run(options.arguments, [&options] { return setup(app, options); });
+    end_session_for_exit(app);
     std::exit(code);
 }
 

@@ -6,6 +6,7 @@
 #include "auth/key_envelopes.h"
 #include "auth/session_end.h"
 #include "core/ids.h"
+#include "lib/quit_handshake.h"
 
 #include <gtest/gtest.h>
 
@@ -284,4 +285,23 @@ TEST(Logout, RunsTheSessionHooksInOrderWhileTheSessionIsOpenAndNoFailureStopsIt)
     EXPECT_EQ(ran, (std::vector<std::string>{"premier, session ouverte", "deuxième", "troisième"}));
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
     EXPECT_FALSE(f.holder().tenant_context_is_active());
+}
+
+// The program's exit closes the session's database before the libraries tear themselves
+// down; a pool still alive at that point would be closed by a static destructor after
+// SQLCipher's own atexit clean-up.
+TEST(Logout, TheExitEndsAnOpenSessionAndClosesItsDatabase) {
+    AccountFixture f;
+    end_session_for_exit(f.app()); // no session: nothing to do
+    f.create();
+    std::weak_ptr<db::ConnectionPool> pool = *auth_state_session_pool(f.auth());
+    ASSERT_FALSE(pool.expired());
+
+    end_session_for_exit(f.app());
+    EXPECT_TRUE(pool.expired());
+    EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
+    EXPECT_FALSE(f.holder().tenant_context_is_active());
+
+    App before_setup;
+    end_session_for_exit(before_setup);
 }

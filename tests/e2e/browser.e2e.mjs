@@ -122,10 +122,11 @@ describe("front end against the harness", () => {
       window.webkit = {
         messageHandlers: {
           invoke: {
+            // As the program's bridge answers: the value or the error inside the answer.
             postMessage: async (message) => {
               posted.push(message);
-              if (message.cmd === "cmd_fail") throw { kind: "NotFound", message: "absent" };
-              return 7;
+              if (message.cmd === "cmd_fail") return { err: { kind: "NotFound", message: "absent" } };
+              return { ok: 7 };
             },
           },
         },

@@ -23,10 +23,11 @@ function buildDir() {
   return dir;
 }
 
-/** Starts a harness; `stop()` ends it and removes its data folder. `files` are queued as
- * files named on the program's command line. */
-export async function startHarness({ files = [], fileLimit } = {}) {
-  const dataHome = mkdtempSync(path.join(tmpdir(), "varelix-e2e-data-"));
+/** Starts a harness; `stop()` ends it and removes its data folder, unless the caller gave
+ * `dataHome` (kept for a restart). `files` are queued as files named on the program's
+ * command line. */
+export async function startHarness({ files = [], fileLimit, dataHome: given } = {}) {
+  const dataHome = given ?? mkdtempSync(path.join(tmpdir(), "varelix-e2e-data-"));
   const token = randomBytes(32).toString("hex");
   const command = [path.join(buildDir(), "varelix-harness"), "--port", "0", "--token", token, ...files];
   // prlimit execs the harness, so the child's pid stays the harness's own.
@@ -78,7 +79,7 @@ export async function startHarness({ files = [], fileLimit } = {}) {
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
       await exited;
-      rmSync(dataHome, { recursive: true, force: true });
+      if (!given) rmSync(dataHome, { recursive: true, force: true });
     },
   };
 }

@@ -16,4 +16,4 @@ if [ ! -x "$build/varelix-harness" ]; then
 fi
 export VARELIX_BUILD_DIR="$build"
 cd "$here"
-exec node --test --test-concurrency=1 ./*.e2e.mjs
+exec node --test --test-concurrency=1 ./*.e2e.mjs ./flows/*.e2e.mjs

@@ -133,15 +133,15 @@ TEST(CspWindow, InlineScriptRunsOnlyWhenItsHashIsListed) {
 
 namespace {
 
-// The page's own call, awaited: {"ok": value} or {"err": error value}.
+// The page's own call, awaited: the bridge's answer {"ok": value} or {"err": error value}.
 std::string page_invoke(WebKitWebView* view, std::string const& cmd, std::string const& args_json) {
     struct Result {
         bool done = false;
         std::string json;
     } result;
-    std::string body = "try { return JSON.stringify({ok: await window.webkit.messageHandlers.invoke.postMessage("
+    std::string body = "try { return JSON.stringify(await window.webkit.messageHandlers.invoke.postMessage("
                        "{cmd: " + nlohmann::json(cmd).dump() + ", args: " + args_json +
-                       "})}); } catch (e) { return JSON.stringify({err: e}); }";
+                       "})); } catch (e) { return JSON.stringify({rejected: String(e)}); }";
     webkit_web_view_call_async_javascript_function(
         view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* async, gpointer data) {

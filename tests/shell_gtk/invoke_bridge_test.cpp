@@ -1,5 +1,5 @@
 // The invoke bridge in a real WebKitGTK view: a page's postMessage promise resolves with the
-// command's value and rejects with its error value itself (a JSON string or object), the
+// answer {"ok": value} or {"err": error value} (a JSON string or object), the
 // help window's calls and pages of another origin are refused, and events reach the page's
 // listener. Needs a display: tests/smoke/shell_bridge.sh runs it under xvfb-run; without a
 // display it skips.
@@ -70,12 +70,13 @@ protected:
         return view;
     }
 
-    // The page's own view of one call: {"ok": value} or {"err": rejection}, an Error
-    // rejection written as "Error: <message>".
+    // What the page's postMessage promise settles with: the answer {"ok": value} or {"err":
+    // error value}; a rejection, which the page's transport would not expect, as
+    // {"rejected": text}.
     Json page_call(WebKitWebView* view, std::string const& command, Json const& args) {
-        std::string body = "try { return {ok: await window.webkit.messageHandlers.invoke.postMessage(" +
+        std::string body = "try { return await window.webkit.messageHandlers.invoke.postMessage(" +
                            Json{{"cmd", command}, {"args", args}}.dump() +
-                           ")}; } catch (e) { return {err: e instanceof Error ? 'Error: ' + e.message : e}; }";
+                           "); } catch (e) { return {rejected: String(e)}; }";
         return run_script(view, body);
     }
 

@@ -8,6 +8,7 @@
 #include "logfile/logging.h"
 #include "opened_files/opened_files_queue.h"
 #include "platform/linux/app_icon.h"
+#include "platform/linux/automation.h"
 #include "platform/linux/invoke_bridge.h"
 #include "platform/linux/main_thread.h"
 #include "platform/own_origin.h"
@@ -151,6 +152,7 @@ std::expected<void, std::string> GtkShell::build() {
 int GtkShell::run(std::vector<std::string> const& arguments, SetupStep setup) {
     m_setup = std::move(setup);
     std::vector<std::string> owned = arguments.empty() ? std::vector<std::string>{"varelix"} : arguments;
+    m_automation = automation_requested(owned);
     std::vector<char*> argv;
     for (auto& argument : owned)
         argv.push_back(argument.data());
@@ -167,6 +169,8 @@ void GtkShell::on_startup() {
     webkit_security_manager_register_uri_scheme_as_secure(security, URI_SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, URI_SCHEME);
     create_main_window();
+    if (m_automation)
+        allow_automation(web_context, m_main_view);
 
     // A quit asked by the system goes through the same handshake as the tray's item, so the
     // pages' pending saves are not lost.
@@ -207,10 +211,11 @@ int GtkShell::on_command_line(void* command_line) {
     return 0;
 }
 
-WebKitWebView* GtkShell::new_web_view(std::string const& label) {
+WebKitWebView* GtkShell::new_web_view(std::string const& label, bool automated) {
     WebKitUserContentManager* manager = new_invoke_content_manager(m_app, label);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
-                                              "user-content-manager", manager, nullptr));
+                                              "user-content-manager", manager, "is-controlled-by-automation",
+                                              automated, nullptr));
     attach_invoke_view(manager, view);
     g_object_unref(manager);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
@@ -229,7 +234,7 @@ void GtkShell::create_main_window() {
     gtk_window_set_geometry_hints(GTK_WINDOW(m_main_window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
     g_signal_connect(m_main_window, "delete-event", G_CALLBACK(on_main_delete), nullptr);
 
-    m_main_view = new_web_view(MAIN_WINDOW_LABEL);
+    m_main_view = new_web_view(MAIN_WINDOW_LABEL, m_automation);
     g_signal_connect(m_main_view, "decide-policy", G_CALLBACK(on_main_decide_policy), nullptr);
     gtk_container_add(GTK_CONTAINER(m_main_window), GTK_WIDGET(m_main_view));
     gtk_widget_show(GTK_WIDGET(m_main_view));

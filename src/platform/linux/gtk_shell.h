@@ -3,7 +3,8 @@
 // and the help window, each a WebKitGTK view that loads the embedded front end through the
 // "varelix" URI scheme and reaches the commands through the invoke bridge; the tray icon,
 // the global quick-capture shortcut, and SIGTERM and the end of the session routed through
-// the quit handshake.
+// the quit handshake. Started with --automation (tests only), the main window follows a
+// WebDriver session (automation.h).
 #pragma once
 
 #include "app/app.h"
@@ -61,7 +62,8 @@ private:
     int on_command_line(void* command_line);
     void create_main_window();
     [[nodiscard]] std::expected<void, std::string> show_help_page(std::string const& url, std::string_view title);
-    [[nodiscard]] WebKitWebView* new_web_view(std::string const& label);
+    // A view `automated` is one a WebDriver session may drive (see automation.h).
+    [[nodiscard]] WebKitWebView* new_web_view(std::string const& label, bool automated = false);
 
     App& m_app;
     AppContext const& m_context;
@@ -73,6 +75,7 @@ private:
     WebKitWebView* m_help_view = nullptr;
     void* m_tray = nullptr;             // the AppIndicator, alive as long as the shell
     std::optional<int> m_exit_code;     // main thread only
+    bool m_automation = false;          // started for automated tests (--automation)
 };
 
 // Sends GLib, GTK and WebKit messages into the program's log pipeline.

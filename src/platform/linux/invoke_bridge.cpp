@@ -18,22 +18,6 @@ namespace varelix::platform {
 
 namespace {
 
-// The promise the page gets from postMessage settles with the whole answer; this script,
-// run at the start of every top-level page of our origin, turns {"ok": v} into a value and
-// {"err": e} into a rejection with e itself (WebKit can only reject with an Error text).
-constexpr char const* INVOKE_SHIM = R"JS((() => {
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const bridge = handlers && handlers.invoke;
-  if (!bridge) return;
-  const post = bridge.postMessage.bind(bridge);
-  Object.defineProperty(bridge, "postMessage", {
-    value: (message) => post(message).then((answer) => {
-      if (answer && Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
-      return answer ? answer.ok : undefined;
-    }),
-  });
-})();)JS";
-
 struct Bridge {
     App& app;
     std::string label;
@@ -158,13 +142,6 @@ WebKitUserContentManager* new_invoke_content_manager(App& app, std::string label
     g_signal_connect(manager, "script-message-with-reply-received::invoke", G_CALLBACK(on_invoke), bridge);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, INVOKE_HANDLER_NAME, nullptr);
 
-    std::string own_pages = std::string(OWN_ORIGIN) + "/*";
-    char const* allow_list[] = {own_pages.c_str(), nullptr};
-    WebKitUserScript* shim =
-        webkit_user_script_new(INVOKE_SHIM, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(manager, shim);
-    webkit_user_script_unref(shim);
     return manager;
 }
 

@@ -1,6 +1,9 @@
 // The invoke bridge: pages call `window.webkit.messageHandlers.invoke.postMessage({cmd,
-// args})` and get a promise that resolves with the command's value or rejects with its
-// error value. Events reach the pages through `window.__varelixEmit(event, payload)`.
+// args})` and get a promise that resolves with the answer {"ok": value} or {"err": error
+// value}; the page's transport (web/src/ipc/transport.ts) turns it into the value or a
+// rejection, as it does for the harness. WebKit can only reject with an Error text, so the
+// error value travels inside the answer. Events reach the pages through
+// `window.__varelixEmit(event, payload)`.
 //
 // WebKit does not say which frame posted a message, so the bridge holds the whole web view
 // to our own origin instead: a call is accepted only while the view shows a page of

@@ -45,6 +45,14 @@ describe("language detection", () => {
     expect(localStorage.getItem(LANGUAGE_KEY)).toBe("en");
   });
 
+  it("the page's lang follows the interface language", async () => {
+    setNavigatorLanguages(["en-GB"]);
+    const i18n = await createI18n(texts, ["common"]);
+    expect(document.documentElement.lang).toBe("en");
+    await i18n.changeLanguage("fr");
+    expect(document.documentElement.lang).toBe("fr");
+  });
+
   it("ignores a missing key silently and does not escape interpolated values", async () => {
     setNavigatorLanguages(["fr-FR"]);
     const i18n = await createI18n(async () => ({ greet: "Bonjour {{name}}" }), ["common"]);

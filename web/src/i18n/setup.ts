@@ -1,6 +1,6 @@
 // Interface language: detected from local storage, then the browser's language, then the
-// page's lang attribute, remembered in local storage; each namespace's texts are loaded
-// only when a screen first asks for them.
+// page's lang attribute, remembered in local storage and shown in the page's lang; each
+// namespace's texts are loaded only when a screen first asks for them.
 import i18next, { type i18n as I18n } from "i18next";
 import LanguageDetector from "i18next-browser-languagedetector";
 import resourcesToBackend from "i18next-resources-to-backend";
@@ -24,6 +24,11 @@ export async function createI18n(
 ): Promise<I18n> {
   const instance = i18next.createInstance();
   instance.use(LanguageDetector).use(resourcesToBackend(loader)).use(initReactI18next);
+  // The page's lang names the interface language (screen readers, hyphenation, fonts),
+  // from the first detection on.
+  instance.on("languageChanged", (language) => {
+    document.documentElement.lang = instance.resolvedLanguage ?? language;
+  });
   await instance.init({
     supportedLngs: [...LANGUAGES],
     nonExplicitSupportedLngs: true,

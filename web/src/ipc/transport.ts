@@ -16,11 +16,15 @@ export type Unlisten = () => void;
 export type TransportKind = "app" | "harness" | "none";
 
 interface InvokeHandler {
-  postMessage(message: { cmd: string; args: unknown }): Promise<unknown>;
+  postMessage(message: { cmd: string; args: unknown }): Promise<WireAnswer>;
 }
 
-/** The harness's answer to every call it could forward. */
-interface HarnessAnswer {
+/**
+ * The back end's answer to every call that reached it, from the WebKit handler and from the
+ * harness alike: the command's value, or its error value (WebKit could only reject with an
+ * Error text, so the error travels inside the answer).
+ */
+interface WireAnswer {
   ok?: unknown;
   err?: unknown;
 }
@@ -69,9 +73,12 @@ async function invokeOverHttp(name: string, args: TransportArgs): Promise<unknow
     throw new TransportError(`appel ${name} impossible : ${String(error)}`);
   }
   if (!response.ok) throw new TransportError(`appel ${name} refusé : HTTP ${response.status}`);
-  const answer = (await response.json()) as HarnessAnswer;
-  if (Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
-  return answer.ok;
+  return settle((await response.json()) as WireAnswer);
+}
+
+function settle(answer: WireAnswer): unknown {
+  if (answer && Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
+  return answer?.ok;
 }
 
 /**
@@ -82,7 +89,7 @@ async function invokeOverHttp(name: string, args: TransportArgs): Promise<unknow
  */
 export function invoke(name: string, args: TransportArgs = {}): Promise<unknown> {
   const handler = invokeHandler();
-  if (handler) return handler.postMessage({ cmd: name, args });
+  if (handler) return handler.postMessage({ cmd: name, args }).then(settle);
   if (transportKind() === "harness") return invokeOverHttp(name, args);
   return Promise.reject(new TransportError("aucun back end joignable depuis cette page"));
 }

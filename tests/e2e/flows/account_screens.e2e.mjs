@@ -1,77 +1,21 @@
-// Browser tests of the start-up gate and the account screens: the built front end in
-// Debian's Chromium, against the real back end through varelix-harness. Each screen is
-// photographed in the light and dark themes into artifacts/e2e/account_screens/.
+// The start-up gate and the account screens, on either target (target.mjs): the front end
+// against the real back end through the harness in Chromium, or the real program window.
+// Each screen is photographed in the light and dark themes into the target's artifacts.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { createRequire } from "node:module";
-import { randomBytes } from "node:crypto";
 import { mkdtemp, mkdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
-import { request } from "./harness.mjs";
+import { closeTargets, shotsDir, startApp } from "./target.mjs";
 
-const root = new URL("../..", import.meta.url).pathname;
-const { chromium } = createRequire(join(root, "web/package.json"))("playwright-core");
-const buildDir = process.env.VARELIX_BUILD_DIR ?? join(root, "build");
-const shots = join(root, "artifacts/e2e/account_screens");
+const shots = shotsDir("account_screens");
 const IDENTIFIER = "app.varelix.desktop";
 
 const EMAIL = "alice@example.com";
 const PASSWORD = "correct horse battery";
 const NAME = "Alice Martin";
 
-/** Starts the harness on a data home; resolves once it listens. */
-async function startHarness(dataHome) {
-  const token = randomBytes(16).toString("hex");
-  const child = spawn(join(buildDir, "varelix-harness"), ["--port", "0", "--token", token], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome },
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const firstLine = await new Promise((resolve, reject) => {
-    const lines = createInterface({ input: child.stdout });
-    lines.once("line", resolve);
-    child.once("exit", (code) => reject(new Error(`varelix-harness ended with ${code} before listening`)));
-  });
-  const match = /^listening on (http:\/\/127\.0\.0\.1:\d+)$/.exec(firstLine);
-  assert.ok(match, `unexpected first line: ${firstLine}`);
-  const port = Number(new URL(match[1]).port);
-  return {
-    url: `${match[1]}/?token=${token}`,
-    async invoke(name, args = {}) {
-      const headers = { Authorization: `Bearer ${token}`, "Content-Type": "application/json" };
-      return (await request({ port, method: "POST", path: `/invoke/${name}`, headers, body: JSON.stringify(args) })).body;
-    },
-    async stop() {
-      if (child.exitCode !== null) return;
-      const ended = new Promise((resolve) => child.once("exit", resolve));
-      child.kill("SIGTERM");
-      await ended;
-    },
-  };
-}
-
-let browser;
-async function newPage() {
-  browser ??= await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking"],
-  });
-  const context = await browser.newContext({ locale: "fr-FR", viewport: { width: 1200, height: 900 } });
-  const page = await context.newPage();
-  const calls = [];
-  page.on("request", (request) => {
-    const path = new URL(request.url()).pathname;
-    if (path.startsWith("/invoke/")) calls.push(decodeURIComponent(path.slice("/invoke/".length)));
-  });
-  page.on("pageerror", (error) => assert.fail(`page error: ${error.message}`));
-  return { page, calls };
-}
-
-after(async () => {
-  await browser?.close();
-});
+after(closeTargets);
 
 const theme = (page) => page.evaluate(() => document.documentElement.getAttribute("data-theme"));
 
@@ -113,22 +57,27 @@ async function assertLanguageSwitchChangesEveryText(page, unchanged = []) {
   const language = await page.evaluate(() => localStorage.getItem("varelix-language"));
   await page.getByTestId("language-switch").first().click();
   await page.waitForFunction((previous) => localStorage.getItem("varelix-language") !== previous, language);
+  await langFollows(page);
   const after = await visibleLines(page);
   const same = after.filter((line) => before.includes(line) && !unchanged.some((keep) => line.includes(keep)));
   assert.deepEqual(same, [], "texts left untranslated");
   await page.getByTestId("language-switch").first().click();
   await page.waitForFunction((previous) => localStorage.getItem("varelix-language") === previous, language);
+  await langFollows(page);
 }
+
+/** Waits until the page's lang names the interface language. */
+const langFollows = (page) =>
+  page.waitForFunction(() => document.documentElement.lang === localStorage.getItem("varelix-language"));
 
 const toastText = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
 
 describe("account screens", () => {
   it("first launch, phrase shown once, frame; after a restart login, wrong password, login", async () => {
     const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
-    let harness = await startHarness(dataHome);
+    let app = await startApp(dataHome);
     try {
-      const { page } = await newPage();
-      await page.goto(harness.url);
+      const { page } = app;
       await page.getByTestId("onboarding").waitFor();
       assert.equal(await page.evaluate(() => localStorage.getItem("varelix-language")), "fr");
 
@@ -198,35 +147,41 @@ describe("account screens", () => {
       await page.getByTestId("app-frame").waitFor();
       assert.equal(await page.getByTestId("recovery-phrase").count(), 0);
 
-      await harness.stop();
-      harness = await startHarness(dataHome);
-      const second = await newPage();
-      await second.page.addInitScript(() => localStorage.setItem("varelix.lastRoute", "settings"));
-      await second.page.goto(harness.url);
-      await second.page.getByTestId("login").waitFor();
-      await assertLanguageSwitchChangesEveryText(second.page, ["VARELIX"]);
-      await photograph(second.page, "login");
+      await app.stop();
+      app = await startApp(dataHome);
+      const second = app.page;
+      await second.getByTestId("login").waitFor();
+      await second.evaluate(() => localStorage.setItem("varelix.lastRoute", "settings"));
+      await second.reload();
+      await second.getByTestId("login").waitFor();
+      await assertLanguageSwitchChangesEveryText(second, ["VARELIX"]);
+      await photograph(second, "login");
 
-      await second.page.getByRole("button", { name: "Mot de passe oublié ?" }).click();
-      await second.page.getByTestId("recovery").waitFor();
-      await assertLanguageSwitchChangesEveryText(second.page, ["VARELIX"]);
-      await photograph(second.page, "recovery");
-      await second.page.getByRole("button", { name: "Retour à la connexion" }).click();
+      await second.getByRole("button", { name: "Mot de passe oublié ?" }).click();
+      await second.getByTestId("recovery").waitFor();
+      await assertLanguageSwitchChangesEveryText(second, ["VARELIX"]);
+      await photograph(second, "recovery");
+      await second.getByRole("button", { name: "Retour à la connexion" }).click();
 
-      await second.page.getByLabel("Adresse e-mail").fill(EMAIL);
-      await second.page.getByLabel("Mot de passe").fill("not the password");
-      await second.page.getByRole("button", { name: "Se connecter" }).click();
-      await toastText(second.page, "Adresse e-mail ou mot de passe incorrect.").waitFor();
-      assert.equal(await second.page.getByLabel("Mot de passe").inputValue(), "");
+      await second.getByLabel("Adresse e-mail").fill(EMAIL);
+      await second.getByLabel("Mot de passe").fill("not the password");
+      await second.getByRole("button", { name: "Se connecter" }).click();
+      await toastText(second, "Adresse e-mail ou mot de passe incorrect.").waitFor();
+      assert.equal(await second.getByLabel("Mot de passe").inputValue(), "");
 
-      await second.page.getByLabel("Mot de passe").fill(PASSWORD);
-      await second.page.getByRole("button", { name: "Se connecter" }).click();
-      await second.page.getByTestId("app-frame").waitFor();
+      await second.getByLabel("Mot de passe").fill(PASSWORD);
+      await second.getByRole("button", { name: "Se connecter" }).click();
+      await second.getByTestId("app-frame").waitFor();
       // A stored last route that is not one of the routes starts on home.
-      await second.page.getByTestId("module-home").waitFor();
-      assert.equal(await second.page.evaluate(() => localStorage.getItem("varelix.auth.lastEmail")), EMAIL);
+      await second.getByTestId("module-home").waitFor();
+      assert.equal(await second.evaluate(() => localStorage.getItem("varelix.auth.lastEmail")), EMAIL);
+
+      await second.getByTestId("profile-button").click();
+      await second.getByRole("button", { name: "Se déconnecter" }).click();
+      await second.getByTestId("login").waitFor();
+      assert.deepEqual((await app.invoke("cmd_auth_is_authenticated")).ok, false);
     } finally {
-      await harness.stop();
+      await app.stop();
       await rm(dataHome, { recursive: true, force: true });
     }
   });
@@ -236,28 +191,30 @@ describe("account screens", () => {
     await mkdir(join(dataHome, IDENTIFIER), { recursive: true });
     const absent = join(dataHome, "unplugged-volume", "varelix");
     await writeFile(join(dataHome, IDENTIFIER, "storage.json"), JSON.stringify({ version: 1, data_dir: absent }));
-    const harness = await startHarness(dataHome);
+    const app = await startApp(dataHome);
     try {
-      const info = await harness.invoke("cmd_storage_get_info");
+      const info = await app.invoke("cmd_storage_get_info");
       if (info.err?.message === "non implémenté") {
         t.skip("cmd_storage_get_info is not built yet");
         return;
       }
       assert.deepEqual([info.ok?.isCustom, info.ok?.dataDirAvailable], [true, false]);
-      const { page, calls } = await newPage();
-      await page.goto(harness.url);
+      const { page } = app;
       await page.getByTestId("storage-missing").waitFor();
       await page.getByText(absent).waitFor();
       await assertLanguageSwitchChangesEveryText(page, [absent, join(dataHome, IDENTIFIER)]);
       await photograph(page, "storage-missing");
+      const asked = async () => (await app.calls()).filter((name) => name === "cmd_storage_get_info").length;
+      const askedBefore = await asked();
       await page.getByRole("button", { name: "Réessayer" }).click();
       await page.getByTestId("storage-missing").waitFor();
-      assert.ok(calls.filter((name) => name === "cmd_storage_get_info").length >= 2);
-      assert.deepEqual(calls.filter((name) => name.startsWith("cmd_auth_")), []);
+      for (let i = 0; i < 100 && (await asked()) === askedBefore; i++) await new Promise((done) => setTimeout(done, 50));
+      assert.ok((await asked()) > askedBefore, "Réessayer asks again");
+      assert.deepEqual((await app.calls()).filter((name) => name.startsWith("cmd_auth_")), []);
       assert.equal(await page.getByRole("button", { name: "Utiliser ce dossier" }).isDisabled(), true);
       assert.equal(await page.getByRole("button", { name: "Revenir au dossier par défaut" }).isDisabled(), true);
     } finally {
-      await harness.stop();
+      await app.stop();
       await rm(dataHome, { recursive: true, force: true });
     }
   });

@@ -1,0 +1,275 @@
+// The program window seen through WebDriver with the part of Playwright's Page and Locator
+// the page flows use, so one flow runs unchanged against the harness in Chromium and
+// against the real window. Locators keep Playwright's meaning where the flows rely on it:
+// text and names match case-insensitively as substrings unless `exact`, actions wait until
+// exactly one visible element matches (more than one is an error), and getByRole and
+// getByLabel skip hidden elements.
+import { mkdir, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+
+const TIMEOUT_MS = 30_000;
+const POLL_MS = 50;
+
+const KEYS = { Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Control: "\uE009", Escape: "\uE00C", F1: "\uE031" };
+
+// Runs in the page: the elements a chain of locator steps designates, in document order,
+// each with whether it is visible and enabled.
+const RESOLVE = String.raw`
+const [steps] = arguments;
+const norm = (text) => (text ?? "").replace(/\s+/g, " ").trim();
+const matches = (text, wanted, exact) =>
+  exact ? norm(text) === norm(wanted) : norm(text).toLowerCase().includes(norm(wanted).toLowerCase());
+const visible = (el) => {
+  if (el.getClientRects().length === 0) return false;
+  return getComputedStyle(el).visibility !== "hidden";
+};
+const hidden = (el) => !visible(el) || el.closest("[aria-hidden=true]") !== null;
+const byIds = (ids) => ids.split(/\s+/).map((id) => document.getElementById(id)?.textContent ?? "").join(" ");
+const accessibleName = (el) => {
+  if (el.getAttribute("aria-labelledby")) return byIds(el.getAttribute("aria-labelledby"));
+  if (el.getAttribute("aria-label")) return el.getAttribute("aria-label");
+  if (el.tagName === "INPUT") return el.value;
+  return el.textContent;
+};
+const labelTexts = (el) => {
+  const texts = [...(el.labels ?? [])].map((label) => label.textContent);
+  if (el.getAttribute("aria-labelledby")) texts.push(byIds(el.getAttribute("aria-labelledby")));
+  if (el.getAttribute("aria-label")) texts.push(el.getAttribute("aria-label"));
+  return texts;
+};
+const IMPLICIT_ROLES = {
+  button: "button, input[type=button], input[type=submit], input[type=reset]",
+  link: "a[href]",
+  checkbox: "input[type=checkbox]",
+  heading: "h1, h2, h3, h4, h5, h6",
+  textbox: "input:not([type]), input[type=text], input[type=email], input[type=password], input[type=search], textarea",
+};
+const ofRole = (root, role) => {
+  const implicit = IMPLICIT_ROLES[role];
+  const found = [...root.querySelectorAll("[role]")].filter((el) => el.getAttribute("role") === role);
+  if (implicit) found.push(...[...root.querySelectorAll(implicit)].filter((el) => !el.hasAttribute("role")));
+  return found;
+};
+const SKIPPED = new Set(["SCRIPT", "STYLE", "HEAD", "TITLE", "NOSCRIPT", "HTML"]);
+const withText = (root, text, exact) => {
+  const found = [...root.querySelectorAll("*")].filter((el) => !SKIPPED.has(el.tagName) && matches(el.textContent, text, exact));
+  const inner = new Set(found);
+  // The innermost elements holding the text, as a reader points at it.
+  return found.filter((el) => ![...el.children].some((child) => inner.has(child)));
+};
+const descend = (root, step) => {
+  switch (step.kind) {
+    case "css": return [...root.querySelectorAll(step.selector)];
+    case "testId": return [...root.querySelectorAll("[data-testid]")].filter((el) => el.dataset.testid === step.id);
+    case "role": return ofRole(root, step.role).filter((el) => !hidden(el) && (step.name === undefined || matches(accessibleName(el), step.name, step.exact)));
+    case "label": return [...root.querySelectorAll("input, textarea, select, [aria-label], [aria-labelledby]")].filter((el) => !hidden(el) && labelTexts(el).some((text) => matches(text, step.text, step.exact)));
+    case "text": return withText(root, step.text, step.exact);
+  }
+  throw new Error("unknown locator step " + step.kind);
+};
+let found = [document.documentElement];
+for (const step of steps) {
+  if (step.kind === "first") found = found.slice(0, 1);
+  else if (step.kind === "hasText") found = found.filter((el) => matches(el.textContent, step.text, false));
+  else found = [...new Set(found.flatMap((root) => descend(root, step)))].sort((a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+}
+return found.map((el) => ({ el, visible: visible(el), enabled: !el.disabled && el.getAttribute("aria-disabled") !== "true" }));
+`;
+
+// Runs in the page: the field's value, and `value` as a fresh field of its type would hold it.
+const SANITIZED = `
+const [field, value] = arguments;
+if (field.tagName !== "INPUT") return [field.value, value];
+const probe = document.createElement("input");
+probe.type = field.type;
+probe.value = value;
+return [field.value, probe.value];
+`;
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** A function and its argument as a body WebDriver can run asynchronously. */
+function asyncBody(fn) {
+  return `const done = arguments[arguments.length - 1];
+Promise.resolve().then(() => (${fn})(arguments[0])).then(
+  (value) => done({ value: value === undefined ? null : value }),
+  (error) => done({ error: String(error && error.stack || error) }));`;
+}
+
+export class WindowLocator {
+  #page;
+  #steps;
+
+  constructor(page, steps) {
+    this.#page = page;
+    this.#steps = steps;
+  }
+
+  #then(step) {
+    return new WindowLocator(this.#page, [...this.#steps, step]);
+  }
+
+  get #name() {
+    return JSON.stringify(this.#steps);
+  }
+
+  locator(selector) {
+    return this.#then({ kind: "css", selector });
+  }
+  getByTestId(id) {
+    return this.#then({ kind: "testId", id });
+  }
+  getByRole(role, { name, exact = false } = {}) {
+    return this.#then({ kind: "role", role, name, exact });
+  }
+  getByLabel(text, { exact = false } = {}) {
+    return this.#then({ kind: "label", text, exact });
+  }
+  getByText(text, { exact = false } = {}) {
+    return this.#then({ kind: "text", text, exact });
+  }
+  filter({ hasText }) {
+    return this.#then({ kind: "hasText", text: hasText });
+  }
+  first() {
+    return this.#then({ kind: "first" });
+  }
+
+  #resolve() {
+    return this.#page.driver.execute(RESOLVE, [this.#steps]);
+  }
+
+  /** Waits for `accept(matches)` to hold; fails on more than one match unless `many`. */
+  async #waitFor(what, accept, { many = false } = {}) {
+    const deadline = Date.now() + TIMEOUT_MS;
+    for (;;) {
+      const found = await this.#resolve();
+      if (!many && found.length > 1) throw new Error(`strict mode: ${found.length} elements match ${this.#name}`);
+      if (accept(found)) return found;
+      if (Date.now() > deadline) throw await this.#page.failure(`timeout waiting for ${what}: ${this.#name}`);
+      await pause(POLL_MS);
+    }
+  }
+
+  #one(what, extra = () => true) {
+    return this.#waitFor(what, (found) => found.length === 1 && found[0].visible && extra(found[0])).then((found) => found[0].el);
+  }
+
+  async waitFor({ state = "visible" } = {}) {
+    if (state === "detached") await this.#waitFor("detached", (found) => found.length === 0, { many: true });
+    else if (state === "attached") await this.#waitFor("attached", (found) => found.length === 1);
+    else await this.#one("visible");
+  }
+
+  async count() {
+    return (await this.#resolve()).length;
+  }
+
+  /** Clicks the element once it is visible and enabled, again while something covers it. */
+  async click() {
+    const deadline = Date.now() + TIMEOUT_MS;
+    for (;;) {
+      const element = await this.#one("an enabled element", (match) => match.enabled);
+      try {
+        return await this.#page.driver.click(element);
+      } catch (error) {
+        const retry = ["element click intercepted", "stale element reference", "element not interactable"];
+        if (!retry.includes(error.error) || Date.now() > deadline) throw error;
+        await pause(POLL_MS);
+      }
+    }
+  }
+
+  /**
+   * Replaces the field's content as a user would: select all, delete, type `value`. (The
+   * protocol's "clear" sets the value without an input event, so a React field would put
+   * its old value back.)
+   */
+  async fill(value) {
+    const element = await this.#one("an editable element", (match) => match.enabled);
+    await this.#page.driver.type(element, `${KEYS.Control}a${KEYS.Control}${KEYS.Backspace}${value}`);
+    // The value as the field's type keeps it (an e-mail field drops outer spaces).
+    const [typed, expected] = await this.#page.driver.execute(SANITIZED, [element, value]);
+    if (typed !== expected) throw new Error(`fill: the field holds ${JSON.stringify(typed)}, not ${JSON.stringify(expected)}`);
+  }
+
+  async inputValue() {
+    const element = await this.#one("an input");
+    return this.#page.driver.execute("return arguments[0].value;", [element]);
+  }
+
+  async isDisabled() {
+    const [match] = await this.#waitFor("an element", (found) => found.length === 1);
+    return !match.enabled;
+  }
+}
+
+export class WindowPage {
+  #failures;
+
+  /** `failures`: the folder where the window is photographed when a wait fails. */
+  constructor(driver, failures) {
+    this.driver = driver;
+    this.#failures = failures;
+    this.keyboard = {
+      press: async (key) => {
+        if (!(key in KEYS)) throw new Error(`no WebDriver code for the key ${key}`);
+        await driver.pressKeys([KEYS[key]]);
+      },
+    };
+  }
+
+  locator(selector) {
+    return new WindowLocator(this, [{ kind: "css", selector }]);
+  }
+  getByTestId(id) {
+    return new WindowLocator(this, []).getByTestId(id);
+  }
+  getByRole(role, options) {
+    return new WindowLocator(this, []).getByRole(role, options);
+  }
+  getByLabel(text, options) {
+    return new WindowLocator(this, []).getByLabel(text, options);
+  }
+  getByText(text, options) {
+    return new WindowLocator(this, []).getByText(text, options);
+  }
+
+  /** An error for `message`, naming the photograph of the window taken as it happened. */
+  async failure(message) {
+    try {
+      await mkdir(this.#failures, { recursive: true });
+      const path = join(this.#failures, `${new Date().toISOString().replaceAll(":", "-")}.png`);
+      await this.screenshot({ path });
+      return new Error(`${message} (window: ${path})`);
+    } catch {
+      return new Error(message);
+    }
+  }
+
+  /** Runs `fn(arg)` in the page and resolves with its (awaited) result. */
+  async evaluate(fn, arg) {
+    const outcome = await this.driver.executeAsync(asyncBody(fn), [arg ?? null]);
+    if (outcome.error) throw new Error(`page script failed: ${outcome.error}`);
+    return outcome.value;
+  }
+
+  async waitForFunction(fn, arg) {
+    const deadline = Date.now() + TIMEOUT_MS;
+    while (!(await this.evaluate(fn, arg))) {
+      if (Date.now() > deadline) throw await this.failure(`timeout waiting for ${fn}`);
+      await pause(POLL_MS);
+    }
+  }
+
+  /** Reloads the page and waits until its document is complete again. */
+  async reload() {
+    await this.driver.refresh();
+    await this.waitForFunction(() => document.readyState === "complete");
+  }
+
+  /** Writes the window's visible content as PNG (the window has no page beyond it). */
+  async screenshot({ path }) {
+    await writeFile(path, await this.driver.screenshot());
+  }
+}
