@@ -10,6 +10,7 @@
 #include "core/time.h"
 #include "core/unicode_text.h"
 #include "db/database.h"
+#include "db/read_columns.h"
 
 #include <sqlite3.h>
 
@@ -80,15 +81,12 @@ std::expected<UserProfile, AuthError> read_profile(db::TenantScopedConn& conn, U
         return std::unexpected(AuthError::database("get_profile query: " + row.error().display()));
     if (!*row)
         return std::unexpected(AuthError::user_not_found());
-    auto name = (*row)->get<std::string>(0);
-    auto email = (*row)->get<std::string>(1);
-    auto created = (*row)->get<int64_t>(2);
-    auto updated = (*row)->get<int64_t>(3);
-    for (AppError const* fault : {name ? nullptr : &name.error(), email ? nullptr : &email.error(),
-                                  created ? nullptr : &created.error(), updated ? nullptr : &updated.error()})
-        if (fault)
-            return std::unexpected(AuthError::database("get_profile query: " + fault->display()));
-    return UserProfile{user_id, std::move(*name), std::move(*email), *created, *updated};
+    UserProfile profile;
+    profile.user_id = user_id;
+    auto read = db::read_columns(**row, profile.display_name, profile.email, profile.created_at, profile.updated_at);
+    if (!read)
+        return std::unexpected(AuthError::database("get_profile query: " + read.error().display()));
+    return profile;
 }
 
 // The data key behind `envelope`, opened with `secret`. A failed decryption is `refused`,

@@ -1,6 +1,8 @@
 // UserProfile's JSON form and the users-table statements of the account operations.
 #include "auth/user_profile.h"
 
+#include "db/read_columns.h"
+
 #include <sqlite3.h>
 
 namespace varelix {
@@ -18,17 +20,10 @@ constexpr std::string_view first_user_sql =
 
 std::expected<UserProfile, AppError> profile_from_row(db::Row const& row) {
     UserProfile out;
-    auto id = row.get<Uuid>(0);
-    if (!id) return std::unexpected(id.error());
-    auto name = row.get<std::string>(1);
-    if (!name) return std::unexpected(name.error());
-    auto email = row.get<std::string>(2);
-    if (!email) return std::unexpected(email.error());
-    auto created = row.get<int64_t>(3);
-    if (!created) return std::unexpected(created.error());
-    auto updated = row.get<int64_t>(4);
-    if (!updated) return std::unexpected(updated.error());
-    return UserProfile{*id, std::move(*name), std::move(*email), *created, *updated};
+    auto read = db::read_columns(row, out.user_id, out.display_name, out.email, out.created_at, out.updated_at);
+    if (!read)
+        return std::unexpected(read.error());
+    return out;
 }
 
 std::expected<std::optional<UserProfile>, AppError> first_profile(db::Connection& connection, std::string_view sql,

@@ -4,6 +4,7 @@
 #include "auth/auth_state.h"
 #include "core/json_util.h"
 #include "db/migrations.h"
+#include "db/read_columns.h"
 #include "ipc/command.h"
 #include "logfile/log.h"
 
@@ -109,25 +110,19 @@ std::expected<nlohmann::ordered_json, AppError> db_get_user(std::string_view id,
         return std::unexpected(row.error());
     if (!*row)
         return nlohmann::ordered_json(nullptr);
-    auto found_id = (*row)->get<Uuid>("id");
-    auto display_name = (*row)->get<std::string>("display_name");
-    auto email = (*row)->get<std::optional<std::string>>("email");
     // A row that does not read as {16-byte id, text, text or NULL} is a Db error.
-    std::optional<AppError> bad_column;
-    if (!found_id)
-        bad_column = found_id.error();
-    else if (!display_name)
-        bad_column = display_name.error();
-    else if (!email)
-        bad_column = email.error();
-    if (bad_column) {
-        log::error(db::db_target, "wardel_users : {}", bad_column->message);
-        return std::unexpected(*bad_column);
+    Uuid found_id{};
+    std::string display_name;
+    std::optional<std::string> email;
+    auto read = db::read_columns(**row, found_id, display_name, email);
+    if (!read) {
+        log::error(db::db_target, "wardel_users : {}", read.error().message);
+        return std::unexpected(read.error());
     }
     nlohmann::ordered_json reply;
-    reply["id"] = hyphenated(*found_id);
-    reply["display_name"] = *display_name;
-    reply["email"] = or_null(*email);
+    reply["id"] = hyphenated(found_id);
+    reply["display_name"] = display_name;
+    reply["email"] = or_null(email);
     return reply;
 }
 

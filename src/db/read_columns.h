@@ -15,7 +15,8 @@
 
 namespace varelix::db {
 
-// Db "Invalid UTF-8 text at index: 3, name: content_text" when the text is not UTF-8.
+// Db "Invalid UTF-8 text at index: 3, name: content_text" (logged) when the text is not
+// UTF-8.
 [[nodiscard]] std::expected<void, AppError> check_stored_text(Row const& row, size_t index, std::string const& text);
 
 namespace detail {

@@ -2,6 +2,7 @@
 #include "version_model/snapshot_model.h"
 
 #include "core/json_util.h"
+#include "db/read_columns.h"
 
 #include <utility>
 
@@ -34,25 +35,10 @@ std::expected<SnapshotKind, CommandError> snapshot_kind_or_manual(std::optional<
 
 std::expected<SnapshotSummary, AppError> map_snapshot_summary_row(db::Row const& row) {
     SnapshotSummary summary;
-    auto owner = row.get<std::string>(0);
-    if (!owner)
-        return std::unexpected(owner.error());
-    summary.owner_id = std::move(*owner);
-    int64_t* counts[] = {&summary.versions, &summary.milestones, &summary.variants};
-    for (size_t i = 0; i < 3; ++i) {
-        auto count = row.get<int64_t>(i + 1);
-        if (!count)
-            return std::unexpected(count.error());
-        *counts[i] = *count;
-    }
-    auto label = row.get<std::optional<std::string>>(4);
-    if (!label)
-        return std::unexpected(label.error());
-    summary.last_milestone = std::move(*label);
-    auto last_at = row.get<int64_t>(5);
-    if (!last_at)
-        return std::unexpected(last_at.error());
-    summary.last_at = *last_at;
+    auto read = db::read_columns(row, summary.owner_id, summary.versions, summary.milestones, summary.variants,
+                                 summary.last_milestone, summary.last_at);
+    if (!read)
+        return std::unexpected(read.error());
     return summary;
 }
 

@@ -1,4 +1,5 @@
 // The MCP bridge's dispatcher commands: stop, status and respond, through the dispatcher.
+#include "auth/account_fixture.h"
 #include "mcp/mcp_state.h"
 #include "support/session_fixture.h"
 
@@ -70,4 +71,16 @@ TEST(McpCommands, SessionIsNeededForStatusAndRespondButNotForStop) {
     EXPECT_EQ(f.error("cmd_mcp_status").dump(), denied);
     EXPECT_EQ(f.error("cmd_mcp_respond", {{"id", 1}, {"text", "x"}, {"isError", false}}).dump(), denied);
     EXPECT_TRUE(f.ok("cmd_mcp_stop").is_null());
+}
+
+TEST(McpCommands, LogoutStopsTheServerThroughTheHookSetupRegisters) {
+    varelix::testing::AccountFixture f;
+    f.create();
+    auto state = f.app().states.try_get<McpState>();
+    register_mcp_session_hooks(f.auth().session_hooks(), state);
+    bool stopped = false;
+    state->server = std::make_unique<FakeServer>(&stopped);
+    EXPECT_TRUE(f.ok("cmd_auth_logout").is_null());
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(state->server, nullptr);
 }
