@@ -11,6 +11,7 @@ import { ActionRow, type RowHandlers } from "./ActionRow";
 import { createAction, deleteAction, getStats, updateAction, type Action, type ActionStatus, type ListActionsFilter } from "./api";
 import { CreateDialog } from "./CreateDialog";
 import { FilterBar } from "./FilterBar";
+import { GroupDialog } from "./GroupDialog";
 import { ACTIONS_CHANGED, useActionList } from "./useActionList";
 import { InboxView, KanbanView, StatsView } from "./views";
 
@@ -36,6 +37,7 @@ export default function PlanActionPage() {
   const [filter, setFilter] = useState<ListActionsFilter>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [creating, setCreating] = useState(false);
+  const [grouping, setGrouping] = useState(false);
   const [orphans, setOrphans] = useState(0);
   const list = useActionList(filter);
   const inbox = useActionList(INBOX_FILTER, "created_at_desc");
@@ -96,15 +98,10 @@ export default function PlanActionPage() {
     changed();
   };
 
-  const groupAsProject = async () => {
+  const groupAsProject = async (name: string) => {
+    setGrouping(false);
     const chosen = list.actions.filter((a) => selected.has(a.id));
-    const name = window.prompt(t("group.name"), chosen[0]?.title ?? "");
-    if (name === null) return;
-    if (name.trim() === "") {
-      toast.error(t("dialog.titleRequired"));
-      return;
-    }
-    const project = await runCommand(() => createAction({ title: name.trim() }), { failureText: (e) => t(failureKey(e, "errors.group")) });
+    const project = await runCommand(() => createAction({ title: name }), { failureText: (e) => t(failureKey(e, "errors.group")) });
     if (!project.ok) return;
     for (const action of chosen) {
       const moved = await runCommand(() => updateAction(action.id, { parent_id: project.value.id }), { failureText: (e) => t(failureKey(e, "errors.group")) });
@@ -147,7 +144,7 @@ export default function PlanActionPage() {
           {selected.size > 0 && (
             <div className="flex items-center gap-2 rounded-md border border-line p-2 text-sm" data-testid="bulk-bar">
               <span className="flex-1">{t("bulk.selected", { count: selected.size })}</span>
-              <Button variant="secondary" disabled={selected.size < 2} onClick={() => void groupAsProject()}>{t("bulk.group")}</Button>
+              <Button variant="secondary" disabled={selected.size < 2} onClick={() => setGrouping(true)}>{t("bulk.group")}</Button>
               <Button variant="secondary" onClick={() => void bulk((id) => updateAction(id, { status: "done" }), "errors.update", "toast.markedDone")}>{t("bulk.done")}</Button>
               <Button variant="danger" onClick={() => void bulk(deleteAction, "errors.delete", "toast.bulkDeleted")}>{t("bulk.delete")}</Button>
               <Button variant="ghost" onClick={() => setSelected(new Set())}>{t("bulk.clear")}</Button>
@@ -174,6 +171,9 @@ export default function PlanActionPage() {
       {view === "inbox" && <InboxView actions={inbox.actions} onComplete={(a) => void setStatus(a, "done")} onDelete={(a) => void removeOne(a)} />}
 
       {creating && <CreateDialog onClose={() => setCreating(false)} onCreated={changed} />}
+      {grouping && (
+        <GroupDialog selected={list.actions.filter((a) => selected.has(a.id))} onCancel={() => setGrouping(false)} onConfirm={(name) => void groupAsProject(name)} />
+      )}
     </div>
   );
 }

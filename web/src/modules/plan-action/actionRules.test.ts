@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { activePreset, buildTree, DAY_MS, dueLabel, failureKey, presetFilter, startOfDay, toggleMember, togglePreset } from "./actionRules";
 import { createInput } from "./CreateDialog";
+import { suggestedProjectName } from "./GroupDialog";
 import type { Action } from "./api";
 
 const action = (id: string, parent_id: string | null = null): Action => ({
@@ -71,5 +72,14 @@ describe("failure texts and the create input", () => {
       status: "todo",
       priority: "high",
     });
+  });
+});
+
+describe("grouping into a project", () => {
+  it("suggests the most urgent title, the most recently changed first among equals", () => {
+    const high = { ...action("Haute ancienne"), priority: "high" as const, updated_at: 1 };
+    const highRecent = { ...action("Haute récente"), priority: "high" as const, updated_at: 5 };
+    expect(suggestedProjectName([action("Moyenne"), high, highRecent])).toBe("Haute récente");
+    expect(suggestedProjectName([])).toBe("");
   });
 });
