@@ -5,7 +5,6 @@
 #include "db/tenant_context_holder.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
-#include "mcp/mcp_state.h"
 
 #include <system_error>
 #include <thread>
@@ -44,7 +43,7 @@ void end_session_for_exit(App& app) {
     auto holder = app.states.try_get<TenantContextHolder>();
     if (!auth || !holder)
         return;
-    auto ended = end_session(*auth, *holder, app.states.try_get<McpState>().get());
+    auto ended = end_session(*auth, *holder);
     if (!ended)
         log::warn(log::lib, "fin de session à la sortie : {}", auth_error_display(ended.error()));
 }
