@@ -3,7 +3,6 @@
 
 #include "db/read_columns.h"
 
-#include <algorithm>
 
 namespace varelix::plan_action {
 
@@ -11,17 +10,11 @@ std::string_view status_name(ActionStatus status) { return status_names[static_c
 std::string_view priority_name(ActionPriority priority) { return priority_names[static_cast<size_t>(priority)]; }
 
 std::optional<ActionStatus> status_from_name(std::string_view name) {
-    auto it = std::ranges::find(status_names, name);
-    if (it == status_names.end())
-        return std::nullopt;
-    return static_cast<ActionStatus>(it - status_names.begin());
+    return from_name<ActionStatus>(status_names, name);
 }
 
 std::optional<ActionPriority> priority_from_name(std::string_view name) {
-    auto it = std::ranges::find(priority_names, name);
-    if (it == priority_names.end())
-        return std::nullopt;
-    return static_cast<ActionPriority>(it - priority_names.begin());
+    return from_name<ActionPriority>(priority_names, name);
 }
 
 std::expected<Action, AppError> map_action_row(db::Row const& row) {

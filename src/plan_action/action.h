@@ -21,6 +21,16 @@ enum class ActionPriority { Critical, High, Medium, Low };
 inline constexpr std::array<std::string_view, 5> status_names{"todo", "in_progress", "waiting", "done", "cancelled"};
 inline constexpr std::array<std::string_view, 4> priority_names{"critical", "high", "medium", "low"};
 
+// The value of a closed vocabulary whose texts are `names`, in declaration order; nothing
+// for any other text (exact, case-sensitive).
+template <typename E, size_t N>
+[[nodiscard]] std::optional<E> from_name(std::array<std::string_view, N> const& names, std::string_view text) {
+    for (size_t i = 0; i < N; ++i)
+        if (names[i] == text)
+            return static_cast<E>(i);
+    return std::nullopt;
+}
+
 [[nodiscard]] std::string_view status_name(ActionStatus status);
 [[nodiscard]] std::string_view priority_name(ActionPriority priority);
 // Exact, case-sensitive; nothing for any other text.

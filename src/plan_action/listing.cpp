@@ -3,6 +3,7 @@
 
 #include "db/sql_text.h"
 #include "plan_action/cursor.h"
+#include "plan_action/rows.h"
 
 #include <nlohmann/json.hpp>
 
@@ -125,10 +126,7 @@ db::Params statement_params(ListActionsFilter const& f, std::optional<Cursor> co
 std::string_view sort_name(ListActionsSort sort) { return sort_names[static_cast<size_t>(sort)]; }
 
 std::optional<ListActionsSort> sort_from_name(std::string_view name) {
-    auto it = std::ranges::find(sort_names, name);
-    if (it == sort_names.end())
-        return std::nullopt;
-    return static_cast<ListActionsSort>(it - sort_names.begin());
+    return from_name<ListActionsSort>(sort_names, name);
 }
 
 std::expected<ActionPage, PlanActionError> list_actions(db::TenantScopedConn& conn, ListActionsRequest const& request) {
@@ -147,14 +145,11 @@ std::expected<ActionPage, PlanActionError> list_actions(db::TenantScopedConn& co
     auto rows = conn.query(statement_of(sort), statement_params(request.filter, cursor, limit));
     if (!rows)
         return std::unexpected(rows.error());
+    auto actions = map_rows(*rows, map_action_row);
+    if (!actions)
+        return std::unexpected(actions.error());
     ActionPage page;
-    page.actions.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto action = map_action_row(row);
-        if (!action)
-            return std::unexpected(action.error());
-        page.actions.push_back(std::move(*action));
-    }
+    page.actions = std::move(*actions);
     if (page.actions.size() > limit) {
         page.actions.resize(limit);
         page.has_more = true;

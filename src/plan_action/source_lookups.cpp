@@ -2,6 +2,7 @@
 #include "plan_action/source_lookups.h"
 
 #include "db/sql_text.h"
+#include "plan_action/rows.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,15 +94,10 @@ list_sources_for_actions(db::TenantScopedConn& conn, std::vector<std::string> co
     auto rows = conn.query(sources_for_actions_sql, {{":aids_json", json_array_text(action_ids)}});
     if (!rows)
         return std::unexpected(rows.error());
-    std::vector<ActionSource> sources;
-    sources.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto source = map_source_row(row);
-        if (!source)
-            return std::unexpected(source.error());
-        sources.push_back(std::move(*source));
-    }
-    for (auto& source : sources)
+    auto sources = map_rows(*rows, map_source_row);
+    if (!sources)
+        return std::unexpected(sources.error());
+    for (auto& source : *sources)
         if (auto found = at.find(source.action_id); found != at.end())
             answer[found->second].second.push_back(std::move(source));
     return std::move(answer);
@@ -143,15 +139,10 @@ std::expected<std::vector<Action>, PlanActionError> list_actions_by_source(db::T
     auto rows = conn.query(actions_by_source_sql, {{":st", source_type}, {":sid", source_id}});
     if (!rows)
         return std::unexpected(rows.error());
-    std::vector<Action> actions;
-    actions.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto action = map_action_row(row);
-        if (!action)
-            return std::unexpected(action.error());
-        actions.push_back(std::move(*action));
-    }
-    return actions;
+    auto actions = map_rows(*rows, map_action_row);
+    if (!actions)
+        return std::unexpected(actions.error());
+    return std::move(*actions);
 }
 
 } // namespace varelix::plan_action

@@ -5,6 +5,7 @@
 #include "db/sql_text.h"
 #include "plan_action/action_rules.h"
 #include "plan_action/actions.h"
+#include "plan_action/rows.h"
 
 #include <string>
 
@@ -124,15 +125,10 @@ std::expected<std::vector<ActionSource>, PlanActionError> list_sources_for_actio
     auto rows = conn.query(list_sources_sql, {{":action_id", action_id}});
     if (!rows)
         return std::unexpected(rows.error());
-    std::vector<ActionSource> out;
-    out.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto source = map_source_row(row);
-        if (!source)
-            return std::unexpected(source.error());
-        out.push_back(std::move(*source));
-    }
-    return out;
+    auto sources = map_rows(*rows, map_source_row);
+    if (!sources)
+        return std::unexpected(sources.error());
+    return std::move(*sources);
 }
 
 } // namespace varelix::plan_action

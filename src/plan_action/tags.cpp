@@ -4,6 +4,7 @@
 #include "core/time.h"
 #include "plan_action/action_rules.h"
 #include "plan_action/actions.h"
+#include "plan_action/rows.h"
 
 namespace varelix::plan_action {
 
@@ -30,15 +31,10 @@ std::expected<std::vector<std::string>, PlanActionError> labels(db::TenantScoped
     auto rows = conn.query(sql, params);
     if (!rows)
         return std::unexpected(rows.error());
-    std::vector<std::string> out;
-    out.reserve(rows->size());
-    for (auto const& row : *rows) {
-        auto tag = row.get<std::string>(0);
-        if (!tag)
-            return std::unexpected(tag.error());
-        out.push_back(std::move(*tag));
-    }
-    return out;
+    auto tags = map_rows(*rows, [](db::Row const& row) { return row.get<std::string>(0); });
+    if (!tags)
+        return std::unexpected(tags.error());
+    return std::move(*tags);
 }
 
 } // namespace
