@@ -6,6 +6,7 @@ import { toast } from "sonner";
 import { Button, TextArea, TextField } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { failureKey, PRIORITIES, STATUSES } from "./actionRules";
+import { ModalForm } from "./ModalForm";
 import { createAction, type ActionInput, type ActionPriority, type ActionStatus } from "./api";
 
 /** The input the dialog sends: trimmed texts, an empty description or due date left out. */
@@ -19,6 +20,21 @@ export function createInput(fields: { title: string; description: string; status
     ...(description ? { description } : {}),
     ...(Number.isFinite(due) ? { due_date: due } : {}),
   };
+}
+
+function ChoiceField<T extends string>({ label, value, values, text, onChange }: { label: string; value: T; values: readonly T[]; text(value: T): string; onChange(value: T): void }) {
+  return (
+    <label className="flex flex-col gap-1 text-sm font-medium">
+      {label}
+      <select value={value} onChange={(e) => onChange(e.target.value as T)} className="rounded-md border border-line bg-panel p-1.5">
+        {values.map((v) => (
+          <option key={v} value={v}>
+            {text(v)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
 }
 
 export function CreateDialog({ onClose, onCreated }: { onClose(): void; onCreated(): void }) {
@@ -47,41 +63,16 @@ export function CreateDialog({ onClose, onCreated }: { onClose(): void; onCreate
   };
 
   return (
-    <div className="fixed inset-0 z-40 flex items-center justify-center bg-black/30">
-      <div role="dialog" aria-label={t("dialog.createTitle")} className="w-[28rem] rounded-lg bg-panel p-5 shadow-lg">
-        <h2 className="mb-3 text-lg font-semibold">{t("dialog.createTitle")}</h2>
-        <form
-          className="flex flex-col gap-3"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void submit();
-          }}
-        >
-          <TextField label={t("dialog.title")} value={title} problem={problem} autoFocus onChange={(e) => setTitle(e.target.value)} />
-          <TextArea label={t("dialog.description")} value={description} onChange={(e) => setDescription(e.target.value)} />
-          <label className="flex flex-col gap-1 text-sm font-medium">
-            {t("dialog.status")}
-            <select value={status} onChange={(e) => setStatus(e.target.value as ActionStatus)} className="rounded-md border border-line bg-panel p-1.5">
-              {STATUSES.map((s) => (
-                <option key={s} value={s}>{t(`status.${s}`)}</option>
-              ))}
-            </select>
-          </label>
-          <label className="flex flex-col gap-1 text-sm font-medium">
-            {t("dialog.priority")}
-            <select value={priority} onChange={(e) => setPriority(e.target.value as ActionPriority)} className="rounded-md border border-line bg-panel p-1.5">
-              {PRIORITIES.map((p) => (
-                <option key={p} value={p}>{t(`priority.${p}`)}</option>
-              ))}
-            </select>
-          </label>
-          <TextField label={t("dialog.due")} type="datetime-local" value={due} onChange={(e) => setDue(e.target.value)} />
-          <div className="flex justify-end gap-2">
-            <Button variant="secondary" onClick={onClose}>{t("dialog.cancel")}</Button>
-            <Button type="submit" disabled={busy}>{t("dialog.create")}</Button>
-          </div>
-        </form>
+    <ModalForm title={t("dialog.createTitle")} onSubmit={() => void submit()}>
+      <TextField label={t("dialog.title")} value={title} problem={problem} autoFocus onChange={(e) => setTitle(e.target.value)} />
+      <TextArea label={t("dialog.description")} value={description} onChange={(e) => setDescription(e.target.value)} />
+      <ChoiceField<ActionStatus> label={t("dialog.status")} value={status} values={STATUSES} text={(s) => t(`status.${s}`)} onChange={setStatus} />
+      <ChoiceField<ActionPriority> label={t("dialog.priority")} value={priority} values={PRIORITIES} text={(p) => t(`priority.${p}`)} onChange={setPriority} />
+      <TextField label={t("dialog.due")} type="datetime-local" value={due} onChange={(e) => setDue(e.target.value)} />
+      <div className="flex justify-end gap-2">
+        <Button variant="secondary" onClick={onClose}>{t("dialog.cancel")}</Button>
+        <Button type="submit" disabled={busy}>{t("dialog.create")}</Button>
       </div>
-    </div>
+    </ModalForm>
   );
 }

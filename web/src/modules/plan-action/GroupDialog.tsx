@@ -6,6 +6,7 @@ import { useTranslation } from "react-i18next";
 import { Button, TextField } from "../../ui/controls";
 import { PRIORITIES } from "./actionRules";
 import type { Action } from "./api";
+import { ModalForm } from "./ModalForm";
 
 export function suggestedProjectName(selected: readonly Action[]): string {
   const ranked = [...selected].sort(
@@ -19,24 +20,18 @@ export function GroupDialog({ selected, onCancel, onConfirm }: { selected: reado
   const [name, setName] = useState(() => suggestedProjectName(selected));
   const [problem, setProblem] = useState<string | null>(null);
   return (
-    <div className="fixed inset-0 z-40 flex items-center justify-center bg-black/30">
-      <div role="dialog" aria-label={t("group.title")} className="w-[26rem] rounded-lg bg-panel p-5 shadow-lg">
-        <h2 className="mb-3 text-lg font-semibold">{t("group.title")}</h2>
-        <form
-          className="flex flex-col gap-3"
-          onSubmit={(event) => {
-            event.preventDefault();
-            if (name.trim() === "") setProblem(t("dialog.titleRequired"));
-            else onConfirm(name.trim());
-          }}
-        >
-          <TextField label={t("group.name")} value={name} problem={problem} autoFocus onChange={(e) => setName(e.target.value)} />
-          <div className="flex justify-end gap-2">
-            <Button variant="secondary" onClick={onCancel}>{t("dialog.cancel")}</Button>
-            <Button type="submit">{t("group.confirm")}</Button>
-          </div>
-        </form>
+    <ModalForm
+      title={t("group.title")}
+      onSubmit={() => {
+        if (name.trim() === "") setProblem(t("dialog.titleRequired"));
+        else onConfirm(name.trim());
+      }}
+    >
+      <TextField label={t("group.name")} value={name} problem={problem} autoFocus onChange={(e) => setName(e.target.value)} />
+      <div className="flex justify-end gap-2">
+        <Button variant="secondary" onClick={onCancel}>{t("dialog.cancel")}</Button>
+        <Button type="submit">{t("group.confirm")}</Button>
       </div>
-    </div>
+    </ModalForm>
   );
 }

@@ -8,6 +8,7 @@ import { Button, TextField } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { failureKey } from "./actionRules";
 import { createAction } from "./api";
+import { ModalForm } from "./ModalForm";
 import { ACTIONS_CHANGED } from "./useActionList";
 
 export const ACTION_CAPTURE = "varelix:action-capture";
@@ -39,24 +40,13 @@ export default function QuickCapture({ onClose }: { onClose(): void }) {
   };
 
   return (
-    <div className="fixed inset-0 z-50 flex items-start justify-center bg-black/30 pt-24">
-      <div role="dialog" aria-label={t("capture.title")} className="w-[28rem] rounded-lg bg-panel p-5 shadow-lg">
-        <h2 className="text-lg font-semibold">{t("capture.title")}</h2>
-        <p className="mb-3 text-sm text-muted">{t("capture.noAnchor")}</p>
-        <form
-          className="flex flex-col gap-3"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void submit();
-          }}
-        >
-          <TextField label={t("capture.field")} value={title} autoFocus onChange={(e) => setTitle(e.target.value)} />
-          <div className="flex justify-end gap-2">
-            <Button variant="secondary" onClick={onClose}>{t("dialog.cancel")}</Button>
-            <Button type="submit" disabled={busy || title.trim() === ""}>{busy ? t("capture.creating") : t("dialog.create")}</Button>
-          </div>
-        </form>
+    <ModalForm title={t("capture.title")} atTop onSubmit={() => void submit()}>
+      <p className="text-sm text-muted">{t("capture.noAnchor")}</p>
+      <TextField label={t("capture.field")} value={title} autoFocus onChange={(e) => setTitle(e.target.value)} />
+      <div className="flex justify-end gap-2">
+        <Button variant="secondary" onClick={onClose}>{t("dialog.cancel")}</Button>
+        <Button type="submit" disabled={busy || title.trim() === ""}>{busy ? t("capture.creating") : t("dialog.create")}</Button>
       </div>
-    </div>
+    </ModalForm>
   );
 }
