@@ -15,6 +15,12 @@
 
 namespace varelix {
 
+// A closed session answers SessionRequired, a job that fails to answer "task join: …".
+template <>
+struct TenantWire<PlanActionError> {
+    static constexpr JoinFailure join_failure = JOIN_FAILURE;
+};
+
 namespace {
 
 using namespace plan_action;

@@ -4,8 +4,6 @@
 #pragma once
 
 #include "core/app_error.h"
-#include "ipc/reply.h"
-#include "ipc/tenant_job.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,11 +27,6 @@ struct PlanActionError {
 };
 
 [[nodiscard]] char const* kind_name(PlanActionError::Kind kind);
-
-template <>
-struct TenantWire<PlanActionError> {
-    static constexpr JoinFailure join_failure = JOIN_FAILURE;
-};
 
 namespace plan_action {
 

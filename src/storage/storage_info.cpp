@@ -1,9 +1,8 @@
 // storage_info: the folders of this run and what the default folder still holds.
 #include "storage/storage_info.h"
 
-#include "opened_files/launch_files.h"
-#include "storage/residual_cleanup.h"
 #include "core/unicode_text.h"
+#include "storage/residual_cleanup.h"
 #include "storage/storage_entries.h"
 
 #include <algorithm>
