@@ -1,6 +1,7 @@
-// The action-plan page's main path on either target (target.mjs): create an action in the
-// dialog, group two actions into a project, complete one, filter by status, page through
-// more than one page, and capture an action from anywhere with Ctrl+Shift+A. Screens are
+// The action-plan page's main path on either target (target.mjs): create a tagged action in
+// the dialog, group two actions into a project, complete one, filter by status, page
+// through more than one page, undo a deletion, and capture an action from anywhere with
+// Ctrl+Shift+A. Screens are
 // kept in the target's artifacts.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -57,11 +58,15 @@ describe("action plan page", () => {
       await page.getByRole("button", { name: "Nouvelle action", exact: true }).click();
       await page.getByRole("dialog", { name: "Nouvelle action" }).waitFor();
       await page.getByLabel("Titre").fill("Préparer la réunion");
+      await page.getByLabel("Tags").fill("urgent");
+      await page.keyboard.press("Enter");
+      await page.getByRole("button", { name: "Retirer le tag urgent" }).waitFor();
       await shoot(page, "create-dialog");
       await page.getByRole("button", { name: "Créer", exact: true }).click();
       await toastText(page, "Action créée").waitFor();
       await rowCount(page, 50);
       await page.getByText("Préparer la réunion").waitFor();
+      await page.getByTestId("row-tag").filter({ hasText: "urgent" }).waitFor();
 
       // Nest: select it and a seeded action, group them under a new project.
       await page.getByRole("checkbox", { name: "Sélectionner « Préparer la réunion »" }).click();
@@ -94,6 +99,17 @@ describe("action plan page", () => {
       await shoot(page, "filtered-done");
       await page.getByRole("button", { name: "Réinitialiser" }).click();
       await rowCount(page, 50);
+
+      // Delete one action and take the deletion back.
+      await page.getByRole("checkbox", { name: "Sélectionner « Tâche 01 »" }).click();
+      await page.getByRole("button", { name: "Supprimer", exact: true }).click();
+      await toastText(page, "1 action supprimée").waitFor();
+      await page.waitForFunction(() => !document.body.innerText.includes("Tâche 01"));
+      await page.getByRole("button", { name: "Annuler", exact: true }).click();
+      // Created again with a new id, it sorts last among the low ones: on the second page.
+      await rowCount(page, 50);
+      await page.getByRole("button", { name: "Charger plus" }).click();
+      await page.getByText("Tâche 01").waitFor();
 
       // Capture from anywhere: the home page, Ctrl+Shift+A.
       await page.getByTestId("nav-home").click();

@@ -5,13 +5,17 @@ import { useTranslation } from "react-i18next";
 import { Check, ChevronDown, ChevronRight } from "lucide-react";
 import type { TreeNode } from "./actionRules";
 import { dueLabel, isOverdue, type DueLabel } from "./actionRules";
-import type { Action } from "./api";
+import type { Action, ActionSource } from "./api";
+import { SourceChip } from "./SourceChip";
 
 export interface RowHandlers {
   readonly now: number;
   readonly selected: ReadonlySet<string>;
+  readonly tags: ReadonlyMap<string, readonly string[]>;
+  readonly sources: Readonly<Record<string, readonly ActionSource[]>>;
   toggleSelected(id: string): void;
   toggleDone(action: Action): void;
+  edit(action: Action): void;
 }
 
 export function useDueText() {
@@ -34,6 +38,7 @@ export function ActionRow({ node, level, handlers }: { node: TreeNode; level: nu
   const [folded, setFolded] = useState(false);
   const { action } = node;
   const done = action.status === "done";
+  const tags = handlers.tags.get(action.id) ?? [];
   return (
     <li>
       <div className="flex items-center gap-2 border-b border-line py-1.5" style={{ paddingLeft: level * 16 }} data-testid="action-row">
@@ -58,7 +63,17 @@ export function ActionRow({ node, level, handlers }: { node: TreeNode; level: nu
         >
           {done && <Check size={10} />}
         </button>
-        <span className={`flex-1 ${done ? "text-muted line-through" : ""}`}>{action.title}</span>
+        <button type="button" className="flex min-w-0 flex-1 flex-col text-left" onClick={() => handlers.edit(action)}>
+          <span className={done ? "text-muted line-through" : ""}>{action.title}</span>
+          {action.description && <span className="line-clamp-2 text-xs text-muted">{action.description}</span>}
+        </button>
+        {tags.slice(0, 3).map((tag) => (
+          <span key={tag} className="rounded bg-page px-1.5 text-xs" data-testid="row-tag">
+            {tag}
+          </span>
+        ))}
+        {tags.length > 3 && <span className="text-xs text-muted">+{tags.length - 3}</span>}
+        <SourceChip sources={handlers.sources[action.id] ?? []} />
         <span className="rounded bg-page px-1.5 text-xs">{t(`priority.${action.priority}`)}</span>
         <span className={`text-xs ${isOverdue(action, handlers.now) ? "text-danger" : "text-muted"}`}>{dueText(dueLabel(action, handlers.now))}</span>
       </div>

@@ -8,8 +8,10 @@ import { Button } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { buildTree, failureKey } from "./actionRules";
 import { ActionRow, type RowHandlers } from "./ActionRow";
+import { ActionDialog, type Editing } from "./ActionDialog";
 import { createAction, deleteAction, getStats, updateAction, type Action, type ActionStatus, type ListActionsFilter } from "./api";
-import { CreateDialog } from "./CreateDialog";
+import { recreateInput } from "./linkRules";
+import { useActionDetails } from "./useActionDetails";
 import { FilterBar } from "./FilterBar";
 import { GroupDialog } from "./GroupDialog";
 import { ACTIONS_CHANGED, useActionList } from "./useActionList";
@@ -36,12 +38,14 @@ export default function PlanActionPage() {
   const [view, setView] = useState<View>("list");
   const [filter, setFilter] = useState<ListActionsFilter>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
-  const [creating, setCreating] = useState(false);
+  const [dialog, setDialog] = useState<{ editing: Editing | null } | null>(null);
   const [grouping, setGrouping] = useState(false);
   const [orphans, setOrphans] = useState(0);
   const list = useActionList(filter);
   const inbox = useActionList(INBOX_FILTER, "created_at_desc");
   const tree = useMemo(() => buildTree(list.actions), [list.actions]);
+  const details = useActionDetails(list.actions);
+  const inboxDetails = useActionDetails(inbox.actions);
 
   useEffect(() => {
     getStats().then((stats) => setOrphans(stats.orphan_count), () => setOrphans(0));
@@ -49,7 +53,7 @@ export default function PlanActionPage() {
 
   useEffect(() => {
     const openInbox = () => setView("inbox");
-    const openCreate = () => setCreating(true);
+    const openCreate = () => setDialog({ editing: null });
     window.addEventListener(OPEN_INBOX, openInbox);
     window.addEventListener(QUICK_CREATE, openCreate);
     return () => {
@@ -68,9 +72,15 @@ export default function PlanActionPage() {
     [changed, t],
   );
 
+  const edit = (action: Action, from: typeof details) =>
+    setDialog({ editing: { action, tags: from.tags.get(action.id) ?? [], sources: from.sources[action.id] ?? [] } });
+
   const handlers: RowHandlers = {
     now,
     selected,
+    tags: details.tags,
+    sources: details.sources,
+    edit: (action) => edit(action, details),
     toggleSelected: (id) =>
       setSelected((current) => {
         const next = new Set(current);
@@ -85,16 +95,43 @@ export default function PlanActionPage() {
     setFilter(next);
   };
 
-  /** Works through the selection one action at a time; stops at the first failure. */
-  const bulk = async (step: (id: string) => Promise<unknown>, operationKey: string, doneKey: string) => {
-    let count = 0;
-    for (const id of selected) {
-      const outcome = await runCommand(() => step(id), { failureText: (e) => t(failureKey(e, operationKey)) });
+  /** Creates the deleted actions again, in order, parents before the children they had. */
+  const undoDeletion = async (deleted: readonly Action[]) => {
+    const recreated = new Map<string, string>();
+    for (const action of deleted) {
+      const outcome = await runCommand(() => createAction(recreateInput(action, recreated)), { failureText: (e) => t(failureKey(e, "errors.create")) });
       if (!outcome.ok) break;
-      count += 1;
+      recreated.set(action.id, outcome.value.id);
     }
-    if (count > 0) toast.success(t(doneKey, { count }));
+    changed();
+  };
+
+  const offerUndo = (text: string, deleted: readonly Action[]) =>
+    toast.success(text, { duration: 8_000, action: { label: t("toast.undo"), onClick: () => void undoDeletion(deleted) } });
+
+  /** Works through the selection one action at a time; stops at the first failure. */
+  const bulk = async (step: (action: Action) => Promise<unknown>, operationKey: string, doneKey: string): Promise<Action[]> => {
+    const done: Action[] = [];
+    for (const action of list.actions.filter((a) => selected.has(a.id))) {
+      const outcome = await runCommand(() => step(action), { failureText: (e) => t(failureKey(e, operationKey)) });
+      if (!outcome.ok) break;
+      done.push(action);
+    }
+    if (done.length > 0 && doneKey !== "") toast.success(t(doneKey, { count: done.length }));
     setSelected(new Set());
+    changed();
+    return done;
+  };
+
+  const bulkDelete = async () => {
+    const deleted = await bulk((a) => deleteAction(a.id), "errors.delete", "");
+    if (deleted.length > 0) offerUndo(t("toast.bulkDeleted", { count: deleted.length }), deleted);
+  };
+
+  const fileUnder = async (action: Action, project: Action) => {
+    const outcome = await runCommand(() => updateAction(action.id, { parent_id: project.id }), { failureText: (e) => t(failureKey(e, "errors.update")) });
+    if (!outcome.ok) return;
+    toast.success(t("toast.filed", { project: project.title }));
     changed();
   };
 
@@ -115,7 +152,15 @@ export default function PlanActionPage() {
   const removeOne = async (action: Action) => {
     const outcome = await runCommand(() => deleteAction(action.id), { failureText: (e) => t(failureKey(e, "errors.delete")) });
     if (outcome.ok) {
-      toast.success(t("toast.deleted"));
+      offerUndo(t("toast.deleted"), [action]);
+      changed();
+    }
+  };
+
+  const completeOne = async (action: Action) => {
+    const outcome = await runCommand(() => updateAction(action.id, { status: "done" }), { failureText: (e) => t(failureKey(e, "errors.update")) });
+    if (outcome.ok) {
+      toast.success(t("toast.completed"));
       changed();
     }
   };
@@ -132,7 +177,7 @@ export default function PlanActionPage() {
             </Button>
           ))}
         </div>
-        <Button onClick={() => setCreating(true)}>{t("actions.new")}</Button>
+        <Button onClick={() => setDialog({ editing: null })}>{t("actions.new")}</Button>
         <Button variant="ghost" onClick={() => void list.reload()}>{t("actions.refresh")}</Button>
       </header>
 
@@ -145,8 +190,8 @@ export default function PlanActionPage() {
             <div className="flex items-center gap-2 rounded-md border border-line p-2 text-sm" data-testid="bulk-bar">
               <span className="flex-1">{t("bulk.selected", { count: selected.size })}</span>
               <Button variant="secondary" disabled={selected.size < 2} onClick={() => setGrouping(true)}>{t("bulk.group")}</Button>
-              <Button variant="secondary" onClick={() => void bulk((id) => updateAction(id, { status: "done" }), "errors.update", "toast.markedDone")}>{t("bulk.done")}</Button>
-              <Button variant="danger" onClick={() => void bulk(deleteAction, "errors.delete", "toast.bulkDeleted")}>{t("bulk.delete")}</Button>
+              <Button variant="secondary" onClick={() => void bulk((a) => updateAction(a.id, { status: "done" }), "errors.update", "toast.markedDone")}>{t("bulk.done")}</Button>
+              <Button variant="danger" onClick={() => void bulkDelete()}>{t("bulk.delete")}</Button>
               <Button variant="ghost" onClick={() => setSelected(new Set())}>{t("bulk.clear")}</Button>
             </div>
           )}
@@ -168,9 +213,18 @@ export default function PlanActionPage() {
       )}
       {view === "kanban" && <KanbanView actions={list.actions} onMove={(a, s) => void setStatus(a, s)} />}
       {view === "stats" && <StatsView reloadKey={list.actions.length} />}
-      {view === "inbox" && <InboxView actions={inbox.actions} onComplete={(a) => void setStatus(a, "done")} onDelete={(a) => void removeOne(a)} />}
+      {view === "inbox" && (
+        <InboxView
+          actions={inbox.actions}
+          now={now}
+          onFile={(a, project) => void fileUnder(a, project)}
+          onEdit={(a) => edit(a, inboxDetails)}
+          onComplete={(a) => void completeOne(a)}
+          onDelete={(a) => void removeOne(a)}
+        />
+      )}
 
-      {creating && <CreateDialog onClose={() => setCreating(false)} onCreated={changed} />}
+      {dialog && <ActionDialog editing={dialog.editing} knownTags={details.knownTags} onClose={() => setDialog(null)} onSaved={changed} />}
       {grouping && (
         <GroupDialog selected={list.actions.filter((a) => selected.has(a.id))} onCancel={() => setGrouping(false)} onConfirm={(name) => void groupAsProject(name)} />
       )}

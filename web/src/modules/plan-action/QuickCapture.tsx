@@ -7,7 +7,8 @@ import { toast } from "sonner";
 import { Button, TextField } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { failureKey } from "./actionRules";
-import { createAction } from "./api";
+import { createAction, type Action } from "./api";
+import { ProjectPicker } from "./ProjectPicker";
 import { ModalForm } from "./ModalForm";
 import { ACTIONS_CHANGED } from "./useActionList";
 
@@ -17,6 +18,7 @@ export default function QuickCapture({ onClose }: { onClose(): void }) {
   const { t } = useTranslation("plan-action");
   const [title, setTitle] = useState("");
   const [busy, setBusy] = useState(false);
+  const [project, setProject] = useState<Action | null>(null);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -29,7 +31,7 @@ export default function QuickCapture({ onClose }: { onClose(): void }) {
   const submit = async () => {
     const trimmed = title.trim();
     if (trimmed === "" || busy) return;
-    const outcome = await runCommand(() => createAction({ title: trimmed }), {
+    const outcome = await runCommand(() => createAction({ title: trimmed, ...(project ? { parent_id: project.id } : {}) }), {
       busy: setBusy,
       failureText: (error) => t(failureKey(error, "capture.failed")),
     });
@@ -43,6 +45,7 @@ export default function QuickCapture({ onClose }: { onClose(): void }) {
     <ModalForm title={t("capture.title")} atTop onSubmit={() => void submit()}>
       <p className="text-sm text-muted">{t("capture.noAnchor")}</p>
       <TextField label={t("capture.field")} value={title} autoFocus onChange={(e) => setTitle(e.target.value)} />
+      <ProjectPicker chosen={project} onChoose={setProject} />
       <div className="flex justify-end gap-2">
         <Button variant="secondary" onClick={onClose}>{t("dialog.cancel")}</Button>
         <Button type="submit" disabled={busy || title.trim() === ""}>{busy ? t("capture.creating") : t("dialog.create")}</Button>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { activePreset, buildTree, DAY_MS, dueLabel, failureKey, presetFilter, startOfDay, toggleMember, togglePreset } from "./actionRules";
-import { createInput } from "./CreateDialog";
+import { createInput } from "./linkRules";
 import { suggestedProjectName } from "./GroupDialog";
 import type { Action } from "./api";
 

@@ -2,11 +2,12 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../ui/controls";
-import { completionRate, KANBAN_STATUSES, PRIORITIES, STATUSES } from "./actionRules";
+import { completionRate, isOverdue, KANBAN_STATUSES, PRIORITIES, STATUSES } from "./actionRules";
+import { ProjectPicker } from "./ProjectPicker";
 import { getStats, type Action, type ActionStats, type ActionStatus } from "./api";
 
 export function KanbanView({ actions, onMove }: { actions: readonly Action[]; onMove(action: Action, status: ActionStatus): void }) {
-  const { t } = useTranslation("plan-action");
+  const { t, i18n } = useTranslation("plan-action");
   return (
     <div className="grid grid-cols-4 gap-3">
       {KANBAN_STATUSES.map((status) => {
@@ -30,6 +31,9 @@ export function KanbanView({ actions, onMove }: { actions: readonly Action[]; on
               <div key={a.id} draggable onDragStart={(e) => e.dataTransfer.setData("text/plain", a.id)} className="mb-1.5 rounded border border-line bg-panel p-2 text-sm">
                 {a.title}
                 <span className="ml-1 text-xs text-muted">{t(`priority.${a.priority}`)}</span>
+                {a.due_date !== null && a.due_date !== 0 && (
+                  <span className="ml-1 text-xs text-muted">{new Date(a.due_date).toLocaleDateString(i18n.language, { day: "2-digit", month: "short" })}</span>
+                )}
                 {a.depth > 0 && <span className="ml-1 text-xs">↳ {a.depth}</span>}
               </div>
             ))}
@@ -83,8 +87,23 @@ export function StatsView({ reloadKey }: { reloadKey: number }) {
   );
 }
 
-export function InboxView({ actions, onComplete, onDelete }: { actions: readonly Action[]; onComplete(a: Action): void; onDelete(a: Action): void }) {
+export function InboxView({
+  actions,
+  now,
+  onFile,
+  onEdit,
+  onComplete,
+  onDelete,
+}: {
+  actions: readonly Action[];
+  now: number;
+  onFile(action: Action, project: Action): void;
+  onEdit(action: Action): void;
+  onComplete(action: Action): void;
+  onDelete(action: Action): void;
+}) {
   const { t, i18n } = useTranslation("plan-action");
+  const [filing, setFiling] = useState<string | null>(null);
   if (actions.length === 0)
     return (
       <div>
@@ -94,14 +113,32 @@ export function InboxView({ actions, onComplete, onDelete }: { actions: readonly
     );
   return (
     <div>
-      <p className="mb-2 text-sm">{t("inbox.count", { count: actions.length })}</p>
+      <h2 className="font-semibold">{t("views.inbox")}</h2>
+      <p className="text-sm text-muted">{t("inbox.subtitle")}</p>
+      <p className="my-2 text-sm">{t("inbox.count", { count: actions.length })}</p>
       <ul>
         {actions.map((a) => (
-          <li key={a.id} className="flex items-center gap-2 border-b border-line py-1.5" data-testid="inbox-row">
-            <span className="flex-1">{a.title}</span>
-            <span className="text-xs text-muted">{t("inbox.captured", { date: new Date(a.created_at).toLocaleDateString(i18n.language) })}</span>
-            <Button variant="ghost" onClick={() => onComplete(a)}>{t("inbox.complete")}</Button>
-            <Button variant="ghost" onClick={() => onDelete(a)}>{t("inbox.delete")}</Button>
+          <li key={a.id} className="flex flex-col gap-1 border-b border-line py-1.5" data-testid="inbox-row">
+            <div className="flex items-center gap-2">
+              <span className="flex-1">{a.title}</span>
+              <span className={`text-xs ${isOverdue(a, now) ? "text-danger" : "text-muted"}`}>
+                {t("inbox.captured", { date: new Date(a.created_at).toLocaleDateString(i18n.language) })}
+              </span>
+              <Button variant="ghost" onClick={() => setFiling(filing === a.id ? null : a.id)}>{t("inbox.file")}</Button>
+              <Button variant="ghost" onClick={() => onEdit(a)}>{t("inbox.edit")}</Button>
+              <Button variant="ghost" onClick={() => onComplete(a)}>{t("inbox.complete")}</Button>
+              <Button variant="ghost" onClick={() => onDelete(a)}>{t("inbox.delete")}</Button>
+            </div>
+            {filing === a.id && (
+              <ProjectPicker
+                chosen={null}
+                excluded={new Set([a.id])}
+                onChoose={(project) => {
+                  setFiling(null);
+                  if (project) onFile(a, project);
+                }}
+              />
+            )}
           </li>
         ))}
       </ul>
