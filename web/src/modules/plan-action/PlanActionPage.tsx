@@ -216,6 +216,9 @@ export default function PlanActionPage() {
       {view === "inbox" && (
         <InboxView
           actions={inbox.actions}
+          total={orphans}
+          hasMore={inbox.hasMore}
+          onMore={() => void inbox.loadMore()}
           now={now}
           onFile={(a, project) => void fileUnder(a, project)}
           onEdit={(a) => edit(a, inboxDetails)}

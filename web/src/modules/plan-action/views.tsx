@@ -69,11 +69,20 @@ export function StatsView({ reloadKey }: { reloadKey: number }) {
         ))}
       </div>
       <ul className="flex flex-col gap-1 text-sm">
-        {STATUSES.map((s) => (
-          <li key={s}>
-            {t(`status.${s}`)} : {stats.by_status[s]} ({completionRate(stats.by_status[s], stats.total)} %)
-          </li>
-        ))}
+        {STATUSES.map((s) => {
+          const share = completionRate(stats.by_status[s], stats.total);
+          return (
+            <li key={s} className="flex items-center gap-2">
+              <span className="w-24">{t(`status.${s}`)}</span>
+              <span className="h-2 flex-1 rounded bg-page">
+                <span className="block h-2 rounded bg-accent" style={{ width: `${share}%` }} />
+              </span>
+              <span className="w-20 text-right">
+                {stats.by_status[s]} ({share} %)
+              </span>
+            </li>
+          );
+        })}
       </ul>
       <ul className="flex gap-3 text-sm">
         {PRIORITIES.map((p) => (
@@ -89,6 +98,9 @@ export function StatsView({ reloadKey }: { reloadKey: number }) {
 
 export function InboxView({
   actions,
+  total,
+  hasMore,
+  onMore,
   now,
   onFile,
   onEdit,
@@ -96,6 +108,10 @@ export function InboxView({
   onDelete,
 }: {
   actions: readonly Action[];
+  /** All the unfiled actions, loaded or not. */
+  total: number;
+  hasMore: boolean;
+  onMore(): void;
   now: number;
   onFile(action: Action, project: Action): void;
   onEdit(action: Action): void;
@@ -115,7 +131,7 @@ export function InboxView({
     <div>
       <h2 className="font-semibold">{t("views.inbox")}</h2>
       <p className="text-sm text-muted">{t("inbox.subtitle")}</p>
-      <p className="my-2 text-sm">{t("inbox.count", { count: actions.length })}</p>
+      <p className="my-2 text-sm">{t("inbox.count", { count: Math.max(total, actions.length) })}</p>
       <ul>
         {actions.map((a) => (
           <li key={a.id} className="flex flex-col gap-1 border-b border-line py-1.5" data-testid="inbox-row">
@@ -142,6 +158,11 @@ export function InboxView({
           </li>
         ))}
       </ul>
+      {hasMore && (
+        <Button variant="secondary" className="mt-2" onClick={onMore}>
+          {t("list.more")}
+        </Button>
+      )}
     </div>
   );
 }
