@@ -240,3 +240,28 @@ TEST(PlanActions, ATrashedActionIsGoneFromEveryCommand) {
     EXPECT_EQ(s.ok("cmd_plan_action_get_stats")["total"], 0);
     EXPECT_TRUE(s.ok("cmd_plan_action_list_actions", {{"request", json::object()}})["actions"].empty());
 }
+
+TEST(PlanActions, ADeleteOrAMoveThatFailsHalfwayWritesNothing) {
+    SessionFixture s;
+    std::string root = make_action_id(s, {.title = "Projet"});
+    std::string child = make_action_id(s, {.title = "Enfant", .parent_id = root});
+    std::string grandchild = make_action_id(s, {.title = "Petit-enfant", .parent_id = child});
+    auto before = s.ok("cmd_plan_action_read_action", {{"id", grandchild}});
+    {
+        // The last statement of each write (detaching the children; rewriting the subtree's
+        // depths) is made to fail.
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("CREATE TRIGGER fail_late BEFORE UPDATE OF parent_id, depth ON actions"
+                                 " WHEN NEW.depth <> OLD.depth OR NEW.parent_id IS NULL"
+                                 " BEGIN SELECT RAISE(ABORT, 'refused late'); END")
+                        .has_value());
+    }
+    auto deleted = s.error("cmd_plan_action_delete_action", {{"id", root}});
+    EXPECT_EQ(deleted, json({{"kind", "DatabaseError"}, {"message", "refused late"}}));
+    EXPECT_EQ(s.ok("cmd_plan_action_read_action", {{"id", root}})["title"], "Projet");
+
+    // Moving the grandchild up under the root: its row is written, then its depth is refused.
+    auto moved = s.error("cmd_plan_action_update_action", {{"id", grandchild}, {"patch", {{"parent_id", root}}}});
+    EXPECT_EQ(moved, json({{"kind", "DatabaseError"}, {"message", "refused late"}}));
+    EXPECT_EQ(s.ok("cmd_plan_action_read_action", {{"id", grandchild}}), before);
+}
