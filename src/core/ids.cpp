@@ -20,6 +20,14 @@ Uuid uuid_v7_at(int64_t unix_ms) {
 
 Uuid new_uuid_v7() { return uuid_v7_at(now_ms()); }
 
+Uuid new_uuid_v4() {
+    Uuid id{};
+    randombytes_buf(id.data(), id.size());
+    id[6] = static_cast<uint8_t>(0x40 | (id[6] & 0x0f));
+    id[8] = static_cast<uint8_t>(0x80 | (id[8] & 0x3f));
+    return id;
+}
+
 std::string new_id() { return to_hex(new_uuid_v7()); }
 
 std::string to_hex(std::span<uint8_t const> bytes) {

@@ -14,6 +14,7 @@ namespace varelix {
 using Uuid = std::array<uint8_t, 16>;
 
 [[nodiscard]] Uuid new_uuid_v7();
+[[nodiscard]] Uuid new_uuid_v4(); // random, for identifiers that must not reveal a time
 [[nodiscard]] Uuid uuid_v7_at(int64_t unix_ms); // with fresh random bits; for tests and ordering
 [[nodiscard]] std::string new_id();            // hex of new_uuid_v7()
 

@@ -114,10 +114,9 @@ std::string lower_case_full(std::string_view text) {
     return to_utf8(lowered);
 }
 
-std::string nfkd(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    UNormalizer2 const* normalizer = unorm2_getNFKDInstance(&status);
-    assert(U_SUCCESS(status));
+namespace {
+
+std::string normalise(std::string_view text, UNormalizer2 const* normalizer) {
     auto source = to_utf16(text);
     auto normalised = transform(source, [&](UChar* dest, int32_t capacity, UErrorCode* st) {
         return unorm2_normalize(normalizer, source.units.data(), static_cast<int32_t>(source.units.size()), dest,
@@ -126,27 +125,64 @@ std::string nfkd(std::string_view text) {
     return to_utf8(normalised);
 }
 
-std::vector<std::string> split_white_space(std::string_view text) {
-    std::vector<std::string> words;
+} // namespace
+
+std::string nfkd(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UNormalizer2 const* normalizer = unorm2_getNFKDInstance(&status);
+    assert(U_SUCCESS(status));
+    return normalise(text, normalizer);
+}
+
+std::string nfc(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UNormalizer2 const* normalizer = unorm2_getNFCInstance(&status);
+    assert(U_SUCCESS(status));
+    return normalise(text, normalizer);
+}
+
+namespace {
+
+// The maximal runs of characters that `keep` accepts; every other character separates them.
+template <typename Keep>
+std::vector<std::string> runs_of(std::string_view text, Keep keep) {
+    std::vector<std::string> runs;
     auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
     auto const length = static_cast<int32_t>(text.size());
     int32_t i = 0;
-    int32_t word_start = -1;
+    int32_t run_start = -1;
     while (i < length) {
         int32_t here = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        bool space = c >= 0 && u_isUWhiteSpace(c);
-        if (space && word_start >= 0) {
-            words.emplace_back(text.substr(static_cast<size_t>(word_start), static_cast<size_t>(here - word_start)));
-            word_start = -1;
-        } else if (!space && word_start < 0) {
-            word_start = here;
+        bool kept = keep(c);
+        if (!kept && run_start >= 0) {
+            runs.emplace_back(text.substr(static_cast<size_t>(run_start), static_cast<size_t>(here - run_start)));
+            run_start = -1;
+        } else if (kept && run_start < 0) {
+            run_start = here;
         }
     }
-    if (word_start >= 0)
-        words.emplace_back(text.substr(static_cast<size_t>(word_start)));
-    return words;
+    if (run_start >= 0)
+        runs.emplace_back(text.substr(static_cast<size_t>(run_start)));
+    return runs;
+}
+
+} // namespace
+
+std::vector<std::string> split_white_space(std::string_view text) {
+    return runs_of(text, [](UChar32 c) { return !(c >= 0 && u_isUWhiteSpace(c)); });
+}
+
+std::vector<std::string> alphanumeric_words(std::string_view text) {
+    return runs_of(text, [](UChar32 c) {
+        if (c < 0)
+            return false;
+        if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC))
+            return true;
+        auto category = u_charType(c);
+        return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+    });
 }
 
 std::string normalise_email(std::string_view text) { return lower_case_full(trim_white_space(text)); }

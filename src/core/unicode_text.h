@@ -21,8 +21,12 @@ namespace varelix {
 // Full Unicode lower-casing (one code point may become several), root locale.
 [[nodiscard]] std::string lower_case_full(std::string_view text);
 [[nodiscard]] std::string nfkd(std::string_view text);
+[[nodiscard]] std::string nfc(std::string_view text);
 // Runs of White_Space are one separator; leading and trailing ones are ignored.
 [[nodiscard]] std::vector<std::string> split_white_space(std::string_view text);
+// The maximal runs of letters and digits (Alphabetic, or general category Nd, Nl or No);
+// every other character, white space and punctuation alike, separates them.
+[[nodiscard]] std::vector<std::string> alphanumeric_words(std::string_view text);
 
 // The one form in which account e-mails are stored and compared: trimmed, then lower case.
 [[nodiscard]] std::string normalise_email(std::string_view text);

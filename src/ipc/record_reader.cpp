@@ -44,22 +44,91 @@ std::expected<Change<std::string>, ArgError> RecordReader::text_change(std::stri
     return Change<std::string>::set(found->get<std::string>());
 }
 
+std::expected<int64_t, ArgError> RecordReader::to_int64(nlohmann::json const& found) const {
+    if (found.is_number_unsigned()) {
+        auto number = found.get<uint64_t>();
+        if (number <= static_cast<uint64_t>(INT64_MAX))
+            return static_cast<int64_t>(number);
+        return std::unexpected(
+            m_args->invalid(m_key, "invalid value: " + describe_json_value(found) + ", expected i64"));
+    }
+    if (found.is_number_integer())
+        return found.get<int64_t>();
+    return std::unexpected(m_args->invalid_type(m_key, found, "i64"));
+}
+
 std::expected<Change<int64_t>, ArgError> RecordReader::int64_change(std::string_view name) const {
     auto const* found = member(name);
     if (!found)
         return Change<int64_t>{};
     if (found->is_null())
         return Change<int64_t>::clear();
-    if (found->is_number_integer() && !found->is_number_unsigned())
-        return Change<int64_t>::set(found->get<int64_t>());
-    if (found->is_number_unsigned()) {
-        auto number = found->get<uint64_t>();
-        if (number <= static_cast<uint64_t>(INT64_MAX))
-            return Change<int64_t>::set(static_cast<int64_t>(number));
-        return std::unexpected(
-            m_args->invalid(m_key, "invalid value: " + describe_json_value(*found) + ", expected i64"));
+    auto number = to_int64(*found);
+    if (!number)
+        return std::unexpected(number.error());
+    return Change<int64_t>::set(*number);
+}
+
+std::expected<int64_t, ArgError> RecordReader::int64(std::string_view name) const {
+    auto const* found = member(name);
+    if (!found)
+        return std::unexpected(m_args->invalid(m_key, "missing field `" + std::string(name) + "`"));
+    return to_int64(*found);
+}
+
+std::expected<std::optional<int64_t>, ArgError> RecordReader::optional_int64(std::string_view name) const {
+    auto const* found = member(name);
+    if (!found || found->is_null())
+        return std::optional<int64_t>{};
+    auto number = to_int64(*found);
+    if (!number)
+        return std::unexpected(number.error());
+    return std::optional<int64_t>(*number);
+}
+
+std::expected<std::string, ArgError> RecordReader::text_or(std::string_view name, std::string fallback) const {
+    if (!member(name))
+        return fallback;
+    return text(name);
+}
+
+std::expected<std::string, ArgError> RecordReader::choice(std::string_view name,
+                                                          std::initializer_list<std::string_view> choices) const {
+    auto chosen = text(name);
+    if (!chosen)
+        return chosen;
+    std::string expected;
+    size_t index = 0;
+    for (auto option : choices) {
+        if (*chosen == option)
+            return chosen;
+        expected += index == 0 ? "" : index + 1 == choices.size() ? " or " : ", ";
+        expected += "`" + std::string(option) + "`";
+        ++index;
     }
-    return std::unexpected(m_args->invalid_type(m_key, *found, "i64"));
+    return std::unexpected(m_args->invalid(m_key, "unknown variant `" + *chosen + "`, expected " + expected));
+}
+
+std::expected<std::vector<nlohmann::json const*>, ArgError> RecordReader::optional_list(std::string_view name) const {
+    std::vector<nlohmann::json const*> elements;
+    auto const* found = member(name);
+    if (!found)
+        return elements;
+    if (!found->is_array())
+        return std::unexpected(m_args->invalid_type(m_key, *found, "a sequence"));
+    elements.reserve(found->size());
+    for (auto const& element : *found)
+        elements.push_back(&element);
+    return elements;
+}
+
+std::expected<std::optional<bool>, ArgError> RecordReader::optional_boolean(std::string_view name) const {
+    auto const* found = member(name);
+    if (!found || found->is_null())
+        return std::optional<bool>{};
+    if (!found->is_boolean())
+        return std::unexpected(m_args->invalid_type(m_key, *found, "a boolean"));
+    return std::optional<bool>(found->get<bool>());
 }
 
 } // namespace varelix

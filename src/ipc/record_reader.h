@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varelix {
 
@@ -30,11 +32,26 @@ public:
     // Absent: Leave; null: Clear; a value: Set.
     [[nodiscard]] std::expected<Change<std::string>, ArgError> text_change(std::string_view member) const;
     [[nodiscard]] std::expected<Change<int64_t>, ArgError> int64_change(std::string_view member) const;
+    // A whole number within the signed 64-bit range.
+    [[nodiscard]] std::expected<int64_t, ArgError> int64(std::string_view member) const;
+    // Absent and null both give nothing.
+    [[nodiscard]] std::expected<std::optional<int64_t>, ArgError> optional_int64(std::string_view member) const;
+    // Absent gives the fallback; null is a value of the wrong type.
+    [[nodiscard]] std::expected<std::string, ArgError> text_or(std::string_view member, std::string fallback) const;
+    // One of `choices` ("unknown variant `x`, expected `a` or `b`").
+    [[nodiscard]] std::expected<std::string, ArgError> choice(std::string_view member,
+                                                              std::initializer_list<std::string_view> choices) const;
+    // The elements of an array member; absent gives none, anything but an array fails.
+    [[nodiscard]] std::expected<std::vector<nlohmann::json const*>, ArgError> optional_list(
+        std::string_view member) const;
+    // Absent and null both give nothing.
+    [[nodiscard]] std::expected<std::optional<bool>, ArgError> optional_boolean(std::string_view member) const;
 
 private:
     RecordReader(Args const& args, std::string_view key, nlohmann::json const& value)
         : m_args(&args), m_key(key), m_value(&value) {}
     [[nodiscard]] nlohmann::json const* member(std::string_view name) const;
+    [[nodiscard]] std::expected<int64_t, ArgError> to_int64(nlohmann::json const& found) const;
 
     Args const* m_args;
     std::string_view m_key;

@@ -8,12 +8,14 @@
 #include "context/app_context.h"
 #include "context/frontend_assets.h"
 #include "core/unicode_text.h"
+#include "kalora/reminders_handle.h"
 #include "lib/portable_mode.h"
 #include "lib/quit_handshake.h"
 #include "lib/setup.h"
 #include "logfile/log.h"
 #include "logfile/logging.h"
 #include "opened_files/opened_files.h"
+#include "platform/linux/desktop_plugin_services.h"
 #include "platform/linux/gtk_shell.h"
 
 #include <pthread.h>
@@ -105,11 +107,16 @@ void run() {
         log::error(log::lib, "échec de la construction de l'application GTK : {}", built.error());
         std::exit(1);
     }
+    // The desktop's services before setup: the reminders scheduler it starts announces
+    // through this notifier even before a page has called a service.
+    (void)plugins::install_plugin_services(app, platform::desktop_plugin_services(app));
 
     // The same arguments go to the shell, which hands them to the running instance when
     // this is a second launch, and to the setup step, which queues the files they name.
     SetupOptions options{portable.folder, process_arguments(), working_folder()};
     int code = shell.run(options.arguments, [&options] { return setup(app, options); });
+    if (auto reminders = app.states.try_get<RemindersHandle>())
+        reminders->stop();
     end_session_for_exit(app);
     std::exit(code);
 }

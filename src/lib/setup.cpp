@@ -5,6 +5,7 @@
 #include "auth/auth_state.h"
 #include "context/storage_state.h"
 #include "core/private_files.h"
+#include "core/time.h"
 #include "db/tenant_context_holder.h"
 #include "foldane/foldane_watcher.h"
 #include "kalora/reminders_handle.h"
@@ -16,6 +17,7 @@
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
 #include "plugins/fs_scope.h"
+#include "plugins/plugin_services.h"
 #include "storage/storage_entries.h"
 #include "storage/storage_pointer.h"
 
@@ -35,6 +37,24 @@ bool path_status_readable(std::filesystem::path const& path) {
     std::error_code ec;
     (void)std::filesystem::symlink_status(path, ec);
     return !ec && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// The reminders scheduler announces through the shell's notifier and its events to the
+// pages; it runs from now on and works whenever a session is open.
+void start_reminders(App& app) {
+    auto services = plugins::ensure_plugin_services(app);
+    kalora::ReminderOutlets outlets{
+        [services](std::string const& title, std::string const& body) {
+            (void)services->notifier->notify({title, body, {}});
+        },
+        [&app](std::string_view event, nlohmann::ordered_json const& payload) -> std::expected<void, std::string> {
+            if (!plugins::is_valid_event_name(event))
+                return std::unexpected("invalid event name: " + std::string(event));
+            app.shell->emit(event, payload);
+            return {};
+        }};
+    app.states.get<RemindersHandle>().replace(std::make_unique<kalora::RemindersScheduler>(
+        app.states.try_get<TenantContextHolder>(), std::move(outlets), [] { return now_ms(); }));
 }
 
 } // namespace
@@ -117,11 +137,18 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     app.states.emplace<McpState>();
     // Session work registers what must stop at logout, in the order it must stop.
     register_mcp_session_hooks(auth.session_hooks(), app.states.try_get<McpState>());
+    auth.session_hooks().on_logout("fin de session des rappels du calendrier",
+                                   [reminders = app.states.try_get<RemindersHandle>()]() -> std::expected<void, AppError> {
+                                       reminders->session_ended();
+                                       return {};
+                                   });
     app.states.emplace<QuitGate>();
     app.states.emplace<StorageState>(StorageState{base, data_dir, base, is_custom});
     // The file-system scope exists from the start, so that files granted before any page
     // reads one are kept across restarts.
     (void)plugins::ensure_fs_scope(app);
+
+    start_reminders(app);
 
     auto tray = app.shell->build_tray();
     if (!tray)

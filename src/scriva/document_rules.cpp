@@ -3,6 +3,7 @@
 
 #include "scriva/scriva_error.h"
 
+#include "core/color_hex.h"
 #include "core/unicode_text.h"
 
 #include <fmt/format.h>
@@ -39,11 +40,7 @@ std::expected<void, CommandError> check_color_id(int64_t color_id) {
 }
 
 std::expected<void, CommandError> check_color_hex(std::string_view color_hex) {
-    auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-    bool ok = color_hex.size() == 7 && color_hex[0] == '#';
-    for (size_t i = 1; ok && i < color_hex.size(); ++i)
-        ok = is_hex(color_hex[i]);
-    if (ok)
+    if (is_color_hex(color_hex))
         return {};
     return std::unexpected(scriva_error(ScrivaError::ColorHexMalformed, color_hex));
 }

@@ -26,7 +26,7 @@ function buildDir() {
 /** Starts a harness; `stop()` ends it and removes its data folder, unless the caller gave
  * `dataHome` (kept for a restart). `files` are queued as files named on the program's
  * command line. */
-export async function startHarness({ files = [], fileLimit, dataHome: given } = {}) {
+export async function startHarness({ files = [], dataHome: given, fileLimit } = {}) {
   const dataHome = given ?? mkdtempSync(path.join(tmpdir(), "varelix-e2e-data-"));
   const token = randomBytes(32).toString("hex");
   const command = [path.join(buildDir(), "varelix-harness"), "--port", "0", "--token", token, ...files];

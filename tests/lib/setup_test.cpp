@@ -3,6 +3,7 @@
 
 #include "auth/auth_state.h"
 #include "context/storage_state.h"
+#include "kalora/reminders_handle.h"
 #include "logfile/log_writer.h"
 #include "support/headless_shell.h"
 #include "support/temp_dir.h"
@@ -49,6 +50,10 @@ TEST(Setup, FirstStartOfADefaultInstallation) {
     EXPECT_NE(log.find("data_dir : " + (f.root / "app").string() + " (custom=false)\n"), std::string::npos);
     EXPECT_NE(log.find("DB path : " + (f.root / "app" / "varelix.db").string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(f.root / "app" / "storage.json"));
+    auto& reminders = f.app.states.get<RemindersHandle>();
+    EXPECT_TRUE(reminders.is_running());
+    reminders.stop();
+    EXPECT_FALSE(reminders.is_running());
 }
 
 TEST(Setup, PortableFolderIsTheBase) {

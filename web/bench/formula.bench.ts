@@ -1,60 +1,67 @@
-// Speed of the formula engine on the page's three heavy paths: recalculation after one edit,
-// a full evaluation of a large sheet, and a long chain that needs the bottom-up walk.
-// Run: npx vitest bench --run
+// Speed of the formula engine beside a widely used peer engine, on the same workbooks in the same
+// run: each group prints both medians and the ratio ("… x faster than …") in its summary.
+// Run: npx vitest bench --run (from web/)
 import { bench, describe } from "vitest";
-import { Workbook } from "../src/formula";
+import { type BenchEngine, ours, peer } from "./peer";
+import { type Cells, chain, fanOut, hundredThousandCells, lookupTable, ownInputs } from "./workbooks";
 
-function workbookOf(cells: Iterable<readonly [string, string]>): Workbook {
-  const wb = new Workbook();
-  wb.setSheets([{ id: "s1", name: "Feuille 1" }]);
-  wb.loadCells("s1", cells);
-  return wb;
-}
+const engines: readonly (readonly [string, () => BenchEngine])[] = [
+  ["ours", ours],
+  ["peer", peer],
+];
 
-function* tenThousandFormulas(): Generator<readonly [string, string]> {
-  for (let r = 1; r <= 10_000; r++) {
-    yield [`A${r}`, String(r)];
-    yield [`B${r}`, `=A${r}*2+1`];
-  }
-  yield ["C1", "=SUM(B1:B10000)"];
-}
-
-function* hundredThousandCells(): Generator<readonly [string, string]> {
-  for (let r = 1; r <= 25_000; r++) {
-    yield [`A${r}`, String(r % 97)];
-    yield [`B${r}`, `=A${r}*3`];
-    yield [`C${r}`, `=IF(B${r}>100;B${r}-A${r};ROUND(B${r}/7;2))`];
-    yield [`D${r}`, r === 1 ? "=C1" : `=D${r - 1}+C${r}`];
-  }
-}
-
-function* chain(): Generator<readonly [string, string]> {
-  yield ["A1", "1"];
-  for (let r = 2; r <= 5_000; r++) yield [`A${r}`, `=A${r - 1}+1`];
-}
-
-describe("formula engine", () => {
-  const edited = workbookOf(tenThousandFormulas());
-  edited.evaluateSheet("s1");
-  let tick = 0;
-  bench("recalculate 10,000 formulas after one edit", () => {
-    edited.editCells("s1", [["A5000", String(++tick)]]);
-    edited.evaluateSheet("s1");
+/** One group: each engine builds the workbook once, then repeats `edit` and `read`. */
+function editGroup(title: string, cells: () => Cells, edit: (e: BenchEngine, tick: number) => void, read: (e: BenchEngine) => void): void {
+  describe(title, () => {
+    const workbook = cells();
+    for (const [name, make] of engines) {
+      const engine = make();
+      let tick = 0;
+      bench(name, () => {
+        edit(engine, ++tick);
+        read(engine);
+      }, { setup: () => engine.build(workbook) });
+    }
   });
+}
 
-  const large = workbookOf(hundredThousandCells());
-  bench(
-    "evaluate 100,000 cells from an empty memo",
-    () => {
-      large.memo.clear();
-      large.evaluateSheet("s1");
-    },
-    { iterations: 3 },
-  );
-
-  const long = workbookOf(chain());
-  bench("evaluate a chain of 5,000 cells from its end", () => {
-    long.memo.clear();
-    long.value("s1", "A5000");
+function buildGroup(title: string, cells: () => Cells, options: { iterations: number }): void {
+  describe(title, () => {
+    const workbook = cells();
+    for (const [name, make] of engines) {
+      const engine = make();
+      bench(name, () => engine.build(workbook), { iterations: options.iterations, time: 0, warmupIterations: 0, warmupTime: 0 });
+    }
   });
+}
+
+editGroup("10,000 formulas =$A$1*r+1 on one input: edit A1, read all values", fanOut, (e, t) => e.edit("A1", String(t)), (e) => e.readAll());
+
+editGroup("10,000 formulas on their own inputs and a SUM: edit one input, read all values", ownInputs, (e, t) => e.edit("A5000", String(t)), (e) => e.readAll());
+
+buildGroup("100,000 values + 10,000 SUM/AVERAGE/VLOOKUP formulas: first evaluation", lookupTable, { iterations: 3 });
+
+editGroup("the same: edit one value of the looked-up table, read all values", lookupTable, (e, t) => e.edit("E5000", String(t % 1009)), (e) => e.readAll());
+
+editGroup("chain A(n) = A(n-1)+1 to 5,000: edit A1, read A5000", chain, (e, t) => e.edit("A1", String(t)), (e) => void e.read("A5000"));
+
+buildGroup("100,000 cells of products, conditions and a running total: first evaluation", hundredThousandCells, { iterations: 3 });
+
+describe("memory after building the 110,000-cell workbook", () => {
+  const gc = (globalThis as { gc?: () => void }).gc;
+  const heldBy = (make: () => BenchEngine): number => {
+    gc?.();
+    const before = process.memoryUsage().heapUsed;
+    const engine = make();
+    engine.build(lookupTable());
+    gc?.();
+    const held = process.memoryUsage().heapUsed - before;
+    engine.read("A1");
+    return held;
+  };
+  const mib = (n: number) => (n / 1_048_576).toFixed(1);
+  const mine = heldBy(ours);
+  const theirs = heldBy(peer);
+  console.log(`memory: ours ${mib(mine)} MiB, peer ${mib(theirs)} MiB, ratio ${(mine / theirs).toFixed(2)}${gc ? "" : " (no --expose-gc: rough)"}`);
+  bench("measured once above", () => {}, { iterations: 1, time: 0 });
 });

@@ -2,9 +2,10 @@
 // ranges, and the memo of computed values that survives between edits. Everything that names a
 // sheet internally uses its id, because two sheets may share a name up to letter case.
 import type { CellAddress, SheetId } from "./address";
+import type { FormulaCellIndex } from "./formula-cells";
 import type { NameResolver } from "./parser";
+import { MemoValues } from "./readers";
 import type { SpillPlan } from "./spill";
-import type { Value } from "./values";
 
 export interface SheetExtent {
   /** Largest 1-based row number holding a non-empty cell (0 for an empty sheet). */
@@ -24,14 +25,23 @@ export interface SheetView {
   readonly extent?: () => SheetExtent;
 }
 
-/** Computed values by cell key ("{sheet id}!{address}") and the spill plans of each sheet. */
+/**
+ * Computed values by cell key ("{sheet id}!{address}") and the spill plans of each sheet, with
+ * what speeds up their upkeep: where the formula cells are and which cells are known to lie on
+ * no reference loop.
+ */
 export class Memo {
-  readonly values = new Map<string, Value>();
+  readonly values = new MemoValues();
   readonly plans = new Map<SheetId, SpillPlan>();
+  readonly formulaCells = new Map<SheetId, FormulaCellIndex>();
+  /** Formula cells whose references, followed through cells not yet computed, lead back to none of them. */
+  readonly loopFree = new Set<string>();
 
   clear(): void {
     this.values.clear();
     this.plans.clear();
+    this.formulaCells.clear();
+    this.loopFree.clear();
   }
 }
 

@@ -20,8 +20,19 @@ export interface Zone {
 
 export type Zones = "all" | readonly Zone[];
 
-/** The zones of a tree; `known` says whether a function name is in the library. */
-export function zonesOf(root: Node, known: (name: string) => boolean): Zones {
+/** Whether a call reads only where its argument points (ROW(A1), ISBLANK(A1)), not the value there. */
+function readsOnlyTheReference(fn: string, arg: Node): boolean {
+  const plain = (n: Node): boolean => n.type === "cell" || n.type === "range" || (n.type === "named" && plain(n.expr));
+  if (fn === "ROW" || fn === "COLUMN" || fn === "ISFORMULA") return plain(arg);
+  return fn === "ISBLANK" && arg.type === "cell";
+}
+
+/**
+ * The zones of a tree; `known` says whether a function name is in the library. With
+ * `valuesOnly`, references whose values are never read (ROW(A1)) are left out: what is left is
+ * what can make a reference loop.
+ */
+export function zonesOf(root: Node, known: (name: string) => boolean, valuesOnly = false): Zones {
   const out: Zone[] = [];
   const visit = (node: Node, scope: SheetId | null): boolean => {
     switch (node.type) {
@@ -48,7 +59,7 @@ export function zonesOf(root: Node, known: (name: string) => boolean): Zones {
         return visit(node.left, scope) && visit(node.right, scope);
       case "call":
         if (VOLATILE_FUNCTIONS.has(node.name) || !known(node.name)) return false;
-        return node.args.every((a) => visit(a, scope));
+        return node.args.every((a) => (valuesOnly && readsOnlyTheReference(node.name, a)) || visit(a, scope));
       case "named":
         return visit(node.expr, node.sheetId ?? scope);
     }

@@ -5,7 +5,7 @@ import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
 import { classifyCell } from "./classify";
 import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
-import { type Zones, resolveZones, zonesOf } from "./dependencies";
+import { type ResolvedZone, type Zones, resolveZones, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
 import { type EngineServices, Run } from "./evaluator";
 import { libraryFunctions } from "./functions/registry";
@@ -13,8 +13,9 @@ import type { CallContext, FunctionDefinition, RegisteredFunction } from "./func
 import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE, ZONE_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
+import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
-import { type ErrorValue, type Value, errorValue } from "./values";
+import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
 import { type FormulaZones, type WalkRoot, walkDependencies } from "./walk";
 
 export type { CellChange } from "./invalidation";
@@ -83,6 +84,7 @@ export class FormulaEngine implements EngineServices {
     this.zoneCache.clear();
   }
 
+
   getFunctions(): readonly FunctionDefinition[] {
     return [...this.registry.values()].map((f) => f.definition);
   }
@@ -122,6 +124,7 @@ export class FormulaEngine implements EngineServices {
             cx,
           );
       if (!fn.core && typeof result === "number" && !Number.isFinite(result)) fail("#NUM!", `${fn.name}: result is not a finite number`);
+      if (holdsNaN(result)) fail("#NUM!", `${fn.name}: result is not a number`);
       return result;
     } catch (e) {
       if (e instanceof FormulaFault || isStackOverflow(e) || fn.core) throw e;
@@ -173,9 +176,14 @@ export class FormulaEngine implements EngineServices {
     }
   }
 
-  /** The zones a formula reads; "all" when unknowable, including when it cannot be read. */
-  zones(body: string, ctx: EvaluationContext): Zones {
-    const hit = this.zoneCache.get(body);
+  /**
+   * The zones a formula reads; "all" when unknowable, including when it cannot be read. With
+   * `valuesOnly`, only the zones whose values it reads (what a reference loop can run through).
+   */
+  zones(body: string, ctx: EvaluationContext, valuesOnly = false): Zones {
+    // The zones of values read are asked once per formula and memo: reading the cached tree
+    // again is cheap, and keeping them would cost memory for every formula of the workbook.
+    const hit = valuesOnly ? undefined : this.zoneCache.get(body);
     if (hit !== undefined) return hit;
     let parsed: ParsedFormula;
     try {
@@ -183,17 +191,21 @@ export class FormulaEngine implements EngineServices {
     } catch {
       return "all";
     }
-    const z = zonesOf(parsed.root, (name) => this.registry.has(name));
-    if (!parsed.usesNames) putBounded(this.zoneCache, ZONE_CACHE_SIZE, body, z);
+    const z = zonesOf(parsed.root, (name) => this.registry.has(name), valuesOnly);
+    if (!valuesOnly && !parsed.usesNames) putBounded(this.zoneCache, ZONE_CACHE_SIZE, body, z);
     return z;
   }
 
-  readonly formulaZones: FormulaZones = (body, sheet, ctx) => {
-    const z = this.zones(body, { ...ctx, sheet });
+  private resolvedZones(body: string, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
+    const z = this.zones(body, ctx, valuesOnly);
     if (z === "all") return "all";
     const byName = ctx.sheetResolver ? (name: string) => ctx.sheetResolver!(name)?.id ?? null : null;
     return resolveZones(z, sheet.id, byName);
-  };
+  }
+
+  readonly formulaZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, false);
+
+  readonly valueZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, true);
 
   // ---- parse ---------------------------------------------------------------------------------
 
@@ -234,6 +246,8 @@ export class FormulaEngine implements EngineServices {
 
   /** The value of a cell of the current sheet, through the memo. */
   evaluateCell(address: CellAddress, ctx: EvaluationContext): Value {
+    const known = ctx.memo.values.get(cellKey(ctx.sheet.id, address));
+    if (known !== undefined) return known;
     const p = parseAddress(address);
     if (!p) return errorValue("#REF!", `Invalid cell ref "${address}"`);
     const run = new Run(this, ctx);
@@ -266,7 +280,7 @@ export class FormulaEngine implements EngineServices {
     const out: WalkRoot[] = [];
     for (const z of zones) {
       const view = sheetView(z.sheet, ctx);
-      if (view) formulaCellsIn(view, z, (row, col) => out.push({ sheet: view, row, col }));
+      if (view) formulaCellsIn(view, z, formulaCellIndex(ctx.memo, view), (row, col) => out.push({ sheet: view, row, col }));
     }
     return out;
   }

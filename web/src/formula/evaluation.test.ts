@@ -12,6 +12,22 @@ describe("circular references", () => {
     expect(errorOf(wb.value("s1", "C1")).code).toBe("#REF!");
   });
 
+  test("every cell of a loop fails, whichever is read first, even through IFERROR", () => {
+    const loop = { R1: "=IFERROR(R2;0)+1", R2: "=R1", R3: "=IFERROR(R1;7)" };
+    for (const order of [["R1", "R2", "R3"], ["R2", "R1", "R3"], ["R3", "R2", "R1"]]) {
+      const wb = makeWorkbook({ S: loop });
+      const got = Object.fromEntries(order.map((a) => [a, wb.value("s1", a)]));
+      expect(got.R1).toEqual({ kind: "error", code: "#REF!", detail: "Circular reference at R1" });
+      expect(got.R2).toEqual({ kind: "error", code: "#REF!", detail: "Circular reference at R2" });
+      expect(got.R3).toBe(7);
+    }
+  });
+
+  test("a cell that reads only its own position or emptiness is on no loop", () => {
+    const wb = makeWorkbook({ S: { A1: "=ROW(A1)+COLUMN(A1)", B1: "=ISBLANK(B1)", C1: "=ISFORMULA(C1)" } });
+    expect([wb.value("s1", "A1"), wb.value("s1", "B1"), wb.value("s1", "C1")]).toEqual([2, false, true]);
+  });
+
   test("a loop met by the bottom-up walk marks its cells", () => {
     const cells: Record<string, string> = { A1: "=A2000+1" };
     for (let r = 2; r <= 2000; r++) cells[`A${r}`] = `=A${r - 1}+1`;

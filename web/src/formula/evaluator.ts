@@ -8,12 +8,15 @@ import { FormulaFault, fail, failPassing, isStackOverflow, raise } from "./error
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
+import { settleLoops } from "./loops";
 import { type SpillBlock, SpillPlan } from "./spill";
-import { type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
+import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
+import type { FormulaZones } from "./walk";
 
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
+  readonly valueZones: FormulaZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
   lookup(name: string): RegisteredFunction | undefined;
   call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
@@ -34,7 +37,11 @@ interface ReadRecorder {
 export class Run {
   steps = 0;
   depth = 0;
-  readonly inProgress = new Set<string>();
+  /** Cell keys being evaluated, each with its depth on the stack of cells. */
+  readonly inProgress = new Map<string, number>();
+  private readonly stack: string[] = [];
+  /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
+  private readonly looped = new Set<string>();
   private readonly recorders: ReadRecorder[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
@@ -51,6 +58,8 @@ export class Run {
     this.steps = 0;
     this.depth = 0;
     this.inProgress.clear();
+    this.stack.length = 0;
+    this.looped.clear();
     this.recorders.length = 0;
   }
 
@@ -59,10 +68,16 @@ export class Run {
   cellValue(sheet: SheetView, row: number, col: number): Value {
     const address = addressOf(row, col);
     const key = cellKey(sheet.id, address);
-    for (const r of this.recorders) if (r.sheet.id === sheet.id) r.cells.add(address);
+    if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === sheet.id) r.cells.add(address);
     const hit = this.memo.values.get(key);
     if (hit !== undefined) return hit;
-    if (this.inProgress.has(key)) fail("#REF!", `Circular reference at ${address}`);
+    const loopStart = this.inProgress.get(key);
+    if (loopStart !== undefined) {
+      // Every cell from this one up to the reader is on the loop, whatever catches the error on
+      // the way: their values must not depend on which cell of the loop was read first.
+      for (let i = loopStart; i < this.stack.length; i++) this.looped.add(this.stack[i]!);
+      fail("#REF!", `Circular reference at ${address}`);
+    }
     const text = sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
     // Building the plan may have computed this very cell.
@@ -75,7 +90,7 @@ export class Run {
         return null;
       case "literal":
       case "uncertain":
-        this.memo.values.set(key, cls.value);
+        this.memo.values.setLiteral(key, cls.value);
         return cls.value;
       case "formula":
         break;
@@ -89,27 +104,38 @@ export class Run {
     }
     const value = this.computeFormula(sheet, row, col, key, cls.body);
     this.memo.values.set(key, value);
+    // A computed cell is settled by its value; the loop-free mark is no longer needed.
+    this.memo.loopFree.delete(key);
     return value;
   }
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
   private computeFormula(sheet: SheetView, row: number, col: number, key: string, body: string): Value {
-    this.inProgress.add(key);
+    if (!this.memo.loopFree.has(key)) {
+      settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
+      const onLoop = this.memo.values.get(key);
+      if (onLoop !== undefined) return onLoop;
+    }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
-      this.inProgress.delete(key);
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
+    this.inProgress.set(key, this.stack.length);
+    this.stack.push(key);
+    let value: Value;
     try {
       const parsed = this.engine.parseBody(body, this.ctxFor(sheet));
-      return this.evaluateNode(parsed.root, { sheet, row, col });
+      value = this.evaluateNode(parsed.root, { sheet, row, col });
     } catch (e) {
-      if (e instanceof FormulaFault && !e.passing) return e.error;
-      throw e;
+      if (!(e instanceof FormulaFault) || e.passing) throw e;
+      value = e.error;
     } finally {
       this.depth--;
+      this.stack.pop();
       this.inProgress.delete(key);
     }
+    if (this.looped.delete(key)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
+    return value;
   }
 
   ctxFor(sheet: SheetView): EvaluationContext {
@@ -210,9 +236,14 @@ export class Run {
         if (r >= MAX_ROWS || c >= MAX_COLS) return errorValue("#SPILL!", "Spill range extends beyond the sheet");
         const address = addressOf(r, c);
         const text = sheet.cellText(address);
-        if ((text !== null && text !== "") || plan.covered.has(address)) return errorValue("#SPILL!", `Spill range blocked at ${address}`);
-        if (rec.cells.has(address) || rec.rects.some((q) => r >= q.r1 && r <= q.r2 && c >= q.c1 && c <= q.c2))
+        if ((text !== null && text !== "") || plan.covered.has(address)) {
+          plan.blocked = true;
+          return errorValue("#SPILL!", `Spill range blocked at ${address}`);
+        }
+        if (rec.cells.has(address) || rec.rects.some((q) => r >= q.r1 && r <= q.r2 && c >= q.c1 && c <= q.c2)) {
+          plan.blocked = true;
           return errorValue("#REF!", `Circular reference: ${anchor} spills onto ${address}, which it reads`);
+        }
         cells.push(address);
       }
     }
@@ -271,6 +302,30 @@ export class Run {
     if (count > MAX_ELEMENTS) fail("#VALUE!", `Range too large: ${count} cells (max ${MAX_ELEMENTS})`);
     for (const r of this.recorders)
       if (r.sheet.id === ref.sheet.id) r.rects.push({ r1: ref.row, c1: ref.col, r2: ref.row + ref.rows - 1, c2: ref.col + ref.cols - 1 });
+    const key = { sheet: ref.sheet.id, row: ref.row, col: ref.col, rows: ref.rows, cols: ref.cols };
+    const kept = this.canKeepRange(ref.sheet) ? this.memo.values.ranges.get(key) : undefined;
+    if (kept) {
+      // The same steps as reading the cells again, so the budget ends where it always did.
+      this.steps += count;
+      if (this.steps > MAX_STEPS) failPassing(`Operation budget exceeded (${MAX_STEPS})`);
+      return kept;
+    }
+    const value = this.readRange(ref, count);
+    if (this.canKeepRange(ref.sheet)) this.memo.values.ranges.put(key, value);
+    return value;
+  }
+
+  /**
+   * Whether a range of the sheet may be read from, or kept in, the memo's range values: not while
+   * a spill plan is built or an anchor's reads are recorded, which must see every cell read.
+   */
+  private canKeepRange(sheet: SheetView): boolean {
+    if (this.recorders.length > 0) return false;
+    const plan = this.memo.plans.get(sheet.id);
+    return plan ? plan.complete && !plan.building : !sheet.listCells;
+  }
+
+  private readRange(ref: ResolvedRef, count: number): ArrayValue {
     const out: Scalar[] = new Array(count);
     let flat: Scalar[] | null = null;
     let k = 0;

@@ -2,22 +2,16 @@
 // formula whose zones hold one of them leave the memo; the rest is kept.
 import { type CellAddress, type SheetId, parseAddress } from "./address";
 import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, type SheetView, cellKey, splitCellKey } from "./context";
-import { type ResolvedZone, zoneContains } from "./dependencies";
+import { type EvaluationContext, type Memo, cellKey } from "./context";
 import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
 import { sheetView } from "./sheet-cells";
-import type { FormulaZones } from "./walk";
+import type { DependencyReader } from "./readers";
 
 /** A changed cell; `previousText` lets invalidation see a formula that was replaced. */
 export interface CellChange {
   readonly sheet: SheetId;
   readonly address: CellAddress;
   readonly previousText?: string | null;
-}
-
-export interface DependencyReader {
-  readonly formulaZones: FormulaZones;
-  maySpill(body: string, ctx: EvaluationContext): boolean;
 }
 
 /**
@@ -28,50 +22,33 @@ export interface DependencyReader {
  */
 export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext, deps: DependencyReader): boolean {
   for (const plan of memo.plans.values()) if (plan.hasSpills()) return false;
-  const spills = (text: string | null | undefined, sheet: SheetView): boolean => {
+  // An edit can close a loop through cells that were never computed.
+  memo.loopFree.clear();
+  const spills = (text: string | null | undefined): boolean => {
     const cls = classifyCell(text);
-    return cls.kind === "formula" && deps.maySpill(cls.body, { ...ctx, sheet });
+    return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
   };
   const queue: { sheet: SheetId; row: number; col: number }[] = [];
   for (const ch of changes) {
     const view = sheetView(ch.sheet, ctx);
     const p = parseAddress(ch.address);
     if (!view || !p) return false;
-    if (spills(ch.previousText, view) || spills(view.cellText(ch.address), view)) return false;
+    if (spills(ch.previousText) || spills(view.cellText(ch.address))) return false;
     memo.values.delete(cellKey(ch.sheet, ch.address));
+    memo.formulaCells.get(ch.sheet)?.update(p.row, p.col, view.cellText(ch.address));
     queue.push({ sheet: ch.sheet, row: p.row, col: p.col });
   }
-  interface Dependent {
-    readonly key: string;
-    readonly sheet: SheetId;
-    readonly row: number;
-    readonly col: number;
-    readonly zones: "all" | ResolvedZone[];
-    readonly spills: boolean;
-    removed: boolean;
-  }
-  const dependents: Dependent[] = [];
-  for (const key of memo.values.keys()) {
-    const { sheet, address } = splitCellKey(key);
-    const view = sheetView(sheet, ctx);
-    if (!view) return false;
-    const cls = classifyCell(view.cellText(address));
-    if (cls.kind !== "formula") continue;
-    const zones = deps.formulaZones(cls.body, view, ctx);
-    if (zones === null) return false;
-    const p = parseAddress(address)!;
-    dependents.push({ key, sheet, row: p.row, col: p.col, zones, spills: deps.maySpill(cls.body, { ...ctx, sheet: view }), removed: false });
-  }
-  let remaining = dependents.length;
+  const readers = memo.values.readers;
+  memo.values.catchUp(ctx, deps);
+  if (readers.blind) return false;
+  let remaining = readers.size;
   for (let qi = 0; qi < queue.length; qi++) {
     if (qi + 1 > MAX_INVALIDATED) return false;
     if (remaining * (queue.length - qi) > MAX_INVALIDATION_WORK) return false;
     const cell = queue[qi]!;
-    for (const d of dependents) {
-      if (d.removed) continue;
-      if (d.zones !== "all" && !d.zones.some((z) => zoneContains(z, cell.sheet, cell.row, cell.col))) continue;
+    memo.values.ranges.dropContaining(cell.sheet, cell.row, cell.col);
+    for (const d of readers.readersOf(cell.sheet, cell.row, cell.col)) {
       if (d.spills) return false;
-      d.removed = true;
       remaining--;
       memo.values.delete(d.key);
       queue.push({ sheet: d.sheet, row: d.row, col: d.col });

@@ -4,7 +4,7 @@ import type { BinaryOp } from "./ast";
 import { orderValues, toNumber, toText, valuesEqual } from "./coerce";
 import { fail, raise } from "./errors";
 import { MAX_ELEMENTS } from "./limits";
-import { type ArrayValue, type Scalar, type Value, arrayOf, assertNever, isArray, isError, uncertain } from "./values";
+import { type ArrayValue, type Scalar, type Value, arrayOf, assertNever, holdsNaN, isArray, isError, uncertain } from "./values";
 
 interface Measured {
   readonly v: number;
@@ -40,6 +40,13 @@ function powerNumbers(a: number, b: number): number {
 }
 
 function arithmetic(op: "+" | "-" | "*" | "/", a: Value, b: Value): Scalar {
+  const r = arithmeticResult(op, a, b);
+  // Infinity minus Infinity and the like.
+  if (holdsNaN(r)) fail("#NUM!", "Result is not a number");
+  return r;
+}
+
+function arithmeticResult(op: "+" | "-" | "*" | "/", a: Value, b: Value): Scalar {
   if (isUnc(a) || isUnc(b)) {
     const x = measured(a);
     const y = measured(b);
@@ -115,7 +122,8 @@ export function scalarBinary(op: BinaryOp, a: Scalar, b: Scalar): Scalar {
 export function negate(a: Scalar): Scalar {
   if (isError(a)) raise(a);
   if (a !== null && typeof a === "object" && a.kind === "uncertain") return uncertain(-a.value, a.uncertainty);
-  return -toNumber(a);
+  // The language has no negative zero; 0 stays 0 when negated.
+  return 0 - toNumber(a);
 }
 
 export function unaryPlus(a: Scalar): Scalar {

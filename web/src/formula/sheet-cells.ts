@@ -3,14 +3,18 @@ import { type SheetId, addressOf, parseAddress } from "./address";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
 import type { ResolvedZone } from "./dependencies";
+import type { FormulaCellIndex } from "./formula-cells";
 
 export function sheetView(id: SheetId, ctx: EvaluationContext): SheetView | null {
   if (id === ctx.sheet.id) return ctx.sheet;
   return ctx.sheetById?.(id) ?? null;
 }
 
-/** Calls `f` for each formula cell of a zone, reading the sheet's list when it is the cheaper way. */
-export function formulaCellsIn(view: SheetView, z: ResolvedZone, f: (row: number, col: number) => void): void {
+/**
+ * Calls `f` for each formula cell of a zone: through the sheet's formula index when there is one,
+ * else reading the sheet's list when it is the cheaper way.
+ */
+export function formulaCellsIn(view: SheetView, z: ResolvedZone, index: FormulaCellIndex | null, f: (row: number, col: number) => void): void {
   let r2 = z.r2;
   let c2 = z.c2;
   if (view.extent) {
@@ -19,6 +23,7 @@ export function formulaCellsIn(view: SheetView, z: ResolvedZone, f: (row: number
     c2 = Math.min(c2, ext.cols - 1);
   }
   if (r2 < z.r1 || c2 < z.c1) return;
+  if (index) return index.forEachIn(z.r1, z.c1, r2, c2, f);
   const area = (r2 - z.r1 + 1) * (c2 - z.c1 + 1);
   const list = view.listCells?.();
   if (list && list.size < area) {

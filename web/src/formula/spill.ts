@@ -22,6 +22,8 @@ export class SpillPlan {
   readonly covered = new Map<CellAddress, Coverage>();
   readonly evaluated = new Set<CellAddress>();
   readonly emptyReads = new Set<CellAddress>();
+  /** An anchor was kept from spilling: emptying a cell may now let it spill. */
+  blocked = false;
   building = false;
   complete = false;
   stale = false;
@@ -38,9 +40,11 @@ export class SpillPlan {
     this.evaluated.clear();
     this.emptyReads.clear();
     this.stale = false;
+    this.blocked = false;
   }
 
+  /** Whether a block was planned or refused, so that no edit can be judged without the spill plan. */
   hasSpills(): boolean {
-    return this.blocks.size > 0 || this.covered.size > 0;
+    return this.blocked || this.blocks.size > 0 || this.covered.size > 0;
   }
 }

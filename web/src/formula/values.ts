@@ -61,6 +61,14 @@ export function isArray(v: Value): v is ArrayValue {
   return v !== null && typeof v === "object" && v.kind === "array";
 }
 
+/** NaN is no value of the language: a computation that makes one fails instead. */
+export function holdsNaN(v: Value): boolean {
+  if (typeof v === "number") return Number.isNaN(v);
+  if (v === null || typeof v !== "object") return false;
+  if (v.kind === "uncertain") return Number.isNaN(v.value) || Number.isNaN(v.uncertainty);
+  return v.kind === "array" && v.values.some((e) => holdsNaN(e));
+}
+
 export function isErrorCode(text: string): text is ErrorCode {
   return (ERROR_CODES as readonly string[]).includes(text);
 }

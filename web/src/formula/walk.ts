@@ -7,6 +7,7 @@ import type { ResolvedZone } from "./dependencies";
 import { toErrorValue } from "./errors";
 import type { Run } from "./evaluator";
 import { MAX_WALK_STEPS } from "./limits";
+import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
 import { errorValue } from "./values";
 
@@ -64,7 +65,7 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
       for (const z of zones) {
         const view = sheetView(z.sheet, ctx);
         if (!view) continue;
-        formulaCellsIn(view, z, (row, col) => {
+        formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
           const key = cellKey(view.id, addressOf(row, col));
           if (memo.values.has(key)) return;
           const loopAt = onStack.get(key);

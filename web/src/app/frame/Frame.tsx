@@ -1,6 +1,6 @@
 // The application frame: top bar, the current module's page, and the frame's own
 // listeners (global keys, files opened through the system, help).
-import { lazy, Suspense, useCallback, useEffect, useRef } from "react";
+import { useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { listen } from "../../ipc/events";
@@ -10,14 +10,12 @@ import { installGlobalKeys } from "../globalKeys";
 import { useOverlays } from "../overlays";
 import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
+import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
+import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDialog";
 import { runCommand, toastFailure } from "../../ui/runCommand";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
 import { TopBar } from "./TopBar";
-
-// Loaded on first use, like the pages.
-const QuickCapture = lazy(() => import("../../modules/plan-action/QuickCapture"));
-const ACTION_CAPTURE_EVENT = "varelix:action-capture";
 
 export function Frame() {
   const { t } = useTranslation("shell");
@@ -40,13 +38,6 @@ export function Frame() {
   );
 
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
-  const overlay = useOverlays((s) => s.open);
-
-  useEffect(() => {
-    const openCapture = () => useOverlays.getState().show("actionCapture");
-    window.addEventListener(ACTION_CAPTURE_EVENT, openCapture);
-    return () => window.removeEventListener(ACTION_CAPTURE_EVENT, openCapture);
-  }, []);
 
   useEffect(() => {
     const release = listen("app://open-files", () => void takeOpenedFiles(effects()));
@@ -70,11 +61,8 @@ export function Frame() {
         <ModuleOutlet route={route} />
       </main>
       <HelpDialog />
-      {overlay === "actionCapture" && (
-        <Suspense fallback={null}>
-          <QuickCapture onClose={() => useOverlays.getState().close()} />
-        </Suspense>
-      )}
+      <NoteCaptureDialog />
+      <ActionCaptureDialog />
     </div>
   );
 }

@@ -60,6 +60,9 @@ describe("financial functions", () => {
     ["=PPMT(0.05/12;1;0;200000)", "#NUM!", "PPMT: number of periods is 0"],
     ["=DOLLARDE(1.02;0)", "#DIV/0!", "DOLLARDE: fraction is 0"],
     ["=DOLLARFR(1.125;-2)", "#NUM!", "DOLLARFR: fraction must not be negative"],
+    ["=FV(-2;0.5;1)", "#NUM!", "FV: result is not a number"],
+    ["=PMT(-2;0.5;100)", "#NUM!", "PMT: result is not a number"],
+    ["=PV(-2;0.5;1)", "#NUM!", "PV: result is not a number"],
   ])("%s fails", (formula, code, detail) => {
     expect(errorOf(evalIn(FLOWS, formula))).toEqual({ kind: "error", code, detail });
   });

@@ -99,3 +99,28 @@ describe("array functions", () => {
     expect(errorOf(evalIn(DATA, formula))).toEqual({ kind: "error", code, detail });
   });
 });
+
+describe("lookups in a large table read again", () => {
+  // A table long enough to be indexed, with repeated keys, blanks, case variants, booleans,
+  // numbers, numeric texts and uncertain numbers: the second lookup (through the index) must
+  // answer what the first one (a scan from the top) answered.
+  const table: Record<string, string> = {};
+  const keys = ["abc", "ABC", "3", "", "TRUE", "FALSE", "0", "2 ± 0.5", "x", "2", "-0"];
+  for (let r = 1; r <= 120; r++) {
+    const key = keys[(r * 7) % keys.length]!;
+    if (key !== "") table[`A${r}`] = r % 13 === 0 ? String(r % 5) : key;
+    table[`B${r}`] = String(r);
+  }
+  const needles = ['"abc"', '"Abc"', "3", '"3"', "TRUE", "FALSE", "0", '""', "Z1", "2", '"2"', "4", '"nothing"'];
+  const lookups = (n: string) => [
+    `=VLOOKUP(${n};$A$1:$B$120;2;FALSE)`,
+    `=VLOOKUP(${n};$A$1:$B$120;2)`,
+    `=MATCH(${n};$A$1:$A$120;0)`,
+    `=XLOOKUP(${n};$A$1:$A$120;$B$1:$B$120;"none")`,
+  ];
+  test.each(needles.flatMap((n) => lookups(n)))("%s", (formula) => {
+    const wb = makeWorkbook({ S: { ...table, C1: formula, C2: formula } });
+    const scanned = wb.value("s1", "C1");
+    expect(wb.value("s1", "C2")).toEqual(scanned);
+  });
+});

@@ -6,6 +6,7 @@ import { MAX_COLS, MAX_ROWS } from "../limits";
 import { type Scalar, type Value, arrayOf, isArray, isError, isUncertain } from "../values";
 import { at, bool, int, matrix, num, str } from "./args";
 import { ARRAY_FUNCTIONS } from "./arrays";
+import { indexedMatch } from "./lookup-index";
 import { type LibraryFunction, eager, lazy } from "./define";
 
 function plain(v: Scalar): Scalar {
@@ -25,12 +26,25 @@ function lookupTable(name: "VLOOKUP" | "HLOOKUP", args: Value[]): Value {
   if (index < 1) fail("#VALUE!", `${name}: index must be at least 1`);
   if (index > table.cols) fail("#REF!", `${name} ${name === "VLOOKUP" ? "col" : "row"} > width`);
   const loose = name === "HLOOKUP" || args[3] === undefined || bool(args[3], true);
+  if (name === "VLOOKUP") {
+    const r = indexedMatch(table.values, table.cols, table.rows, needle, loose ? "loose" : "strict");
+    if (r !== null) return r >= 0 ? at(table, r, index - 1) : fail("#N/A", `${name} no match`);
+  }
   for (let r = 0; r < table.rows; r++) {
     const cell = at(table, r, 0);
     if (isError(cell)) continue;
     if (loose ? valuesEqual(cell, needle) : strictEqual(cell, needle)) return at(table, r, index - 1);
   }
   return fail("#N/A", `${name} no match`);
+}
+
+/** Position of the first value equal to the needle, errors skipped, or -1. */
+function firstEqual(list: readonly Scalar[], needle: Value): number {
+  if (!isArray(needle)) {
+    const i = indexedMatch(list, 1, list.length, needle, "loose");
+    if (i !== null) return i;
+  }
+  return list.findIndex((v) => !isError(v) && valuesEqual(v, needle));
 }
 
 function transposeView(m: { rows: number; cols: number; values: readonly Scalar[] }) {
@@ -45,7 +59,7 @@ function match(args: Value[]): number {
   const type = args[2] === undefined ? 1 : int(args[2]);
   if (type === -1) fail("#VALUE!", "MATCH matchType -1 not supported");
   if (type === 0) {
-    const i = list.findIndex((v) => !isError(v) && valuesEqual(v, needle));
+    const i = firstEqual(list, needle);
     if (i < 0) fail("#N/A", "MATCH no match");
     return i + 1;
   }
@@ -82,7 +96,7 @@ function xlookup(args: Value[]): Value {
   const needle = args[0]!;
   const keys = matrix(args[1]!).values;
   const results = matrix(args[2]!).values;
-  const i = keys.findIndex((v) => !isError(v) && valuesEqual(v, needle));
+  const i = firstEqual(keys, needle);
   if (i >= 0) {
     if (i >= results.length) fail("#VALUE!", "XLOOKUP: return array is shorter than the lookup array");
     return results[i]!;

@@ -16,6 +16,10 @@ describe("math functions", () => {
     ["=ROUNDUP(20001;-4)=30000", true],
     ["=ROUND(1;400)", 1],
     ["=ROUND(1E+300;10)", 1e300],
+    // More digits than a double holds: the number itself, not a rescaled neighbour.
+    ["=ROUND(1E+21;2)=1E+21", true],
+    ["=ROUNDUP(1E+21;2)=1E+21", true],
+    ["=ROUND(123456789012.345678;5)", 123456789012.345678],
     ["=ROUNDUP(-3.21;1)", -3.3],
     ["=ROUNDDOWN(3.79;1)", 3.7],
     ["=TRUNC(-3.78;1)", -3.7],
@@ -41,9 +45,21 @@ describe("math functions", () => {
     ["=QUOTIENT(-7;2)", -3],
     ["=LOG(8;2)", 3],
     ["=ATAN2(1;1)", Math.PI / 4],
+    // A zero negated by the unary minus is still 0, so the angle stays π and does not flip.
+    ["=ATAN2(-1;-0)", Math.PI],
     ["=BASE(255;16;4)", "00FF"],
     ['=DECIMAL("ff";16)', 255],
     ["=ROMAN(1990)", "MCMXC"],
+    ["=ROMAN(499;0)", "CDXCIX"],
+    ["=ROMAN(499;1)", "LDVLIV"],
+    ["=ROMAN(499;2)", "XDIX"],
+    ["=ROMAN(499;3)", "VDIV"],
+    ["=ROMAN(499;4)", "ID"],
+    ["=ROMAN(499;TRUE)", "CDXCIX"],
+    ["=ROMAN(499;FALSE)", "ID"],
+    ["=ROMAN(1999;1)", "MLMVLIV"],
+    ["=ROMAN(3999;2)", "MMMXMIX"],
+    ["=ROMAN(45;1)", "VL"],
     ['=ARABIC("MCMXC")', 1990],
     ["=SUM(A1:A3;B1:B4)", 9],
     ['=COUNT(TRUE;1;"2";"x")', 2],
@@ -89,7 +105,10 @@ describe("math functions", () => {
     ["=COMBIN(2;5;1)", "#VALUE!", "COMBIN: wrong number of arguments"],
     ["=EXP(1000)", "#NUM!", "EXP: result is not a finite number"],
     ["=SQRT(-1)", "#NUM!", "SQRT of a negative number"],
-    ["=ROMAN(5;1)", "#VALUE!", "ROMAN: only the classic form is supported"],
+    ["=ROMAN(5;5)", "#VALUE!", "ROMAN: form must lie in 0..4"],
+    // NaN is no value: Infinity - Infinity and the like fail instead of showing "NaN".
+    ["=1E+308*10-1E+308*10", "#NUM!", "Result is not a number"],
+    ["=MOD(1E+308*10;3)", "#NUM!", "MOD: result is not a number"],
   ])("%s fails", (formula, code, detail) => {
     expect(errorOf(evalOne(formula))).toEqual({ kind: "error", code, detail });
   });

@@ -100,22 +100,40 @@ function counta(args: Value[]): number {
   return flatten(args).filter((v) => v !== null && v !== "").length;
 }
 
-const ROMAN: readonly [number, string][] = [
-  [1000, "M"], [900, "CM"], [500, "D"], [400, "CD"], [100, "C"], [90, "XC"],
-  [50, "L"], [40, "XL"], [10, "X"], [9, "IX"], [5, "V"], [4, "IV"], [1, "I"],
+// Subtractive pairs by form: the classic form subtracts a power of ten from the next two
+// numerals; each further form lets a smaller numeral stand before a larger one (4: I before M).
+const ROMAN_NUMERALS: readonly [number, string][] = [
+  [1000, "M"], [500, "D"], [100, "C"], [50, "L"], [10, "X"], [5, "V"], [1, "I"],
 ];
+const ROMAN_FORM_PAIRS: readonly (readonly string[])[] = [
+  ["IV", "IX", "XL", "XC", "CD", "CM"],
+  ["VL", "VC", "LD", "LM"],
+  ["IL", "IC", "XD", "XM"],
+  ["VD", "VM"],
+  ["ID", "IM"],
+];
+const ROMAN_VALUE = new Map(ROMAN_NUMERALS.map(([v, s]) => [s, v]));
+
+/** The numerals and pairs of a form, largest first, for a greedy writing. */
+const ROMAN_TABLES: readonly (readonly [number, string][])[] = ROMAN_FORM_PAIRS.map((_, form) => {
+  const pairs = ROMAN_FORM_PAIRS.slice(0, form + 1).flat();
+  const table: [number, string][] = [...ROMAN_NUMERALS, ...pairs.map((p): [number, string] => [ROMAN_VALUE.get(p[1]!)! - ROMAN_VALUE.get(p[0]!)!, p])];
+  return table.sort((a, b) => b[0] - a[0]);
+});
 
 function roman(args: Value[]): string {
   const n = int(args[0]);
   const form = args[1] === undefined ? 0 : typeof args[1] === "boolean" ? (args[1] ? 0 : 4) : int(args[1]);
   if (n < 0 || n > 3999) fail("#VALUE!", "ROMAN: number must lie in 0..3999");
-  if (form !== 0) fail("#VALUE!", "ROMAN: only the classic form is supported");
+  const table = ROMAN_TABLES[form];
+  if (!table) fail("#VALUE!", "ROMAN: form must lie in 0..4");
   let rest = n;
   let out = "";
-  for (const [v, s] of ROMAN) while (rest >= v) {
-    out += s;
-    rest -= v;
-  }
+  for (const [v, s] of table)
+    while (rest >= v) {
+      out += s;
+      rest -= v;
+    }
   return out;
 }
 
@@ -263,7 +281,8 @@ export const MATH_FUNCTIONS: readonly LibraryFunction[] = [
   unary("ATAN", Math.atan),
   eager("ATAN2", (a) => {
     const x = num(a[0]);
-    const y = num(a[1]);
+    // The language has no negative zero: -0 must not turn the angle to -π.
+    const y = num(a[1]) || 0;
     if (x === 0 && y === 0) fail("#DIV/0!", "ATAN2: both coordinates are 0");
     return Math.atan2(y, x);
   }),

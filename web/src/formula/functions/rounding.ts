@@ -5,8 +5,9 @@ function roundAt(x: number, digits: number, round: (scaled: number) => number): 
   const d = Math.trunc(digits);
   const factor = Math.pow(10, Math.abs(d));
   const raw = d >= 0 ? x * factor : x / factor;
-  // More digits than a double holds: the number is already as precise as asked.
-  if (!Number.isFinite(raw)) return x;
+  // More digits than a double holds (15 significant ones here): the number is already as precise
+  // as asked, and scaling back would only add a rounding error (1E+21 would become 999…868928).
+  if (!(Math.abs(raw) < 1e15)) return x;
   const r = round(Number(raw.toPrecision(15)));
   if (r === 0) return 0;
   return d >= 0 ? r / factor : r * factor;
@@ -28,4 +29,12 @@ export function roundDown(x: number, digits: number): number {
 /** Halves away from zero, as MROUND and FIXED expect. */
 export function roundHalfAway(x: number, digits: number): number {
   return Math.sign(x) * roundAt(Math.abs(x), digits, (v) => Math.floor(v + 0.5));
+}
+
+/** The decimal form with exactly `places` decimals, also for numbers that toFixed writes with an exponent. */
+export function fixedDigits(x: number, places: number): string {
+  if (Math.abs(x) < 1e21 || !Number.isFinite(x)) return x.toFixed(places);
+  // From 1E+21 on every double is a whole number: its digits are exact as a big integer.
+  const whole = BigInt(x).toString();
+  return places > 0 ? `${whole}.${"0".repeat(places)}` : whole;
 }

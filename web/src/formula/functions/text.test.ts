@@ -26,6 +26,10 @@ describe("text functions", () => {
     ["=VALUE(UNCERTAIN(4;1))", 4],
     ['=FIXED(1234567.891;2)', "1,234,567.89"],
     ['=FIXED(-1234.5;0;TRUE)', "-1235"],
+    // From 1E+21 on, digits come out whole instead of in exponent form or rescaled.
+    ['=FIXED(1E+21;2)', "1,000,000,000,000,000,000,000.00"],
+    ['=TEXT(1E+21;"0.00")', "1000000000000000000000.00"],
+    ['=TEXT(-1E+21;"000")', "-1000000000000000000000"],
     ['=NUMBERVALUE("1 234,5";",";" ")', 1234.5],
     ['=TEXTJOIN("-";TRUE;"a";"";"b")', "a-b"],
     ['=CONCAT("a";1;TRUE)', "a1TRUE"],

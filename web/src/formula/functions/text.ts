@@ -6,7 +6,7 @@ import { type Scalar, type Value, isUncertain } from "../values";
 import { bool, checkedArray, flatten, int, num, str } from "./args";
 import { type LibraryFunction, eager } from "./define";
 import { REGEX_FUNCTIONS } from "./regex";
-import { roundHalfAway, roundHalfUp } from "./rounding";
+import { fixedDigits, roundHalfAway, roundHalfUp } from "./rounding";
 
 function joinAll(args: Value[]): string {
   return flatten(args)
@@ -29,7 +29,7 @@ function fixed(args: Value[]): string {
   const decimals = int(args[1], 2);
   const noCommas = bool(args[2], false);
   const r = roundHalfAway(x, decimals);
-  const body = Math.abs(r).toFixed(Math.max(0, Math.min(decimals, 100)));
+  const body = fixedDigits(Math.abs(r), Math.max(0, Math.min(decimals, 100)));
   const [whole, frac] = body.split(".") as [string, string?];
   const shown = (noCommas ? whole : withCommas(whole)) + (frac ? `.${frac}` : "");
   return r < 0 ? `-${shown}` : shown;
@@ -40,16 +40,16 @@ export function formatText(x: number, format: string): string {
   const zeros = /^0+$/.exec(format);
   if (zeros) {
     const r = roundHalfUp(x, 0);
-    const body = String(Math.abs(r)).padStart(format.length, "0");
+    const body = fixedDigits(Math.abs(r), 0).padStart(format.length, "0");
     return r < 0 ? `-${body}` : body;
   }
   const percent = /^0(?:\.(0+))?%$/.exec(format);
   if (percent) {
     const places = percent[1]?.length ?? 0;
-    return `${roundHalfUp(x * 100, places).toFixed(places)}%`;
+    return `${fixedDigits(roundHalfUp(x * 100, places), places)}%`;
   }
   const decimals = /^0\.(0+)$/.exec(format);
-  if (decimals) return roundHalfUp(x, decimals[1]!.length).toFixed(decimals[1]!.length);
+  if (decimals) return fixedDigits(roundHalfUp(x, decimals[1]!.length), decimals[1]!.length);
   return toText(x);
 }
 

@@ -1,6 +1,5 @@
-// The quick-capture dialog the frame opens from anywhere (Ctrl+Shift+A, or the window event
-// "varelix:action-capture"): one title, created at the root, then every action list reloads.
-// A failure keeps the dialog open with its text.
+// The quick-capture form: a title and an optional project; once created, every action list
+// reloads. A failure keeps the dialog open with its text.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -11,8 +10,6 @@ import { createAction, type Action } from "./api";
 import { ProjectPicker } from "./ProjectPicker";
 import { ModalForm } from "./ModalForm";
 import { ACTIONS_CHANGED } from "./useActionList";
-
-export const ACTION_CAPTURE = "varelix:action-capture";
 
 export default function QuickCapture({ onClose }: { onClose(): void }) {
   const { t } = useTranslation("plan-action");

@@ -1,0 +1,295 @@
+// Import of VEVENTs, one at a time, each stored by its own statement: a bad event does not
+// stop the others, and a second import of the same file finds every event again by its
+// derived id and stores nothing.
+#include "kalora/ical_import.h"
+
+#include "core/fs_util.h"
+#include "core/unicode_text.h"
+#include "kalora/event_rules.h"
+#include "kalora/events.h"
+#include "kalora/ical_reader.h"
+#include "kalora/ical_time.h"
+#include "kalora/kalora_error.h"
+
+#include <blake3.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace varelix::kalora {
+
+namespace {
+
+constexpr int64_t ms_per_day = 86'400'000;
+
+bool all_hex(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// An optional sign, then digits, within 64 bits.
+std::optional<int64_t> read_int64(std::string_view text) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text == "-")
+        return std::nullopt;
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// Where the first byte of an invalid UTF-8 sequence lies, or nothing for valid text.
+std::optional<size_t> first_invalid_utf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return i;
+        if (!is_valid_utf8(text.substr(i, length)))
+            return i;
+        i += length;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> text_value(IcalComponent const& event, std::string_view name) {
+    auto const* property = event.property(name);
+    if (!property)
+        return std::nullopt;
+    return unescape_ical_text(property->value);
+}
+
+std::optional<std::string> raw_value(IcalComponent const& event, std::string_view name) {
+    auto const* property = event.property(name);
+    return property ? std::optional<std::string>(property->value) : std::nullopt;
+}
+
+std::optional<IcalDateTime> date_time_of(IcalProperty const* property) {
+    if (!property)
+        return std::nullopt;
+    bool is_date = property->parameter("VALUE") == std::optional<std::string_view>("DATE");
+    return read_ical_datetime(property->value, is_date, property->parameter("TZID"));
+}
+
+std::optional<std::string> exclusions_of(IcalComponent const& event) {
+    std::vector<int64_t> starts;
+    for (auto const& property : event.properties) {
+        if (property.name != "EXDATE")
+            continue;
+        auto tzid = property.parameter("TZID");
+        std::string_view rest = property.value;
+        while (true) {
+            auto comma = rest.find(',');
+            auto piece = trim_white_space(rest.substr(0, comma));
+            if (!piece.empty())
+                if (auto start = parse_ical_datetime(piece, tzid))
+                    starts.push_back(*start);
+            if (comma == std::string_view::npos)
+                break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    if (starts.empty())
+        return std::nullopt;
+    std::ranges::sort(starts);
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return exceptions_json(starts);
+}
+
+std::optional<int64_t> reminder_of(IcalComponent const& event) {
+    for (auto const& alarm : event.components) {
+        std::string name = alarm.name;
+        std::ranges::transform(name, name.begin(), [](char c) { return std::toupper(static_cast<unsigned char>(c)); });
+        if (name != "VALARM")
+            continue;
+        if (auto const* trigger = alarm.property("TRIGGER"))
+            if (auto minutes = parse_valarm_trigger(trigger->value))
+                return minutes;
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> color_of(IcalComponent const& event) {
+    auto value = raw_value(event, "X-VARELIX-COLOR-ID");
+    if (!value)
+        return std::nullopt;
+    auto number = read_int64(trim_white_space(*value));
+    if (!number || *number < min_color_id || *number > max_color_id)
+        return std::nullopt;
+    return number;
+}
+
+// Steps 1 to 6: the content of the VEVENT, or the error that ends it.
+struct ReadEvent {
+    Uuid id{};
+    EventInput input;
+};
+
+std::expected<ReadEvent, CommandError> read_vevent(IcalComponent const& event) {
+    auto summary = text_value(event, "SUMMARY");
+    if (!summary)
+        return std::unexpected(CommandError::invalid_input("VEVENT missing SUMMARY"));
+    auto uid = raw_value(event, "UID");
+    if (!uid)
+        return std::unexpected(CommandError::invalid_input("VEVENT missing UID"));
+    ReadEvent out;
+    out.id = *uuid_from_hex(derive_event_id(*uid));
+    auto& input = out.input;
+    input.title = *summary;
+
+    auto start = date_time_of(event.property("DTSTART"));
+    if (!start)
+        return std::unexpected(CommandError::invalid_input("VEVENT missing DTSTART"));
+    auto starts_at = resolve_tzid_datetime(*start);
+    if (!starts_at)
+        return std::unexpected(starts_at.error());
+    input.starts_at = *starts_at;
+    input.all_day = start->is_date;
+
+    if (auto end = date_time_of(event.property("DTEND"))) {
+        auto ends_at = resolve_tzid_datetime(*end);
+        if (!ends_at)
+            return std::unexpected(ends_at.error());
+        input.ends_at = std::max(*ends_at, input.starts_at);
+    } else {
+        input.ends_at = start->is_date ? saturating_add(input.starts_at, ms_per_day) : input.starts_at;
+    }
+
+    if (auto rule = raw_value(event, "RRULE"))
+        input.recurrence_rule = trim_white_space(*rule);
+    input.recurrence_exceptions = exclusions_of(event);
+    input.reminder_minutes = reminder_of(event);
+    input.color_id = color_of(event);
+    input.description = text_value(event, "DESCRIPTION");
+    input.location = text_value(event, "LOCATION");
+    return out;
+}
+
+void import_vevent(db::TenantScopedConn& conn, IcalComponent const& event, IcalImportReport& report) {
+    auto summary = text_value(event, "SUMMARY");
+    auto read = read_vevent(event);
+    if (!read) {
+        report.errors.push_back({raw_value(event, "UID"), summary, display(read.error())});
+        return;
+    }
+    auto id_hex = to_hex(read->id);
+    auto exists = event_exists(conn, read->id);
+    if (!exists) {
+        report.errors.push_back({id_hex, summary, "event_exists check: " + display(exists.error())});
+        return;
+    }
+    if (*exists) {
+        auto existing = get_event(conn, read->id);
+        std::string title = existing && *existing ? (*existing)->title : "(unknown)";
+        report.conflicts.push_back({id_hex, std::move(title), *summary});
+        return;
+    }
+    auto stored = insert_event_with_id(conn, read->id, read->input);
+    if (!stored) {
+        report.errors.push_back({id_hex, summary, display(stored.error())});
+        return;
+    }
+    ++report.count_imported;
+}
+
+} // namespace
+
+std::string derive_event_id(std::string_view uid) {
+    auto trimmed = trim_white_space(uid);
+    std::string lower = trimmed;
+    std::ranges::transform(lower, lower.begin(), [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
+    if (lower.size() == 36) {
+        std::string digits;
+        std::ranges::copy_if(lower, std::back_inserter(digits), [](char c) { return c != '-'; });
+        if (digits.size() == 32 && all_hex(digits))
+            return digits;
+    }
+    if (lower.size() == 32 && all_hex(lower))
+        return lower;
+    blake3_hasher hasher;
+    blake3_hasher_init(&hasher);
+    blake3_hasher_update(&hasher, trimmed.data(), trimmed.size());
+    uint8_t hash[12];
+    blake3_hasher_finalize(&hasher, hash, sizeof hash);
+    return "00000000" + to_hex(hash);
+}
+
+std::optional<int64_t> parse_valarm_trigger(std::string_view value) {
+    auto trimmed = trim_white_space(value);
+    std::string_view text = trimmed;
+    if (text.size() < 2 || !text.starts_with("-P"))
+        return std::nullopt;
+    auto rest = text.substr(2);
+    auto t = rest.find('T');
+    auto day_part = rest.substr(0, t);
+    auto time_part = t == std::string_view::npos ? std::string_view() : rest.substr(t + 1);
+    int64_t days = 0;
+    if (!day_part.empty()) {
+        auto d = day_part.find('D');
+        if (d == std::string_view::npos)
+            return std::nullopt;
+        auto number = read_int64(day_part.substr(0, d));
+        if (!number)
+            return std::nullopt;
+        days = *number;
+    }
+    int64_t hours = 0, minutes = 0, seconds = 0;
+    std::string digits;
+    for (char c : time_part) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            continue;
+        }
+        if (digits.empty())
+            return std::nullopt;
+        auto number = read_int64(digits);
+        if (!number)
+            return std::nullopt;
+        digits.clear();
+        if (c == 'H')
+            hours = *number;
+        else if (c == 'M')
+            minutes = *number;
+        else if (c == 'S')
+            seconds = *number;
+        else
+            return std::nullopt;
+    }
+    // Huge counts saturate instead of wrapping; the input rules then refuse the reminder.
+    int64_t day_minutes = 0;
+    int64_t hour_minutes = 0;
+    if (__builtin_mul_overflow(days, int64_t{1440}, &day_minutes) ||
+        __builtin_mul_overflow(hours, int64_t{60}, &hour_minutes))
+        return days < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    int64_t total = saturating_add(saturating_add(saturating_add(day_minutes, hour_minutes), minutes), seconds / 60);
+    return total;
+}
+
+std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScopedConn& conn, std::string_view text) {
+    auto components = read_ical(unfold_ical(text));
+    if (!components)
+        return std::unexpected(CommandError::invalid_input("invalid iCalendar: " + components.error()));
+    auto const& candidates = components->front().name == "VCALENDAR" ? components->front().components : *components;
+    IcalImportReport report;
+    for (auto const& candidate : candidates)
+        if (candidate.name == "VEVENT")
+            import_vevent(conn, candidate, report);
+    return report;
+}
+
+std::expected<IcalImportReport, CommandError> import_ical_file(db::TenantScopedConn& conn,
+                                                               std::filesystem::path const& path) {
+    auto text = read_file_text(path);
+    if (!text)
+        return std::unexpected(CommandError::internal(fmt::format("read {}: {}", path.string(), text.error())));
+    if (auto bad = first_invalid_utf8(*text))
+        return std::unexpected(
+            CommandError::invalid_input(fmt::format("non-UTF8 input: invalid utf-8 sequence from index {}", *bad)));
+    return parse_ical_events(conn, *text);
+}
+
+} // namespace varelix::kalora

@@ -1,0 +1,53 @@
+// iCalendar import: each VEVENT of a file becomes a new event under an id derived from its
+// UID, or a conflict when that id is taken, or an error entry; only an unreadable file
+// fails the whole import.
+#pragma once
+
+#include "core/app_error.h"
+#include "db/tenant.h"
+#include "kalora/event.h"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varelix::kalora {
+
+struct ImportConflict {
+    std::string uid; // the derived event id
+    std::string existing_title;
+    std::string incoming_title;
+};
+
+struct ImportErrorEntry {
+    std::optional<std::string> uid;
+    std::optional<std::string> summary;
+    std::string message; // display form of the error
+};
+
+struct IcalImportReport {
+    uint64_t count_imported = 0;
+    std::vector<ImportConflict> conflicts;
+    std::vector<ImportErrorEntry> errors;
+};
+
+// 32 lower-case hex digits: a UUID's own digits, else "00000000" and 12 bytes of BLAKE3.
+[[nodiscard]] std::string derive_event_id(std::string_view uid);
+
+// Minutes before the start of a "-P…" TRIGGER; nothing for any other form.
+[[nodiscard]] std::optional<int64_t> parse_valarm_trigger(std::string_view value);
+
+// Imports every VEVENT of `text`; InvalidInput "invalid iCalendar: …" before anything is
+// stored when the text is not iCalendar.
+[[nodiscard]] std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScopedConn& conn,
+                                                                              std::string_view text);
+
+// Reads the file ("read {}: {}"), checks UTF-8 ("non-UTF8 input: {}") and imports it.
+[[nodiscard]] std::expected<IcalImportReport, CommandError> import_ical_file(db::TenantScopedConn& conn,
+                                                                             std::filesystem::path const& path);
+
+} // namespace varelix::kalora

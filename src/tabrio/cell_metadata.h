@@ -1,0 +1,24 @@
+// Cell formatting, kept apart from the contents: the list of a sheet or a rectangle, and
+// the setter that replaces a cell's formatting whole (or removes it when nothing is set).
+#pragma once
+
+#include "core/app_error.h"
+#include "db/tenant.h"
+#include "tabrio/records.h"
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace varelix::tabrio {
+
+// By row, then column; an unknown sheet gives an empty list.
+[[nodiscard]] std::expected<std::vector<CellMetadata>, CommandError> tabrio_get_cell_metadata(
+    db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range);
+
+// Every input rule, then NotFound "sheet {}", then one write; stamps nothing.
+[[nodiscard]] std::expected<void, CommandError> tabrio_set_cell_metadata(db::TenantScopedConn& conn,
+                                                                         CellMetadata const& metadata);
+
+} // namespace varelix::tabrio

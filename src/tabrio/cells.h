@@ -1,0 +1,39 @@
+// Cell contents: one cell, a batch of one sheet in one transaction, a delete, and the
+// list of a sheet or of a rectangle. Values are the text the user typed, trimmed; the
+// store never evaluates them.
+#pragma once
+
+#include "core/app_error.h"
+#include "db/tenant.h"
+#include "tabrio/records.h"
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace varelix::tabrio {
+
+// Checks (id, bounds, type), then NotFound "sheet {}", then upserts and reads back, or
+// deletes and answers nothing when the value is blank. No transaction.
+[[nodiscard]] std::expected<std::optional<Cell>, CommandError> tabrio_set_cell(db::TenantScopedConn& conn,
+                                                                               std::string_view sheet_id,
+                                                                               CellInput const& input);
+
+// Every input checked before anything is written; then one transaction with one time
+// stamp, the statements prepared once. Answers the number of upserts; when it is at least
+// one, the workbook's updated_at is stamped too. All or nothing.
+[[nodiscard]] std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn& conn,
+                                                                          std::string_view sheet_id,
+                                                                          std::vector<CellInput> const& inputs);
+
+// No existence or sign check: a missing cell or sheet is no error.
+[[nodiscard]] std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn,
+                                                                   std::string_view sheet_id, int64_t row, int64_t col);
+
+// By row, then column; an unknown sheet gives an empty list.
+[[nodiscard]] std::expected<std::vector<Cell>, CommandError> tabrio_list_cells(db::TenantScopedConn& conn,
+                                                                               std::string_view sheet_id,
+                                                                               std::optional<CellRange> const& range);
+
+} // namespace varelix::tabrio

@@ -1,0 +1,394 @@
+// JSON forms and argument records of the store (see wire.h).
+#include "tabrio/wire.h"
+
+#include "core/json_util.h"
+#include "ipc/record_reader.h"
+
+namespace varelix::tabrio {
+
+nlohmann::ordered_json spreadsheet_json(Spreadsheet const& s) {
+    nlohmann::ordered_json out;
+    out["id"] = s.id;
+    out["name"] = s.name;
+    out["description"] = or_null(s.description);
+    out["created_at"] = s.created_at;
+    out["updated_at"] = s.updated_at;
+    out["last_opened_at"] = or_null(s.last_opened_at);
+    out["active_sheet_id"] = or_null(s.active_sheet_id);
+    return out;
+}
+
+nlohmann::ordered_json sheet_json(Sheet const& s) {
+    nlohmann::ordered_json out;
+    out["id"] = s.id;
+    out["spreadsheet_id"] = s.spreadsheet_id;
+    out["name"] = s.name;
+    out["order_index"] = s.order_index;
+    out["row_count"] = s.row_count;
+    out["col_count"] = s.col_count;
+    out["color_id"] = or_null(s.color_id);
+    out["color_hex"] = or_null(s.color_hex);
+    out["created_at"] = s.created_at;
+    out["updated_at"] = s.updated_at;
+    return out;
+}
+
+nlohmann::ordered_json spreadsheet_with_sheets_json(SpreadsheetWithSheets const& found) {
+    nlohmann::ordered_json out;
+    out["spreadsheet"] = spreadsheet_json(found.spreadsheet);
+    out["sheets"] = json_array(found.sheets, &sheet_json);
+    return out;
+}
+
+nlohmann::ordered_json cell_json(Cell const& c) {
+    nlohmann::ordered_json out;
+    out["sheet_id"] = c.sheet_id;
+    out["row"] = c.row;
+    out["col"] = c.col;
+    out["value"] = or_null(c.value);
+    out["formatted_value"] = or_null(c.formatted_value);
+    out["data_type"] = c.data_type;
+    out["created_at"] = c.created_at;
+    out["updated_at"] = c.updated_at;
+    return out;
+}
+
+nlohmann::ordered_json cell_metadata_json(CellMetadata const& m) {
+    nlohmann::ordered_json out;
+    out["sheet_id"] = m.sheet_id;
+    out["row"] = m.row;
+    out["col"] = m.col;
+    out["color_id"] = or_null(m.color_id);
+    out["bg_color_id"] = or_null(m.bg_color_id);
+    out["color_hex"] = or_null(m.color_hex);
+    out["bg_color_hex"] = or_null(m.bg_color_hex);
+    out["font_weight"] = or_null(m.font_weight);
+    out["font_style"] = or_null(m.font_style);
+    out["text_align"] = or_null(m.text_align);
+    out["number_format"] = or_null(m.number_format);
+    return out;
+}
+
+nlohmann::ordered_json sheet_setting_json(SheetSetting const& s) {
+    nlohmann::ordered_json out;
+    out["key"] = s.key;
+    out["value_json"] = s.value_json;
+    return out;
+}
+
+nlohmann::ordered_json named_range_json(NamedRange const& r) {
+    nlohmann::ordered_json out;
+    out["id"] = r.id;
+    out["spreadsheet_id"] = r.spreadsheet_id;
+    out["sheet_id"] = or_null(r.sheet_id);
+    out["name"] = r.name;
+    out["range_ref"] = r.range_ref;
+    out["description"] = or_null(r.description);
+    out["created_at"] = r.created_at;
+    out["updated_at"] = r.updated_at;
+    return out;
+}
+
+nlohmann::ordered_json structural_change_result_json(StructuralChangeResult const& result) {
+    nlohmann::ordered_json out;
+    out["deleted_cells"] = json_array(result.deleted_cells, &cell_json);
+    out["deleted_metadata"] = json_array(result.deleted_metadata, &cell_metadata_json);
+    out["sheet"] = sheet_json(result.sheet);
+    return out;
+}
+
+namespace {
+
+nlohmann::ordered_json snapshot_sheet_setting_json(SnapshotSheetSetting const& setting) {
+    nlohmann::ordered_json out;
+    out["sheet_id"] = setting.sheet_id;
+    out["key"] = setting.key;
+    out["value_json"] = setting.value_json;
+    return out;
+}
+
+} // namespace
+
+std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload) {
+    nlohmann::ordered_json out;
+    out["spreadsheet"] = spreadsheet_json(payload.spreadsheet);
+    out["sheets"] = json_array(payload.sheets, &sheet_json);
+    out["cells"] = json_array(payload.cells, &cell_json);
+    if (payload.cell_metadata)
+        out["cell_metadata"] = json_array(*payload.cell_metadata, &cell_metadata_json);
+    if (payload.sheet_settings)
+        out["sheet_settings"] = json_array(*payload.sheet_settings, &snapshot_sheet_setting_json);
+    if (payload.spreadsheet_settings)
+        out["spreadsheet_settings"] = json_array(*payload.spreadsheet_settings, &sheet_setting_json);
+    try {
+        return out.dump();
+    } catch (nlohmann::json::exception const& error) {
+        return std::unexpected(CommandError::internal(std::string("serialize snapshot: ") + error.what()));
+    }
+}
+
+namespace {
+
+template <typename T>
+std::expected<T, ArgError> fail_with(ArgError error) {
+    return std::unexpected(std::move(error));
+}
+
+std::expected<CellInput, ArgError> cell_input_of(Args const& args, std::string_view key, nlohmann::json const& value) {
+    auto record = RecordReader::open(args, key, value, "CellInput");
+    if (!record)
+        return fail_with<CellInput>(record.error());
+    CellInput input;
+    auto row = record->int64("row");
+    if (!row)
+        return fail_with<CellInput>(row.error());
+    auto col = record->int64("col");
+    if (!col)
+        return fail_with<CellInput>(col.error());
+    auto cell_value = record->optional_text("value");
+    if (!cell_value)
+        return fail_with<CellInput>(cell_value.error());
+    auto data_type = record->text_or("data_type", "text");
+    if (!data_type)
+        return fail_with<CellInput>(data_type.error());
+    return CellInput{*row, *col, std::move(*cell_value), std::move(*data_type)};
+}
+
+std::expected<CellMetadata, ArgError> cell_metadata_of(Args const& args, std::string_view key,
+                                                       nlohmann::json const& value) {
+    auto record = RecordReader::open(args, key, value, "CellMetadata");
+    if (!record)
+        return fail_with<CellMetadata>(record.error());
+    CellMetadata m;
+    auto sheet_id = record->text("sheet_id");
+    if (!sheet_id)
+        return fail_with<CellMetadata>(sheet_id.error());
+    m.sheet_id = std::move(*sheet_id);
+    for (auto [name, out] : {std::pair{"row", &m.row}, std::pair{"col", &m.col}}) {
+        auto number = record->int64(name);
+        if (!number)
+            return fail_with<CellMetadata>(number.error());
+        *out = *number;
+    }
+    for (auto [name, out] : {std::pair{"color_id", &m.color_id}, std::pair{"bg_color_id", &m.bg_color_id}}) {
+        auto number = record->optional_int64(name);
+        if (!number)
+            return fail_with<CellMetadata>(number.error());
+        *out = *number;
+    }
+    for (auto [name, out] : {std::pair{"color_hex", &m.color_hex}, std::pair{"bg_color_hex", &m.bg_color_hex},
+                             std::pair{"font_weight", &m.font_weight}, std::pair{"font_style", &m.font_style},
+                             std::pair{"text_align", &m.text_align}, std::pair{"number_format", &m.number_format}}) {
+        auto text = record->optional_text(name);
+        if (!text)
+            return fail_with<CellMetadata>(text.error());
+        *out = std::move(*text);
+    }
+    return m;
+}
+
+std::expected<StructuralCellWrite, ArgError> cell_write_of(Args const& args, std::string_view key,
+                                                           nlohmann::json const& value) {
+    auto record = RecordReader::open(args, key, value, "StructuralCellWrite");
+    if (!record)
+        return fail_with<StructuralCellWrite>(record.error());
+    StructuralCellWrite write;
+    auto sheet_id = record->text("sheet_id");
+    if (!sheet_id)
+        return fail_with<StructuralCellWrite>(sheet_id.error());
+    auto row = record->int64("row");
+    if (!row)
+        return fail_with<StructuralCellWrite>(row.error());
+    auto col = record->int64("col");
+    if (!col)
+        return fail_with<StructuralCellWrite>(col.error());
+    auto cell_value = record->optional_text("value");
+    if (!cell_value)
+        return fail_with<StructuralCellWrite>(cell_value.error());
+    auto data_type = record->optional_text("data_type");
+    if (!data_type)
+        return fail_with<StructuralCellWrite>(data_type.error());
+    return StructuralCellWrite{std::move(*sheet_id), *row, *col, std::move(*cell_value), std::move(*data_type)};
+}
+
+} // namespace
+
+std::expected<SpreadsheetInput, ArgError> read_spreadsheet_input(Args const& args, std::string_view key) {
+    auto value = args.value(key);
+    if (!value)
+        return fail_with<SpreadsheetInput>(value.error());
+    auto record = RecordReader::open(args, key, *value, "SpreadsheetInput");
+    if (!record)
+        return fail_with<SpreadsheetInput>(record.error());
+    auto name = record->text("name");
+    if (!name)
+        return fail_with<SpreadsheetInput>(name.error());
+    auto description = record->optional_text("description");
+    if (!description)
+        return fail_with<SpreadsheetInput>(description.error());
+    return SpreadsheetInput{std::move(*name), std::move(*description)};
+}
+
+std::expected<SpreadsheetPatch, ArgError> read_spreadsheet_patch(Args const& args, std::string_view key) {
+    auto value = args.value(key);
+    if (!value)
+        return fail_with<SpreadsheetPatch>(value.error());
+    auto record = RecordReader::open(args, key, *value, "SpreadsheetPatch");
+    if (!record)
+        return fail_with<SpreadsheetPatch>(record.error());
+    auto name = record->optional_text("name");
+    if (!name)
+        return fail_with<SpreadsheetPatch>(name.error());
+    auto description = record->text_change("description");
+    if (!description)
+        return fail_with<SpreadsheetPatch>(description.error());
+    return SpreadsheetPatch{std::move(*name), std::move(*description)};
+}
+
+std::expected<CellInput, ArgError> read_cell_input(Args const& args, std::string_view key) {
+    auto value = args.value(key);
+    if (!value)
+        return fail_with<CellInput>(value.error());
+    return cell_input_of(args, key, *value);
+}
+
+std::expected<std::vector<CellInput>, ArgError> read_cell_inputs(Args const& args, std::string_view key) {
+    auto value = args.value(key);
+    if (!value)
+        return fail_with<std::vector<CellInput>>(value.error());
+    if (!value->is_array())
+        return fail_with<std::vector<CellInput>>(args.invalid_type(key, *value, "a sequence"));
+    std::vector<CellInput> inputs;
+    inputs.reserve(value->size());
+    for (auto const& element : *value) {
+        auto input = cell_input_of(args, key, element);
+        if (!input)
+            return fail_with<std::vector<CellInput>>(input.error());
+        inputs.push_back(std::move(*input));
+    }
+    return inputs;
+}
+
+std::expected<std::optional<CellRange>, ArgError> read_optional_cell_range(Args const& args, std::string_view key) {
+    auto value = args.optional_value(key);
+    if (!value)
+        return fail_with<std::optional<CellRange>>(value.error());
+    if (!*value)
+        return std::optional<CellRange>{};
+    auto record = RecordReader::open(args, key, **value, "CellRange");
+    if (!record)
+        return fail_with<std::optional<CellRange>>(record.error());
+    CellRange range;
+    for (auto [name, out] : {std::pair{"row_from", &range.row_from}, std::pair{"row_to", &range.row_to},
+                             std::pair{"col_from", &range.col_from}, std::pair{"col_to", &range.col_to}}) {
+        auto number = record->int64(name);
+        if (!number)
+            return fail_with<std::optional<CellRange>>(number.error());
+        *out = *number;
+    }
+    return std::optional<CellRange>(range);
+}
+
+std::expected<CellMetadata, ArgError> read_cell_metadata(Args const& args, std::string_view key) {
+    auto value = args.value(key);
+    if (!value)
+        return fail_with<CellMetadata>(value.error());
+    return cell_metadata_of(args, key, *value);
+}
+
+std::expected<StructuralChangeInput, ArgError> read_structural_change_input(Args const& args, std::string_view key) {
+    using Result = StructuralChangeInput;
+    auto value = args.value(key);
+    if (!value)
+        return fail_with<Result>(value.error());
+    auto record = RecordReader::open(args, key, *value, "StructuralChangeInput");
+    if (!record)
+        return fail_with<Result>(record.error());
+    StructuralChangeInput input;
+    auto sheet_id = record->text("sheet_id");
+    if (!sheet_id)
+        return fail_with<Result>(sheet_id.error());
+    input.sheet_id = std::move(*sheet_id);
+    auto axis = record->choice("axis", {"row", "col"});
+    if (!axis)
+        return fail_with<Result>(axis.error());
+    input.axis = *axis == "row" ? StructuralAxis::Row : StructuralAxis::Col;
+    auto mode = record->choice("mode", {"insert", "delete"});
+    if (!mode)
+        return fail_with<Result>(mode.error());
+    input.mode = *mode == "insert" ? StructuralMode::Insert : StructuralMode::Delete;
+    for (auto [name, out] : {std::pair{"index", &input.index}, std::pair{"count", &input.count}}) {
+        auto number = record->int64(name);
+        if (!number)
+            return fail_with<Result>(number.error());
+        *out = *number;
+    }
+    auto cell_writes = record->optional_list("cell_writes");
+    if (!cell_writes)
+        return fail_with<Result>(cell_writes.error());
+    input.cell_writes.reserve(cell_writes->size());
+    for (auto const* element : *cell_writes) {
+        auto write = cell_write_of(args, key, *element);
+        if (!write)
+            return fail_with<Result>(write.error());
+        input.cell_writes.push_back(std::move(*write));
+    }
+    auto metadata_writes = record->optional_list("metadata_writes");
+    if (!metadata_writes)
+        return fail_with<Result>(metadata_writes.error());
+    input.metadata_writes.reserve(metadata_writes->size());
+    for (auto const* element : *metadata_writes) {
+        auto write = cell_metadata_of(args, key, *element);
+        if (!write)
+            return fail_with<Result>(write.error());
+        input.metadata_writes.push_back(std::move(*write));
+    }
+    return input;
+}
+
+std::expected<NamedRangeInput, ArgError> read_named_range_input(Args const& args, std::string_view key) {
+    auto value = args.value(key);
+    if (!value)
+        return fail_with<NamedRangeInput>(value.error());
+    auto record = RecordReader::open(args, key, *value, "NamedRangeInput");
+    if (!record)
+        return fail_with<NamedRangeInput>(record.error());
+    NamedRangeInput input;
+    for (auto [name, out] : {std::pair{"spreadsheet_id", &input.spreadsheet_id}, std::pair{"name", &input.name},
+                             std::pair{"range_ref", &input.range_ref}}) {
+        auto text = record->text(name);
+        if (!text)
+            return fail_with<NamedRangeInput>(text.error());
+        *out = std::move(*text);
+    }
+    for (auto [name, out] : {std::pair{"sheet_id", &input.sheet_id}, std::pair{"description", &input.description}}) {
+        auto text = record->optional_text(name);
+        if (!text)
+            return fail_with<NamedRangeInput>(text.error());
+        *out = std::move(*text);
+    }
+    return input;
+}
+
+std::expected<NamedRangePatch, ArgError> read_named_range_patch(Args const& args, std::string_view key) {
+    auto value = args.value(key);
+    if (!value)
+        return fail_with<NamedRangePatch>(value.error());
+    auto record = RecordReader::open(args, key, *value, "NamedRangePatch");
+    if (!record)
+        return fail_with<NamedRangePatch>(record.error());
+    NamedRangePatch patch;
+    for (auto [name, out] : {std::pair{"name", &patch.name}, std::pair{"range_ref", &patch.range_ref}}) {
+        auto text = record->optional_text(name);
+        if (!text)
+            return fail_with<NamedRangePatch>(text.error());
+        *out = std::move(*text);
+    }
+    auto description = record->text_change("description");
+    if (!description)
+        return fail_with<NamedRangePatch>(description.error());
+    patch.description = std::move(*description);
+    return patch;
+}
+
+} // namespace varelix::tabrio

@@ -1,0 +1,181 @@
+// Cell commands through the dispatcher: trimming and clearing, the data-type rule, the
+// batch (all or nothing, its count and the workbook stamp) and the listings.
+#include "tabrio_factory.h"
+
+#include <thread>
+
+using namespace varelix;
+using namespace varelix::testing;
+using namespace varelix::testing::tabrio;
+
+namespace {
+
+int64_t workbook_updated_at(SessionFixture& s, std::string const& id) {
+    return s.ok("cmd_tabrio_get_spreadsheet", {{"id", id}})["spreadsheet"]["updated_at"];
+}
+
+} // namespace
+
+TEST(TabrioCells, SetCellStoresTheTrimmedTextAndBlankClears) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto cell =
+        s.ok("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet},
+                                     {"input", {{"row", 0}, {"col", 1}, {"value", "  12 "}, {"data_type", "number"}}}});
+    EXPECT_EQ(keys_of(cell), (std::vector<std::string>{"sheet_id", "row", "col", "value", "formatted_value",
+                                                       "data_type", "created_at", "updated_at"}));
+    EXPECT_EQ(cell["value"], "12");
+    EXPECT_EQ(cell["data_type"], "number");
+    EXPECT_TRUE(cell["formatted_value"].is_null());
+    EXPECT_EQ(cell["created_at"], cell["updated_at"]);
+
+    // Overwriting keeps created_at and formatted_value; a missing data_type is "text".
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET formatted_value = 'douze', created_at = 1"));
+    }
+    auto again = s.ok("cmd_tabrio_set_cell",
+                      {{"sheetId", book.first_sheet}, {"input", {{"row", 0}, {"col", 1}, {"value", "a b"}}}});
+    EXPECT_EQ(again["created_at"], 1);
+    EXPECT_EQ(again["formatted_value"], "douze");
+    EXPECT_EQ(again["data_type"], "text");
+
+    for (json input : {json({{"row", 0}, {"col", 1}}), json({{"row", 0}, {"col", 1}, {"value", nullptr}}),
+                       json({{"row", 0}, {"col", 1}, {"value", " \u2003"}})})
+        EXPECT_TRUE(s.ok("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet}, {"input", input}}).is_null());
+    EXPECT_TRUE(cells_of(s, book.first_sheet).empty());
+
+    // Coordinates are not bounded by the display size.
+    s.ok("cmd_tabrio_set_cell",
+         {{"sheetId", book.first_sheet}, {"input", {{"row", 5000}, {"col", 0}, {"value", "loin"}}}});
+    EXPECT_EQ(cells_of(s, book.first_sheet).size(), 1u);
+}
+
+TEST(TabrioCells, SetCellRefusals) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    struct Case {
+        json args;
+        json answer;
+    };
+    Case const cases[] = {
+        {{{"sheetId", ""}, {"input", {{"row", 0}, {"col", 0}}}}, invalid("empty sheet_id")},
+        {{{"sheetId", book.first_sheet}, {"input", {{"row", -1}, {"col", 0}, {"value", "x"}}}},
+         invalid("row and col must be >= 0")},
+        {{{"sheetId", book.first_sheet}, {"input", {{"row", 0}, {"col", 0}, {"data_type", "Text"}}}},
+         invalid("invalid data_type 'Text' (allowed: text, number, date, boolean, formula)")},
+        {{{"sheetId", "inconnu"}, {"input", {{"row", 0}, {"col", 0}}}}, not_found("sheet inconnu")},
+        {{{"sheetId", book.first_sheet}, {"input", {{"row", 0}, {"col", 0}, {"data_type", nullptr}}}},
+         "invalid args `input` for command `cmd_tabrio_set_cell`: invalid type: null, expected a string"},
+        {{{"sheetId", book.first_sheet}, {"input", {{"row", 0}, {"col", 0}, {"value", 12}}}},
+         "invalid args `input` for command `cmd_tabrio_set_cell`: invalid type: integer `12`, expected a string"},
+        {{{"sheetId", book.first_sheet}, {"input", {{"row", 0.5}, {"col", 0}}}},
+         "invalid args `input` for command `cmd_tabrio_set_cell`: invalid type: floating point `0.5`, expected i64"},
+        {{{"sheetId", book.first_sheet}, {"input", {{"col", 0}}}},
+         "invalid args `input` for command `cmd_tabrio_set_cell`: missing field `row`"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(s.error("cmd_tabrio_set_cell", c.args), c.answer) << c.args.dump();
+    // Delete asks nothing of the sheet or the sign.
+    EXPECT_TRUE(s.ok("cmd_tabrio_delete_cell", {{"sheetId", "inconnu"}, {"row", -1}, {"col", 0}}).is_null());
+    EXPECT_EQ(s.error("cmd_tabrio_delete_cell", {{"sheetId", ""}, {"row", 0}, {"col", 0}}), invalid("empty sheet_id"));
+}
+
+TEST(TabrioCells, BatchCountsUpsertsAndStampsTheWorkbookOnlyThen) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto created = workbook_updated_at(s, book.id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    auto only_clears = s.ok("cmd_tabrio_set_cells_batch",
+                            {{"sheetId", book.first_sheet}, {"cells", {{{"row", 0}, {"col", 0}, {"value", "   "}}}}});
+    EXPECT_EQ(only_clears, 0);
+    EXPECT_EQ(s.ok("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", json::array()}}), 0);
+    EXPECT_EQ(workbook_updated_at(s, book.id), created);
+
+    json cells = {{{"row", 0}, {"col", 0}, {"value", "  42 "}},
+                  {{"row", 1}, {"col", 0}, {"value", "=A1*2"}, {"data_type", "formula"}},
+                  {{"row", 0}, {"col", 0}, {"value", ""}}};
+    EXPECT_EQ(s.ok("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", cells}}), 2);
+    EXPECT_GT(workbook_updated_at(s, book.id), created);
+    auto listed = s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["value"], "=A1*2");
+    EXPECT_EQ(listed[0]["data_type"], "formula");
+}
+
+TEST(TabrioCells, BatchWritesNothingWhenAnyEntryIsRefused) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    put_cells(s, book.first_sheet, {{0, 0, "avant"}});
+    json good = {{"row", 0}, {"col", 0}, {"value", "après"}};
+    struct Case {
+        json bad;
+        json answer;
+    };
+    Case const cases[] = {
+        {{{"row", 2}, {"col", -1}, {"value", "x"}}, invalid("row and col must be >= 0")},
+        {{{"row", 2}, {"col", 0}, {"value", "x"}, {"data_type", "Number"}},
+         invalid("invalid data_type 'Number' (allowed: text, number, date, boolean, formula)")},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(
+            s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", {good, good, c.bad}}}),
+            c.answer);
+    EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", "inconnu"}, {"cells", json::array()}}),
+              not_found("sheet inconnu"));
+    EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", {{"row", 0}}}}),
+              "invalid args `cells` for command `cmd_tabrio_set_cells_batch`: invalid type: map, expected a sequence");
+    EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", json::array({1})}}),
+              "invalid args `cells` for command `cmd_tabrio_set_cells_batch`: invalid type: integer `1`, expected "
+              "struct CellInput");
+    EXPECT_EQ(cells_of(s, book.first_sheet), (std::vector<std::tuple<int64_t, int64_t, std::string>>{{0, 0, "avant"}}));
+}
+
+TEST(TabrioCells, ABatchFailingMidwayIsRolledBack) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("CREATE TRIGGER refuse_row_7 BEFORE INSERT ON tabrio_cells WHEN NEW.\"row\" = 7 "
+                                 "BEGIN SELECT RAISE(ABORT, 'row 7 refused'); END"));
+    }
+    auto created = workbook_updated_at(s, book.id);
+    json cells = json::array();
+    for (int row = 0; row < 10; ++row)
+        cells.push_back({{"row", row}, {"col", 0}, {"value", std::to_string(row)}});
+    EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", cells}}),
+              json({{"kind", "DatabaseError"}, {"message", "row 7 refused"}}));
+    EXPECT_TRUE(cells_of(s, book.first_sheet).empty());
+    EXPECT_EQ(workbook_updated_at(s, book.id), created);
+}
+
+TEST(TabrioCells, ListingsOrderByRowThenColumnAndHonourTheRange) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    put_cells(s, book.first_sheet, {{1, 0, "b"}, {0, 5, "a"}, {0, 0, "A1"}, {3, 3, "d"}});
+    EXPECT_EQ(cells_of(s, book.first_sheet), (std::vector<std::tuple<int64_t, int64_t, std::string>>{
+                                                 {0, 0, "A1"}, {0, 5, "a"}, {1, 0, "b"}, {3, 3, "d"}}));
+    auto corner =
+        s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet},
+                                       {"range", {{"row_from", 0}, {"row_to", 1}, {"col_from", 0}, {"col_to", 1}}}});
+    ASSERT_EQ(corner.size(), 1u);
+    EXPECT_EQ(corner[0]["value"], "A1");
+    auto band =
+        s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet},
+                                       {"range", {{"row_from", -5}, {"row_to", 2}, {"col_from", 0}, {"col_to", 6}}}});
+    EXPECT_EQ(band.size(), 3u);
+    for (json range : {json({{"row_from", 0}, {"row_to", 0}, {"col_from", 0}, {"col_to", 1}}),
+                       json({{"row_from", 0}, {"row_to", 1}, {"col_from", 2}, {"col_to", 1}})})
+        EXPECT_EQ(s.error("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}, {"range", range}}),
+                  invalid("CellRange must have row_to > row_from and col_to > col_from"));
+    EXPECT_EQ(s.error("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}, {"range", {{"row_from", 0}}}}),
+              "invalid args `range` for command `cmd_tabrio_list_cells`: missing field `row_to`");
+    EXPECT_TRUE(s.ok("cmd_tabrio_list_cells", {{"sheetId", "inconnu"}}).empty());
+    EXPECT_EQ(s.error("cmd_tabrio_list_cells", {{"sheetId", ""}}), invalid("empty sheet_id"));
+
+    s.login_as(new_uuid_v7());
+    EXPECT_TRUE(s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}}).empty());
+    EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", json::array()}}),
+              not_found("sheet " + book.first_sheet));
+}

@@ -1,0 +1,76 @@
+// Where the formula cells of a sheet are, by column with sorted rows, so the cells that a zone
+// reads can be listed without visiting every cell of the zone or of the sheet.
+import { type CellAddress, parseAddress } from "./address";
+import { classifyCell } from "./classify";
+import type { Memo, SheetView } from "./context";
+
+export function isFormulaText(text: string | null | undefined): boolean {
+  if (!text) return false;
+  const first = text.charCodeAt(0);
+  // Only "=", "+" and "-" can open a formula; the classification settles "-3 ± 1".
+  return (first === 61 || first === 43 || first === 45) && classifyCell(text).kind === "formula";
+}
+
+/** First index of a sorted list whose value is at least `x`. */
+function lowerBound(list: readonly number[], x: number): number {
+  let lo = 0;
+  let hi = list.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (list[mid]! < x) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+export class FormulaCellIndex {
+  private readonly rowsByColumn = new Map<number, number[]>();
+
+  constructor(cells: ReadonlyMap<CellAddress, string>) {
+    for (const [address, text] of cells) {
+      if (!isFormulaText(text)) continue;
+      const p = parseAddress(address);
+      if (!p) continue;
+      let rows = this.rowsByColumn.get(p.col);
+      if (!rows) this.rowsByColumn.set(p.col, (rows = []));
+      rows.push(p.row);
+    }
+    for (const rows of this.rowsByColumn.values()) rows.sort((a, b) => a - b);
+  }
+
+  /** Records the new text of a cell. */
+  update(row: number, col: number, text: string | null): void {
+    let rows = this.rowsByColumn.get(col);
+    const i = rows ? lowerBound(rows, row) : 0;
+    const present = rows !== undefined && rows[i] === row;
+    const formula = isFormulaText(text);
+    if (formula && !present) {
+      if (!rows) this.rowsByColumn.set(col, (rows = []));
+      rows.splice(i, 0, row);
+    } else if (!formula && present) rows!.splice(i, 1);
+  }
+
+  /** Calls `f` for each formula cell of the rectangle, column by column. */
+  forEachIn(r1: number, c1: number, r2: number, c2: number, f: (row: number, col: number) => void): void {
+    if (c2 - c1 + 1 > this.rowsByColumn.size) {
+      for (const [col, rows] of this.rowsByColumn) if (col >= c1 && col <= c2) this.rowsIn(rows, col, r1, r2, f);
+      return;
+    }
+    for (let col = c1; col <= c2; col++) {
+      const rows = this.rowsByColumn.get(col);
+      if (rows) this.rowsIn(rows, col, r1, r2, f);
+    }
+  }
+
+  private rowsIn(rows: readonly number[], col: number, r1: number, r2: number, f: (row: number, col: number) => void): void {
+    for (let i = lowerBound(rows, r1); i < rows.length && rows[i]! <= r2; i++) f(rows[i]!, col);
+  }
+}
+
+/** The memo's index of a sheet's formula cells, built on first need; null when the sheet cannot list its cells. */
+export function formulaCellIndex(memo: Memo, view: SheetView): FormulaCellIndex | null {
+  if (!view.listCells) return null;
+  let index = memo.formulaCells.get(view.id);
+  if (!index) memo.formulaCells.set(view.id, (index = new FormulaCellIndex(view.listCells())));
+  return index;
+}
