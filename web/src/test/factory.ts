@@ -2,6 +2,7 @@
 // plausible value, and a test names only the members its case is about.
 import type { OpenedFilesReply } from "../app/api";
 import type { UserProfile } from "../auth/api";
+import type { Action, ActionSource } from "../modules/plan-action/api";
 import type { StorageInfo } from "../storage/api";
 
 export function makeProfile(over: Partial<UserProfile> = {}): UserProfile {
@@ -29,4 +30,37 @@ export function makeStorageInfo(over: Partial<StorageInfo> = {}): StorageInfo {
 
 export function makeOpenedFiles(over: Partial<OpenedFilesReply> = {}): OpenedFilesReply {
   return { paths: [], refused: [], ...over };
+}
+
+export function makeAction(over: Partial<Action> = {}): Action {
+  const id = over.id ?? "0190a1b2c3d47e5f8a9b0c1d2e3f4a5b";
+  return {
+    id,
+    tenant_id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a00",
+    parent_id: null,
+    title: id,
+    description: null,
+    status: "todo",
+    priority: "medium",
+    due_date: null,
+    depth: 0,
+    created_at: 0,
+    updated_at: 0,
+    completed_at: null,
+    ...over,
+  };
+}
+
+export function makeActionSource(over: Partial<ActionSource> = {}): ActionSource {
+  return {
+    action_id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a5b",
+    source_type: "scriva_doc",
+    source_id: "doc",
+    source_label: "Rapport",
+    source_deep_link: "doc",
+    source_removed_at: null,
+    is_primary: true,
+    created_at: 0,
+    ...over,
+  };
 }

@@ -2,22 +2,9 @@ import { describe, expect, it } from "vitest";
 import { activePreset, buildTree, DAY_MS, dueLabel, failureKey, presetFilter, startOfDay, toggleMember, togglePreset } from "./actionRules";
 import { createInput } from "./linkRules";
 import { suggestedProjectName } from "./GroupDialog";
-import type { Action } from "./api";
+import { makeAction } from "../../test/factory";
 
-const action = (id: string, parent_id: string | null = null): Action => ({
-  id,
-  tenant_id: "t",
-  parent_id,
-  title: id,
-  description: null,
-  status: "todo",
-  priority: "medium",
-  due_date: null,
-  depth: 0,
-  created_at: 0,
-  updated_at: 0,
-  completed_at: null,
-});
+const action = (id: string, parent_id: string | null = null) => makeAction({ id, parent_id });
 
 describe("buildTree", () => {
   it("nests loaded children in load order and shows a child of an unloaded parent as a root", () => {

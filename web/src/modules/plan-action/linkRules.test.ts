@@ -1,33 +1,12 @@
 import { describe, expect, it } from "vitest";
-import type { Action, ActionSource } from "./api";
+import { makeAction, makeActionSource } from "../../test/factory";
+import type { Action } from "./api";
 import { chipLabel, countBadge, editPatch, matchProjects, recreateInput, shownSource, tagChanges, tagSuggestions } from "./linkRules";
 
-const action = (id: string, title = id, extra: Partial<Action> = {}): Action => ({
-  id,
-  tenant_id: "t",
-  parent_id: null,
-  title,
-  description: null,
-  status: "todo",
-  priority: "medium",
-  due_date: null,
-  depth: 0,
-  created_at: 0,
-  updated_at: 0,
-  completed_at: null,
-  ...extra,
-});
+const action = (id: string, title = id, extra: Partial<Action> = {}) => makeAction({ id, title, ...extra });
 
-const source = (id: string, primary: boolean, removed: number | null = null): ActionSource => ({
-  action_id: "a",
-  source_type: "scriva_doc",
-  source_id: id,
-  source_label: id,
-  source_deep_link: id,
-  source_removed_at: removed,
-  is_primary: primary,
-  created_at: 0,
-});
+const source = (id: string, primary: boolean, removed: number | null = null) =>
+  makeActionSource({ source_id: id, source_label: id, is_primary: primary, source_removed_at: removed });
 
 describe("the shown source", () => {
   it.each([
