@@ -1,15 +1,17 @@
 // The action-plan page: the tree list with its filters and paging, the kanban board, the
 // statistics and the inbox of actions not yet filed under a project; creating, completing,
-// grouping into a project and deleting.
+// grouping into a project, deleting with undo, and the Markdown checklist export.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
+import { chooseSavePath, writeTextFile } from "../../ipc/dialog";
 import { Button } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { buildTree, failureKey } from "./actionRules";
 import { ActionRow, type RowHandlers } from "./ActionRow";
 import { ActionDialog, type Editing } from "./ActionDialog";
 import { createAction, deleteAction, getStats, updateAction, type Action, type ActionStatus, type ListActionsFilter } from "./api";
+import { checklistMarkdown } from "./checklistMarkdown";
 import { recreateInput } from "./linkRules";
 import { useActionDetails } from "./useActionDetails";
 import { FilterBar } from "./FilterBar";
@@ -157,6 +159,22 @@ export default function PlanActionPage() {
     }
   };
 
+  const exportMarkdown = async () => {
+    const outcome = await runCommand(async () => {
+      const path = await chooseSavePath("plan-action.md", [{ name: "Markdown", extensions: ["md"] }]);
+      if (path === null) return false;
+      const text = checklistMarkdown(list.actions, Date.now(), {
+        heading: t("export.heading"),
+        stamp: (date) => t("export.stamp", { date }),
+        status: (status) => t(`status.${status}`),
+        priority: (priority) => t(`export.priority.${priority}`),
+      });
+      await writeTextFile(path, text);
+      return true;
+    });
+    if (outcome.ok && outcome.value) toast.success(t("toast.exported"));
+  };
+
   const completeOne = async (action: Action) => {
     const outcome = await runCommand(() => updateAction(action.id, { status: "done" }), { failureText: (e) => t(failureKey(e, "errors.update")) });
     if (outcome.ok) {
@@ -179,6 +197,7 @@ export default function PlanActionPage() {
         </div>
         <Button onClick={() => setDialog({ editing: null })}>{t("actions.new")}</Button>
         <Button variant="ghost" onClick={() => void list.reload()}>{t("actions.refresh")}</Button>
+        <Button variant="ghost" onClick={() => void exportMarkdown()}>{t("actions.export")}</Button>
       </header>
 
       {list.error && <p role="alert" className="rounded bg-danger/10 p-2 text-danger">{list.error}</p>}
