@@ -1,8 +1,7 @@
 // The action-plan page's main path on either target (target.mjs): create a tagged action in
-// the dialog, group two actions into a project, complete one, filter by status, page
+// the dialog, group two actions into a project, complete one, filter by status and tag, page
 // through more than one page, undo a deletion, and capture an action from anywhere with
-// Ctrl+Shift+A. Screens are
-// kept in the target's artifacts.
+// Ctrl+Shift+A. Screens are kept in the target's artifacts.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
@@ -58,7 +57,7 @@ describe("action plan page", () => {
       await page.getByRole("button", { name: "Nouvelle action", exact: true }).click();
       await page.getByRole("dialog", { name: "Nouvelle action" }).waitFor();
       await page.getByLabel("Titre").fill("Préparer la réunion");
-      await page.getByLabel("Tags").fill("urgent");
+      await page.getByLabel("Tags", { exact: true }).fill("urgent");
       await page.keyboard.press("Enter");
       await page.getByRole("button", { name: "Retirer le tag urgent" }).waitFor();
       await shoot(page, "create-dialog");
@@ -97,6 +96,14 @@ describe("action plan page", () => {
       await rowCount(page, 1);
       await page.getByText("Préparer la réunion").waitFor();
       await shoot(page, "filtered-done");
+      await page.getByRole("button", { name: "Réinitialiser" }).click();
+      await rowCount(page, 50);
+
+      // Filter on a tag: the tagged action alone, shown as a root since its project is not listed.
+      await page.getByLabel("Filtre de tag").fill("urgent");
+      await page.keyboard.press("Enter");
+      await rowCount(page, 1);
+      await page.getByText("Préparer la réunion").waitFor();
       await page.getByRole("button", { name: "Réinitialiser" }).click();
       await rowCount(page, 50);
 

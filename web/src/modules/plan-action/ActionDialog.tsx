@@ -72,7 +72,7 @@ export function ActionDialog({ editing, knownTags, onClose, onSaved }: { editing
       <ChoiceField<ActionStatus> label={t("dialog.status")} value={status} values={STATUSES} text={(s) => t(`status.${s}`)} onChange={setStatus} />
       <ChoiceField<ActionPriority> label={t("dialog.priority")} value={priority} values={PRIORITIES} text={(p) => t(`priority.${p}`)} onChange={setPriority} />
       <TextField label={t("dialog.due")} type="datetime-local" value={due} onChange={(e) => setDue(e.target.value)} />
-      <TagField tags={tags} known={knownTags} onChange={setTags} />
+      <TagField label={t("tags.label")} tags={tags} known={knownTags} onChange={setTags} />
       {editing && editing.sources.length > 0 && (
         <div className="flex flex-col gap-1 text-sm">
           <span className="font-medium">{t("dialog.origin")}</span>

@@ -1,9 +1,10 @@
-// The filter bar of the main list: status and priority chips, the three due presets and the
-// reset button.
+// The filter bar of the main list: status and priority chips, the three due presets, the
+// tags (any of them matches) and the reset button.
 import { useTranslation } from "react-i18next";
 import { Button } from "../../ui/controls";
 import { activePreset, isFiltered, PRIORITIES, STATUSES, toggleMember, togglePreset, type DuePreset } from "./actionRules";
 import type { ListActionsFilter } from "./api";
+import { TagField } from "./TagField";
 
 function Chip({ on, label, onClick }: { on: boolean; label: string; onClick(): void }) {
   return (
@@ -18,7 +19,13 @@ function Chip({ on, label, onClick }: { on: boolean; label: string; onClick(): v
   );
 }
 
-export function FilterBar({ filter, now, onChange }: { filter: ListActionsFilter; now: number; onChange(next: ListActionsFilter): void }) {
+/** The filter with `tags` as chosen; no tag removes the key. */
+export function withTags(filter: ListActionsFilter, tags: readonly string[]): ListActionsFilter {
+  const { tags: _tags, ...rest } = filter;
+  return tags.length === 0 ? rest : { ...rest, tags };
+}
+
+export function FilterBar({ filter, now, knownTags, onChange }: { filter: ListActionsFilter; now: number; knownTags: readonly string[]; onChange(next: ListActionsFilter): void }) {
   const { t } = useTranslation("plan-action");
   const preset = activePreset(filter, now);
   const presets: DuePreset[] = ["today", "week", "overdue"];
@@ -35,6 +42,9 @@ export function FilterBar({ filter, now, onChange }: { filter: ListActionsFilter
       {presets.map((p) => (
         <Chip key={p} on={preset === p} label={t(`filter.${p}`)} onClick={() => onChange(togglePreset(p, filter, now))} />
       ))}
+      <div className="w-56">
+        <TagField label={t("filter.tags")} tags={filter.tags ?? []} known={knownTags} onChange={(tags) => onChange(withTags(filter, tags))} />
+      </div>
       {isFiltered(filter) && (
         <Button variant="ghost" onClick={() => onChange({})}>
           {t("filter.reset")}

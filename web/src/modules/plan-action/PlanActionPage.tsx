@@ -204,7 +204,7 @@ export default function PlanActionPage() {
 
       {view === "list" && (
         <>
-          <FilterBar filter={filter} now={now} onChange={changeFilter} />
+          <FilterBar filter={filter} now={now} knownTags={details.knownTags} onChange={changeFilter} />
           {selected.size > 0 && (
             <div className="flex items-center gap-2 rounded-md border border-line p-2 text-sm" data-testid="bulk-bar">
               <span className="flex-1">{t("bulk.selected", { count: selected.size })}</span>

@@ -1,12 +1,13 @@
 // Choosing tags: Enter adds the typed text, Backspace in an empty field removes the last
 // one, and the tags already in use are offered as suggestions.
-import { useState } from "react";
+import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { X } from "lucide-react";
 import { tagSuggestions } from "./linkRules";
 
-export function TagField({ tags, known, onChange }: { tags: readonly string[]; known: readonly string[]; onChange(tags: string[]): void }) {
+export function TagField({ label, tags, known, onChange }: { label: string; tags: readonly string[]; known: readonly string[]; onChange(tags: string[]): void }) {
   const { t } = useTranslation("plan-action");
+  const id = useId();
   const [typed, setTyped] = useState("");
   const [open, setOpen] = useState(false);
   const add = (tag: string) => {
@@ -17,8 +18,8 @@ export function TagField({ tags, known, onChange }: { tags: readonly string[]; k
   const suggestions = tagSuggestions(known, tags, typed);
   return (
     <div className="flex flex-col gap-1 text-sm">
-      <label className="font-medium" htmlFor="action-tags">
-        {t("tags.label")}
+      <label className="font-medium" htmlFor={id}>
+        {label}
       </label>
       <div className="flex flex-wrap items-center gap-1 rounded-md border border-line p-1.5">
         {tags.map((tag) => (
@@ -30,7 +31,7 @@ export function TagField({ tags, known, onChange }: { tags: readonly string[]; k
           </span>
         ))}
         <input
-          id="action-tags"
+          id={id}
           className="min-w-24 flex-1 bg-transparent outline-none"
           value={typed}
           onChange={(e) => setTyped(e.target.value)}
