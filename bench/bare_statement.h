@@ -32,6 +32,7 @@ public:
         sqlite3_bind_blob(m_statement, index(name), bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     }
     void bind(char const* name, double number) { sqlite3_bind_double(m_statement, index(name), number); }
+    void bind(char const* name, int64_t number) { sqlite3_bind_int64(m_statement, index(name), number); }
 
     // Steps to the end, reading the first column of each row; answers the row count, or -1
     // on an error.

@@ -123,6 +123,16 @@ export class WebDriver {
     await this.#call("DELETE", "/actions");
   }
 
+  /** Holds every key down in order, then lets them go in reverse order. */
+  async pressChord(keys) {
+    const actions = [
+      ...keys.map((value) => ({ type: "keyDown", value })),
+      ...[...keys].reverse().map((value) => ({ type: "keyUp", value })),
+    ];
+    await this.#call("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    await this.#call("DELETE", "/actions");
+  }
+
   refresh() {
     return this.#call("POST", "/refresh", {});
   }

@@ -10,7 +10,7 @@ import { join } from "node:path";
 const TIMEOUT_MS = 30_000;
 const POLL_MS = 50;
 
-const KEYS = { Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Control: "\uE009", Escape: "\uE00C", F1: "\uE031" };
+const KEYS = { Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Shift: "\uE008", Control: "\uE009", Escape: "\uE00C", F1: "\uE031" };
 
 // Runs in the page: the elements a chain of locator steps designates, in document order,
 // each with whether it is visible and enabled.
@@ -226,9 +226,16 @@ export class WindowPage {
     this.driver = driver;
     this.#failures = failures;
     this.keyboard = {
+      // One key, or a chord such as "Control+Shift+A" (modifiers held while the last key is pressed).
       press: async (key) => {
-        if (!(key in KEYS)) throw new Error(`no WebDriver code for the key ${key}`);
-        await driver.pressKeys([KEYS[key]]);
+        const parts = key.split("+");
+        const codes = parts.map((part) => {
+          if (part in KEYS) return KEYS[part];
+          if (part.length === 1) return part.toLowerCase();
+          throw new Error(`no WebDriver code for the key ${part}`);
+        });
+        if (codes.length === 1) await driver.pressKeys(codes);
+        else await driver.pressChord(codes);
       },
     };
   }

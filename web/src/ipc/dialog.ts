@@ -1,5 +1,6 @@
-// The shell's native file dialog, which the page reaches through the dialog service of the
-// web-view shell rather than through one of the program's own commands.
+// The shell's native file dialogs, which the page reaches through the dialog service of the
+// web-view shell rather than through one of the program's own commands, and the writing of
+// the file a save dialog granted.
 import * as transport from "./transport";
 
 export interface FileFilter {
@@ -13,4 +14,15 @@ export async function chooseFile(filters: readonly FileFilter[]): Promise<string
     options: { multiple: false, directory: false, filters },
   });
   return typeof chosen === "string" ? chosen : null;
+}
+
+/** Asks the user where to save a file; resolves with the chosen path, or null when the dialog was cancelled. */
+export async function chooseSavePath(defaultPath: string, filters: readonly FileFilter[]): Promise<string | null> {
+  const chosen = await transport.invoke("plugin:dialog|save", { options: { defaultPath, filters } });
+  return typeof chosen === "string" ? chosen : null;
+}
+
+/** Writes `text` as the whole content of a file the user chose in a save dialog. */
+export async function writeTextFile(path: string, text: string): Promise<void> {
+  await transport.invoke("plugin:fs|write_text_file", { path, data: text });
 }

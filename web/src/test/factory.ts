@@ -2,6 +2,7 @@
 // plausible value, and a test names only the members its case is about.
 import type { OpenedFilesReply } from "../app/api";
 import type { UserProfile } from "../auth/api";
+import type { Action, ActionSource } from "../modules/plan-action/api";
 import type { StorageInfo } from "../storage/api";
 import type { Document, DocumentSnapshot } from "../modules/scriva/api";
 
@@ -48,6 +49,25 @@ export function makeDocument(over: Partial<Document> = {}): Document {
   };
 }
 
+export function makeAction(over: Partial<Action> = {}): Action {
+  const id = over.id ?? "0190a1b2c3d47e5f8a9b0c1d2e3f4a5b";
+  return {
+    id,
+    tenant_id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a00",
+    parent_id: null,
+    title: id,
+    description: null,
+    status: "todo",
+    priority: "medium",
+    due_date: null,
+    depth: 0,
+    created_at: 0,
+    updated_at: 0,
+    completed_at: null,
+    ...over,
+  };
+}
+
 export function makeSnapshot(over: Partial<DocumentSnapshot> = {}): DocumentSnapshot {
   return {
     id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a60",
@@ -58,6 +78,20 @@ export function makeSnapshot(over: Partial<DocumentSnapshot> = {}): DocumentSnap
     label: null,
     snapshot_at: 1,
     kind: "manual",
+    ...over,
+  };
+}
+
+export function makeActionSource(over: Partial<ActionSource> = {}): ActionSource {
+  return {
+    action_id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a5b",
+    source_type: "scriva_doc",
+    source_id: "doc",
+    source_label: "Rapport",
+    source_deep_link: "doc",
+    source_removed_at: null,
+    is_primary: true,
+    created_at: 0,
     ...over,
   };
 }

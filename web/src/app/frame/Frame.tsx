@@ -11,6 +11,7 @@ import { useOverlays } from "../overlays";
 import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
 import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
+import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDialog";
 import { runCommand, toastFailure } from "../../ui/runCommand";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
@@ -61,6 +62,7 @@ export function Frame() {
       </main>
       <HelpDialog />
       <NoteCaptureDialog />
+      <ActionCaptureDialog />
     </div>
   );
 }

@@ -23,7 +23,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   mindra: placeholder,
   scriva: () => import("../../modules/scriva/ScrivaPage"),
   tabrio: placeholder,
-  "plan-action": placeholder,
+  "plan-action": () => import("../../modules/plan-action/PlanActionPage"),
   deckaro: placeholder,
   notella: placeholder,
 };

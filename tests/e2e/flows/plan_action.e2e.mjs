@@ -1,0 +1,144 @@
+// The action-plan page's main path on either target (target.mjs): create a tagged action in
+// the dialog, group two actions into a project, complete one, filter by status and tag, page
+// through more than one page, undo a deletion, and capture an action from anywhere with
+// Ctrl+Shift+A. Screens are kept in the target's artifacts.
+import { after, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { closeTargets, shotsDir, startApp } from "./target.mjs";
+
+const shots = shotsDir("plan_action");
+const SEEDED = 52;
+
+after(closeTargets);
+
+const toastText = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+const rows = (page) => page.getByTestId("action-row");
+const shoot = async (page, name) => {
+  await mkdir(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, `${name}.png`) });
+};
+
+/** Waits until the tree shows `count` rows. */
+const rowCount = (page, count) =>
+  page.waitForFunction((n) => document.querySelectorAll("[data-testid=action-row]").length === n, count);
+
+describe("action plan page", () => {
+  it("creates, nests, completes, filters, pages and captures from the shortcut", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-plan-"));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      const created = await app.invoke("cmd_auth_create_user", {
+        email: "plan@example.com",
+        displayName: "Plan",
+        password: "correct horse battery",
+      });
+      assert.ok(created.ok, JSON.stringify(created));
+      for (let i = 0; i < SEEDED; i++) {
+        const seeded = await app.invoke("cmd_plan_action_create_action", {
+          input: { title: `Tâche ${String(i).padStart(2, "0")}`, priority: "low" },
+        });
+        assert.ok(seeded.ok, JSON.stringify(seeded));
+      }
+      await page.reload();
+      await page.getByTestId("app-frame").waitFor();
+      await page.getByTestId("nav-plan-action").click();
+      await page.getByTestId("module-plan-action").waitFor();
+
+      // One page of 50, then the rest on "Charger plus".
+      await rowCount(page, 50);
+      await page.getByRole("button", { name: "Charger plus" }).click();
+      await rowCount(page, SEEDED);
+
+      // Create in the dialog: a high priority sorts first.
+      await page.getByRole("button", { name: "Nouvelle action", exact: true }).click();
+      await page.getByRole("dialog", { name: "Nouvelle action" }).waitFor();
+      await page.getByLabel("Titre").fill("Préparer la réunion");
+      await page.getByLabel("Tags", { exact: true }).fill("urgent");
+      await page.keyboard.press("Enter");
+      await page.getByRole("button", { name: "Retirer le tag urgent" }).waitFor();
+      await shoot(page, "create-dialog");
+      await page.getByRole("button", { name: "Créer", exact: true }).click();
+      await toastText(page, "Action créée").waitFor();
+      await rowCount(page, 50);
+      await page.getByText("Préparer la réunion").waitFor();
+      await page.getByTestId("row-tag").filter({ hasText: "urgent" }).waitFor();
+
+      // Nest: select it and a seeded action, group them under a new project.
+      await page.getByRole("checkbox", { name: "Sélectionner « Préparer la réunion »" }).click();
+      await page.getByRole("checkbox", { name: "Sélectionner « Tâche 00 »" }).click();
+      await page.getByTestId("bulk-bar").waitFor();
+      await page.getByRole("button", { name: "Grouper en projet" }).click();
+      await page.getByRole("dialog", { name: "Créer un projet" }).waitFor();
+      await page.getByLabel("Nom du projet").fill("Projet Alpha");
+      await page.getByRole("button", { name: "Créer le projet" }).click();
+      await toastText(page, "Projet créé").waitFor();
+      await page.getByRole("button", { name: "Replier" }).waitFor();
+      const listed = await app.invoke("cmd_plan_action_list_actions", { request: { filter: { parent_id: null }, limit: 200 } });
+      const project = listed.ok.actions.find((a) => a.title === "Projet Alpha");
+      assert.ok(project, "the project is a root");
+      const children = await app.invoke("cmd_plan_action_list_actions", { request: { filter: { parent_id: project.id } } });
+      assert.deepEqual(children.ok.actions.map((a) => [a.title, a.depth]).sort(), [
+        ["Préparer la réunion", 1],
+        ["Tâche 00", 1],
+      ]);
+      await shoot(page, "project-tree");
+
+      // Complete the nested action.
+      await page.getByRole("button", { name: "Terminer « Préparer la réunion »" }).click();
+      await page.getByRole("button", { name: "Rouvrir « Préparer la réunion »" }).waitFor();
+
+      // Filter on the status "Terminé": only the completed action is left.
+      await page.getByRole("button", { name: "Terminé", exact: true }).click();
+      await rowCount(page, 1);
+      await page.getByText("Préparer la réunion").waitFor();
+      await shoot(page, "filtered-done");
+      await page.getByRole("button", { name: "Réinitialiser" }).click();
+      await rowCount(page, 50);
+
+      // Filter on a tag: the tagged action alone, shown as a root since its project is not listed.
+      await page.getByLabel("Filtre de tag").fill("urgent");
+      await page.keyboard.press("Enter");
+      await rowCount(page, 1);
+      await page.getByText("Préparer la réunion").waitFor();
+      await page.getByRole("button", { name: "Réinitialiser" }).click();
+      await rowCount(page, 50);
+
+      // Delete one action and take the deletion back.
+      await page.getByRole("checkbox", { name: "Sélectionner « Tâche 01 »" }).click();
+      await page.getByRole("button", { name: "Supprimer", exact: true }).click();
+      await toastText(page, "1 action supprimée").waitFor();
+      await page.waitForFunction(() => !document.body.innerText.includes("Tâche 01"));
+      await page.getByRole("button", { name: "Annuler", exact: true }).click();
+      // Created again with a new id, it sorts last among the low ones: on the second page.
+      await rowCount(page, 50);
+      await page.getByRole("button", { name: "Charger plus" }).click();
+      await page.getByText("Tâche 01").waitFor();
+
+      // Capture from anywhere: the home page, Ctrl+Shift+A.
+      await page.getByTestId("nav-home").click();
+      await page.keyboard.press("Control+Shift+A");
+      await page.getByRole("dialog", { name: "Capture rapide" }).waitFor();
+      await page.getByLabel("Action", { exact: true }).fill("Idée capturée");
+      await shoot(page, "quick-capture");
+      await page.getByRole("button", { name: "Créer", exact: true }).click();
+      await toastText(page, "Action créée.").waitFor();
+      const captured = await app.invoke("cmd_plan_action_list_actions", {
+        request: { filter: { orphan_only: true }, sort: "created_at_desc", limit: 1 },
+      });
+      assert.equal(captured.ok.actions[0].title, "Idée capturée");
+
+      // The inbox shows it among the unfiled actions.
+      await page.getByTestId("nav-plan-action").click();
+      await page.getByRole("tab", { name: "Boîte de réception" }).click();
+      await page.getByText("Idée capturée").waitFor();
+      await shoot(page, "inbox");
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+    }
+  });
+});
