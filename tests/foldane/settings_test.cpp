@@ -1,4 +1,5 @@
 // Per-tenant settings of the explorer: the first-launch choice and the saved signatures.
+#include "core/time.h"
 #include "foldane/foldane_factory.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ void store(SessionFixture& s, std::string const& key, std::string const& value) 
     auto conn = s.conn();
     ASSERT_TRUE(conn.execute("INSERT INTO foldane_settings (tenant_id, key, value_json, updated_at) "
                              "VALUES (:tenant, :key, :value, 0) ON CONFLICT (tenant_id, key) "
-                             "DO UPDATE SET value_json = excluded.value_json",
+                             "DO UPDATE SET value_json = excluded.value_json, updated_at = 0",
                              {{":key", key}, {":value", value}}));
 }
 
@@ -65,9 +66,12 @@ TEST(FoldaneFirstLaunch, PendingUntilCompletedThenEachCallRewritesBothRows) {
     EXPECT_EQ(s.ok("cmd_foldane_is_first_launch"), false);
     EXPECT_EQ(setting(s, "first_launch_completed")->value, "true");
     EXPECT_EQ(setting(s, "lru_auto_indexing")->value, "false");
+    store(s, "first_launch_completed", "true"); // updated_at 0 stays unless the second call rewrites it
+    auto const before = now_ms();
     s.ok("cmd_foldane_complete_first_launch", {{"lruAutoIndexing", true}});
     EXPECT_EQ(setting(s, "lru_auto_indexing")->value, "true");
-    EXPECT_EQ(setting(s, "first_launch_completed")->updated_at, setting(s, "lru_auto_indexing")->updated_at);
+    EXPECT_GE(setting(s, "first_launch_completed")->updated_at, before);
+    EXPECT_GE(setting(s, "lru_auto_indexing")->updated_at, before);
 
     struct Case {
         char const* stored;
