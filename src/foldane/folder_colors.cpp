@@ -5,6 +5,8 @@
 #include "foldane/paths.h"
 #include "foldane/registration.h"
 
+#include <functional>
+
 namespace varelix::foldane {
 
 namespace {
@@ -37,23 +39,25 @@ std::expected<FolderColor, AppError> map_color(db::Row const& row) {
     return color;
 }
 
-// Registers the folder and runs `update` on its row, all in one transaction.
-template <typename Update>
+// Registers the folder, then runs `update` on its row with the values `values()` gives,
+// all in one transaction (register_folder_and_then): a refused value leaves no row behind.
+using UpdateValues = std::function<std::expected<db::Params, FoldaneError>()>;
 std::expected<void, FoldaneError> update_registered_folder(db::TenantScopedConn& conn, std::string_view path,
-                                                           Update update) {
-    if (path.empty())
-        return std::unexpected(FoldaneError::invalid_input("empty canonical_path"));
-    auto registered_path = folder_registration_path(path);
-    auto transaction = conn.transaction(db::TransactionKind::Immediate);
-    if (!transaction)
-        return std::unexpected(FoldaneError(transaction.error()));
-    auto folder = register_folder(conn, registered_path);
+                                                           std::string_view update, UpdateValues const& values) {
+    auto folder = register_folder_and_then(
+        conn, path, [&](FolderRow const& row, std::string const& registered) -> std::expected<void, FoldaneError> {
+            auto params = values();
+            if (!params)
+                return std::unexpected(params.error());
+            params->push_back({":disk_id", row.disk_id});
+            params->push_back({":path", registered});
+            auto updated = conn.execute(update, *params);
+            if (!updated)
+                return std::unexpected(FoldaneError(updated.error()));
+            return {};
+        });
     if (!folder)
         return std::unexpected(folder.error());
-    if (auto updated = update(folder->disk_id, registered_path); !updated)
-        return std::unexpected(updated.error());
-    if (auto committed = transaction->commit(); !committed)
-        return std::unexpected(FoldaneError(committed.error()));
     return {};
 }
 
@@ -87,32 +91,20 @@ std::expected<int64_t, FoldaneError> color_id_by_name(db::TenantScopedConn& conn
 
 std::expected<void, FoldaneError> set_folder_color(db::TenantScopedConn& conn, std::string_view path,
                                                    std::optional<std::string> const& color_name) {
-    return update_registered_folder(
-        conn, path, [&](Uuid const& disk_id, std::string const& registered) -> std::expected<void, FoldaneError> {
-            std::optional<int64_t> color_id;
-            if (color_name) {
-                auto id = color_id_by_name(conn, *color_name);
-                if (!id)
-                    return std::unexpected(id.error());
-                color_id = *id;
-            }
-            auto updated =
-                conn.execute(SET_COLOR, {{":color_id", color_id}, {":disk_id", disk_id}, {":path", registered}});
-            if (!updated)
-                return std::unexpected(FoldaneError(updated.error()));
-            return {};
-        });
+    return update_registered_folder(conn, path, SET_COLOR, [&]() -> std::expected<db::Params, FoldaneError> {
+        if (!color_name)
+            return db::Params{{":color_id", nullptr}};
+        auto id = color_id_by_name(conn, *color_name);
+        if (!id)
+            return std::unexpected(id.error());
+        return db::Params{{":color_id", *id}};
+    });
 }
 
 std::expected<void, FoldaneError> set_folder_inherit(db::TenantScopedConn& conn, std::string_view path,
                                                      bool inherit) {
-    return update_registered_folder(
-        conn, path, [&](Uuid const& disk_id, std::string const& registered) -> std::expected<void, FoldaneError> {
-            auto updated = conn.execute(inherit ? INHERIT_ON : INHERIT_OFF, {{":disk_id", disk_id}, {":path", registered}});
-            if (!updated)
-                return std::unexpected(FoldaneError(updated.error()));
-            return {};
-        });
+    return update_registered_folder(conn, path, inherit ? INHERIT_ON : INHERIT_OFF,
+                                    [] { return std::expected<db::Params, FoldaneError>(db::Params{}); });
 }
 
 std::expected<std::optional<FolderColor>, FoldaneError> resolve_inherited_color(db::TenantScopedConn& conn,

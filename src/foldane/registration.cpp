@@ -106,7 +106,8 @@ std::expected<FolderRow, FoldaneError> register_folder(db::TenantScopedConn& con
     return FolderRow{*disk_id, *folder_id};
 }
 
-std::expected<std::string, FoldaneError> resolve_or_index_folder(db::TenantScopedConn& conn, std::string_view path) {
+std::expected<FolderRow, FoldaneError> register_folder_and_then(db::TenantScopedConn& conn, std::string_view path,
+                                                               AfterRegistration const& then) {
     if (path.empty())
         return std::unexpected(FoldaneError::invalid_input("empty canonical_path"));
     auto registered_path = folder_registration_path(path);
@@ -116,8 +117,18 @@ std::expected<std::string, FoldaneError> resolve_or_index_folder(db::TenantScope
     auto folder = register_folder(conn, registered_path);
     if (!folder)
         return std::unexpected(folder.error());
+    if (then)
+        if (auto done = then(*folder, registered_path); !done)
+            return std::unexpected(done.error());
     if (auto committed = transaction->commit(); !committed)
         return std::unexpected(FoldaneError(committed.error()));
+    return *folder;
+}
+
+std::expected<std::string, FoldaneError> resolve_or_index_folder(db::TenantScopedConn& conn, std::string_view path) {
+    auto folder = register_folder_and_then(conn, path);
+    if (!folder)
+        return std::unexpected(folder.error());
     return to_hex(folder->folder_id);
 }
 

@@ -8,6 +8,7 @@
 #include "foldane/foldane_error.h"
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +44,16 @@ struct FolderRow {
 [[nodiscard]] std::expected<FolderRow, FoldaneError> register_folder(db::TenantScopedConn& conn,
                                                                      std::string_view path);
 
-// The folder's id in 32 lower-case hex digits, its rows created when missing, in one
-// transaction. An empty path is InvalidInput "empty canonical_path" and writes nothing.
+// In one transaction: the folder registered under folder_registration_path(path), then
+// `then` (when given) on its row; a failure of either leaves nothing behind. An empty path
+// is InvalidInput "empty canonical_path" and writes nothing.
+using AfterRegistration =
+    std::function<std::expected<void, FoldaneError>(FolderRow const& row, std::string const& registered_path)>;
+[[nodiscard]] std::expected<FolderRow, FoldaneError> register_folder_and_then(db::TenantScopedConn& conn,
+                                                                             std::string_view path,
+                                                                             AfterRegistration const& then = {});
+
+// The folder's id in 32 lower-case hex digits, its rows created when missing.
 [[nodiscard]] std::expected<std::string, FoldaneError> resolve_or_index_folder(db::TenantScopedConn& conn,
                                                                                std::string_view path);
 
