@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,19 +95,17 @@ void run_find(std::vector<std::string> arguments) {
     waitpid(pid, &status, 0);
 }
 
-void clear_index(testing::SessionFixture& s) {
-    auto conn = s.conn();
-    (void)conn.connection().execute_batch("DELETE FROM foldane_files; DELETE FROM foldane_folders;");
-}
-
+// Each iteration scans into a fresh database, so no deletion of the last run is measured.
 void scan_folder_of_5000(benchmark::State& state) {
-    testing::SessionFixture s;
     auto folder = flat_folder().string();
     for (auto _ : state) {
         state.PauseTiming();
-        clear_index(s);
+        auto s = std::make_unique<testing::SessionFixture>();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(s.ok("cmd_foldane_scan_folder", {{"path", folder}}));
+        benchmark::DoNotOptimize(s->ok("cmd_foldane_scan_folder", {{"path", folder}}));
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
     }
     bench::measured_against(state, "find_printf_folder_of_5000");
 }
@@ -130,14 +129,16 @@ void find_printf_folder_of_5000(benchmark::State& state) {
 BENCHMARK(find_printf_folder_of_5000)->Unit(benchmark::kMillisecond);
 
 void index_tree_of_200000(benchmark::State& state) {
-    testing::SessionFixture s;
     auto const& folders = tree_folders();
     for (auto _ : state) {
         state.PauseTiming();
-        clear_index(s);
+        auto s = std::make_unique<testing::SessionFixture>();
         state.ResumeTiming();
         for (auto const& folder : folders)
-            benchmark::DoNotOptimize(s.ok("cmd_foldane_scan_folder", {{"path", folder.string()}}));
+            benchmark::DoNotOptimize(s->ok("cmd_foldane_scan_folder", {{"path", folder.string()}}));
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
     }
     bench::measured_against(state, "find_printf_tree_of_200000");
 }
