@@ -12,17 +12,19 @@ namespace varelix::foldane {
 
 namespace {
 
-// U+E000 and U+E001 around each matched token.
+// U+E000 and U+E001 around each matched token. CROSS JOIN keeps the full-text match as the
+// outer loop: left to itself the planner may walk every file of the tenant by its index and
+// probe the full-text table once per row.
 constexpr std::string_view FILE_PART =
     "SELECT 'file' AS item_type, f.id, f.name, f.canonical_path, f.ext, f.size, f.mtime, f.state, "
     "highlight(foldane_files_fts, 0, char(57344), char(57345)) AS name_highlighted, "
     "foldane_files_fts.rank AS match_rank "
-    "FROM foldane_files_fts JOIN foldane_files f ON f.rowid = foldane_files_fts.rowid "
+    "FROM foldane_files_fts CROSS JOIN foldane_files f ON f.rowid = foldane_files_fts.rowid "
     "WHERE foldane_files_fts MATCH :match AND f.tenant_id = :tenant AND f.state = 'active'";
 constexpr std::string_view FOLDER_PART =
     " UNION ALL SELECT 'folder', d.id, '', d.canonical_path, NULL, 0, 0, '', "
     "highlight(foldane_folders_fts, 0, char(57344), char(57345)), foldane_folders_fts.rank "
-    "FROM foldane_folders_fts JOIN foldane_folders d ON d.rowid = foldane_folders_fts.rowid "
+    "FROM foldane_folders_fts CROSS JOIN foldane_folders d ON d.rowid = foldane_folders_fts.rowid "
     "WHERE foldane_folders_fts MATCH :match AND d.tenant_id = :tenant";
 constexpr std::string_view ORDER_AND_LIMIT = " ORDER BY match_rank ASC, mtime DESC LIMIT :limit";
 
