@@ -1,0 +1,255 @@
+// The file-explorer and saved-signature commands: arguments in, one operation on the
+// blocking pool, JSON out. No SQL and no rules here.
+#include "db/tenant_context_holder.h"
+#include "foldane/descendants.h"
+#include "foldane/first_launch.h"
+#include "foldane/flat_view.h"
+#include "foldane/flat_view_columns.h"
+#include "foldane/folder_colors.h"
+#include "foldane/folder_listing.h"
+#include "foldane/folder_scan.h"
+#include "foldane/path_lookups.h"
+#include "foldane/registration.h"
+#include "foldane/saved_signatures.h"
+#include "foldane/search.h"
+#include "foldane/wire.h"
+#include "ipc/command.h"
+#include "ipc/tenant_job.h"
+
+namespace varelix {
+
+namespace {
+
+using namespace foldane;
+using db::TenantScopedConn;
+
+template <typename Work>
+Reply foldane_job(CommandContext& ctx, Work work) {
+    return tenant_job<FoldaneError>(ctx, std::move(work));
+}
+
+// The scan lists the folder before it takes a connection, so a slow folder holds none.
+Reply scan_job(CommandContext& ctx, std::string path) {
+    auto holder = ctx.state<TenantContextHolder>("tenantHolder");
+    if (!holder)
+        return error_reply(holder.error());
+    auto context = (*holder)->tenant_context_current();
+    if (!context)
+        return error_reply(FoldaneError(context.error()));
+    return blocking_job([context = std::move(*context), path = std::move(path)]() -> Reply {
+        auto listing = list_folder(path);
+        if (!listing)
+            return error_reply(listing.error());
+        auto conn = db::tenant_scoped_conn(context);
+        if (!conn)
+            return error_reply(FoldaneError(conn.error()));
+        auto indexed = index_listing(*conn, *listing);
+        if (!indexed)
+            return error_reply(indexed.error());
+        return ok_reply(scan_result_json(*listing));
+    });
+}
+
+template <typename Lookup>
+Reply path_lookup(CommandContext& ctx, Args const& args, Lookup lookup) {
+    auto path = args.text("canonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    return foldane_job(ctx, [path = std::move(*path), lookup](TenantScopedConn& conn) {
+        return reply_of(lookup(conn, path), [](std::string const& id) { return nlohmann::ordered_json(id); });
+    });
+}
+
+} // namespace
+
+Reply cmd_foldane_resolve_or_index_folder(CommandContext& ctx, Args const& args) {
+    auto path = args.text("canonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
+        return reply_of(resolve_or_index_folder(conn, path));
+    });
+}
+
+Reply cmd_foldane_scan_folder(CommandContext& ctx, Args const& args) {
+    auto path = args.text("path");
+    if (!path)
+        return error_reply(path.error());
+    if (path->empty())
+        return error_reply(FoldaneError::invalid_input("empty path"));
+    return scan_job(ctx, std::move(*path));
+}
+
+Reply cmd_foldane_search(CommandContext& ctx, Args const& args) {
+    auto query = args.text("query");
+    if (!query)
+        return error_reply(query.error());
+    auto scope = read_search_scope(args, "scope");
+    if (!scope)
+        return error_reply(scope.error());
+    auto limit = args.optional_int64("limit");
+    if (!limit)
+        return error_reply(limit.error());
+    return foldane_job(ctx, [query = std::move(*query), scope = std::move(*scope), limit = *limit](
+                                TenantScopedConn& conn) {
+        return reply_list_of(search_index(conn, query, scope, limit), search_hit_json);
+    });
+}
+
+Reply cmd_foldane_resolve_folder_id(CommandContext& ctx, Args const& args) {
+    return path_lookup(ctx, args, resolve_folder_id);
+}
+
+Reply cmd_foldane_resolve_file_id(CommandContext& ctx, Args const& args) {
+    return path_lookup(ctx, args, resolve_file_id);
+}
+
+Reply cmd_foldane_flat_view(CommandContext& ctx, Args const& args) {
+    auto root_path = args.text("rootPath");
+    if (!root_path)
+        return error_reply(root_path.error());
+    auto category = read_category(args, "category");
+    if (!category)
+        return error_reply(category.error());
+    auto sort_by = read_sort_by(args, "sortBy");
+    if (!sort_by)
+        return error_reply(sort_by.error());
+    auto sort_dir = read_sort_dir(args, "sortDir");
+    if (!sort_dir)
+        return error_reply(sort_dir.error());
+    if (root_path->empty())
+        return error_reply(FoldaneError::invalid_input("empty root_path"));
+    return foldane_job(ctx, [root_path = std::move(*root_path), category = *category, sort_by = *sort_by,
+                             sort_dir = *sort_dir](TenantScopedConn& conn) {
+        return reply_of(flat_view(conn, root_path, category, sort_by, sort_dir), flat_view_result_json);
+    });
+}
+
+Reply cmd_foldane_get_flat_view_columns(CommandContext& ctx, Args const&) {
+    return foldane_job(ctx, [](TenantScopedConn& conn) { return reply_of(get_flat_view_columns(conn)); });
+}
+
+Reply cmd_foldane_set_flat_view_columns(CommandContext& ctx, Args const& args) {
+    auto columns = args.text_list("columns");
+    if (!columns)
+        return error_reply(columns.error());
+    return foldane_job(ctx, [columns = std::move(*columns)](TenantScopedConn& conn) {
+        return reply_of(set_flat_view_columns(conn, columns));
+    });
+}
+
+Reply cmd_foldane_list_folder_colors(CommandContext& ctx, Args const&) {
+    return foldane_job(ctx,
+                       [](TenantScopedConn& conn) { return reply_list_of(list_folder_colors(conn), folder_color_json); });
+}
+
+Reply cmd_foldane_set_folder_color(CommandContext& ctx, Args const& args) {
+    auto path = args.text("folderCanonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    auto color_name = args.optional_text("colorName");
+    if (!color_name)
+        return error_reply(color_name.error());
+    return foldane_job(ctx, [path = std::move(*path), color_name = std::move(*color_name)](TenantScopedConn& conn) {
+        return reply_of(set_folder_color(conn, path, color_name));
+    });
+}
+
+Reply cmd_foldane_set_folder_inherit(CommandContext& ctx, Args const& args) {
+    auto path = args.text("folderCanonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    auto inherit = args.boolean("inherit");
+    if (!inherit)
+        return error_reply(inherit.error());
+    return foldane_job(ctx, [path = std::move(*path), inherit = *inherit](TenantScopedConn& conn) {
+        return reply_of(set_folder_inherit(conn, path, inherit));
+    });
+}
+
+Reply cmd_foldane_resolve_folder_color(CommandContext& ctx, Args const& args) {
+    auto path = args.text("folderCanonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
+        return reply_of(resolve_inherited_color(conn, path), folder_color_json);
+    });
+}
+
+Reply cmd_foldane_resolve_folder_colors(CommandContext& ctx, Args const& args) {
+    auto paths = args.text_list("folderCanonicalPaths");
+    if (!paths)
+        return error_reply(paths.error());
+    return foldane_job(ctx, [paths = std::move(*paths)](TenantScopedConn& conn) {
+        return reply_list_of(resolve_folder_colors(conn, paths), [](std::optional<FolderColor> const& color) {
+            return color ? folder_color_json(*color) : nlohmann::ordered_json(nullptr);
+        });
+    });
+}
+
+Reply cmd_foldane_count_descendants(CommandContext& ctx, Args const& args) {
+    auto path = args.text("folderCanonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
+        return reply_of(count_descendants(conn, path), descendant_counts_json);
+    });
+}
+
+Reply cmd_foldane_apply_color_to_descendants(CommandContext& ctx, Args const& args) {
+    auto path = args.text("folderCanonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    auto color_name = args.text("colorName");
+    if (!color_name)
+        return error_reply(color_name.error());
+    auto override_existing = args.boolean("overrideExisting");
+    if (!override_existing)
+        return error_reply(override_existing.error());
+    return foldane_job(ctx, [path = std::move(*path), color_name = std::move(*color_name),
+                             override_existing = *override_existing](TenantScopedConn& conn) {
+        return reply_of(apply_color_to_descendants(conn, path, color_name, override_existing),
+                        color_apply_result_json);
+    });
+}
+
+Reply cmd_foldane_is_first_launch(CommandContext& ctx, Args const&) {
+    return foldane_job(ctx, [](TenantScopedConn& conn) { return reply_of(is_first_launch(conn)); });
+}
+
+Reply cmd_foldane_complete_first_launch(CommandContext& ctx, Args const& args) {
+    auto lru_auto_indexing = args.boolean("lruAutoIndexing");
+    if (!lru_auto_indexing)
+        return error_reply(lru_auto_indexing.error());
+    return foldane_job(ctx, [lru_auto_indexing = *lru_auto_indexing](TenantScopedConn& conn) {
+        return reply_of(complete_first_launch(conn, lru_auto_indexing));
+    });
+}
+
+Reply cmd_pdf_signatures_list(CommandContext& ctx, Args const&) {
+    return foldane_job(ctx, [](TenantScopedConn& conn) {
+        return reply_list_of(list_saved_signatures(conn), signature_record_json);
+    });
+}
+
+Reply cmd_pdf_signature_save(CommandContext& ctx, Args const& args) {
+    auto input = read_signature_input(args, "input");
+    if (!input)
+        return error_reply(input.error());
+    auto request_id = args.optional_text("requestId");
+    if (!request_id)
+        return error_reply(request_id.error());
+    return memoised_tenant_job(ctx, std::move(*request_id), [input = std::move(*input)](TenantScopedConn& conn) {
+        return reply_of(save_signature(conn, input), signature_record_json);
+    });
+}
+
+Reply cmd_pdf_signature_delete(CommandContext& ctx, Args const& args) {
+    auto id = args.text("id");
+    if (!id)
+        return error_reply(id.error());
+    return foldane_job(ctx,
+                       [id = std::move(*id)](TenantScopedConn& conn) { return reply_of(delete_signature(conn, id)); });
+}
+
+} // namespace varelix

@@ -1,0 +1,218 @@
+// The index writes of a folder scan.
+#include "foldane/folder_scan.h"
+
+#include "core/time.h"
+#include "core/unicode_text.h"
+#include "foldane/paths.h"
+#include "foldane/registration.h"
+#include "foldane/settings_store.h"
+#include "logfile/log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+namespace varelix::foldane {
+
+namespace {
+
+constexpr std::string_view LOG_TARGET = "varelix_desktop_lib::foldane::commands";
+
+// The range keeps the candidates to the folder's subtree through the unique index on
+// (tenant_id, disk_id, canonical_path); deeper files are dropped after reading.
+constexpr std::string_view ACTIVE_FILES_BELOW =
+    "SELECT canonical_path FROM foldane_files WHERE tenant_id = :tenant AND disk_id = :disk_id "
+    "AND canonical_path > :lower AND canonical_path < :upper AND state = 'active'";
+constexpr std::string_view MARK_ORPHAN =
+    "UPDATE foldane_files SET state = 'orphan', orphan_since = :now "
+    "WHERE tenant_id = :tenant AND disk_id = :disk_id AND canonical_path = :path";
+constexpr std::string_view UPSERT_SCANNED_FILE =
+    "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, state, "
+    "orphan_since, created_at) VALUES (:id, :tenant, :disk_id, :path, :name, :ext, :size, :mtime, 'active', NULL, "
+    ":now) ON CONFLICT (tenant_id, disk_id, canonical_path) DO UPDATE SET name = excluded.name, ext = excluded.ext, "
+    "size = excluded.size, mtime = excluded.mtime, state = 'active', orphan_since = NULL "
+    "WHERE foldane_files.name IS NOT excluded.name OR foldane_files.ext IS NOT excluded.ext "
+    "OR foldane_files.size IS NOT excluded.size OR foldane_files.mtime IS NOT excluded.mtime "
+    "OR foldane_files.state IS NOT 'active' OR foldane_files.orphan_since IS NOT NULL";
+
+std::expected<std::vector<std::string>, std::string> string_array(nlohmann::json const& value,
+                                                                  std::string_view field) {
+    if (!value.is_array())
+        return std::unexpected("invalid type for `" + std::string(field) + "`, expected a sequence");
+    std::vector<std::string> out;
+    for (auto const& item : value) {
+        if (!item.is_string())
+            return std::unexpected("invalid type in `" + std::string(field) + "`, expected a string");
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+std::expected<ExcludedPatterns, std::string> patterns_of(nlohmann::json const& value) {
+    nlohmann::json dirs;
+    nlohmann::json extensions;
+    if (value.is_array()) {
+        if (value.size() != 2)
+            return std::unexpected("invalid length " + std::to_string(value.size()) +
+                                   ", expected struct ExcludedPatterns with 2 elements");
+        dirs = value[0];
+        extensions = value[1];
+    } else if (value.is_object()) {
+        if (!value.contains("dir_segments"))
+            return std::unexpected(std::string("missing field `dir_segments`"));
+        if (!value.contains("file_extensions"))
+            return std::unexpected(std::string("missing field `file_extensions`"));
+        dirs = value["dir_segments"];
+        extensions = value["file_extensions"];
+    } else {
+        return std::unexpected(std::string("invalid type, expected struct ExcludedPatterns"));
+    }
+    auto dir_segments = string_array(dirs, "dir_segments");
+    if (!dir_segments)
+        return std::unexpected(dir_segments.error());
+    auto file_extensions = string_array(extensions, "file_extensions");
+    if (!file_extensions)
+        return std::unexpected(file_extensions.error());
+    return ExcludedPatterns{std::move(*dir_segments), std::move(*file_extensions)};
+}
+
+std::expected<ExcludedPatterns, FoldaneError> read_excluded_patterns(db::TenantScopedConn& conn) {
+    auto text = read_foldane_setting(conn, EXCLUDED_PATTERNS_KEY);
+    if (!text)
+        return std::unexpected(text.error());
+    if (!*text)
+        return ExcludedPatterns{};
+    return parse_excluded_patterns(**text);
+}
+
+bool has_excluded_extension(std::optional<std::string> const& ext, std::vector<std::string> const& lowered) {
+    return ext && std::ranges::find(lowered, lower_case_full(*ext)) != lowered.end();
+}
+
+std::vector<std::string> lowered_all(std::vector<std::string> const& texts) {
+    std::vector<std::string> out;
+    for (auto const& text : texts)
+        out.push_back(lower_case_full(text));
+    return out;
+}
+
+// path_has_excluded_segment with the names already lower-cased, for loops over many paths.
+bool has_lowered_segment(std::string_view path, std::vector<std::string> const& lowered_names) {
+    if (lowered_names.empty())
+        return false;
+    size_t start = 0;
+    for (;;) {
+        auto end = path.find_first_of("/\\", start);
+        auto piece = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!piece.empty() && std::ranges::find(lowered_names, lower_case_full(piece)) != lowered_names.end())
+            return true;
+        if (end == std::string_view::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+// Step 13: the level's active files that the listing no longer holds become orphans.
+std::expected<void, FoldaneError> flag_orphans(db::TenantScopedConn& conn, Uuid const& disk_id,
+                                               ScanResult const& listing) {
+    std::unordered_set<std::string_view> found;
+    for (auto const& item : listing.items)
+        if (item.kind == EntryKind::File)
+            found.insert(item.canonical_path);
+
+    auto folder = trim_trailing_separators(listing.canonical_path);
+    auto range = paths_below(listing.canonical_path);
+    std::vector<std::string> vanished;
+    auto read = conn.query_each(ACTIVE_FILES_BELOW,
+                                {{":disk_id", disk_id}, {":lower", range.lower}, {":upper", range.upper}},
+                                [&](db::Row const& row) {
+                                    auto path = row.get<std::string>(0);
+                                    if (path && parent_path(*path) == folder && !found.contains(*path))
+                                        vanished.push_back(std::move(*path));
+                                    return true;
+                                });
+    if (!read)
+        return std::unexpected(FoldaneError(read.error()));
+
+    auto const now = now_ms();
+    for (auto const& path : vanished) {
+        auto marked = conn.execute(MARK_ORPHAN, {{":now", now}, {":disk_id", disk_id}, {":path", path}});
+        if (!marked)
+            return std::unexpected(FoldaneError(marked.error()));
+        log::debug(LOG_TARGET, "orphan flagged: {}", path);
+    }
+    return {};
+}
+
+} // namespace
+
+std::expected<ExcludedPatterns, FoldaneError> parse_excluded_patterns(std::string_view text) {
+    auto value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        return std::unexpected(FoldaneError::settings_json("invalid JSON"));
+    auto patterns = patterns_of(value);
+    if (!patterns)
+        return std::unexpected(FoldaneError::settings_json(patterns.error()));
+    return std::move(*patterns);
+}
+
+bool path_has_excluded_segment(std::string_view path, std::vector<std::string> const& names) {
+    return has_lowered_segment(path, lowered_all(names));
+}
+
+std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, ScanResult const& listing) {
+    auto patterns = read_excluded_patterns(conn);
+    if (!patterns)
+        return std::unexpected(patterns.error());
+    auto const& canonical = listing.canonical_path;
+    if (path_has_excluded_segment(canonical, patterns->dir_segments))
+        return {};
+
+    auto transaction = conn.transaction(db::TransactionKind::Immediate);
+    if (!transaction)
+        return std::unexpected(FoldaneError(transaction.error()));
+    auto root = disk_root_of(canonical);
+    auto disk_id = upsert_disk(conn, root);
+    if (!disk_id)
+        return std::unexpected(disk_id.error());
+    std::optional<Uuid> parent_id;
+    if (listing.parent && !path_has_excluded_segment(*listing.parent, patterns->dir_segments) &&
+        trim_trailing_separators(*listing.parent) != trim_trailing_separators(root)) {
+        auto parent = upsert_folder_chain(conn, *disk_id, *listing.parent, std::nullopt);
+        if (!parent)
+            return std::unexpected(parent.error());
+        parent_id = *parent;
+    }
+    if (auto folder = upsert_folder_chain(conn, *disk_id, canonical, parent_id); !folder)
+        return std::unexpected(folder.error());
+    if (auto flagged = flag_orphans(conn, *disk_id, listing); !flagged)
+        return std::unexpected(flagged.error());
+
+    auto excluded_extensions = lowered_all(patterns->file_extensions);
+    auto excluded_segments = lowered_all(patterns->dir_segments);
+    auto const now = now_ms();
+    for (auto const& item : listing.items) {
+        // The folder itself passed the segment test, so only the item's own name can match.
+        if (item.kind != EntryKind::File || item.name.starts_with('.') ||
+            has_excluded_extension(item.ext, excluded_extensions) ||
+            has_lowered_segment(item.name, excluded_segments))
+            continue;
+        auto upserted = conn.execute(UPSERT_SCANNED_FILE, {{":id", new_uuid_v7()},
+                                                           {":disk_id", *disk_id},
+                                                           {":path", item.canonical_path},
+                                                           {":name", item.name},
+                                                           {":ext", item.ext},
+                                                           {":size", item.size.value_or(0)},
+                                                           {":mtime", item.mtime},
+                                                           {":now", now}});
+        if (!upserted)
+            return std::unexpected(FoldaneError(upserted.error()));
+    }
+    if (auto committed = transaction->commit(); !committed)
+        return std::unexpected(FoldaneError(committed.error()));
+    return {};
+}
+
+} // namespace varelix::foldane

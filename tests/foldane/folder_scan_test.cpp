@@ -1,0 +1,233 @@
+// Folder scans on real temporary trees: what is listed, what is indexed, orphans, and the
+// refusals.
+#include "foldane/foldane_factory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+using namespace varelix;
+using namespace varelix::testing;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string const CAFE_NFC = "caf\u00e9.txt";
+std::string const CAFE_NFD = "cafe\u0301.txt";
+
+ordered_json item_named(ordered_json const& result, std::string const& name) {
+    for (auto const& item : result["items"])
+        if (item["name"] == name)
+            return item;
+    return nullptr;
+}
+
+// Counts every later UPDATE of a file row, whichever connection runs it.
+void count_file_updates(SessionFixture& s) {
+    auto conn = s.conn();
+    ASSERT_TRUE(conn.connection().execute_batch(
+        "CREATE TABLE test_file_updates (n INTEGER);"
+        "CREATE TRIGGER test_count_updates AFTER UPDATE ON foldane_files BEGIN "
+        "INSERT INTO test_file_updates VALUES (1); END;"));
+}
+
+int64_t file_updates(SessionFixture& s) {
+    auto conn = s.conn();
+    return *conn.connection().query_one("SELECT count(*) FROM test_file_updates")->get<int64_t>(0);
+}
+
+} // namespace
+
+TEST(FoldaneScan, ListsFoldersAndFilesButIndexesOnlyKeptFiles) {
+    SessionFixture s;
+    FolderTree tree;
+    for (auto name : {"rapport annuel.pdf", "50%_off@home.md", "archive.TAR.GZ", "notes.", ".DS_Store", ".bashrc",
+                      "report.LOG", "app.dll", "build"})
+        tree.file(name);
+    tree.file(CAFE_NFC);
+    tree.file(CAFE_NFD);
+    tree.file("sub/inner.txt");
+    fs::create_symlink(tree.path("rapport annuel.pdf"), tree.path("link.pdf"));
+    fs::create_symlink(tree.path("loop"), tree.path("loop"));
+    fs::create_symlink(tree.path("missing"), tree.path("broken"));
+    fs::create_directory_symlink(tree.path("sub"), tree.path("dirlink"));
+
+    auto result = scan(s, tree.root());
+    EXPECT_EQ(result["canonical_path"], tree.root());
+    EXPECT_EQ(result["parent"], fs::path(tree.root()).parent_path().string());
+    std::vector<std::string> want{".DS_Store", ".bashrc", "50%_off@home.md", "app.dll", "archive.TAR.GZ", "build",
+                                  CAFE_NFD,    CAFE_NFC,  "notes.",          "rapport annuel.pdf", "report.LOG", "sub"};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(item_names(result), want);
+
+    EXPECT_EQ(item_named(result, "sub").dump(),
+              ordered_json({{"name", "sub"},
+                            {"canonical_path", tree.path("sub")},
+                            {"kind", "folder"},
+                            {"size", nullptr},
+                            {"mtime", item_named(result, "sub")["mtime"]},
+                            {"ext", nullptr}})
+                  .dump());
+    EXPECT_EQ(item_named(result, "archive.TAR.GZ")["ext"], "gz");
+    EXPECT_EQ(item_named(result, "archive.TAR.GZ")["size"], 1);
+    EXPECT_TRUE(item_named(result, ".bashrc")["ext"].is_null());
+    EXPECT_EQ(item_named(result, "notes.")["ext"], "");
+
+    for (auto name : {"rapport annuel.pdf", "50%_off@home.md", "archive.TAR.GZ", "notes."})
+        EXPECT_TRUE(file_row(s, tree.path(name))) << name;
+    EXPECT_TRUE(file_row(s, tree.path(CAFE_NFC)));
+    EXPECT_TRUE(file_row(s, tree.path(CAFE_NFD)));
+    for (auto name : {".DS_Store", ".bashrc", "report.LOG", "app.dll", "build", "sub/inner.txt", "link.pdf"})
+        EXPECT_FALSE(file_row(s, tree.path(name))) << name;
+    EXPECT_EQ(count_rows(s, "foldane_files"), 6);
+}
+
+TEST(FoldaneScan, RegistersTheFolderUnderItsParentAndFollowsAGivenLink) {
+    SessionFixture s;
+    FolderTree tree;
+    tree.file("real/a.txt");
+    fs::create_directory_symlink(tree.path("real"), tree.path("alias"));
+    auto result = scan(s, tree.path("alias"));
+    EXPECT_EQ(result["canonical_path"], tree.path("real"));
+    auto conn = s.conn();
+    auto linked = conn.query_one(
+        "SELECT p.canonical_path FROM foldane_folders f JOIN foldane_folders p ON p.id = f.parent_id "
+        "WHERE f.tenant_id = :tenant AND f.canonical_path = :path",
+        {{":path", tree.path("real")}});
+    ASSERT_TRUE(linked) << linked.error().message;
+    EXPECT_EQ(*linked->get<std::string>(0), tree.root());
+}
+
+TEST(FoldaneScan, ScanningTheRootLinksNoParent) {
+    SessionFixture s;
+    auto result = scan(s, "/");
+    EXPECT_TRUE(result["parent"].is_null());
+    EXPECT_EQ(result["canonical_path"], "/");
+    auto conn = s.conn();
+    auto root = conn.query_one(
+        "SELECT parent_id IS NULL FROM foldane_folders WHERE tenant_id = :tenant AND canonical_path = '/'");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(*root->get<bool>(0));
+}
+
+TEST(FoldaneScan, FolderInsideAnExcludedDirectoryIsListedButNothingIsWritten) {
+    SessionFixture s;
+    FolderTree tree;
+    tree.file("Build/out/a.pdf");
+    tree.file("node_modules/b.pdf");
+    EXPECT_EQ(item_names(scan(s, tree.path("Build/out"))), (std::vector<std::string>{"a.pdf"}));
+    EXPECT_EQ(item_names(scan(s, tree.path("node_modules"))), (std::vector<std::string>{"b.pdf"}));
+    EXPECT_EQ(count_rows(s, "foldane_files"), 0);
+    EXPECT_EQ(count_rows(s, "foldane_folders"), 0);
+    EXPECT_EQ(count_rows(s, "foldane_disks"), 0);
+}
+
+TEST(FoldaneScan, VanishedFilesBecomeOrphansAndComeBackWithTheirId) {
+    SessionFixture s;
+    FolderTree tree;
+    auto gone = tree.file("gone.txt");
+    tree.file("kept.txt");
+    auto deep = tree.file("sub/deep.txt");
+    scan(s, tree.path("sub"));
+    scan(s, tree.root());
+    auto first_id = file_row(s, gone)->id;
+
+    fs::remove(gone);
+    fs::remove_all(tree.path("sub"));
+    scan(s, tree.root());
+    auto orphan = file_row(s, gone);
+    EXPECT_EQ(orphan->state, "orphan");
+    EXPECT_TRUE(orphan->orphan_since.has_value());
+    EXPECT_EQ(file_row(s, tree.path("kept.txt"))->state, "active");
+    // Only a scan of the sub-folder itself could flag its files.
+    EXPECT_EQ(file_row(s, deep)->state, "active");
+
+    tree.file("gone.txt");
+    scan(s, tree.root());
+    auto back = file_row(s, gone);
+    EXPECT_EQ(back->state, "active");
+    EXPECT_FALSE(back->orphan_since.has_value());
+    EXPECT_EQ(back->id, first_id);
+}
+
+// Regression: folders differing only in letter case are two folders; a scan of one must
+// never turn the other's files into orphans.
+TEST(FoldaneScan, FolderDifferingOnlyInCaseIsNeverTouched) {
+    SessionFixture s;
+    FolderTree tree;
+    auto upper = tree.file("Docs/a.txt");
+    auto lower = tree.file("docs/a.txt");
+    auto sibling = tree.file("docs2/a.txt");
+    scan(s, tree.path("Docs"));
+    scan(s, tree.path("docs2"));
+    fs::remove(lower);
+    scan(s, tree.path("docs"));
+    EXPECT_EQ(file_row(s, upper)->state, "active");
+    EXPECT_EQ(file_row(s, sibling)->state, "active");
+    EXPECT_FALSE(file_row(s, lower));
+}
+
+TEST(FoldaneScan, UnchangedRescanRewritesNoRow) {
+    SessionFixture s;
+    FolderTree tree;
+    for (int i = 0; i < 5; ++i)
+        tree.file("f" + std::to_string(i) + ".txt");
+    scan(s, tree.root());
+    count_file_updates(s);
+    scan(s, tree.root());
+    EXPECT_EQ(file_updates(s), 0);
+    tree.file("f1.txt", "longer content");
+    scan(s, tree.root());
+    EXPECT_EQ(file_updates(s), 1);
+}
+
+TEST(FoldaneScan, TimesBeforeTheEpochAreZero) {
+    SessionFixture s;
+    FolderTree tree;
+    auto old = tree.file("old.txt");
+    timespec times[2] = {{-100, 0}, {-100, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+    EXPECT_EQ(item_named(scan(s, tree.root()), "old.txt")["mtime"], 0);
+}
+
+TEST(FoldaneScan, Refusals) {
+    SessionFixture s;
+    FolderTree tree;
+    auto file = tree.file("plain.txt");
+    EXPECT_EQ(s.error_text("cmd_foldane_scan_folder", {{"path", file}}),
+              json({{"kind", "PathNotAllowed"}, {"message", "not a directory: " + file}}).dump());
+    auto missing = s.error("cmd_foldane_scan_folder", {{"path", tree.path("missing")}});
+    EXPECT_EQ(missing["kind"], "PathNotAllowed");
+    EXPECT_TRUE(missing["message"].get<std::string>().starts_with("canonicalize " + tree.path("missing") + ": "));
+    s.logout();
+    EXPECT_EQ(s.error_text("cmd_foldane_scan_folder", {{"path", ""}}),
+              R"({"kind":"InvalidInput","message":"empty path"})");
+    EXPECT_EQ(s.error_text("cmd_foldane_scan_folder", {{"path", tree.root()}}), R"({"kind":"SessionRequired"})");
+}
+
+TEST(FoldaneScan, ExclusionSettingDecidesWhatIsSkipped) {
+    SessionFixture s;
+    FolderTree tree;
+    tree.file("app.log");
+    tree.file(".hidden");
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("DELETE FROM foldane_settings WHERE tenant_id = :tenant AND key = "
+                                 "'flat_view_excluded_patterns'"));
+    }
+    scan(s, tree.root());
+    EXPECT_TRUE(file_row(s, tree.path("app.log")));
+    EXPECT_FALSE(file_row(s, tree.path(".hidden")));
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("INSERT INTO foldane_settings (tenant_id, key, value_json, updated_at) "
+                                 "VALUES (:tenant, 'flat_view_excluded_patterns', '{}', 0)"));
+    }
+    auto refused = s.error("cmd_foldane_scan_folder", {{"path", tree.root()}});
+    EXPECT_EQ(refused["kind"], "DatabaseError");
+    EXPECT_TRUE(refused["message"].get<std::string>().starts_with("settings json: ")) << refused.dump();
+}
