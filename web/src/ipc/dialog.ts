@@ -14,3 +14,17 @@ export async function chooseFile(filters: readonly FileFilter[]): Promise<string
   });
   return typeof chosen === "string" ? chosen : null;
 }
+
+/** Asks the user where to save a file; resolves with the chosen path, or null when cancelled. */
+export async function chooseSaveFile(defaultPath: string, filters: readonly FileFilter[]): Promise<string | null> {
+  const chosen = await transport.invoke("plugin:dialog|save", { options: { defaultPath, filters } });
+  return typeof chosen === "string" ? chosen : null;
+}
+
+/** Asks the user for one folder; resolves with its path, or null when cancelled. */
+export async function chooseFolder(title: string): Promise<string | null> {
+  const chosen = await transport.invoke("plugin:dialog|open", {
+    options: { title, multiple: false, directory: true },
+  });
+  return typeof chosen === "string" ? chosen : null;
+}
