@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <thread>
 
 using namespace varelix;
 using namespace varelix::testing;
@@ -179,4 +180,18 @@ TEST(BackupRestore, EveryFlippedByteOfASmallBackupIsRefusedWithNothingWritten) {
         EXPECT_FALSE(result.error().message.starts_with("ouverture base restaurée")) << "byte " << at;
         ASSERT_TRUE(std::filesystem::is_empty(target.data_dir())) << "byte " << at;
     }
+}
+
+TEST(BackupRestore, TwoRestoresAtOnceInstallOnceAndRefuseTheOther) {
+    auto& s = source();
+    AccountFixture target;
+    std::expected<UserProfile, AppError> a, b;
+    std::thread first([&] { a = backup::restore_backup(target.auth(), s.file, SecretBytes::from_text("pw "), false); });
+    std::thread second([&] { b = backup::restore_backup(target.auth(), s.file, SecretBytes::from_text("pw "), false); });
+    first.join();
+    second.join();
+    ASSERT_NE(a.has_value(), b.has_value());
+    auto const& refused = a ? b : a;
+    EXPECT_TRUE(refused.error().message.starts_with("Une base VARELIX existe déjà")) << refused.error().message;
+    EXPECT_EQ(all_rows(*session_pool(target)), s.rows);
 }
