@@ -1,5 +1,5 @@
-// read_file_capped: the size is checked before reading, and the read itself stops one byte
-// past the cap, so a file that grows after the check still costs at most cap + 1 bytes.
+// read_file_capped: the size is checked before reading, and the read itself never holds
+// more than the cap, so a file that grows after the check costs no more memory.
 #include "backup/capped_read.h"
 
 #include <fmt/format.h>
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -50,27 +51,39 @@ std::expected<std::string, AppError> read_file_capped(std::filesystem::path cons
     if (file.get() < 0)
         return std::unexpected(system_error());
 
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(info.st_size) + 1);
-    uint64_t const limit = cap + 1;
-    uint64_t total = 0;
-    while (total < limit) {
-        if (total == bytes.size())
-            bytes.resize(static_cast<size_t>(std::min<uint64_t>(limit, std::max<uint64_t>(total * 2, 65536))));
-        size_t const room = static_cast<size_t>(std::min<uint64_t>(bytes.size(), limit) - total);
-        ssize_t n = ::read(file.get(), bytes.data() + total, room);
-        if (n < 0 && errno == EINTR)
-            continue;
+    auto read_some = [&](char* into, size_t count) {
+        ssize_t n;
+        do
+            n = ::read(file.get(), into, count);
+        while (n < 0 && errno == EINTR);
+        return n;
+    };
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t total = 0;
+    while (total < bytes.size()) {
+        ssize_t n = read_some(bytes.data() + total, bytes.size() - total);
         if (n < 0)
             return std::unexpected(system_error());
         if (n == 0)
             break;
-        total += static_cast<uint64_t>(n);
+        total += static_cast<size_t>(n);
     }
-    if (total > cap)
-        return std::unexpected(too_large(total, cap));
-    bytes.resize(static_cast<size_t>(total));
-    return bytes;
+    if (total < bytes.size()) {
+        bytes.resize(total);
+        return bytes;
+    }
+    // The file may have grown since its size was read: what follows, but never past the cap.
+    std::array<char, 65536> chunk{};
+    while (true) {
+        ssize_t n = read_some(chunk.data(), chunk.size());
+        if (n < 0)
+            return std::unexpected(system_error());
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + static_cast<size_t>(n) > cap)
+            return std::unexpected(too_large(bytes.size() + static_cast<size_t>(n), cap));
+        bytes.append(chunk.data(), static_cast<size_t>(n));
+    }
 }
 
 } // namespace varelix::backup
