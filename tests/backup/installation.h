@@ -40,9 +40,11 @@ inline TableRows all_rows(db::ConnectionPool& pool) {
 
 inline db::PoolHandle session_pool(AccountFixture& f) { return *auth_state_session_pool(f.auth()); }
 
-// An account with a document, a note and a spreadsheet.
+// An account with a document and its lineage, a note and a spreadsheet.
 inline void fill_modules(AccountFixture& f) {
-    f.ok("cmd_scriva_create_document", {{"input", {{"title", "Plan"}, {"content_json", "{}"}}}});
+    auto document = f.ok("cmd_scriva_create_document", {{"input", {{"title", "Plan"}, {"content_json", "{}"}}}});
+    f.ok("cmd_lineage_record",
+         {{"kind", "scriva"}, {"documentId", document["id"]}, {"originId", "origin"}, {"audience", "Comité"}});
     f.ok("cmd_notella_create_note", {{"input", {{"title", "Idées"}}}});
     f.ok("cmd_tabrio_create_spreadsheet", {{"input", {{"name", "Budget"}}}});
 }

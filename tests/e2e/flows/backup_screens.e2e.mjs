@@ -35,7 +35,8 @@ async function moduleContents(app) {
   const documents = await ok(app, "cmd_scriva_list_documents", {});
   const notes = await ok(app, "cmd_notella_list_notes", {});
   const spreadsheets = await ok(app, "cmd_tabrio_list_spreadsheets", {});
-  return { documents, notes, spreadsheets };
+  const lineage = await ok(app, "cmd_lineage_list", { kind: "scriva" });
+  return { documents, notes, spreadsheets, lineage };
 }
 
 describe("backup screens", { skip: TARGET === "window" && "native dialogs cannot be answered in the program window" }, () => {
@@ -47,7 +48,8 @@ describe("backup screens", { skip: TARGET === "window" && "native dialogs cannot
     let app = await startApp(sourceHome);
     try {
       await ok(app, "cmd_auth_create_user", { email: EMAIL, displayName: "Alice", password: PASSWORD });
-      await ok(app, "cmd_scriva_create_document", { input: { title: "Plan", content_json: "{}" } });
+      const document = await ok(app, "cmd_scriva_create_document", { input: { title: "Plan", content_json: "{}" } });
+      await ok(app, "cmd_lineage_record", { kind: "scriva", documentId: document.id, originId: "origin", audience: "Comité" });
       await ok(app, "cmd_notella_create_note", { input: { title: "Idées" } });
       await ok(app, "cmd_tabrio_create_spreadsheet", { input: { name: "Budget" } });
       const before = await moduleContents(app);
