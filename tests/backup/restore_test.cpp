@@ -195,3 +195,21 @@ TEST(BackupRestore, TwoRestoresAtOnceInstallOnceAndRefuseTheOther) {
     EXPECT_TRUE(refused.error().message.starts_with("Une base VARELIX existe déjà")) << refused.error().message;
     EXPECT_EQ(all_rows(*session_pool(target)), s.rows);
 }
+
+TEST(BackupRestore, ABackupOfANewerSchemaIsRefusedAndLeavesNothingBehind) {
+    AccountFixture newer;
+    newer.create("alice@example.com", "Alice", "pw");
+    auto connection = *session_pool(newer)->get();
+    ASSERT_TRUE(connection->execute("INSERT INTO schema_version (version, name, applied_at) VALUES (999, 'future', 0)"));
+    TempDir out;
+    newer.ok("cmd_backup_create", {{"destPath", (out / "newer.varelix-backup").string()}});
+
+    AccountFixture target;
+    auto error = target.error("cmd_backup_restore", restore_args(out / "newer.varelix-backup", "pw"));
+    EXPECT_EQ(error["kind"], "Db");
+    auto message = error["message"].get<std::string>();
+    EXPECT_TRUE(message.starts_with("ouverture base restaurée: ")) << message;
+    EXPECT_NE(message.find("SCHEMA_NEWER"), std::string::npos) << message;
+    EXPECT_TRUE(std::filesystem::is_empty(target.data_dir()));
+    EXPECT_FALSE(target.ok("cmd_auth_is_authenticated").get<bool>());
+}
