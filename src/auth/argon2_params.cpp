@@ -51,11 +51,8 @@ ScopedArgon2ParamsForTests::~ScopedArgon2ParamsForTests() {
     test_params.reset();
 }
 
-std::expected<Argon2Params, AuthError> parse_argon2_params(std::string_view text) {
-    auto json = parse_key_file_json(text);
-    if (!json)
-        return std::unexpected(AuthError::params_json_invalid(json.error()));
-    KeyRecordReader record(*json, "Argon2Params",
+std::expected<Argon2Params, AuthError> argon2_params_from_json(KeyFileJson const& json) {
+    KeyRecordReader record(json, "Argon2Params",
                            {"version", "algorithm", "argon2_version", "memory_cost", "time_cost", "parallelism",
                             "output_len"});
     Argon2Params p;
@@ -84,16 +81,29 @@ std::expected<Argon2Params, AuthError> parse_argon2_params(std::string_view text
     u32("output_len", p.output_len);
     if (!fault.empty())
         return std::unexpected(AuthError::params_json_invalid(fault));
+    return p;
+}
 
+std::expected<void, AuthError> check_argon2_params(Argon2Params const& p) {
     if (p.version != 1)
         return std::unexpected(AuthError::unsupported_format_version(p.version));
     if (p.argon2_version != 19)
         return std::unexpected(AuthError::unknown_argon2_version(p.argon2_version));
     if (p.algorithm != "Argon2id")
         return std::unexpected(AuthError::unknown_algorithm(p.algorithm));
-    auto bounded = check_bounds(p);
-    if (!bounded)
-        return std::unexpected(bounded.error());
+    return check_bounds(p);
+}
+
+std::expected<Argon2Params, AuthError> parse_argon2_params(std::string_view text) {
+    auto json = parse_key_file_json(text);
+    if (!json)
+        return std::unexpected(AuthError::params_json_invalid(json.error()));
+    auto p = argon2_params_from_json(*json);
+    if (!p)
+        return std::unexpected(p.error());
+    auto checked = check_argon2_params(*p);
+    if (!checked)
+        return std::unexpected(checked.error());
     return p;
 }
 
@@ -106,7 +116,7 @@ std::expected<Argon2Params, AuthError> read_argon2_params(std::filesystem::path 
     return parse_argon2_params(*text);
 }
 
-std::string argon2_params_to_text(Argon2Params const& p) {
+KeyFileJson argon2_params_to_json(Argon2Params const& p) {
     KeyFileJson json;
     json["version"] = p.version;
     json["algorithm"] = p.algorithm;
@@ -115,7 +125,11 @@ std::string argon2_params_to_text(Argon2Params const& p) {
     json["time_cost"] = p.time_cost;
     json["parallelism"] = p.parallelism;
     json["output_len"] = p.output_len;
-    auto text = pretty_key_file_json(json);
+    return json;
+}
+
+std::string argon2_params_to_text(Argon2Params const& p) {
+    auto text = pretty_key_file_json(argon2_params_to_json(p));
     return text ? *text : std::string();
 }
 

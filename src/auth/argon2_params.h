@@ -5,6 +5,7 @@
 #pragma once
 
 #include "auth/auth_error.h"
+#include "auth/key_file_json.h"
 
 #include <cstdint>
 #include <expected>
@@ -45,6 +46,13 @@ public:
     ScopedArgon2ParamsForTests(ScopedArgon2ParamsForTests const&) = delete;
     ScopedArgon2ParamsForTests& operator=(ScopedArgon2ParamsForTests const&) = delete;
 };
+
+// The record's fields only (`ParamsJsonInvalid`), as carried inside a backup's header.
+[[nodiscard]] std::expected<Argon2Params, AuthError> argon2_params_from_json(KeyFileJson const& json);
+// Version 1, "Argon2id", Argon2 version 19 and the cost bounds: what every reader of
+// parameters from outside applies before deriving anything with them.
+[[nodiscard]] std::expected<void, AuthError> check_argon2_params(Argon2Params const& params);
+[[nodiscard]] KeyFileJson argon2_params_to_json(Argon2Params const& params);
 
 // Text of a params file: version 1, "Argon2id", Argon2 version 19, then the cost bounds
 // (`InvalidParams` naming the field and the bounds).

@@ -147,7 +147,11 @@ std::expected<KeyEnvelopesFile, AuthError> parse_key_envelopes(std::string_view 
     auto json = parse_key_file_json(text);
     if (!json)
         return std::unexpected(AuthError::envelopes_file_invalid("JSON: " + json.error()));
-    auto file = read_file_record(*json);
+    return key_envelopes_from_json(*json);
+}
+
+std::expected<KeyEnvelopesFile, AuthError> key_envelopes_from_json(KeyFileJson const& json) {
+    auto file = read_file_record(json);
     if (!file)
         return std::unexpected(AuthError::envelopes_file_invalid("JSON: " + file.error()));
     if (file->version != 1 && file->version != 2)
@@ -166,13 +170,17 @@ std::expected<KeyEnvelopesFile, AuthError> read_key_envelopes_file(std::filesyst
     return parse_key_envelopes(*text);
 }
 
-std::expected<std::string, AuthError> key_envelopes_to_text(KeyEnvelopesFile const& file) {
+KeyFileJson key_envelopes_to_json(KeyEnvelopesFile const& file) {
     KeyFileJson json;
     json["version"] = file.version;
     json["envelopes"] = KeyFileJson::array();
     for (auto const& envelope : file.envelopes)
         json["envelopes"].push_back(envelope_to_json(envelope));
-    auto text = pretty_key_file_json(json);
+    return json;
+}
+
+std::expected<std::string, AuthError> key_envelopes_to_text(KeyEnvelopesFile const& file) {
+    auto text = pretty_key_file_json(key_envelopes_to_json(file));
     if (!text)
         return std::unexpected(AuthError::envelopes_file_invalid("JSON serialize: " + text.error()));
     return std::move(*text);

@@ -6,6 +6,7 @@
 
 #include "auth/argon2_params.h"
 #include "auth/auth_error.h"
+#include "auth/key_file_json.h"
 
 #include <array>
 #include <cstdint>
@@ -58,6 +59,9 @@ struct KeyEnvelopesFile {
 // Text of a key_envelopes.json: `EnvelopesFileInvalid` ("JSON: …", or "au moins une
 // enveloppe requise"), `UnsupportedFormatVersion` for a version other than 1 or 2.
 [[nodiscard]] std::expected<KeyEnvelopesFile, AuthError> parse_key_envelopes(std::string_view text);
+// The same checks on a record already parsed (a backup's header carries one).
+[[nodiscard]] std::expected<KeyEnvelopesFile, AuthError> key_envelopes_from_json(KeyFileJson const& json);
+[[nodiscard]] KeyFileJson key_envelopes_to_json(KeyEnvelopesFile const& file);
 // `Io` when unreadable or not UTF-8, else as parse_key_envelopes.
 [[nodiscard]] std::expected<KeyEnvelopesFile, AuthError> read_key_envelopes_file(std::filesystem::path const& path);
 

@@ -50,7 +50,8 @@ TEST(CommandTable, ModesStatesAndModulesMatchTheFigures) {
     EXPECT_EQ(modes[ExecutionMode::MainThread], 13);
     EXPECT_EQ(modes[ExecutionMode::Task], 10);
     EXPECT_EQ(modes[ExecutionMode::TaskAndJob], 217);
-    EXPECT_EQ(states, (std::map<std::string, int>{{"TenantContextHolder", 214},
+    // The backup restore also fills the tenant holder, as a login does: 214 + 1.
+    EXPECT_EQ(states, (std::map<std::string, int>{{"TenantContextHolder", 215},
                                                   {"AuthState", 14},
                                                   {"StorageState", 12},
                                                   {"McpState", 5},

@@ -6,9 +6,10 @@ import assert from "node:assert/strict";
 import { mkdtemp, mkdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { photographer, theme } from "./screens.mjs";
 import { closeTargets, shotsDir, startApp } from "./target.mjs";
 
-const shots = shotsDir("account_screens");
+const photograph = photographer(shotsDir("account_screens"));
 const IDENTIFIER = "app.varelix.desktop";
 
 const EMAIL = "alice@example.com";
@@ -16,30 +17,6 @@ const PASSWORD = "correct horse battery";
 const NAME = "Alice Martin";
 
 after(closeTargets);
-
-const theme = (page) => page.evaluate(() => document.documentElement.getAttribute("data-theme"));
-
-/**
- * Photographs the screen in the light and the dark theme, and leaves it light. A modal
- * screen is closed around each theme change (`open` and `close`), as a user would.
- */
-async function photograph(page, name, { open = async () => {}, close = async () => {} } = {}) {
-  await mkdir(shots, { recursive: true });
-  const cycle = async () => {
-    await close();
-    await page.getByTestId("theme-cycle").first().click();
-    await open();
-  };
-  for (let i = 0; i < 3 && (await theme(page)) !== "light"; i++) await cycle();
-  assert.equal(await theme(page), "light");
-  await page.screenshot({ path: join(shots, `${name}-light.png`), fullPage: true });
-  await cycle();
-  assert.equal(await theme(page), "dark");
-  await page.screenshot({ path: join(shots, `${name}-dark.png`), fullPage: true });
-  await cycle();
-  assert.equal(await theme(page), "night");
-  await cycle();
-}
 
 /** The visible lines of the page's main content, toasts aside. */
 const visibleLines = (page) =>

@@ -1,11 +1,12 @@
 // The profile page's account sections: the account's name and e-mail, the password
-// change and the sign-out. Only one of the three requests runs at a time.
-import { useEffect, useRef, useState } from "react";
+// change, the backups and the sign-out. Only one of the three requests runs at a time.
+import { Suspense, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { ArrowLeft, LogOut } from "lucide-react";
 import { setProfileView } from "../app/gate";
 import { Button, CheckField, Panel, SubmitForm, TextField } from "../ui/controls";
+import { BackupSection } from "../modules/backup/BackupSection";
 import { LanguageSwitch, ThemeCycleButton } from "../ui/PreferenceSwitches";
 import { runCommand, shownText } from "../ui/runCommand";
 import { changePassword, getProfile, logout, updateProfile, type UserProfile } from "./api";
@@ -59,6 +60,10 @@ export function ProfilePage() {
           <>
             <InformationSection profile={profile} onSaved={setProfile} running={running} setRunning={setRunning} />
             <PasswordSection running={running} setRunning={setRunning} />
+            {/* Its texts load on first use: the account sections do not wait for them. */}
+            <Suspense fallback={null}>
+              <BackupSection />
+            </Suspense>
             <LogoutSection running={running} setRunning={setRunning} />
           </>
         )}

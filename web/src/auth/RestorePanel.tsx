@@ -7,14 +7,9 @@ import { ArchiveRestore } from "lucide-react";
 import { RadioGroup } from "radix-ui";
 import { chooseFile } from "../ipc/dialog";
 import { inspectBackup, restoreBackup, type BackupHeader } from "../modules/backup/api";
+import { BACKUP_EXTENSION, mebibytes } from "../modules/backup/sizes";
 import { Button, Panel, TextField } from "../ui/controls";
 import { runCommand } from "../ui/runCommand";
-
-export const BACKUP_EXTENSION = "varelix-backup";
-
-export function mebibytes(bytes: number): string {
-  return (bytes / (1024 * 1024)).toFixed(1);
-}
 
 export function RestorePanel({ onRestored, onBack }: { onRestored(): void; onBack(): void }) {
   const { t, i18n } = useTranslation("auth");

@@ -26,3 +26,11 @@ export async function chooseSavePath(defaultPath: string, filters: readonly File
 export async function writeTextFile(path: string, text: string): Promise<void> {
   await transport.invoke("plugin:fs|write_text_file", { path, data: text });
 }
+
+/** Asks the user for one folder; resolves with its path, or null when cancelled. */
+export async function chooseFolder(title: string): Promise<string | null> {
+  const chosen = await transport.invoke("plugin:dialog|open", {
+    options: { title, multiple: false, directory: true },
+  });
+  return typeof chosen === "string" ? chosen : null;
+}

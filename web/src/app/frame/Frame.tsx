@@ -1,5 +1,5 @@
 // The application frame: top bar, the current module's page, and the frame's own
-// listeners (global keys, files opened through the system, help).
+// listeners (global keys, files opened through the system, help, the automatic backup).
 import { useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -10,6 +10,7 @@ import { installGlobalKeys } from "../globalKeys";
 import { useOverlays } from "../overlays";
 import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
+import { startAutoBackupSchedule } from "../../modules/backup/autoBackup";
 import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
 import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDialog";
 import { runCommand, toastFailure } from "../../ui/runCommand";
@@ -18,7 +19,7 @@ import { ModuleOutlet } from "./ModuleOutlet";
 import { TopBar } from "./TopBar";
 
 export function Frame() {
-  const { t } = useTranslation("shell");
+  const { t, i18n } = useTranslation("shell");
   const route = useRoutes((s) => s.route);
   // Texts are looked up when a toast is shown, so a change of language neither leaves them
   // stale nor subscribes and takes the queue again.
@@ -38,6 +39,15 @@ export function Frame() {
   );
 
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
+
+  useEffect(
+    () =>
+      startAutoBackupSchedule((failure) => {
+        const key = failure === "folder" ? "autoBackup.errorFolder" : "autoBackup.errorOther";
+        void i18n.loadNamespaces("settings").then(() => toast.error(i18n.t(key, { ns: "settings" })));
+      }),
+    [i18n],
+  );
 
   useEffect(() => {
     const release = listen("app://open-files", () => void takeOpenedFiles(effects()));
