@@ -32,6 +32,8 @@ class Sheet:
         self.settings = {}
 
     def put(self, a, value, dt=None):
+        if value == "":
+            return self  # the store keeps no blank cell
         if isinstance(value, bool):
             text, kind = ("TRUE" if value else "FALSE"), "boolean"
         elif isinstance(value, (int, float)):
