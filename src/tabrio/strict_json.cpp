@@ -8,27 +8,59 @@
 
 namespace varelix::tabrio {
 
-std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text) {
-    std::vector<std::set<std::string>> open_objects;
+namespace {
+
+// A first pass over the text that only watches object keys: the DOM parser keeps the last
+// of two equal keys silently, and its callback form costs quadratic time on long arrays.
+class RepeatedKeyFinder : public nlohmann::json_sax<nlohmann::json> {
+public:
     std::optional<std::string> repeated;
-    auto watch_keys = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        if (event == Event::object_start)
-            open_objects.emplace_back();
-        else if (event == Event::object_end && !open_objects.empty())
-            open_objects.pop_back();
-        else if (event == Event::key && !open_objects.empty() && !repeated) {
-            auto key = parsed.get<std::string>();
-            if (!open_objects.back().insert(key).second)
-                repeated = std::move(key);
+    std::optional<std::string> syntax_error;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, string_t const&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        m_open_objects.emplace_back();
+        return true;
+    }
+    bool key(string_t& key) override {
+        if (!m_open_objects.back().insert(key).second) {
+            repeated = key;
+            return false;
         }
         return true;
-    };
+    }
+    bool end_object() override {
+        m_open_objects.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const& error) override {
+        syntax_error = error.what();
+        return false;
+    }
+
+private:
+    std::vector<std::set<std::string>> m_open_objects;
+};
+
+} // namespace
+
+std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text) {
+    RepeatedKeyFinder finder;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    if (finder.syntax_error)
+        return std::unexpected(std::move(*finder.syntax_error));
+    if (finder.repeated)
+        return std::unexpected(fmt::format("duplicate field `{}`", *finder.repeated));
     try {
-        auto value = nlohmann::json::parse(text.begin(), text.end(), watch_keys);
-        if (repeated)
-            return std::unexpected(fmt::format("duplicate field `{}`", *repeated));
-        return value;
+        return nlohmann::json::parse(text.begin(), text.end());
     } catch (nlohmann::json::exception const& error) {
         return std::unexpected(std::string(error.what()));
     }

@@ -80,14 +80,19 @@ std::expected<VersionRow, CommandError> read_version_row(db::TenantScopedConn& c
     return VersionRow{std::move(*spreadsheet_id), std::move(*payload)};
 }
 
-// Writes the rows of one table, each through the connection's cached statement.
+// Writes the rows of one table through one statement prepared once, the session's tenant
+// bound to each row.
 template <typename Item, typename Params>
 std::expected<void, CommandError> insert_each(db::TenantScopedConn& conn, std::string_view sql,
                                               std::vector<Item> const& items, Params params_of) {
+    auto statement = conn.connection().prepare_cached(sql);
+    if (!statement)
+        return db_failure(statement);
     for (auto const& item : items) {
-        auto written = run_write(conn, sql, params_of(item));
-        if (!written)
-            return std::unexpected(written.error());
+        if (auto bound = db::bind_with_tenant(*statement, conn.tenant_id(), params_of(item)); !bound)
+            return db_failure(bound);
+        if (auto written = statement->execute(); !written)
+            return db_failure(written);
     }
     return {};
 }
