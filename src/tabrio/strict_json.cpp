@@ -8,22 +8,21 @@
 
 namespace varelix::tabrio {
 
+bool JsonWalk::parse_error(std::size_t, std::string const&, nlohmann::json::exception const& error) {
+    std::string_view what = error.what();
+    auto tag_end = what.find("] ");
+    fault = tag_end == std::string_view::npos ? what : what.substr(tag_end + 2);
+    return false;
+}
+
 namespace {
 
 // A first pass over the text that only watches object keys: the DOM parser keeps the last
 // of two equal keys silently, and its callback form costs quadratic time on long arrays.
-class RepeatedKeyFinder : public nlohmann::json_sax<nlohmann::json> {
+class RepeatedKeyFinder : public JsonWalk {
 public:
     std::optional<std::string> repeated;
-    std::optional<std::string> syntax_error;
 
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, string_t const&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
     bool start_object(std::size_t) override {
         m_open_objects.emplace_back();
         return true;
@@ -39,12 +38,6 @@ public:
         m_open_objects.pop_back();
         return true;
     }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const& error) override {
-        syntax_error = error.what();
-        return false;
-    }
 
 private:
     std::vector<std::set<std::string>> m_open_objects;
@@ -55,8 +48,8 @@ private:
 std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text) {
     RepeatedKeyFinder finder;
     nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
-    if (finder.syntax_error)
-        return std::unexpected(std::move(*finder.syntax_error));
+    if (!finder.fault.empty())
+        return std::unexpected(finder.fault);
     if (finder.repeated)
         return std::unexpected(fmt::format("duplicate field `{}`", *finder.repeated));
     try {

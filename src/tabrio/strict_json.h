@@ -14,6 +14,29 @@
 
 namespace varelix::tabrio {
 
+// A walk of a JSON text that builds nothing, so a deep or large document costs no memory
+// beyond the parser's own stack of open containers. Every event is accepted; the first
+// syntax fault is kept as the library's description without its tag ("parse error at
+// line 1, column 6: …").
+class JsonWalk : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::string fault;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, string_t const&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, std::string const&, nlohmann::json::exception const& error) override;
+};
+
 // One JSON value with nothing but white space around it, no duplicated key; else the
 // reader's description of the first fault.
 [[nodiscard]] std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text);
