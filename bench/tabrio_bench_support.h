@@ -18,7 +18,6 @@
 
 namespace varelix::bench {
 
-
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] inline void die(char const* what, sqlite3* db) {

@@ -48,8 +48,11 @@ void auto_version_of_100000_cells(benchmark::State& state) {
     double command_total = 0, baseline_total = 0;
     int changes = 0;
     for (auto _ : state) {
-        s.ok("cmd_tabrio_set_cell", {{"sheetId", book.sheet}, {"input", {{"row", 0}, {"col", 0}, {"value", std::to_string(++changes)}}}});
-        auto command = seconds_of([&] { benchmark::DoNotOptimize(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}})); });
+        s.ok("cmd_tabrio_set_cell",
+             {{"sheetId", book.sheet}, {"input", {{"row", 0}, {"col", 0}, {"value", std::to_string(++changes)}}}});
+        auto command = seconds_of([&] {
+            benchmark::DoNotOptimize(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}));
+        });
         state.SetIterationTime(command);
         command_total += command;
         baseline_total += seconds_of([&] { baseline.copy_out(); });
@@ -67,7 +70,9 @@ void restore_of_100000_cells(benchmark::State& state) {
     baseline.copy_out();
     double command_total = 0, baseline_total = 0;
     for (auto _ : state) {
-        auto command = seconds_of([&] { benchmark::DoNotOptimize(s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}})); });
+        auto command = seconds_of([&] {
+            benchmark::DoNotOptimize(s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}}));
+        });
         state.SetIterationTime(command);
         command_total += command;
         baseline_total += seconds_of([&] { baseline.copy_back(); });

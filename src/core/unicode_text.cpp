@@ -108,8 +108,7 @@ std::string trim_white_space(std::string_view text) {
 std::string lower_case_full(std::string_view text) {
     auto source = to_utf16(text);
     auto lowered = transform(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
-        return u_strToLower(dest, capacity, source.units.data(), static_cast<int32_t>(source.units.size()), "",
-                            status);
+        return u_strToLower(dest, capacity, source.units.data(), static_cast<int32_t>(source.units.size()), "", status);
     });
     return to_utf8(lowered);
 }

@@ -44,8 +44,8 @@ std::expected<void, CommandError> copy_sheet_content(db::TenantScopedConn& conn,
     if (!settings)
         return std::unexpected(settings.error());
     for (auto const& setting : *settings)
-        if (auto written =
-                tabrio_set_setting(conn, SettingOwner::Sheet, copy_id, setting.key, sheet_ids.apply(setting.value_json));
+        if (auto written = tabrio_set_setting(conn, SettingOwner::Sheet, copy_id, setting.key,
+                                              sheet_ids.apply(setting.value_json));
             !written)
             return written;
     return {};

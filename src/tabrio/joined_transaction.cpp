@@ -3,7 +3,8 @@
 
 namespace varelix::tabrio {
 
-std::expected<JoinedTransaction, AppError> JoinedTransaction::open(db::TenantScopedConn& conn, db::TransactionKind kind) {
+std::expected<JoinedTransaction, AppError> JoinedTransaction::open(db::TenantScopedConn& conn,
+                                                                   db::TransactionKind kind) {
     if (conn.connection().in_transaction())
         return JoinedTransaction(std::nullopt);
     auto begun = conn.transaction(kind);

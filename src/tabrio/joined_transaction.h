@@ -1,7 +1,7 @@
-// A transaction that joins the caller's when one is already open on the connection.
-// The store's own multi-statement writes and the version build use it, so that a larger piece of work (a workbook
-// made from a template, a duplicate, a restore) can run them inside one transaction of its
-// own and stay all or nothing.
+// A transaction that joins the caller's when one is already open on the connection. The
+// store's own multi-statement writes and the version build use it, so that a larger piece
+// of work (a workbook made from a template, a duplicate, a restore) can run them inside
+// one transaction of its own and stay all or nothing.
 #pragma once
 
 #include "core/app_error.h"

@@ -115,8 +115,8 @@ std::expected<void, CommandError> replace_spreadsheet_settings(db::TenantScopedC
     if (!cleared)
         return std::unexpected(cleared.error());
     for (auto const& setting : settings)
-        if (auto written = tabrio_set_setting(conn, SettingOwner::Spreadsheet, spreadsheet_id, setting.key,
-                                              setting.value_json);
+        if (auto written =
+                tabrio_set_setting(conn, SettingOwner::Spreadsheet, spreadsheet_id, setting.key, setting.value_json);
             !written)
             return written;
     return {};

@@ -4,10 +4,10 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "db/sql_text.h"
+#include "tabrio/joined_transaction.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/tabrio_error.h"
-#include "tabrio/joined_transaction.h"
 
 namespace varelix::tabrio {
 

@@ -59,8 +59,7 @@ std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view te
     }
 }
 
-std::expected<StrictRecord, std::string> StrictRecord::open(nlohmann::json const& value,
-                                                            std::string_view record_name) {
+std::expected<StrictRecord, std::string> StrictRecord::open(nlohmann::json const& value, std::string_view record_name) {
     if (!value.is_object())
         return std::unexpected(fmt::format("invalid type: {}, expected struct {}", value.type_name(), record_name));
     return StrictRecord(value, record_name);

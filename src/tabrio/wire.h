@@ -38,7 +38,7 @@ namespace varelix::tabrio {
                                                                                           std::string_view key);
 [[nodiscard]] std::expected<NamedRangeInput, ArgError> read_named_range_input(Args const& args, std::string_view key);
 [[nodiscard]] std::expected<SpreadsheetSnapshotInput, ArgError> read_snapshot_input(Args const& args,
-                                                                                  std::string_view key);
+                                                                                    std::string_view key);
 [[nodiscard]] std::expected<NamedRangePatch, ArgError> read_named_range_patch(Args const& args, std::string_view key);
 
 } // namespace varelix::tabrio

@@ -30,9 +30,11 @@ TEST(TabrioDuplicate, CopiesSheetsContentFormattingAndSettings) {
     s.ok("cmd_tabrio_set_active_sheet", {{"spreadsheetId", book.id}, {"sheetId", second}});
     put_cells(s, second, {{0, 0, "12"}, {3, 30, "=A1*2"}});
     s.ok("cmd_tabrio_set_cell_metadata",
-         {{"metadata", {{"sheet_id", third}, {"row", 9}, {"col", 9}, {"bg_color_hex", "#FFEEDD"}, {"number_format", "percent"}}}});
+         {{"metadata",
+           {{"sheet_id", third}, {"row", 9}, {"col", 9}, {"bg_color_hex", "#FFEEDD"}, {"number_format", "percent"}}}});
     s.ok("cmd_tabrio_set_sheet_setting", {{"sheetId", second}, {"key", "frozen"}, {"valueJson", "{\"rows\":2}"}});
-    s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "python_script"}, {"valueJson", "\"print()\""}});
+    s.ok("cmd_tabrio_set_spreadsheet_setting",
+         {{"spreadsheetId", book.id}, {"key", "python_script"}, {"valueJson", "\"print()\""}});
     s.ok("cmd_tabrio_create_named_range",
          {{"input", {{"spreadsheet_id", book.id}, {"name", "plage"}, {"range_ref", "A1"}}}});
     s.ok("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", book.id}}}});
@@ -71,10 +73,12 @@ TEST(TabrioDuplicate, ChartsOfTheCopyDrawFromTheCopysSheets) {
     SessionFixture s;
     auto book = make_workbook(s);
     auto chart = add_sheet(s, book.id, "Graphique");
-    std::string definition = "{\"type\":\"bar\",\"source\":{\"sheetId\":\"" + book.first_sheet + "\",\"range\":\"A1:B4\"}}";
+    std::string definition =
+        "{\"type\":\"bar\",\"source\":{\"sheetId\":\"" + book.first_sheet + "\",\"range\":\"A1:B4\"}}";
     put_cells(s, chart, {{0, 0, "__VARELIX_CHART_V1__:" + definition}});
-    s.ok("cmd_tabrio_set_sheet_setting",
-         {{"sheetId", book.first_sheet}, {"key", "charts"}, {"valueJson", "[{\"id\":\"g\",\"config\":" + definition + "}]"}});
+    s.ok("cmd_tabrio_set_sheet_setting", {{"sheetId", book.first_sheet},
+                                          {"key", "charts"},
+                                          {"valueJson", "[{\"id\":\"g\",\"config\":" + definition + "}]"}});
 
     auto copy = duplicate(s, book.id, "Copie");
     auto sheets = s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", copy["id"]}});

@@ -132,7 +132,8 @@ TEST(TabrioRestore, OlderPayloadKeepsCurrentExtrasOfSheetsItHas) {
              {{"metadata", {{"sheet_id", sheet}, {"row", 0}, {"col", 0}, {"text_align", "center"}}}});
         s.ok("cmd_tabrio_set_sheet_setting", {{"sheetId", sheet}, {"key", "zoom"}, {"valueJson", "2"}});
     }
-    s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "python_script"}, {"valueJson", "\"x\""}});
+    s.ok("cmd_tabrio_set_spreadsheet_setting",
+         {{"spreadsheetId", book.id}, {"key", "python_script"}, {"valueJson", "\"x\""}});
 
     s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
     EXPECT_EQ(s.ok("cmd_tabrio_get_cell_metadata", {{"sheetId", book.first_sheet}}).size(), 1u);
@@ -151,14 +152,20 @@ TEST(TabrioRestore, AFailingRowLeavesTheWorkbookAsItWas) {
     payload["spreadsheet"]["name"] = "Jamais";
 
     auto orphan = payload;
-    orphan["cells"].push_back({{"sheet_id", "feuille_inexistante"}, {"row", 0}, {"col", 0}, {"value", "x"},
-                               {"formatted_value", nullptr}, {"data_type", "text"}, {"created_at", 1}, {"updated_at", 1}});
+    orphan["cells"].push_back({{"sheet_id", "feuille_inexistante"},
+                               {"row", 0},
+                               {"col", 0},
+                               {"value", "x"},
+                               {"formatted_value", nullptr},
+                               {"data_type", "text"},
+                               {"created_at", 1},
+                               {"updated_at", 1}});
     set_payload(s, version, orphan.dump());
     EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}})["kind"], "DatabaseError");
 
     auto refused_setting = payload;
-    refused_setting["spreadsheet_settings"] = json::array({{{"key", "ok"}, {"value_json", "1"}},
-                                                           {{"key", "Refusée"}, {"value_json", "1"}}});
+    refused_setting["spreadsheet_settings"] =
+        json::array({{{"key", "ok"}, {"value_json", "1"}}, {{"key", "Refusée"}, {"value_json", "1"}}});
     set_payload(s, version, refused_setting.dump());
     EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}}),
               invalid("setting key must match ^[a-z_]{1,40}$"));
@@ -179,15 +186,19 @@ TEST(TabrioRestore, RefusesUnknownEmptyAndUnreadableVersions) {
     auto without_cells = good;
     without_cells.erase("cells");
     auto fractional_row = good;
-    fractional_row["cells"] = json::array({{{"sheet_id", book.first_sheet}, {"row", 1.0}, {"col", 0},
-                                            {"data_type", "text"}, {"created_at", 1}, {"updated_at", 1}}});
+    fractional_row["cells"] = json::array({{{"sheet_id", book.first_sheet},
+                                            {"row", 1.0},
+                                            {"col", 0},
+                                            {"data_type", "text"},
+                                            {"created_at", 1},
+                                            {"updated_at", 1}}});
     auto text = good.dump();
     auto doubled = "{\"cells\":[]," + text.substr(1);
-    for (auto const& [payload, reason] : std::vector<std::pair<std::string, std::string>>{
-             {without_cells.dump(), "missing field `cells`"},
-             {fractional_row.dump(), "`row`"},
-             {doubled, "duplicate field `cells`"},
-             {text + " x", "parse error"}}) {
+    for (auto const& [payload, reason] :
+         std::vector<std::pair<std::string, std::string>>{{without_cells.dump(), "missing field `cells`"},
+                                                          {fractional_row.dump(), "`row`"},
+                                                          {doubled, "duplicate field `cells`"},
+                                                          {text + " x", "parse error"}}) {
         set_payload(s, version, payload);
         auto error = s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
         EXPECT_EQ(error["kind"], "Internal");
@@ -198,8 +209,12 @@ TEST(TabrioRestore, RefusesUnknownEmptyAndUnreadableVersions) {
 
     // A cell record without "value" is read as a cell with no value.
     auto no_value = good;
-    no_value["cells"] = json::array({{{"sheet_id", book.first_sheet}, {"row", 1}, {"col", 0}, {"data_type", "text"},
-                                      {"created_at", 1}, {"updated_at", 1}}});
+    no_value["cells"] = json::array({{{"sheet_id", book.first_sheet},
+                                      {"row", 1},
+                                      {"col", 0},
+                                      {"data_type", "text"},
+                                      {"created_at", 1},
+                                      {"updated_at", 1}}});
     set_payload(s, version, no_value.dump());
     s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
     EXPECT_EQ(count_where(s, "SELECT COUNT(*) FROM tabrio_cells WHERE value IS NULL"), 1);

@@ -76,14 +76,13 @@ json check_created(SessionFixture& s, TemplateDefinition const& definition, json
 
         std::map<std::pair<int64_t, int64_t>, json> wanted_formats, stored_formats;
         for (auto const& m : expected.metadata)
-            wanted_formats[*parse_a1_address(m.address)] = {or_null(m.color_id), or_null(m.bg_color_id),
-                                                            or_null(m.color_hex), or_null(m.bg_color_hex),
-                                                            or_null(m.font_weight), or_null(m.font_style),
-                                                            or_null(m.text_align), or_null(m.number_format)};
+            wanted_formats[*parse_a1_address(m.address)] = {
+                or_null(m.color_id),    or_null(m.bg_color_id), or_null(m.color_hex),  or_null(m.bg_color_hex),
+                or_null(m.font_weight), or_null(m.font_style),  or_null(m.text_align), or_null(m.number_format)};
         for (auto const& m : s.ok("cmd_tabrio_get_cell_metadata", {{"sheetId", sheet["id"]}}))
-            stored_formats[{m["row"], m["col"]}] = {m["color_id"],   m["bg_color_id"], m["color_hex"],
-                                                    m["bg_color_hex"], m["font_weight"], m["font_style"],
-                                                    m["text_align"],  m["number_format"]};
+            stored_formats[{m["row"], m["col"]}] = {m["color_id"],     m["bg_color_id"],  m["color_hex"],
+                                                    m["bg_color_hex"], m["font_weight"],  m["font_style"],
+                                                    m["text_align"],   m["number_format"]};
         EXPECT_EQ(stored_formats, wanted_formats) << definition.id << " / " << expected.name;
 
         std::map<std::string, std::string> wanted_settings, stored_settings;
@@ -102,31 +101,41 @@ json check_created(SessionFixture& s, TemplateDefinition const& definition, json
 
 TEST(TabrioTemplates, AddressesReadAsRowAndColumn) {
     using Cell = std::optional<std::pair<int64_t, int64_t>>;
-    for (auto const& [text, expected] : std::vector<std::pair<std::string, Cell>>{
-             {"A1", std::pair{0, 0}},
-             {"b3", std::pair{2, 1}},
-             {" AA10 ", std::pair{9, 26}},
-             {"A+5", std::pair{4, 0}},
-             {"AZ1", std::pair{0, 51}},
-             {"BA2", std::pair{1, 52}},
-             {"A0", std::nullopt},
-             {"A-1", std::nullopt},
-             {"1A", std::nullopt},
-             {"A", std::nullopt},
-             {"", std::nullopt},
-             {"A1B", std::nullopt},
-             {"A 1", std::nullopt},
-             {"A+", std::nullopt},
-             {"A++1", std::nullopt},
-             {"A99999999999999999999", std::nullopt}})
+    for (auto const& [text, expected] :
+         std::vector<std::pair<std::string, Cell>>{{"A1", std::pair{0, 0}},
+                                                   {"b3", std::pair{2, 1}},
+                                                   {" AA10 ", std::pair{9, 26}},
+                                                   {"A+5", std::pair{4, 0}},
+                                                   {"AZ1", std::pair{0, 51}},
+                                                   {"BA2", std::pair{1, 52}},
+                                                   {"A0", std::nullopt},
+                                                   {"A-1", std::nullopt},
+                                                   {"1A", std::nullopt},
+                                                   {"A", std::nullopt},
+                                                   {"", std::nullopt},
+                                                   {"A1B", std::nullopt},
+                                                   {"A 1", std::nullopt},
+                                                   {"A+", std::nullopt},
+                                                   {"A++1", std::nullopt},
+                                                   {"A99999999999999999999", std::nullopt}})
         EXPECT_EQ(parse_a1_address(text), expected) << text;
 }
 
 TEST(TabrioTemplates, AutoDataTypeFollowsTheValue) {
-    for (auto const& [value, type] : std::vector<std::pair<std::string, std::string>>{
-             {"=A1", "formula"}, {"12.5", "number"}, {"1e3", "number"}, {"-4", "number"}, {"+.5", "number"},
-             {"INF", "number"}, {"nan", "number"}, {"12,5", "text"}, {"", "text"}, {" 1", "text"},
-             {"1 ", "text"}, {"0x10", "text"}, {"nan(1)", "text"}, {"bonjour", "text"}})
+    for (auto const& [value, type] : std::vector<std::pair<std::string, std::string>>{{"=A1", "formula"},
+                                                                                      {"12.5", "number"},
+                                                                                      {"1e3", "number"},
+                                                                                      {"-4", "number"},
+                                                                                      {"+.5", "number"},
+                                                                                      {"INF", "number"},
+                                                                                      {"nan", "number"},
+                                                                                      {"12,5", "text"},
+                                                                                      {"", "text"},
+                                                                                      {" 1", "text"},
+                                                                                      {"1 ", "text"},
+                                                                                      {"0x10", "text"},
+                                                                                      {"nan(1)", "text"},
+                                                                                      {"bonjour", "text"}})
         EXPECT_EQ(resolve_auto_data_type(value), type) << value;
 }
 
@@ -143,11 +152,9 @@ TEST(TabrioTemplates, RegistryReaderIsStrict) {
     EXPECT_TRUE((*plain)[0].sheets[0].settings.empty());
     EXPECT_FALSE(read_template_registry(one(R"("featured":null,"python_script":null,)", sheet))->at(0).featured);
 
-    for (auto const& text : {one("", R"({"name":"F","cells":[]})"),
-                             one(R"("icon":"Y",)", sheet),
-                             one(R"("featured":"yes",)", sheet),
-                             one("", R"({"name":"F","color_id":1.5,"cells":[],"metadata":[]})"),
-                             one("", sheet) + " x"}) {
+    for (auto const& text :
+         {one("", R"({"name":"F","cells":[]})"), one(R"("icon":"Y",)", sheet), one(R"("featured":"yes",)", sheet),
+          one("", R"({"name":"F","color_id":1.5,"cells":[],"metadata":[]})"), one("", sheet) + " x"}) {
         auto read = read_template_registry(text);
         EXPECT_FALSE(read) << text;
     }
@@ -161,9 +168,9 @@ TEST(TabrioTemplates, ListingServesTheGalleryWithoutASession) {
     s.logout();
     auto listing = s.ok("cmd_tabrio_list_templates");
     ASSERT_EQ(listing.size(), 18u);
-    EXPECT_EQ(keys_of(listing[0]), (std::vector<std::string>{"id", "name_fr", "name_en", "description_fr",
-                                                             "description_en", "category", "icon", "sheet_count",
-                                                             "python_script", "featured", "preview"}));
+    EXPECT_EQ(keys_of(listing[0]),
+              (std::vector<std::string>{"id", "name_fr", "name_en", "description_fr", "description_en", "category",
+                                        "icon", "sheet_count", "python_script", "featured", "preview"}));
     std::vector<std::string> with_script, featured;
     for (auto const& t : listing) {
         if (t.contains("python_script"))
@@ -214,7 +221,8 @@ TEST(TabrioTemplates, ChartSheetsAndChartsNameTheirDataSheet) {
     EXPECT_TRUE(chart.starts_with("__VARELIX_CHART_V1__:"));
     EXPECT_NE(chart.find("\"sheetId\":\"" + sheets[2]["id"].get<std::string>() + "\""), std::string::npos);
 
-    auto budget = s.ok("cmd_tabrio_create_from_template", {{"templateId", "budget-personnel"}, {"spreadsheetName", "B"}});
+    auto budget =
+        s.ok("cmd_tabrio_create_from_template", {{"templateId", "budget-personnel"}, {"spreadsheetName", "B"}});
     std::string own = s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", budget["id"]}})[0]["id"];
     bool found = false;
     for (auto const& setting : s.ok("cmd_tabrio_get_sheet_settings", {{"sheetId", own}}))

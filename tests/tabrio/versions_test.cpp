@@ -41,8 +41,9 @@ TEST(TabrioVersions, PayloadHoldsTheWholeWorkbookInTabThenRowThenColumnOrder) {
     auto stored = version["payload_json"].get<std::string>();
     EXPECT_EQ(stored.find(": "), std::string::npos);
     auto payload = payload_of(version);
-    EXPECT_EQ(keys_of(ordered::parse(stored)), (std::vector<std::string>{"spreadsheet", "sheets", "cells", "cell_metadata",
-                                                                          "sheet_settings", "spreadsheet_settings"}));
+    EXPECT_EQ(keys_of(ordered::parse(stored)),
+              (std::vector<std::string>{"spreadsheet", "sheets", "cells", "cell_metadata", "sheet_settings",
+                                        "spreadsheet_settings"}));
     std::vector<std::string> values;
     for (auto const& cell : payload["cells"])
         values.push_back(cell["value"]);
@@ -53,8 +54,9 @@ TEST(TabrioVersions, PayloadHoldsTheWholeWorkbookInTabThenRowThenColumnOrder) {
     EXPECT_EQ(version["name"], "Comptes");
     auto opened = count_where(s, "SELECT last_opened_at FROM tabrio_spreadsheets WHERE id = '" + book.id + "'");
     EXPECT_EQ(payload["spreadsheet"]["last_opened_at"], opened);
-    EXPECT_EQ(keys_of(s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}})[0]),
-              (std::vector<std::string>{"id", "spreadsheet_id", "name", "payload_json", "label", "snapshot_at", "kind"}));
+    EXPECT_EQ(
+        keys_of(s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}})[0]),
+        (std::vector<std::string>{"id", "spreadsheet_id", "name", "payload_json", "label", "snapshot_at", "kind"}));
 }
 
 TEST(TabrioVersions, AutomaticVersionOnlyWhenContentChanged) {
@@ -75,7 +77,8 @@ TEST(TabrioVersions, AutomaticVersionOnlyWhenContentChanged) {
     EXPECT_EQ(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}})["kind"], "auto");
 
     // A newest payload that is not a JSON object counts as changed.
-    ASSERT_TRUE(s.conn().execute("UPDATE tabrio_spreadsheet_snapshots SET payload_json = '[]', snapshot_at = 9000000000000000"));
+    ASSERT_TRUE(s.conn().execute(
+        "UPDATE tabrio_spreadsheet_snapshots SET payload_json = '[]', snapshot_at = 9000000000000000"));
     EXPECT_FALSE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
 }
 
@@ -91,7 +94,8 @@ TEST(TabrioVersions, CreateChecksLabelsKindsAndIds) {
               invalid("snapshot kind must be 'auto', 'manual' or 'variant', got 'Auto'"));
     EXPECT_EQ(s.error("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", ""}, {"kind", "Auto"}}}}),
               invalid("empty spreadsheet_id"));
-    EXPECT_EQ(s.error("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", "inconnu"}}}}), not_found("inconnu"));
+    EXPECT_EQ(s.error("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", "inconnu"}}}}),
+              not_found("inconnu"));
     EXPECT_EQ(s.error("cmd_tabrio_auto_snapshot", {{"spreadsheetId", ""}}), invalid("empty spreadsheet_id"));
     EXPECT_EQ(s.error("cmd_tabrio_list_snapshots", {{"spreadsheetId", ""}}), invalid("empty spreadsheet_id"));
     EXPECT_EQ(s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", "inconnu"}}), ordered::array());
@@ -151,7 +155,8 @@ TEST(TabrioVersions, RenameNormalisesTheLabelAndDeleteIsQuiet) {
     EXPECT_EQ(s.error("cmd_tabrio_rename_snapshot", {{"id", id}, {"label", accented + "é"}}),
               invalid("snapshot label too long"));
     EXPECT_EQ(s.error("cmd_tabrio_rename_snapshot", {{"id", ""}, {"label", "x"}}), invalid("empty id"));
-    EXPECT_EQ(s.error("cmd_tabrio_rename_snapshot", {{"id", "inconnu"}, {"label", "x"}}), not_found("snapshot inconnu"));
+    EXPECT_EQ(s.error("cmd_tabrio_rename_snapshot", {{"id", "inconnu"}, {"label", "x"}}),
+              not_found("snapshot inconnu"));
 
     s.ok("cmd_tabrio_delete_snapshot", {{"id", id}});
     s.ok("cmd_tabrio_delete_snapshot", {{"id", id}});
@@ -161,11 +166,10 @@ TEST(TabrioVersions, RenameNormalisesTheLabelAndDeleteIsQuiet) {
 TEST(TabrioVersions, CommandsNeedASession) {
     SessionFixture s;
     s.logout();
-    for (auto const& [command, args] :
-         std::vector<std::pair<std::string, json>>{{"cmd_tabrio_auto_snapshot", {{"spreadsheetId", "x"}}},
-                                                   {"cmd_tabrio_restore_snapshot", {{"snapshotId", "x"}}},
-                                                   {"cmd_tabrio_duplicate_spreadsheet", {{"id", "x"}, {"name", "y"}}},
-                                                   {"cmd_tabrio_create_from_template",
-                                                    {{"templateId", "facture"}, {"spreadsheetName", "y"}}}})
+    for (auto const& [command, args] : std::vector<std::pair<std::string, json>>{
+             {"cmd_tabrio_auto_snapshot", {{"spreadsheetId", "x"}}},
+             {"cmd_tabrio_restore_snapshot", {{"snapshotId", "x"}}},
+             {"cmd_tabrio_duplicate_spreadsheet", {{"id", "x"}, {"name", "y"}}},
+             {"cmd_tabrio_create_from_template", {{"templateId", "facture"}, {"spreadsheetName", "y"}}}})
         EXPECT_EQ(s.error(command, args)["kind"], "SessionRequired") << command;
 }

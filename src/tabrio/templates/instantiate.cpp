@@ -26,8 +26,7 @@ std::expected<std::vector<CellInput>, CommandError> cell_inputs(TemplateDefiniti
     for (auto const& cell : sheet.cells) {
         auto at = parse_a1_address(cell.address);
         if (!at)
-            return std::unexpected(
-                tabrio_error(TabrioError::TemplateCellAddress, source.id, sheet.name, cell.address));
+            return std::unexpected(tabrio_error(TabrioError::TemplateCellAddress, source.id, sheet.name, cell.address));
         auto data_type = cell.data_type == "auto" ? resolve_auto_data_type(cell.value) : cell.data_type;
         inputs.push_back({at->first, at->second, earlier_sheets.apply(cell.value), std::move(data_type)});
     }
@@ -49,15 +48,14 @@ std::expected<void, CommandError> fill_sheet(db::TenantScopedConn& conn, Templat
         if (!at)
             return std::unexpected(
                 tabrio_error(TabrioError::TemplateMetadataAddress, source.id, sheet.name, m.address));
-        CellMetadata metadata{sheet_id,       at->first,     at->second,   m.color_id,   m.bg_color_id,
-                              m.color_hex,    m.bg_color_hex, m.font_weight, m.font_style, m.text_align,
-                              m.number_format};
+        CellMetadata metadata{sheet_id,       at->first,     at->second,   m.color_id,   m.bg_color_id,  m.color_hex,
+                              m.bg_color_hex, m.font_weight, m.font_style, m.text_align, m.number_format};
         if (auto written = tabrio_set_cell_metadata(conn, metadata); !written)
             return written;
     }
     for (auto const& setting : sheet.settings)
-        if (auto written =
-                tabrio_set_setting(conn, SettingOwner::Sheet, sheet_id, setting.key, with_itself.apply(setting.value_json));
+        if (auto written = tabrio_set_setting(conn, SettingOwner::Sheet, sheet_id, setting.key,
+                                              with_itself.apply(setting.value_json));
             !written)
             return written;
     return {};

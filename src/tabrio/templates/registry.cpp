@@ -50,10 +50,9 @@ std::expected<MetadataTemplate, Reason> read_metadata(nlohmann::json const& valu
             return failed<MetadataTemplate>(read.error());
         *field = *read;
     }
-    for (auto [key, field] :
-         {std::pair{"color_hex", &m.color_hex}, std::pair{"bg_color_hex", &m.bg_color_hex},
-          std::pair{"font_weight", &m.font_weight}, std::pair{"font_style", &m.font_style},
-          std::pair{"text_align", &m.text_align}, std::pair{"number_format", &m.number_format}}) {
+    for (auto [key, field] : {std::pair{"color_hex", &m.color_hex}, std::pair{"bg_color_hex", &m.bg_color_hex},
+                              std::pair{"font_weight", &m.font_weight}, std::pair{"font_style", &m.font_style},
+                              std::pair{"text_align", &m.text_align}, std::pair{"number_format", &m.number_format}}) {
         auto read = record->optional_text(key);
         if (!read)
             return failed<MetadataTemplate>(read.error());
@@ -119,10 +118,10 @@ std::expected<TemplateDefinition, Reason> read_template(nlohmann::json const& va
     if (!record)
         return failed<TemplateDefinition>(record.error());
     TemplateDefinition t;
-    for (auto [key, field] : {std::pair{"id", &t.id}, std::pair{"name_fr", &t.name_fr},
-                              std::pair{"name_en", &t.name_en}, std::pair{"description_fr", &t.description_fr},
-                              std::pair{"description_en", &t.description_en}, std::pair{"category", &t.category},
-                              std::pair{"icon", &t.icon}}) {
+    for (auto [key, field] :
+         {std::pair{"id", &t.id}, std::pair{"name_fr", &t.name_fr}, std::pair{"name_en", &t.name_en},
+          std::pair{"description_fr", &t.description_fr}, std::pair{"description_en", &t.description_en},
+          std::pair{"category", &t.category}, std::pair{"icon", &t.icon}}) {
         auto read = record->text(key);
         if (!read)
             return failed<TemplateDefinition>(read.error());

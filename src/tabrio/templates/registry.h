@@ -68,8 +68,7 @@ inline constexpr std::string_view template_categories[] = {"finance", "productiv
 // The templates of a registry text in its order; the reason when the text is unreadable (a
 // required key missing, a key given twice, a wrong type, an unknown category, trailing
 // text).
-[[nodiscard]] std::expected<std::vector<TemplateDefinition>, std::string> read_template_registry(
-    std::string_view text);
+[[nodiscard]] std::expected<std::vector<TemplateDefinition>, std::string> read_template_registry(std::string_view text);
 
 // The compiled-in registry; Internal "template registry unreadable: …" when it cannot be read.
 [[nodiscard]] std::expected<std::vector<TemplateDefinition>, CommandError> template_registry();

@@ -6,9 +6,9 @@
 #include "tabrio/queries.h"
 #include "tabrio/settings.h"
 #include "tabrio/sheets.h"
-#include "tabrio/versions/snapshot_payload.h"
 #include "tabrio/spreadsheets.h"
 #include "tabrio/tabrio_error.h"
+#include "tabrio/versions/snapshot_payload.h"
 #include "tabrio/workbook_extras.h"
 
 #include "db/sql_text.h"
@@ -107,7 +107,7 @@ std::vector<Item> within(std::vector<Item> const& items, std::unordered_set<std:
 }
 
 template <typename Item>
-    requires requires(Item item) { item.sheet_id.size(); }
+requires requires(Item item) { item.sheet_id.size(); }
 std::vector<Item> within(std::vector<Item> const& items, std::unordered_set<std::string> const& sheet_ids) {
     std::vector<Item> kept;
     for (auto const& item : items)
@@ -135,8 +135,8 @@ std::expected<void, CommandError> write_content(db::TenantScopedConn& conn, std:
         version_sheets.insert(sheet.id);
     auto const& metadata = payload.cell_metadata ? *payload.cell_metadata : current->cell_metadata;
     auto const& sheet_settings = payload.sheet_settings ? *payload.sheet_settings : current->sheet_settings;
-    auto ranges = query_records<NamedRange>(conn, sheet_scoped_ranges_sql, {{":sid", spreadsheet_id}},
-                                            named_range_from_row);
+    auto ranges =
+        query_records<NamedRange>(conn, sheet_scoped_ranges_sql, {{":sid", spreadsheet_id}}, named_range_from_row);
     if (!ranges)
         return std::unexpected(ranges.error());
 
@@ -170,14 +170,20 @@ std::expected<void, CommandError> write_content(db::TenantScopedConn& conn, std:
     });
     if (!cells)
         return cells;
-    auto formatting = insert_each(conn, insert_metadata_sql, within(metadata, version_sheets), [](CellMetadata const& m) {
-        return db::Params{{":sheet_id", m.sheet_id},       {":row", m.row},
-                          {":col", m.col},                 {":color_id", m.color_id},
-                          {":bg_color_id", m.bg_color_id}, {":color_hex", m.color_hex},
-                          {":bg_color_hex", m.bg_color_hex}, {":font_weight", m.font_weight},
-                          {":font_style", m.font_style},   {":text_align", m.text_align},
-                          {":number_format", m.number_format}};
-    });
+    auto formatting =
+        insert_each(conn, insert_metadata_sql, within(metadata, version_sheets), [](CellMetadata const& m) {
+            return db::Params{{":sheet_id", m.sheet_id},
+                              {":row", m.row},
+                              {":col", m.col},
+                              {":color_id", m.color_id},
+                              {":bg_color_id", m.bg_color_id},
+                              {":color_hex", m.color_hex},
+                              {":bg_color_hex", m.bg_color_hex},
+                              {":font_weight", m.font_weight},
+                              {":font_style", m.font_style},
+                              {":text_align", m.text_align},
+                              {":number_format", m.number_format}};
+        });
     if (!formatting)
         return formatting;
     auto settings = insert_each(conn, insert_sheet_setting_sql, within(sheet_settings, version_sheets),

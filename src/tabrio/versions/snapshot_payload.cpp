@@ -159,8 +159,7 @@ std::expected<std::optional<std::vector<T>>, Reason> read_optional_list(StrictRe
 }
 
 template <typename T, typename Read>
-std::expected<std::vector<T>, Reason> read_required_list(StrictRecord const& record, std::string_view key,
-                                                         Read read) {
+std::expected<std::vector<T>, Reason> read_required_list(StrictRecord const& record, std::string_view key, Read read) {
     auto items = record.list(key);
     if (!items)
         return std::unexpected(std::move(items.error()));
@@ -214,7 +213,8 @@ std::expected<SnapshotPayload, std::string> read_snapshot_payload(std::string_vi
     if (!metadata)
         return std::unexpected(std::move(metadata.error()));
     payload.cell_metadata = std::move(*metadata);
-    auto sheet_settings = read_optional_list<SnapshotSheetSetting>(*record, "sheet_settings", read_snapshot_sheet_setting);
+    auto sheet_settings =
+        read_optional_list<SnapshotSheetSetting>(*record, "sheet_settings", read_snapshot_sheet_setting);
     if (!sheet_settings)
         return std::unexpected(std::move(sheet_settings.error()));
     payload.sheet_settings = std::move(*sheet_settings);

@@ -10,9 +10,9 @@
 #include "tabrio/queries.h"
 #include "tabrio/settings.h"
 #include "tabrio/sheets.h"
-#include "tabrio/versions/snapshot_payload.h"
 #include "tabrio/spreadsheets.h"
 #include "tabrio/tabrio_error.h"
+#include "tabrio/versions/snapshot_payload.h"
 #include "tabrio/workbook_extras.h"
 
 #include <nlohmann/json.hpp>
@@ -160,8 +160,8 @@ std::expected<SpreadsheetSnapshot, CommandError> tabrio_insert_snapshot(db::Tena
     return snapshot;
 }
 
-std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snapshot(
-    db::TenantScopedConn& conn, std::string_view spreadsheet_id) {
+std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snapshot(db::TenantScopedConn& conn,
+                                                                                     std::string_view spreadsheet_id) {
     if (spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
     auto newest = conn.query_optional(newest_payload_sql, {{":sid", spreadsheet_id}});
@@ -179,15 +179,14 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snap
         if (before && now && same_json(*before, *now))
             return std::optional<SpreadsheetSnapshot>{};
     }
-    auto inserted =
-        tabrio_insert_snapshot(conn, {std::string(spreadsheet_id), std::nullopt, std::string("auto")});
+    auto inserted = tabrio_insert_snapshot(conn, {std::string(spreadsheet_id), std::nullopt, std::string("auto")});
     if (!inserted)
         return std::unexpected(inserted.error());
     return std::optional<SpreadsheetSnapshot>(std::move(*inserted));
 }
 
-std::expected<std::vector<SpreadsheetSnapshot>, CommandError> tabrio_list_snapshots(
-    db::TenantScopedConn& conn, std::string_view spreadsheet_id) {
+std::expected<std::vector<SpreadsheetSnapshot>, CommandError> tabrio_list_snapshots(db::TenantScopedConn& conn,
+                                                                                    std::string_view spreadsheet_id) {
     if (spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
     return query_records<SpreadsheetSnapshot>(conn, list_snapshots_sql, {{":sid", spreadsheet_id}}, snapshot_from_row);

@@ -62,12 +62,10 @@ struct BuiltPayload {
     db::TenantScopedConn& conn);
 
 // NotFound "snapshot {}" when the tenant has no such version.
-[[nodiscard]] std::expected<void, CommandError> tabrio_rename_snapshot(db::TenantScopedConn& conn,
-                                                                       std::string_view id,
+[[nodiscard]] std::expected<void, CommandError> tabrio_rename_snapshot(db::TenantScopedConn& conn, std::string_view id,
                                                                        std::optional<std::string> const& label);
 
 // No error for an id that names nothing.
-[[nodiscard]] std::expected<void, CommandError> tabrio_delete_snapshot(db::TenantScopedConn& conn,
-                                                                       std::string_view id);
+[[nodiscard]] std::expected<void, CommandError> tabrio_delete_snapshot(db::TenantScopedConn& conn, std::string_view id);
 
 } // namespace varelix::tabrio
