@@ -1,6 +1,6 @@
 // What the spreadsheet benchmarks share: raw statements on a session's connection (the
 // baselines' ground), a workbook made through the commands, a sheet filled straight in the
-// table, and the report of a benchmark against its baseline.
+// table.
 #pragma once
 
 #include "db/tenant.h"
@@ -10,25 +10,15 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 namespace varelix::bench {
 
-using Clock = std::chrono::steady_clock;
-
 [[noreturn]] inline void die(char const* what, sqlite3* db) {
     fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "");
     std::abort();
-}
-
-inline double seconds_of(std::function<void()> const& work) {
-    auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Raw statements on one pooled connection of the session: the baseline's ground.
@@ -92,12 +82,6 @@ inline void fill_sheet(testing::SessionFixture& s, std::string const& sheet, int
         }
     sqlite3_finalize(insert);
     raw.exec("COMMIT");
-}
-
-inline void report(benchmark::State& state, double command_seconds, double baseline_seconds) {
-    auto runs = static_cast<double>(state.iterations());
-    state.counters["baseline_ms"] = baseline_seconds / runs * 1e3;
-    state.counters["ratio"] = baseline_seconds > 0 ? command_seconds / baseline_seconds : 0;
 }
 
 } // namespace varelix::bench
