@@ -76,9 +76,19 @@ TEST(TabrioVersions, AutomaticVersionOnlyWhenContentChanged) {
     put_cells(s, book.first_sheet, {{0, 0, "x"}});
     EXPECT_EQ(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}})["kind"], "auto");
 
+    // The same content written otherwise (members reordered, white space) is no change.
+    auto conn = s.conn();
+    auto stored = conn.query("SELECT id, payload_json FROM tabrio_spreadsheet_snapshots");
+    ASSERT_TRUE(stored);
+    for (auto const& row : *stored)
+        ASSERT_TRUE(conn.execute(
+            "UPDATE tabrio_spreadsheet_snapshots SET payload_json = :p WHERE id = :id",
+            {{":p", json::parse(row.get<std::string>(1).value()).dump(1)}, {":id", row.get<std::string>(0).value()}}));
+    EXPECT_TRUE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
+
     // A newest payload that is not a JSON object counts as changed.
-    ASSERT_TRUE(s.conn().execute(
-        "UPDATE tabrio_spreadsheet_snapshots SET payload_json = '[]', snapshot_at = 9000000000000000"));
+    ASSERT_TRUE(
+        conn.execute("UPDATE tabrio_spreadsheet_snapshots SET payload_json = '[]', snapshot_at = 9000000000000000"));
     EXPECT_FALSE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
 }
 

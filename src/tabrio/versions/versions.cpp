@@ -93,6 +93,31 @@ std::optional<nlohmann::json> workbook_content(std::string_view payload) {
     return parsed;
 }
 
+// Everything after the "spreadsheet" member of a payload this builder wrote, or nothing for
+// another text. A quote inside a string is escaped, so the first `,"sheets":[` of such a
+// payload is the boundary between the two members. Equal texts after it are equal
+// contents, which spares parsing two whole payloads when nothing changed.
+std::optional<std::string_view> content_text(std::string_view payload) {
+    constexpr std::string_view head = "{\"spreadsheet\":{";
+    constexpr std::string_view boundary = ",\"sheets\":[";
+    if (!payload.starts_with(head))
+        return std::nullopt;
+    auto at = payload.find(boundary);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return payload.substr(at);
+}
+
+bool same_content(std::string_view stored, std::string_view current) {
+    auto stored_text = content_text(stored);
+    auto current_text = content_text(current);
+    if (stored_text && current_text && *stored_text == *current_text)
+        return true;
+    auto before = workbook_content(stored);
+    auto now = workbook_content(current);
+    return before && now && same_json(*before, *now);
+}
+
 } // namespace
 
 std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScopedConn& conn,
@@ -174,9 +199,7 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snap
         auto current = build_snapshot_payload(conn, spreadsheet_id);
         if (!current)
             return std::unexpected(current.error());
-        auto before = workbook_content(*stored);
-        auto now = workbook_content(current->payload_json);
-        if (before && now && same_json(*before, *now))
+        if (same_content(*stored, current->payload_json))
             return std::optional<SpreadsheetSnapshot>{};
     }
     auto inserted = tabrio_insert_snapshot(conn, {std::string(spreadsheet_id), std::nullopt, std::string("auto")});
