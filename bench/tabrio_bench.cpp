@@ -1,224 +1,134 @@
 // Spreadsheet store benchmarks through the dispatcher on a real encrypted database, each
 // against its baseline measured in the same run: the same statements run directly on the
-// SQLCipher connection with the C API (no JSON, no dispatcher, no checks). Reported per
-// benchmark: the command's time, `baseline_ms` and `ratio` (command / baseline).
+// SQLCipher connection with the C API (no JSON, no dispatcher, no checks).
 //   - a batch of 100,000 cells in one call;
 //   - inserting a row at the top of a sheet of 1,000,000 cells;
 //   - listing the cells of a sheet of 100,000 cells.
-#include "db/tenant.h"
-#include "support/session_fixture.h"
-
-#include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
-#include <sqlite3.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <string>
+#include "baseline.h"
+#include "tabrio_bench_support.h"
 
 namespace {
 
 using namespace varelix;
+using namespace varelix::bench;
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void die(char const* what, sqlite3* db) {
-    fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "");
-    std::abort();
-}
-
-double seconds_of(std::function<void()> const& work) {
-    auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Raw statements on one pooled connection of the session: the baseline's ground.
-class RawSql {
-public:
-    explicit RawSql(testing::SessionFixture& s) : m_conn(s.conn()), m_db(m_conn.connection().handle()) {}
-
-    void exec(std::string const& sql) {
-        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            die("exec", m_db);
-    }
-    sqlite3_stmt* prepare(std::string const& sql) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            die("prepare", m_db);
-        return statement;
-    }
-    void step_done(sqlite3_stmt* statement) {
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            die("step", m_db);
-        sqlite3_reset(statement);
-    }
-    [[nodiscard]] std::string tenant() const { return m_conn.tenant_hex(); }
-    [[nodiscard]] sqlite3* handle() const { return m_db; }
-
-private:
-    db::TenantScopedConn m_conn;
-    sqlite3* m_db;
-};
-
-void bind_text(sqlite3_stmt* statement, int index, std::string const& text) {
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-struct Book {
-    std::string id;
-    std::string sheet;
-};
-
-Book new_book(testing::SessionFixture& s) {
-    auto created = s.ok("cmd_tabrio_create_spreadsheet", {{"input", {{"name", "Banc"}}}});
-    auto sheets = s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", created["id"]}});
-    return {created["id"], sheets[0]["id"]};
-}
-
-// rows x cols text cells written straight into the table.
-void fill_sheet(testing::SessionFixture& s, std::string const& sheet, int rows, int cols) {
-    RawSql raw(s);
-    raw.exec("BEGIN");
-    auto* insert = raw.prepare("INSERT INTO tabrio_cells (sheet_id, tenant_id, \"row\", col, value, data_type, "
-                               "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 'text', 1, 1)");
-    auto tenant = raw.tenant();
-    for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < cols; ++col) {
-            bind_text(insert, 1, sheet);
-            bind_text(insert, 2, tenant);
-            sqlite3_bind_int64(insert, 3, row);
-            sqlite3_bind_int64(insert, 4, col);
-            bind_text(insert, 5, "cellule " + std::to_string(row * cols + col));
-            raw.step_done(insert);
-        }
-    sqlite3_finalize(insert);
-    raw.exec("COMMIT");
-}
-
-void report(benchmark::State& state, double command_seconds, double baseline_seconds) {
-    auto runs = static_cast<double>(state.iterations());
-    state.counters["baseline_ms"] = baseline_seconds / runs * 1e3;
-    state.counters["ratio"] = baseline_seconds > 0 ? command_seconds / baseline_seconds : 0;
-}
+constexpr int batch_cell_count = 100'000;
 
 void batch_of_100000_cells(benchmark::State& state) {
     testing::SessionFixture s;
-    auto command_book = new_book(s);
-    auto baseline_book = new_book(s);
-    constexpr int cell_count = 100'000;
+    auto book = new_book(s);
     json cells = json::array();
-    for (int i = 0; i < cell_count; ++i)
+    for (int i = 0; i < batch_cell_count; ++i)
         cells.push_back({{"row", i / 100}, {"col", i % 100}, {"value", " valeur " + std::to_string(i) + " "}});
-    json args = {{"sheetId", command_book.sheet}, {"cells", cells}};
-
-    double command_total = 0, baseline_total = 0;
-    for (auto _ : state) {
-        auto command = seconds_of([&] { benchmark::DoNotOptimize(s.ok("cmd_tabrio_set_cells_batch", args)); });
-        state.SetIterationTime(command);
-        command_total += command;
-        baseline_total += seconds_of([&] {
-            RawSql raw(s);
-            auto tenant = raw.tenant();
-            raw.exec("BEGIN");
-            auto* upsert = raw.prepare(
-                "INSERT INTO tabrio_cells (sheet_id, tenant_id, \"row\", col, value, formatted_value, data_type, "
-                "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, NULL, 'text', ?6, ?6) ON CONFLICT(sheet_id, "
-                "\"row\", col) DO UPDATE SET value = excluded.value, data_type = excluded.data_type, "
-                "updated_at = excluded.updated_at");
-            for (int i = 0; i < cell_count; ++i) {
-                bind_text(upsert, 1, baseline_book.sheet);
-                bind_text(upsert, 2, tenant);
-                sqlite3_bind_int64(upsert, 3, i / 100);
-                sqlite3_bind_int64(upsert, 4, i % 100);
-                bind_text(upsert, 5, "valeur " + std::to_string(i));
-                sqlite3_bind_int64(upsert, 6, 1);
-                raw.step_done(upsert);
-            }
-            sqlite3_finalize(upsert);
-            raw.exec("UPDATE tabrio_spreadsheets SET updated_at = 1 WHERE id = '" + baseline_book.id + "'");
-            raw.exec("COMMIT");
-        });
-    }
-    report(state, command_total, baseline_total);
+    json args = {{"sheetId", book.sheet}, {"cells", cells}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.ok("cmd_tabrio_set_cells_batch", args));
+    measured_against(state, "bare_batch_of_100000_cells");
 }
-BENCHMARK(batch_of_100000_cells)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(batch_of_100000_cells)->Unit(benchmark::kMillisecond);
+
+void bare_batch_of_100000_cells(benchmark::State& state) {
+    testing::SessionFixture s;
+    auto book = new_book(s);
+    RawSql raw(s);
+    auto tenant = raw.tenant();
+    for (auto _ : state) {
+        raw.exec("BEGIN");
+        auto* upsert = raw.prepare(
+            "INSERT INTO tabrio_cells (sheet_id, tenant_id, \"row\", col, value, formatted_value, data_type, "
+            "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, NULL, 'text', ?6, ?6) ON CONFLICT(sheet_id, "
+            "\"row\", col) DO UPDATE SET value = excluded.value, data_type = excluded.data_type, "
+            "updated_at = excluded.updated_at");
+        for (int i = 0; i < batch_cell_count; ++i) {
+            bind_text(upsert, 1, book.sheet);
+            bind_text(upsert, 2, tenant);
+            sqlite3_bind_int64(upsert, 3, i / 100);
+            sqlite3_bind_int64(upsert, 4, i % 100);
+            bind_text(upsert, 5, "valeur " + std::to_string(i));
+            sqlite3_bind_int64(upsert, 6, 1);
+            raw.step_done(upsert);
+        }
+        sqlite3_finalize(upsert);
+        raw.exec("UPDATE tabrio_spreadsheets SET updated_at = 1 WHERE id = '" + book.id + "'");
+        raw.exec("COMMIT");
+    }
+}
+BENCHMARK(bare_batch_of_100000_cells)->Unit(benchmark::kMillisecond);
 
 void insert_row_at_top_of_1000000_cells(benchmark::State& state) {
     testing::SessionFixture s;
-    auto command_book = new_book(s);
-    auto baseline_book = new_book(s);
-    fill_sheet(s, command_book.sheet, 10'000, 100);
-    fill_sheet(s, baseline_book.sheet, 10'000, 100);
+    auto book = new_book(s);
+    fill_sheet(s, book.sheet, 10'000, 100);
     json args = {
-        {"input", {{"sheet_id", command_book.sheet}, {"axis", "row"}, {"mode", "insert"}, {"index", 0}, {"count", 1}}}};
-
-    double command_total = 0, baseline_total = 0;
-    int64_t baseline_highest = 9'999;
-    for (auto _ : state) {
-        auto command = seconds_of([&] { benchmark::DoNotOptimize(s.ok("cmd_tabrio_apply_structural_change", args)); });
-        state.SetIterationTime(command);
-        command_total += command;
-        baseline_total += seconds_of([&] {
-            RawSql raw(s);
-            auto where = " WHERE sheet_id = '" + baseline_book.sheet + "' AND tenant_id = '" + raw.tenant() + "'";
-            raw.exec("BEGIN IMMEDIATE");
-            for (auto const* table : {"tabrio_cells", "tabrio_cell_metadata"}) {
-                auto* highest = raw.prepare(std::string("SELECT MAX(\"row\") FROM ") + table + where);
-                if (sqlite3_step(highest) != SQLITE_ROW)
-                    die("max", raw.handle());
-                sqlite3_finalize(highest);
-            }
-            auto park = std::to_string(baseline_highest + 2);
-            for (auto const* table : {"tabrio_cells", "tabrio_cell_metadata"}) {
-                raw.exec(std::string("UPDATE ") + table + " SET \"row\" = \"row\" + " + park + where +
-                         " AND \"row\" >= 0");
-                raw.exec(std::string("UPDATE ") + table + " SET \"row\" = \"row\" - " + park + " + 1" + where +
-                         " AND \"row\" >= " + park);
-            }
-            raw.exec("UPDATE tabrio_sheets SET row_count = row_count + 1, updated_at = 1 WHERE id = '" +
-                     baseline_book.sheet + "'");
-            raw.exec("COMMIT");
-            ++baseline_highest;
-        });
-    }
-    report(state, command_total, baseline_total);
+        {"input", {{"sheet_id", book.sheet}, {"axis", "row"}, {"mode", "insert"}, {"index", 0}, {"count", 1}}}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.ok("cmd_tabrio_apply_structural_change", args));
+    measured_against(state, "bare_insert_row_at_top_of_1000000_cells");
 }
-BENCHMARK(insert_row_at_top_of_1000000_cells)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(insert_row_at_top_of_1000000_cells)->Unit(benchmark::kMillisecond);
+
+void bare_insert_row_at_top_of_1000000_cells(benchmark::State& state) {
+    testing::SessionFixture s;
+    auto book = new_book(s);
+    fill_sheet(s, book.sheet, 10'000, 100);
+    RawSql raw(s);
+    auto where = " WHERE sheet_id = '" + book.sheet + "' AND tenant_id = '" + raw.tenant() + "'";
+    int64_t highest = 9'999;
+    for (auto _ : state) {
+        raw.exec("BEGIN IMMEDIATE");
+        for (auto const* table : {"tabrio_cells", "tabrio_cell_metadata"}) {
+            auto* max_row = raw.prepare(std::string("SELECT MAX(\"row\") FROM ") + table + where);
+            if (sqlite3_step(max_row) != SQLITE_ROW)
+                die("max", raw.handle());
+            sqlite3_finalize(max_row);
+        }
+        auto park = std::to_string(highest + 2);
+        for (auto const* table : {"tabrio_cells", "tabrio_cell_metadata"}) {
+            raw.exec(std::string("UPDATE ") + table + " SET \"row\" = \"row\" + " + park + where + " AND \"row\" >= 0");
+            raw.exec(std::string("UPDATE ") + table + " SET \"row\" = \"row\" - " + park + " + 1" + where +
+                     " AND \"row\" >= " + park);
+        }
+        raw.exec("UPDATE tabrio_sheets SET row_count = row_count + 1, updated_at = 1 WHERE id = '" + book.sheet + "'");
+        raw.exec("COMMIT");
+        ++highest;
+    }
+}
+BENCHMARK(bare_insert_row_at_top_of_1000000_cells)->Unit(benchmark::kMillisecond);
 
 void list_cells_of_100000_cell_sheet(benchmark::State& state) {
     testing::SessionFixture s;
     auto book = new_book(s);
     fill_sheet(s, book.sheet, 1'000, 100);
     json args = {{"sheetId", book.sheet}};
-
-    double command_total = 0, baseline_total = 0;
-    for (auto _ : state) {
-        auto command = seconds_of([&] { benchmark::DoNotOptimize(s.ok("cmd_tabrio_list_cells", args)); });
-        state.SetIterationTime(command);
-        command_total += command;
-        baseline_total += seconds_of([&] {
-            RawSql raw(s);
-            auto* select = raw.prepare("SELECT sheet_id, \"row\", col, value, formatted_value, data_type, created_at, "
-                                       "updated_at FROM tabrio_cells WHERE sheet_id = ?1 AND tenant_id = ?2 "
-                                       "ORDER BY \"row\" ASC, col ASC");
-            bind_text(select, 1, book.sheet);
-            bind_text(select, 2, raw.tenant());
-            int64_t checksum = 0;
-            while (sqlite3_step(select) == SQLITE_ROW) {
-                for (int column : {0, 3, 4, 5})
-                    checksum += sqlite3_column_bytes(select, column);
-                for (int column : {1, 2, 6, 7})
-                    checksum += sqlite3_column_int64(select, column);
-            }
-            sqlite3_finalize(select);
-            benchmark::DoNotOptimize(checksum);
-        });
-    }
-    report(state, command_total, baseline_total);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.ok("cmd_tabrio_list_cells", args));
+    measured_against(state, "bare_list_cells_of_100000_cell_sheet");
 }
-BENCHMARK(list_cells_of_100000_cell_sheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(list_cells_of_100000_cell_sheet)->Unit(benchmark::kMillisecond);
+
+void bare_list_cells_of_100000_cell_sheet(benchmark::State& state) {
+    testing::SessionFixture s;
+    auto book = new_book(s);
+    fill_sheet(s, book.sheet, 1'000, 100);
+    RawSql raw(s);
+    for (auto _ : state) {
+        auto* select = raw.prepare("SELECT sheet_id, \"row\", col, value, formatted_value, data_type, created_at, "
+                                   "updated_at FROM tabrio_cells WHERE sheet_id = ?1 AND tenant_id = ?2 "
+                                   "ORDER BY \"row\" ASC, col ASC");
+        bind_text(select, 1, book.sheet);
+        bind_text(select, 2, raw.tenant());
+        int64_t checksum = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            for (int column : {0, 3, 4, 5})
+                checksum += sqlite3_column_bytes(select, column);
+            for (int column : {1, 2, 6, 7})
+                checksum += sqlite3_column_int64(select, column);
+        }
+        sqlite3_finalize(select);
+        benchmark::DoNotOptimize(checksum);
+    }
+}
+BENCHMARK(bare_list_cells_of_100000_cell_sheet)->Unit(benchmark::kMillisecond);
 
 } // namespace

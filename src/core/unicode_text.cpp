@@ -108,8 +108,7 @@ std::string trim_white_space(std::string_view text) {
 std::string lower_case_full(std::string_view text) {
     auto source = to_utf16(text);
     auto lowered = transform(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
-        return u_strToLower(dest, capacity, source.units.data(), static_cast<int32_t>(source.units.size()), "",
-                            status);
+        return u_strToLower(dest, capacity, source.units.data(), static_cast<int32_t>(source.units.size()), "", status);
     });
     return to_utf8(lowered);
 }
@@ -200,6 +199,15 @@ size_t count_characters(std::string_view text) {
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
             ++count;
     return count;
+}
+
+std::string_view cut_to_bytes(std::string_view text, size_t max_bytes) {
+    if (text.size() <= max_bytes)
+        return text;
+    size_t end = max_bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
 } // namespace varelix

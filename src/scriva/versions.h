@@ -50,7 +50,7 @@ namespace varelix::scriva {
                                                                 std::optional<std::string> const& label);
 
 // One summary per document of the tenant that has versions, in no imposed order.
-[[nodiscard]] std::expected<std::vector<SnapshotSummary>, CommandError>
-document_snapshot_summaries(db::TenantScopedConn& conn);
+[[nodiscard]] std::expected<std::vector<SnapshotSummary>, CommandError> document_snapshot_summaries(
+    db::TenantScopedConn& conn);
 
 } // namespace varelix::scriva

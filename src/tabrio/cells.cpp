@@ -4,6 +4,7 @@
 #include "core/time.h"
 #include "db/sql_text.h"
 #include "tabrio/cell_writers.h"
+#include "tabrio/joined_transaction.h"
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/sheets.h"
@@ -83,7 +84,7 @@ std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn
         return std::unexpected(ok.error());
 
     auto now = now_ms();
-    auto transaction = conn.transaction();
+    auto transaction = JoinedTransaction::open(conn);
     if (!transaction)
         return db_failure(transaction);
     auto writer = CellWriter::prepare(conn);

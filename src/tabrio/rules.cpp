@@ -3,6 +3,7 @@
 #include "tabrio/rules.h"
 
 #include "core/unicode_text.h"
+#include "tabrio/strict_json.h"
 #include "tabrio/tabrio_error.h"
 
 #include <nlohmann/json.hpp>
@@ -70,32 +71,6 @@ bool is_reference_piece(std::string_view piece) {
     }
     return row >= 1;
 }
-
-// Syntax only: the value is walked and nothing is built, so a deep or large document costs
-// no memory beyond the parser's own stack of open containers.
-struct SyntaxOnly : nlohmann::json_sax<nlohmann::json> {
-    std::string fault;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, string_t const&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, std::string const&, nlohmann::json::exception const& error) override {
-        // "[json.exception.parse_error.101] parse error at line 1, column 6: …": the part
-        // after the library's own tag says what and where.
-        std::string_view what = error.what();
-        auto tag_end = what.find("] ");
-        fault = tag_end == std::string_view::npos ? what : what.substr(tag_end + 2);
-        return false;
-    }
-};
 
 std::expected<std::string, CommandError> checked_name(std::string_view name, size_t max_bytes, TabrioError empty,
                                                       TabrioError too_long) {
@@ -190,7 +165,7 @@ Ok validate_setting_key(std::string_view key) {
 Ok validate_setting_value(std::string_view value) {
     if (value.size() > MAX_SETTING_VALUE_BYTES)
         return fail(TabrioError::SettingValueTooLarge, value.size(), MAX_SETTING_VALUE_BYTES);
-    SyntaxOnly handler;
+    JsonWalk handler;
     if (!nlohmann::json::sax_parse(value, &handler))
         return fail(TabrioError::SettingValueNotJson, handler.fault);
     return {};

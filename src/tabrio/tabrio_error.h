@@ -57,6 +57,21 @@ enum class TabrioError {
     SpreadsheetNotFound,
     SetCellMiss,
     SheetVanished,
+    EmptySnapshotId,
+    SnapshotNotFound,
+    SnapshotLabelTooLong,
+    SnapshotPayloadUnreadable,
+    DuplicateNameEmpty,
+    SourceHasNoSheets,
+    AutoSheetMissing,
+    VanishedAfterDuplication,
+    TemplateNotFound,
+    TemplateHasNoSheets,
+    TemplateNameEmpty,
+    TemplateCellAddress,
+    TemplateMetadataAddress,
+    VanishedAfterCreation,
+    TemplateRegistryUnreadable,
 };
 
 // The format text of each error; one switch, no default.
