@@ -17,6 +17,7 @@ enum class ScrivaError {
     UnknownProfile,           // {text}: a stored profile id that is none of the three
     RestoredDocumentVanished, // the row a restore just wrote is gone
     DocumentInTrash,          // restoring a version of a trashed document
+    SnapshotLabelTooLong,     // a version label over 200 characters
     EmptyTitle,
     TitleTooLong,
     ContentTooLarge, // {size in MiB, rounded up}
