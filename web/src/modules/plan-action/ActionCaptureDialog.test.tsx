@@ -31,7 +31,8 @@ async function openAndType(title: string) {
   const { i18n } = await renderScreen(<ActionCaptureDialog />);
   await act(async () => void (await i18n.loadNamespaces("plan-action")));
   await act(async () => void window.dispatchEvent(new Event(ACTION_CAPTURE_EVENT)));
-  await vi.waitFor(() => expect(dialog()).not.toBeNull());
+  // The dialog mounts after its texts load, which a loaded machine can take seconds to do.
+  await vi.waitFor(() => expect(dialog()).not.toBeNull(), { timeout: 10_000 });
   const field = dialog()!.querySelector<HTMLInputElement>("input:not([type=checkbox])")!;
   const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")?.set;
   await act(async () => {
