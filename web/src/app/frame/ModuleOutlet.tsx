@@ -22,7 +22,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   kalora: placeholder,
   mindra: placeholder,
   scriva: placeholder,
-  tabrio: placeholder,
+  tabrio: () => import("../../modules/tabrio/TabrioPage"),
   "plan-action": placeholder,
   deckaro: placeholder,
   notella: placeholder,

@@ -19,7 +19,9 @@ const sheet = (id: string, name: string, over: Partial<Sheet> = {}): Sheet => ({
 });
 
 /** A workbook back end in memory that moves cells like the store does; `failOn` names a call to fail. */
-function workbookBackEnd(cells: Record<string, Record<string, string>>, ranges: NamedRange[], settings: Record<string, string> = {}) {
+type StoredRange = { -readonly [K in keyof NamedRange]: NamedRange[K] };
+
+function workbookBackEnd(cells: Record<string, Record<string, string>>, ranges: StoredRange[], settings: Record<string, string> = {}) {
   const store = new Map(Object.entries(cells).map(([id, c]) => [id, new Map(Object.entries(c))]));
   const stored = new Map(Object.entries(settings));
   let failOn = "";
@@ -76,7 +78,7 @@ function workbookBackEnd(cells: Record<string, Record<string, string>>, ranges: 
   return { deps, store, ranges, stored, fail: (name: string) => (failOn = name) };
 }
 
-const namedRange = (id: string, range_ref: string, sheet_id: string | null): NamedRange & { range_ref: string } => ({
+const namedRange = (id: string, range_ref: string, sheet_id: string | null): StoredRange => ({
   id,
   spreadsheet_id: "wb",
   sheet_id,

@@ -1,0 +1,53 @@
+// The workbooks of the account: open one, or create an empty one.
+import { Sheet as SheetIcon } from "lucide-react";
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Button } from "../../../ui/controls";
+import { runCommand } from "../../../ui/runCommand";
+import { type Spreadsheet, createSpreadsheet, listSpreadsheets } from "../api";
+
+export interface WorkbookListProps {
+  onOpen(id: string): void;
+}
+
+export function WorkbookList({ onOpen }: WorkbookListProps) {
+  const { t } = useTranslation("tabrio");
+  const [items, setItems] = useState<Spreadsheet[] | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    void runCommand(listSpreadsheets).then((o) => setItems(o.ok ? o.value : []));
+  }, []);
+
+  const create = async () => {
+    const outcome = await runCommand(() => createSpreadsheet({ name: t("list.defaultName") }), { busy: setBusy });
+    if (outcome.ok) onOpen(outcome.value.id);
+  };
+
+  return (
+    <div className="mx-auto flex max-w-5xl flex-col gap-4 p-8" data-testid="tabrio-list">
+      <header className="flex items-center gap-3">
+        <h1 className="flex-1 text-2xl font-semibold">{t("list.heading")}</h1>
+        <Button disabled={busy} onClick={() => void create()}>
+          {t("list.new")}
+        </Button>
+      </header>
+      {items === null && <p className="text-muted">{t("list.loading")}</p>}
+      {items?.length === 0 && <p className="text-muted">{t("list.empty")}</p>}
+      <ul className="grid grid-cols-[repeat(auto-fill,minmax(14rem,1fr))] gap-3">
+        {items?.map((w) => (
+          <li key={w.id}>
+            <button
+              aria-label={t("list.open", { name: w.name })}
+              className="flex w-full items-center gap-3 rounded border border-line bg-panel p-4 text-left hover:border-accent"
+              onClick={() => onOpen(w.id)}
+            >
+              <SheetIcon size={20} className="text-accent" />
+              <span className="truncate font-medium">{w.name}</span>
+            </button>
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
