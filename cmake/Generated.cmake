@@ -115,3 +115,20 @@ add_custom_target(varelix_command_table DEPENDS "${VARELIX_COMMANDS_STAMP}")
 add_custom_command(OUTPUT "${VARELIX_WEB_STAMP}" APPEND DEPENDS "${VARELIX_COMMAND_NAMES_TS}")
 list(APPEND VARELIX_GENERATED_SOURCES "${VARELIX_COMMAND_TABLE_CPP}")
 add_dependencies(varelix_generated varelix_command_table)
+
+# ---- the spreadsheet template registry -------------------------------------------
+# src/tabrio/templates/registry.json becomes one constant text in a generated include,
+# written at configure time and rewritten when the registry changes.
+set(VARELIX_TEMPLATE_REGISTRY "${CMAKE_SOURCE_DIR}/src/tabrio/templates/registry.json")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VARELIX_TEMPLATE_REGISTRY}")
+file(READ "${VARELIX_TEMPLATE_REGISTRY}" _vx_registry)
+string(FIND "${_vx_registry}" ")vxjson\"" _vx_registry_clash)
+if(NOT _vx_registry_clash EQUAL -1)
+  message(FATAL_ERROR "the template registry contains the raw-string delimiter )vxjson\"")
+endif()
+file(WRITE "${VARELIX_GENERATED_DIR}/template_registry.inc.new"
+  "// Generated from src/tabrio/templates/registry.json by cmake/Generated.cmake; do not edit.\n"
+  "constexpr std::string_view registry_json = R\"vxjson(${_vx_registry})vxjson\";\n")
+file(COPY_FILE "${VARELIX_GENERATED_DIR}/template_registry.inc.new" "${VARELIX_GENERATED_DIR}/template_registry.inc"
+  ONLY_IF_DIFFERENT)
+file(REMOVE "${VARELIX_GENERATED_DIR}/template_registry.inc.new")

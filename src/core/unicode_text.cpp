@@ -202,4 +202,13 @@ size_t count_characters(std::string_view text) {
     return count;
 }
 
+std::string_view cut_to_bytes(std::string_view text, size_t max_bytes) {
+    if (text.size() <= max_bytes)
+        return text;
+    size_t end = max_bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 } // namespace varelix

@@ -16,6 +16,10 @@ namespace varelix {
 // Unicode scalar values of a valid UTF-8 text (the unit of version labels and audiences).
 [[nodiscard]] size_t count_characters(std::string_view text);
 
+// The longest beginning of a valid UTF-8 text that fits in `max_bytes` and ends on a
+// character boundary (the whole text when it fits).
+[[nodiscard]] std::string_view cut_to_bytes(std::string_view text, size_t max_bytes);
+
 // Both ends trimmed of White_Space characters. Input must be valid UTF-8.
 [[nodiscard]] std::string trim_white_space(std::string_view text);
 // Full Unicode lower-casing (one code point may become several), root locale.

@@ -23,7 +23,6 @@ CommandError scriva_error(ScrivaError error, std::string_view detail) {
     case ScrivaError::DocumentInTrash:
         return CommandError::invalid_input(
             "document dans la corbeille : restaurez-le avant de restaurer une de ses versions");
-    case ScrivaError::SnapshotLabelTooLong: return CommandError::invalid_input("snapshot label too long");
     case ScrivaError::EmptyTitle: return CommandError::invalid_input("title must not be empty");
     case ScrivaError::TitleTooLong:
         return CommandError::invalid_input(fmt::format("title too long (max {})", max_title_bytes));

@@ -17,7 +17,6 @@ enum class ScrivaError {
     UnknownProfile,           // {text}: a stored profile id that is none of the three
     RestoredDocumentVanished, // the row a restore just wrote is gone
     DocumentInTrash,          // restoring a version of a trashed document
-    SnapshotLabelTooLong,
     EmptyTitle,
     TitleTooLong,
     ContentTooLarge, // {size in MiB, rounded up}

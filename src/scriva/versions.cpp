@@ -3,7 +3,6 @@
 
 #include "core/ids.h"
 #include "core/time.h"
-#include "core/unicode_text.h"
 #include "db/sql_text.h"
 #include "scriva/document_rules.h"
 #include "scriva/documents.h"
@@ -35,30 +34,6 @@ constexpr std::string_view restore_into_document_sql =
 
 constexpr std::string_view delete_snapshot_sql =
     "DELETE FROM scriva_document_snapshots WHERE id = :id AND tenant_id = :thex";
-
-constexpr std::string_view rename_snapshot_sql =
-    "UPDATE scriva_document_snapshots\n"
-    "            SET label = :label,\n"
-    "                kind = CASE WHEN :label IS NOT NULL AND kind = 'auto' THEN 'manual' ELSE kind END\n"
-    "          WHERE id = :id AND tenant_id = :thex";
-
-constexpr std::string_view summaries_sql =
-    "SELECT s.document_id,\n"
-    "                SUM(CASE WHEN s.kind <> 'variant' THEN 1 ELSE 0 END),\n"
-    "                SUM(CASE WHEN s.kind = 'manual' THEN 1 ELSE 0 END),\n"
-    "                SUM(CASE WHEN s.kind = 'variant' THEN 1 ELSE 0 END),\n"
-    "                (SELECT m.label\n"
-    "                   FROM scriva_document_snapshots m\n"
-    "                  WHERE m.tenant_id = s.tenant_id\n"
-    "                    AND m.document_id = s.document_id\n"
-    "                    AND m.kind = 'manual'\n"
-    "                    AND m.label IS NOT NULL\n"
-    "                  ORDER BY m.snapshot_at DESC\n"
-    "                  LIMIT 1),\n"
-    "                MAX(s.snapshot_at)\n"
-    "           FROM scriva_document_snapshots s\n"
-    "          WHERE s.tenant_id = :thex\n"
-    "          GROUP BY s.document_id";
 
 // The content a version stores: references in place of large data, in compact form.
 std::string stored_content(std::string const& content_json, std::vector<BlobPair>& pairs) {
@@ -215,15 +190,11 @@ std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, st
                                                   std::optional<std::string> const& label) {
     if (id.empty())
         return std::unexpected(scriva_error(ScrivaError::EmptyId));
-    std::optional<std::string> stored;
-    if (label) {
-        std::string trimmed = trim_white_space(*label);
-        if (count_characters(trimmed) > max_snapshot_label_characters)
-            return std::unexpected(scriva_error(ScrivaError::SnapshotLabelTooLong));
-        if (!trimmed.empty())
-            stored = std::move(trimmed);
-    }
-    auto changed = conn.execute(rename_snapshot_sql, {{":label", stored}, {":id", id}});
+    auto stored = normalised_snapshot_label(label);
+    if (!stored)
+        return std::unexpected(stored.error());
+    static std::string const sql = rename_snapshot_sql("scriva_document_snapshots");
+    auto changed = conn.execute(sql, {{":label", *stored}, {":id", id}});
     if (!changed)
         return std::unexpected(changed.error());
     if (*changed == 0)
@@ -232,7 +203,8 @@ std::expected<void, CommandError> rename_snapshot(db::TenantScopedConn& conn, st
 }
 
 std::expected<std::vector<SnapshotSummary>, CommandError> document_snapshot_summaries(db::TenantScopedConn& conn) {
-    auto rows = conn.query(summaries_sql);
+    static std::string const sql = snapshot_summaries_sql("scriva_document_snapshots", "document_id");
+    auto rows = conn.query(sql);
     if (!rows)
         return std::unexpected(rows.error());
     std::vector<SnapshotSummary> summaries;

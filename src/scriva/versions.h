@@ -22,8 +22,6 @@
 
 namespace varelix::scriva {
 
-inline constexpr size_t max_snapshot_label_characters = 200;
-
 // Copies the document (live or in the trash) as a new version; large "data:" strings of a
 // content that parses as JSON become references and the content is stored in compact form;
 // a content that does not parse is stored as it is. Every call adds a version.

@@ -8,6 +8,7 @@
 #include "tabrio/rules.h"
 #include "tabrio/sheets.h"
 #include "tabrio/tabrio_error.h"
+#include "tabrio/joined_transaction.h"
 
 namespace varelix::tabrio {
 
@@ -83,7 +84,7 @@ std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn
         return std::unexpected(ok.error());
 
     auto now = now_ms();
-    auto transaction = conn.transaction();
+    auto transaction = JoinedTransaction::open(conn);
     if (!transaction)
         return db_failure(transaction);
     auto writer = CellWriter::prepare(conn);

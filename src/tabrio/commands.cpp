@@ -5,6 +5,7 @@
 #include "ipc/tenant_job.h"
 #include "tabrio/cell_metadata.h"
 #include "tabrio/cells.h"
+#include "tabrio/duplicate.h"
 #include "tabrio/named_ranges.h"
 #include "tabrio/settings.h"
 #include "tabrio/sheets.h"
@@ -62,6 +63,22 @@ Reply cmd_tabrio_delete_spreadsheet(CommandContext& ctx, Args const& args) {
         return error_reply(id.error());
     return tenant_job(
         ctx, [id = std::move(*id)](TenantScopedConn& conn) { return reply_of(tabrio_delete_spreadsheet(conn, id)); });
+}
+
+Reply cmd_tabrio_duplicate_spreadsheet(CommandContext& ctx, Args const& args) {
+    auto id = args.text("id");
+    if (!id)
+        return error_reply(id.error());
+    auto name = args.text("name");
+    if (!name)
+        return error_reply(name.error());
+    auto request_id = args.optional_text("requestId");
+    if (!request_id)
+        return error_reply(request_id.error());
+    return memoised_tenant_job(ctx, std::move(*request_id),
+                               [id = std::move(*id), name = std::move(*name)](TenantScopedConn& conn) {
+                                   return reply_of(tabrio_duplicate_spreadsheet(conn, id, name), spreadsheet_json);
+                               });
 }
 
 Reply cmd_tabrio_create_sheet(CommandContext& ctx, Args const& args) {

@@ -46,6 +46,9 @@ constexpr OwnerStatements spreadsheet_statements{
     TabrioError::SpreadsheetNotFound,
 };
 
+constexpr std::string_view delete_all_spreadsheet_settings_sql =
+    "DELETE FROM tabrio_spreadsheet_settings WHERE tenant_id = :thex AND spreadsheet_id = :owner_id";
+
 OwnerStatements const& statements_of(SettingOwner owner) {
     switch (owner) {
     case SettingOwner::Sheet: return sheet_statements;
@@ -102,6 +105,20 @@ std::expected<void, CommandError> tabrio_delete_setting(db::TenantScopedConn& co
     auto deleted = run_write(conn, sql.remove, {{":owner_id", owner_id}, {":key", key}});
     if (!deleted)
         return std::unexpected(deleted.error());
+    return {};
+}
+
+std::expected<void, CommandError> replace_spreadsheet_settings(db::TenantScopedConn& conn,
+                                                               std::string_view spreadsheet_id,
+                                                               std::vector<SheetSetting> const& settings) {
+    auto cleared = run_write(conn, delete_all_spreadsheet_settings_sql, {{":owner_id", spreadsheet_id}});
+    if (!cleared)
+        return std::unexpected(cleared.error());
+    for (auto const& setting : settings)
+        if (auto written = tabrio_set_setting(conn, SettingOwner::Spreadsheet, spreadsheet_id, setting.key,
+                                              setting.value_json);
+            !written)
+            return written;
     return {};
 }
 

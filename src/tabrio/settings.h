@@ -29,4 +29,11 @@ enum class SettingOwner { Sheet, Spreadsheet };
 [[nodiscard]] std::expected<void, CommandError> tabrio_delete_setting(db::TenantScopedConn& conn, SettingOwner owner,
                                                                       std::string_view owner_id, std::string_view key);
 
+// Leaves the workbook with exactly these settings: every current one deleted, then each
+// written in order through tabrio_set_setting (checks included); the first refusal ends
+// the work. Opens no transaction: the caller's makes it all or nothing.
+[[nodiscard]] std::expected<void, CommandError> replace_spreadsheet_settings(db::TenantScopedConn& conn,
+                                                                             std::string_view spreadsheet_id,
+                                                                             std::vector<SheetSetting> const& settings);
+
 } // namespace varelix::tabrio

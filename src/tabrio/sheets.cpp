@@ -7,6 +7,7 @@
 #include "tabrio/queries.h"
 #include "tabrio/rules.h"
 #include "tabrio/tabrio_error.h"
+#include "tabrio/joined_transaction.h"
 
 namespace varelix::tabrio {
 
@@ -170,7 +171,7 @@ std::expected<Sheet, CommandError> tabrio_rename_sheet(db::TenantScopedConn& con
 std::expected<void, CommandError> tabrio_delete_sheet(db::TenantScopedConn& conn, std::string_view sheet_id) {
     // Immediate: the write lock is held from the count on, so a concurrent delete waits and
     // then sees this one's result.
-    auto transaction = conn.transaction(db::TransactionKind::Immediate);
+    auto transaction = JoinedTransaction::open(conn, db::TransactionKind::Immediate);
     if (!transaction)
         return db_failure(transaction);
     auto sheet = tabrio_get_sheet(conn, sheet_id);

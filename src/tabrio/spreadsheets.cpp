@@ -8,6 +8,7 @@
 #include "tabrio/rules.h"
 #include "tabrio/sheets.h"
 #include "tabrio/tabrio_error.h"
+#include "tabrio/joined_transaction.h"
 
 namespace varelix::tabrio {
 
@@ -52,7 +53,7 @@ std::expected<Spreadsheet, CommandError> tabrio_create_spreadsheet(db::TenantSco
     spreadsheet.created_at = spreadsheet.updated_at = now_ms();
 
     // A workbook must never exist without a sheet: both rows commit together or not at all.
-    auto transaction = conn.transaction();
+    auto transaction = JoinedTransaction::open(conn);
     if (!transaction)
         return db_failure(transaction);
     auto workbook = run_write(conn, insert_spreadsheet_sql,

@@ -51,6 +51,20 @@ std::string_view tabrio_error_text(TabrioError error) {
     case TabrioError::SpreadsheetNotFound: return "spreadsheet {}";
     case TabrioError::SetCellMiss: return "set_cell post-upsert miss";
     case TabrioError::SheetVanished: return "sheet vanished during structural change";
+    case TabrioError::EmptySnapshotId: return "empty snapshot_id";
+    case TabrioError::SnapshotNotFound: return "snapshot {}";
+    case TabrioError::SnapshotPayloadUnreadable: return "parse snapshot payload: {}";
+    case TabrioError::DuplicateNameEmpty: return "spreadsheet name must not be empty";
+    case TabrioError::SourceHasNoSheets: return "spreadsheet has no sheets";
+    case TabrioError::AutoSheetMissing: return "auto sheet not created";
+    case TabrioError::VanishedAfterDuplication: return "spreadsheet vanished after duplication";
+    case TabrioError::TemplateNotFound: return "template {}";
+    case TabrioError::TemplateHasNoSheets: return "template has no sheets";
+    case TabrioError::TemplateNameEmpty: return "spreadsheet_name must not be empty";
+    case TabrioError::TemplateCellAddress: return "template '{}' sheet '{}': invalid cell address '{}'";
+    case TabrioError::TemplateMetadataAddress: return "template '{}' sheet '{}': invalid metadata address '{}'";
+    case TabrioError::VanishedAfterCreation: return "spreadsheet vanished after creation";
+    case TabrioError::TemplateRegistryUnreadable: return "template registry unreadable: {}";
     }
     std::unreachable();
 }
@@ -58,9 +72,20 @@ std::string_view tabrio_error_text(TabrioError error) {
 CommandError::Kind tabrio_error_kind(TabrioError error) {
     switch (error) {
     case TabrioError::SheetNotFound:
-    case TabrioError::SpreadsheetNotFound: return CommandError::Kind::NotFound;
+    case TabrioError::SpreadsheetNotFound:
+    case TabrioError::SnapshotNotFound:
+    case TabrioError::TemplateNotFound: return CommandError::Kind::NotFound;
     case TabrioError::SetCellMiss:
-    case TabrioError::SheetVanished: return CommandError::Kind::Internal;
+    case TabrioError::SheetVanished:
+    case TabrioError::SnapshotPayloadUnreadable:
+    case TabrioError::SourceHasNoSheets:
+    case TabrioError::AutoSheetMissing:
+    case TabrioError::VanishedAfterDuplication:
+    case TabrioError::TemplateHasNoSheets:
+    case TabrioError::TemplateCellAddress:
+    case TabrioError::TemplateMetadataAddress:
+    case TabrioError::VanishedAfterCreation:
+    case TabrioError::TemplateRegistryUnreadable: return CommandError::Kind::Internal;
     default: return CommandError::Kind::InvalidInput;
     }
 }

@@ -57,6 +57,20 @@ enum class TabrioError {
     SpreadsheetNotFound,
     SetCellMiss,
     SheetVanished,
+    EmptySnapshotId,
+    SnapshotNotFound,
+    SnapshotPayloadUnreadable,
+    DuplicateNameEmpty,
+    SourceHasNoSheets,
+    AutoSheetMissing,
+    VanishedAfterDuplication,
+    TemplateNotFound,
+    TemplateHasNoSheets,
+    TemplateNameEmpty,
+    TemplateCellAddress,
+    TemplateMetadataAddress,
+    VanishedAfterCreation,
+    TemplateRegistryUnreadable,
 };
 
 // The format text of each error; one switch, no default.

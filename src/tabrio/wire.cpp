@@ -6,76 +6,6 @@
 
 namespace varelix::tabrio {
 
-nlohmann::ordered_json spreadsheet_json(Spreadsheet const& s) {
-    nlohmann::ordered_json out;
-    out["id"] = s.id;
-    out["name"] = s.name;
-    out["description"] = or_null(s.description);
-    out["created_at"] = s.created_at;
-    out["updated_at"] = s.updated_at;
-    out["last_opened_at"] = or_null(s.last_opened_at);
-    out["active_sheet_id"] = or_null(s.active_sheet_id);
-    return out;
-}
-
-nlohmann::ordered_json sheet_json(Sheet const& s) {
-    nlohmann::ordered_json out;
-    out["id"] = s.id;
-    out["spreadsheet_id"] = s.spreadsheet_id;
-    out["name"] = s.name;
-    out["order_index"] = s.order_index;
-    out["row_count"] = s.row_count;
-    out["col_count"] = s.col_count;
-    out["color_id"] = or_null(s.color_id);
-    out["color_hex"] = or_null(s.color_hex);
-    out["created_at"] = s.created_at;
-    out["updated_at"] = s.updated_at;
-    return out;
-}
-
-nlohmann::ordered_json spreadsheet_with_sheets_json(SpreadsheetWithSheets const& found) {
-    nlohmann::ordered_json out;
-    out["spreadsheet"] = spreadsheet_json(found.spreadsheet);
-    out["sheets"] = json_array(found.sheets, &sheet_json);
-    return out;
-}
-
-nlohmann::ordered_json cell_json(Cell const& c) {
-    nlohmann::ordered_json out;
-    out["sheet_id"] = c.sheet_id;
-    out["row"] = c.row;
-    out["col"] = c.col;
-    out["value"] = or_null(c.value);
-    out["formatted_value"] = or_null(c.formatted_value);
-    out["data_type"] = c.data_type;
-    out["created_at"] = c.created_at;
-    out["updated_at"] = c.updated_at;
-    return out;
-}
-
-nlohmann::ordered_json cell_metadata_json(CellMetadata const& m) {
-    nlohmann::ordered_json out;
-    out["sheet_id"] = m.sheet_id;
-    out["row"] = m.row;
-    out["col"] = m.col;
-    out["color_id"] = or_null(m.color_id);
-    out["bg_color_id"] = or_null(m.bg_color_id);
-    out["color_hex"] = or_null(m.color_hex);
-    out["bg_color_hex"] = or_null(m.bg_color_hex);
-    out["font_weight"] = or_null(m.font_weight);
-    out["font_style"] = or_null(m.font_style);
-    out["text_align"] = or_null(m.text_align);
-    out["number_format"] = or_null(m.number_format);
-    return out;
-}
-
-nlohmann::ordered_json sheet_setting_json(SheetSetting const& s) {
-    nlohmann::ordered_json out;
-    out["key"] = s.key;
-    out["value_json"] = s.value_json;
-    return out;
-}
-
 nlohmann::ordered_json named_range_json(NamedRange const& r) {
     nlohmann::ordered_json out;
     out["id"] = r.id;
@@ -97,34 +27,16 @@ nlohmann::ordered_json structural_change_result_json(StructuralChangeResult cons
     return out;
 }
 
-namespace {
-
-nlohmann::ordered_json snapshot_sheet_setting_json(SnapshotSheetSetting const& setting) {
+nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot const& s) {
     nlohmann::ordered_json out;
-    out["sheet_id"] = setting.sheet_id;
-    out["key"] = setting.key;
-    out["value_json"] = setting.value_json;
+    out["id"] = s.id;
+    out["spreadsheet_id"] = s.spreadsheet_id;
+    out["name"] = s.name;
+    out["payload_json"] = s.payload_json;
+    out["label"] = or_null(s.label);
+    out["snapshot_at"] = s.snapshot_at;
+    out["kind"] = s.kind;
     return out;
-}
-
-} // namespace
-
-std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload) {
-    nlohmann::ordered_json out;
-    out["spreadsheet"] = spreadsheet_json(payload.spreadsheet);
-    out["sheets"] = json_array(payload.sheets, &sheet_json);
-    out["cells"] = json_array(payload.cells, &cell_json);
-    if (payload.cell_metadata)
-        out["cell_metadata"] = json_array(*payload.cell_metadata, &cell_metadata_json);
-    if (payload.sheet_settings)
-        out["sheet_settings"] = json_array(*payload.sheet_settings, &snapshot_sheet_setting_json);
-    if (payload.spreadsheet_settings)
-        out["spreadsheet_settings"] = json_array(*payload.spreadsheet_settings, &sheet_setting_json);
-    try {
-        return out.dump();
-    } catch (nlohmann::json::exception const& error) {
-        return std::unexpected(CommandError::internal(std::string("serialize snapshot: ") + error.what()));
-    }
 }
 
 namespace {
@@ -389,6 +301,25 @@ std::expected<NamedRangePatch, ArgError> read_named_range_patch(Args const& args
         return fail_with<NamedRangePatch>(description.error());
     patch.description = std::move(*description);
     return patch;
+}
+
+std::expected<SpreadsheetSnapshotInput, ArgError> read_snapshot_input(Args const& args, std::string_view key) {
+    auto value = args.value(key);
+    if (!value)
+        return std::unexpected(value.error());
+    auto record = RecordReader::open(args, key, *value, "SpreadsheetSnapshotInput");
+    if (!record)
+        return std::unexpected(record.error());
+    auto spreadsheet_id = record->text("spreadsheet_id");
+    if (!spreadsheet_id)
+        return std::unexpected(spreadsheet_id.error());
+    auto label = record->optional_text("label");
+    if (!label)
+        return std::unexpected(label.error());
+    auto kind = record->optional_text("kind");
+    if (!kind)
+        return std::unexpected(kind.error());
+    return SpreadsheetSnapshotInput{std::move(*spreadsheet_id), std::move(*label), std::move(*kind)};
 }
 
 } // namespace varelix::tabrio

@@ -5,9 +5,11 @@
 
 #include "ipc/args.h"
 #include "tabrio/named_ranges.h"
+#include "tabrio/record_json.h"
 #include "tabrio/records.h"
 #include "tabrio/spreadsheets.h"
 #include "tabrio/structural_change.h"
+#include "tabrio/versions/versions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,28 +21,9 @@
 
 namespace varelix::tabrio {
 
-[[nodiscard]] nlohmann::ordered_json spreadsheet_json(Spreadsheet const& spreadsheet);
-[[nodiscard]] nlohmann::ordered_json sheet_json(Sheet const& sheet);
-[[nodiscard]] nlohmann::ordered_json spreadsheet_with_sheets_json(SpreadsheetWithSheets const& found);
-[[nodiscard]] nlohmann::ordered_json cell_json(Cell const& cell);
-[[nodiscard]] nlohmann::ordered_json cell_metadata_json(CellMetadata const& metadata);
-[[nodiscard]] nlohmann::ordered_json sheet_setting_json(SheetSetting const& setting);
 [[nodiscard]] nlohmann::ordered_json named_range_json(NamedRange const& range);
 [[nodiscard]] nlohmann::ordered_json structural_change_result_json(StructuralChangeResult const& result);
-
-// The version payload as one compact JSON text: spreadsheet, sheets, cells, then each of
-// cell_metadata, sheet_settings and spreadsheet_settings only when present ([] when empty).
-// Internal "serialize snapshot: {}" when the writer fails.
-[[nodiscard]] std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload);
-
-template <typename T>
-[[nodiscard]] nlohmann::ordered_json json_array(std::vector<T> const& items,
-                                                nlohmann::ordered_json (*write)(T const&)) {
-    auto out = nlohmann::ordered_json::array();
-    for (auto const& item : items)
-        out.push_back(write(item));
-    return out;
-}
+[[nodiscard]] nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot const& snapshot);
 
 // Argument records; failures are the dispatcher's invalid-args texts for `key`.
 [[nodiscard]] std::expected<SpreadsheetInput, ArgError> read_spreadsheet_input(Args const& args, std::string_view key);
@@ -54,6 +37,8 @@ template <typename T>
 [[nodiscard]] std::expected<StructuralChangeInput, ArgError> read_structural_change_input(Args const& args,
                                                                                           std::string_view key);
 [[nodiscard]] std::expected<NamedRangeInput, ArgError> read_named_range_input(Args const& args, std::string_view key);
+[[nodiscard]] std::expected<SpreadsheetSnapshotInput, ArgError> read_snapshot_input(Args const& args,
+                                                                                  std::string_view key);
 [[nodiscard]] std::expected<NamedRangePatch, ArgError> read_named_range_patch(Args const& args, std::string_view key);
 
 } // namespace varelix::tabrio

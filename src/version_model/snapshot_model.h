@@ -40,6 +40,22 @@ struct SnapshotSummary {
     bool operator==(SnapshotSummary const&) const = default;
 };
 
+inline constexpr size_t max_snapshot_label_characters = 200;
+
+// A label as a rename stores it: trimmed of white space, nothing when absent or blank;
+// InvalidInput "snapshot label too long" beyond 200 characters (Unicode scalar values).
+[[nodiscard]] std::expected<std::optional<std::string>, CommandError> normalised_snapshot_label(
+    std::optional<std::string> const& label);
+
+// The summary query over one module's versions table: one row per owner of the session's
+// tenant (`:thex`), in the column order map_snapshot_summary_row reads. Both names are the
+// module's own identifiers, never outside input.
+[[nodiscard]] std::string snapshot_summaries_sql(std::string_view table, std::string_view owner_column);
+
+// The renaming rule in one statement (`:label`, `:id`, `:thex`): the label is set or
+// cleared, and a label given to an automatic version makes it a milestone.
+[[nodiscard]] std::string rename_snapshot_sql(std::string_view table);
+
 // Six columns: owner id, the three counts, the label (or NULL), the newest time. Any other
 // storage class is the database layer's error.
 [[nodiscard]] std::expected<SnapshotSummary, AppError> map_snapshot_summary_row(db::Row const& row);

@@ -1,6 +1,7 @@
 // What a whole-workbook version is built from: the formatting and settings of every sheet
 // gathered in sheet order, and the payload's JSON text with its optional lists.
 #include "tabrio/sheets.h"
+#include "tabrio/versions/snapshot_payload.h"
 #include "tabrio/wire.h"
 #include "tabrio/workbook_extras.h"
 #include "tabrio_factory.h"

@@ -1,0 +1,221 @@
+from lib import *
+
+def suivi_de_projet():
+    p = Sheet("Planning", 5)
+    p.title("A1", "Suivi de projet")
+    p.put("A2", "Début du projet"); p.put("B2", "=DATE(2026,1,5)"); p.fmt("B2", number_format="date")
+    p.put("D2", "Avancement global"); p.put("E2", "=IFERROR(SUMPRODUCT(D5:D10,F5:F10)/SUM(D5:D10),0)")
+    p.fmt("E2", number_format="percent", font_weight="bold")
+    p.header(3, 0, ["Tâche", "Responsable", "Début", "Durée (j)", "Fin", "Avancement", "Statut"])
+    weeks = 8
+    for w in range(weeks):
+        a = addr(3, 7 + w)
+        p.put(a, "=$B$2" if w == 0 else f"={addr(3, 6 + w)}+7")
+        p.fmt(a, number_format="date", font_weight="bold", bg_color_hex=HEAD_BG, color_hex=HEAD_FG)
+    tasks = [("Cadrage", "Alice", 0, 5, 1.0), ("Maquettes", "Bruno", 5, 10, 0.8), ("Développement", "Chloé", 10, 20, 0.4),
+             ("Recette", "Alice", 30, 8, 0.0), ("Formation", "Bruno", 36, 4, 0.0), ("Mise en service", "Chloé", 40, 2, 0.0)]
+    for i, (name, who, offset, days, done) in enumerate(tasks):
+        r = 4 + i
+        n = r + 1
+        p.row(r, 0, [name, who, f"=WORKDAY($B$2,{offset})", days, f"=WORKDAY(C{n},D{n})", done,
+                     f'=IF(F{n}>=1,"Terminé",IF(TODAY()>E{n},"En retard",IF(TODAY()>=C{n},"En cours","À venir")))'])
+        p.fmt(f"C{n}", number_format="date"); p.fmt(f"E{n}", number_format="date"); p.fmt(f"F{n}", number_format="percent")
+        for w in range(weeks):
+            h = col_letters(7 + w)
+            p.put(f"{h}{n}", f"=IF(AND({h}$4+6>=$C{n},{h}$4<=$E{n}),1,0)")
+    p.put("A12", "Jalons"); p.fmt("A12", font_weight="bold")
+    p.put("A13", "Tâches en retard"); p.put("B13", '=COUNTIF(G5:G10,"En retard")')
+    p.put("A14", "Tâches terminées"); p.put("B14", '=COUNTIF(G5:G10,"Terminé")')
+    p.put("A15", "Fin prévue"); p.put("B15", "=MAX(E5:E10)"); p.fmt("B15", number_format="date")
+    p.put("A16", "À surveiller"); p.put("B16", '=IFERROR(TEXTJOIN(", ",TRUE,FILTER(A5:A10,G5:G10="En retard")),"Rien à signaler")')
+    p.set("cond_format", [
+        {"id": "gantt", "range": {"r1": 4, "r2": 9, "c1": 7, "c2": 14}, "op": "eq", "threshold": 1, "bgColor": "#4F81BD", "fgColor": "#4F81BD"},
+        {"id": "retard", "range": {"r1": 4, "r2": 9, "c1": 6, "c2": 6}, "op": "eq", "threshold": "En retard", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
+    p.set("frozen", {"rows": 4, "cols": 1})
+    p.set("layout", {"colWidths": {"0": 160, "1": 110, "6": 100}, "rowHeights": {}})
+    p.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 3}])
+    p.set("comments", {"3,5": "Part de la tâche déjà réalisée (0 à 100 %)."})
+    p.set("validation", [{"id": "avancement", "range": {"r1": 4, "r2": 9, "c1": 5, "c2": 5}, "type": "number", "mode": "reject", "min": 0, "max": 1}])
+
+    b = Sheet("Budget", 3)
+    b.title("A1", "Budget par personne")
+    b.header(2, 0, ["Personne", "Jours prévus", "Taux jour", "Coût"])
+    for i, (who, rate) in enumerate([("Alice", 550), ("Bruno", 480), ("Chloé", 620)]):
+        n = 4 + i
+        b.row(n - 1, 0, [who, f"=SUMIF(Planning!$B$5:$B$10,A{n},Planning!$D$5:$D$10)", rate, f"=B{n}*C{n}*$B$10"])
+        b.fmt(f"C{n}", number_format="currency"); b.fmt(f"D{n}", number_format="currency")
+    b.put("A7", "Total"); b.put("B7", "=SUM(B4:B6)"); b.put("D7", "=SUM(D4:D6)")
+    b.fmt("A7", font_weight="bold"); b.fmt("D7", number_format="currency", font_weight="bold")
+    b.put("A9", "Scénario"); b.put("B9", "Réaliste")
+    b.put("A10", "Coefficient"); b.put("B10", 1.0)
+    b.put("A11", "Budget alloué"); b.put("B11", 45000); b.fmt("B11", number_format="currency")
+    b.put("A12", "Écart"); b.put("B12", "=B11-D7"); b.fmt("B12", number_format="currency")
+    b.set("scenarios", {"inputs": ["B10"], "outputs": ["D7", "B12"], "scenarios": [
+        {"id": "optimiste", "name": "Optimiste", "values": {"B10": 0.9}},
+        {"id": "realiste", "name": "Réaliste", "values": {"B10": 1.0}},
+        {"id": "pessimiste", "name": "Pessimiste", "values": {"B10": 1.25}}]})
+    b.set("number_styles", {"3,3": {"decimals": 0, "thousands": True}, "6,3": {"decimals": 0, "thousands": True}})
+
+    c = chart_sheet("Charge", 7, chart("bar", "{{sheet:0}}", "B4:D10", "B", [{"column": "D", "label": "Jours prévus"}],
+                                        "Jours prévus par personne"))
+    script = """# Risque de retard : simulation de Monte-Carlo sur le planning.
+# Chaque durée varie de -10 % à +40 % ; on compte les tirages qui finissent après la date prévue.
+import random
+
+durees = [5, 10, 20, 8, 4, 2]  # colonne « Durée (j) » de la feuille Planning
+prevu = sum(durees)
+tirages = 10000
+retards = 0
+for _ in range(tirages):
+    total = sum(d * random.uniform(0.9, 1.4) for d in durees)
+    if total > prevu:
+        retards += 1
+print(f"Probabilité de dépasser {prevu} jours ouvrés : {retards / tirages:.0%}")
+"""
+    return template("suivi-de-projet", "Suivi de projet (Gantt)", "Project tracker (Gantt)",
+                    "Diagramme de Gantt calculé par formules (retards en rouge, jalons), budget par personne relié aux jours prévus, trois scénarios et une liste de surveillance automatique.",
+                    "A Gantt chart drawn by formulas (delays in red, milestones), a budget tied to each person's days, three scenarios and an automatic watch list.",
+                    "productivity", "GanttChart", [p, b, c], featured=True, script=script)
+
+def budget_personnel():
+    b = Sheet("Budget", 5)
+    b.title("A1", "Budget du mois")
+    b.header(2, 0, ["Revenus", "Montant"])
+    b.row(3, 0, ["Salaire", 2450]); b.row(4, 0, ["Autres revenus", 150])
+    b.put("A6", "Total revenus"); b.put("B6", "=SUM(B4:B5)"); b.fmt("A6", font_weight="bold")
+    b.header(7, 0, ["Catégorie", "Budget", "Dépensé", "Jauge", "État"])
+    cats = [("Logement", 850), ("Alimentation", 420), ("Transport", 160), ("Loisirs", 150), ("Santé", 60), ("Divers", 100)]
+    for i, (cat, budget) in enumerate(cats):
+        n = 9 + i
+        b.row(n - 1, 0, [cat, budget, f"=SUMIF({q('Opérations')}!$C$2:$C$40,A{n},{q('Opérations')}!$D$2:$D$40)",
+                         f"=IFERROR(C{n}/B{n},0)", f'=IF(D{n}>1,"Dépassé",IF(D{n}>0.8,"Attention","OK"))'])
+        for col in "BC":
+            b.fmt(f"{col}{n}", number_format="currency")
+        b.fmt(f"D{n}", number_format="percent")
+    last = 8 + len(cats)
+    b.put(f"A{last + 1}", "Total dépenses"); b.put(f"C{last + 1}", f"=SUM(C9:C{last})"); b.fmt(f"C{last + 1}", number_format="currency", font_weight="bold")
+    b.put(f"A{last + 2}", "Reste à vivre"); b.put(f"C{last + 2}", f"=B6-C{last + 1}"); b.fmt(f"C{last + 2}", number_format="currency", font_weight="bold")
+    b.put(f"A{last + 3}", "Taux d'épargne"); b.put(f"C{last + 3}", f"=IFERROR(C{last + 2}/B6,0)"); b.fmt(f"C{last + 3}", number_format="percent")
+    b.header(last + 4, 0, ["Top 5 des dépenses", "Montant"])
+    for k in range(1, 6):
+        r = last + 5 + k
+        b.put(f"B{r}", f"=LARGE({q('Opérations')}!$D$2:$D$40,{k})")
+        b.put(f"A{r}", f"=INDEX({q('Opérations')}!$B$2:$B$40,MATCH(B{r},{q('Opérations')}!$D$2:$D$40,0))")
+        b.fmt(f"B{r}", number_format="currency")
+    b.set("cond_format", [
+        {"id": "jauge", "range": {"r1": 8, "r2": last - 1, "c1": 3, "c2": 3}, "op": "data_bar", "barColor": "#70AD47"},
+        {"id": "attention", "range": {"r1": 8, "r2": last - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Attention", "bgColor": "#FFE699", "fgColor": "#7F6000"},
+        {"id": "depasse", "range": {"r1": 8, "r2": last - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Dépassé", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
+    b.set("layout", {"colWidths": {"0": 170}, "rowHeights": {}})
+    floating_chart(b, chart("donut", "{{sheet:0}}", f"A8:C{last}", "A", [{"column": "C", "label": "Dépensé"}], "Répartition des dépenses"), 2, 6)
+
+    o = Sheet("Opérations", 6)
+    o.header(0, 0, ["Date", "Libellé", "Catégorie", "Montant", "Pointé"])
+    ops = [(1, "Loyer", "Logement", 850), (2, "Supermarché", "Alimentation", 96.4), (3, "Pass navigo", "Transport", 86.4),
+           (5, "Cinéma", "Loisirs", 24), (6, "Pharmacie", "Santé", 18.5), (8, "Marché", "Alimentation", 42.1),
+           (11, "Librairie", "Loisirs", 31.9), (14, "Essence", "Transport", 55), (16, "Supermarché", "Alimentation", 118.7),
+           (20, "Cadeau", "Divers", 45), (23, "Restaurant", "Loisirs", 58), (27, "Boulangerie", "Alimentation", 23.6)]
+    for i, (day, label, cat, amount) in enumerate(ops):
+        n = i + 2
+        o.row(n - 1, 0, [f"=DATE(2026,3,{day})", label, cat, amount, i < 8])
+        o.fmt(f"A{n}", number_format="date"); o.fmt(f"D{n}", number_format="currency")
+    o.put("C15", "Total"); o.put("D15", "=SUM(D2:D13)"); o.fmt("D15", number_format="currency", font_weight="bold")
+    o.put("C16", "Pointé"); o.put("D16", "=SUMIF(E2:E13,TRUE,D2:D13)"); o.fmt("D16", number_format="currency")
+    o.set("checkboxes", {f"{r},4": True for r in range(1, 13)})
+    o.set("filter", {"range": {"r1": 0, "r2": 12, "c1": 0, "c2": 4}, "columns": {}})
+    o.set("validation", [{"id": "categories", "range": {"r1": 1, "r2": 39, "c1": 2, "c2": 2}, "type": "list", "mode": "warn",
+                          "values": [c for c, _ in cats]}])
+    o.set("frozen", {"rows": 1, "cols": 0})
+    return template("budget-personnel", "Budget du mois", "Monthly budget",
+                    "Reste à vivre et épargne, une jauge par catégorie qui passe à l'orange puis au rouge, les cinq plus grosses dépenses et un anneau de répartition ; les opérations se pointent d'une case à cocher.",
+                    "Money left to live on and savings, a gauge per category turning amber then red, the five biggest expenses and a donut of the breakdown; operations are ticked off with check boxes.",
+                    "finance", "PiggyBank", [b, o], featured=True)
+
+def facture():
+    f = Sheet("Facture", 6)
+    f.title("A1", "FACTURE", 20)
+    f.put("A3", "Numéro"); f.put("B3", "F-2026-014")
+    f.put("A4", "Date"); f.put("B4", "=DATE(2026,3,2)"); f.fmt("B4", number_format="date")
+    f.put("A5", "Échéance"); f.put("B5", f"=B4+{q('Paramètres')}!B6"); f.fmt("B5", number_format="date")
+    f.put("A6", "Statut"); f.put("B6", '=IF(B22>=B21,"Réglée",IF(TODAY()>B5,"En retard","À régler"))')
+    f.put("D3", f"={q('Paramètres')}!B2"); f.put("D4", f"={q('Paramètres')}!B3"); f.put("D5", f"={q('Paramètres')}!B4")
+    f.header(7, 0, ["Désignation", "Qté", "PU HT", "Remise", "TVA", "Total HT"])
+    lines = [("Audit de l'existant", 2, 650, 0, 0.2), ("Atelier de conception", 3, 480, 0.1, 0.2),
+             ("Formation des équipes", 1, 900, 0, 0.2), ("Ouvrage de référence", 4, 32, 0, 0.055)]
+    for i, (label, qty, price, disc, vat) in enumerate(lines):
+        n = 9 + i
+        f.row(n - 1, 0, [label, qty, price, disc, vat, f"=ROUND(B{n}*C{n}*(1-D{n}),2)"])
+        f.fmt(f"C{n}", number_format="currency"); f.fmt(f"D{n}", number_format="percent"); f.fmt(f"E{n}", number_format="percent"); f.fmt(f"F{n}", number_format="currency")
+    f.put("E15", "Total HT"); f.put("F15", "=SUM(F9:F12)")
+    f.put("E16", "TVA 20 %"); f.put("F16", "=ROUND(SUMIF(E9:E12,0.2,F9:F12)*0.2,2)")
+    f.put("E17", "TVA 5,5 %"); f.put("F17", "=ROUND(SUMIF(E9:E12,0.055,F9:F12)*0.055,2)")
+    f.put("E18", "Total TTC"); f.put("F18", "=F15+F16+F17")
+    for r in range(15, 19):
+        f.fmt(f"F{r}", number_format="currency"); f.fmt(f"E{r}", font_weight="bold", text_align="right")
+    f.put("A21", "Net à payer"); f.put("B21", "=F18")
+    f.put("A22", "Acompte versé"); f.put("B22", 500)
+    f.put("A23", "Reste dû"); f.put("B23", "=B21-B22")
+    for r in (21, 22, 23):
+        f.fmt(f"B{r}", number_format="currency")
+    f.fmt("A23", font_weight="bold"); f.fmt("B23", font_weight="bold")
+    f.put("A25", "Montant en lettres")
+    f.put("B25", f'=VLOOKUP(INT(B23/1000),{q("Paramètres")}!$D$2:$E$21,2,FALSE)&" mille "&VLOOKUP(MOD(INT(B23/100),10),{q("Paramètres")}!$D$2:$E$21,2,FALSE)&" cent(s) et "&INT(MOD(B23,100))&" euros"')
+    f.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 2}, {"r1": 24, "r2": 24, "c1": 1, "c2": 5}])
+    f.set("borders", {f"{r},{c}": {"top": {"style": "thin", "color": "#808080"}, "bottom": {"style": "thin", "color": "#808080"}}
+                      for r in range(8, 12) for c in range(6)})
+    f.set("layout", {"colWidths": {"0": 200, "5": 110}, "rowHeights": {"0": 36}})
+    p = Sheet("Paramètres", 7)
+    p.header(0, 0, ["Émetteur", ""])
+    p.row(1, 0, ["Raison sociale", "Atelier Lumen SARL"]); p.row(2, 0, ["Adresse", "12 rue des Tanneurs, 69002 Lyon"])
+    p.row(3, 0, ["SIRET", "812 345 678 00019"]); p.row(4, 0, ["IBAN", "FR76 3000 4000 0500 0012 3456 789"])
+    p.row(5, 0, ["Délai de paiement (jours)", 30])
+    words = ["zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze", "douze",
+             "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"]
+    p.header(0, 3, ["Nombre", "En lettres"])
+    for i, w in enumerate(words):
+        p.row(1 + i, 3, [i, w])
+    return template("facture", "Facture", "Invoice",
+                    "Facture prête à imprimer : remises par ligne, TVA totalisée taux par taux, acompte, reste dû en lettres, échéance et statut de retard ; la seconde feuille porte les coordonnées de l'émetteur.",
+                    "A print-ready invoice: per-line discounts, VAT totalled rate by rate, deposit, amount due in words, due date and overdue status; the second sheet holds the issuer's details.",
+                    "business", "ReceiptText", [f, p], featured=True)
+
+def planificateur_voyage():
+    v = Sheet("Voyage", 8)
+    v.title("A1", "Voyage à Lisbonne")
+    v.put("A2", "Départ"); v.put("B2", "=DATE(2026,7,12)"); v.fmt("B2", number_format="date")
+    v.put("A3", "Jours restants"); v.put("B3", "=MAX(0,B2-TODAY())")
+    v.header(4, 0, ["Jour", "Date", "Programme"])
+    plan = ["Arrivée, quartier de l'Alfama", "Belém et le monastère", "Sintra", "Océanarium et Parc des Nations", "Retour"]
+    for i, item in enumerate(plan):
+        n = 6 + i
+        v.row(n - 1, 0, [i + 1, f"=$B$2+A{n}-1", item]); v.fmt(f"B{n}", number_format="date")
+    v.header(11, 0, ["Poste", "Prévu", "Réel", "Écart"])
+    posts = [("Transport", 320), ("Hébergement", 540), ("Repas", 300), ("Visites", 120)]
+    for i, (post, planned) in enumerate(posts):
+        n = 13 + i
+        v.row(n - 1, 0, [post, planned, f"=SUMIF({q('Dépenses')}!$B$2:$B$20,A{n},{q('Dépenses')}!$F$2:$F$20)", f"=B{n}-C{n}"])
+        for col in "BCD":
+            v.fmt(f"{col}{n}", number_format="currency")
+    v.put("A17", "Total"); v.put("B17", "=SUM(B13:B16)"); v.put("C17", "=SUM(C13:C16)"); v.put("D17", "=B17-C17")
+    v.header(18, 0, ["À emporter", "Prêt"])
+    for i, item in enumerate(["Passeports", "Adaptateur", "Crème solaire", "Billets imprimés"]):
+        v.row(19 + i, 0, [item, i < 2])
+    v.put("A24", "Valise prête à"); v.put("B24", "=COUNTIF(B20:B23,TRUE)/COUNTA(A20:A23)"); v.fmt("B24", number_format="percent")
+    v.set("checkboxes", {f"{19 + i},1": True for i in range(4)})
+    floating_chart(v, chart("bar", "{{sheet:0}}", "A12:C16", "A", [{"column": "B", "label": "Prévu"}, {"column": "C", "label": "Réel"}], "Budget prévu et réel"), 3, 5)
+    d = Sheet("Dépenses", 3)
+    d.header(0, 0, ["Date", "Poste", "Payé par", "Montant", "Taux (€)", "Montant €"])
+    rows = [(12, "Transport", "Léa", 280, 1), (12, "Hébergement", "Marc", 540, 1), (13, "Repas", "Léa", 64, 1),
+            (14, "Visites", "Marc", 45, 1), (14, "Repas", "Marc", 38, 1), (15, "Visites", "Léa", 90, 1)]
+    for i, (day, post, who, amount, rate) in enumerate(rows):
+        n = i + 2
+        d.row(n - 1, 0, [f"=DATE(2026,7,{day})", post, who, amount, rate, f"=D{n}*E{n}"])
+        d.fmt(f"A{n}", number_format="date"); d.fmt(f"F{n}", number_format="currency")
+    d.put("H1", "Qui doit à qui"); d.fmt("H1", font_weight="bold")
+    d.put("H2", "Léa a payé"); d.put("I2", '=SUMIF(C2:C20,"Léa",F2:F20)')
+    d.put("H3", "Marc a payé"); d.put("I3", '=SUMIF(C2:C20,"Marc",F2:F20)')
+    d.put("H4", "Solde"); d.put("I4", '=IF(I2>I3,"Marc doit "&FIXED((I2-I3)/2,2)&" € à Léa","Léa doit "&FIXED((I3-I2)/2,2)&" € à Marc")')
+    return template("planificateur-voyage", "Planificateur de voyage", "Trip planner",
+                    "Compte à rebours, itinéraire daté d'après le départ, budget prévu et réel par poste avec un graphique, dépenses converties en euros, liste de bagages et qui doit combien à qui.",
+                    "Countdown, dated itinerary following the departure date, planned and actual budget per item with a chart, expenses converted to euros, packing list and who owes whom.",
+                    "personal", "Plane", [v, d], featured=True)

@@ -1,0 +1,164 @@
+from lib import *
+
+def inventaire_stock():
+    s = Sheet("Stock", 5)
+    s.title("A1", "Inventaire")
+    m = "Mouvements!"
+    s.header(2, 0, ["Réf.", "Article", "Seuil", "Lot fournisseur", "Entrées", "Sorties", "Stock", "À commander", "État"])
+    items = [("R-101", "Ramette A4", 20, 10), ("R-102", "Stylos bleus", 50, 25), ("R-103", "Cartouches", 8, 4),
+             ("R-104", "Classeurs", 15, 12), ("R-105", "Post-it", 30, 24)]
+    for i, (ref, name, threshold, batch) in enumerate(items):
+        n = 4 + i
+        s.row(n - 1, 0, [ref, name, threshold, batch,
+                         f'=SUMIFS({m}$D$2:$D$30,{m}$B$2:$B$30,A{n},{m}$C$2:$C$30,"Entrée")',
+                         f'=SUMIFS({m}$D$2:$D$30,{m}$B$2:$B$30,A{n},{m}$C$2:$C$30,"Sortie")',
+                         f"=E{n}-F{n}", f"=IF(G{n}<C{n},CEILING(2*C{n}-G{n},D{n}),0)",
+                         f'=IF(G{n}<=0,"Rupture",IF(G{n}<C{n},"Sous le seuil","OK"))'])
+    s.put("A10", "Articles à commander"); s.put("C10", '=COUNTIF(H4:H8,">0")')
+    s.put("A11", "Valeur des commandes (5 € l'unité)"); s.put("C11", "=SUM(H4:H8)*5"); s.fmt("C11", number_format="currency")
+    s.set("cond_format", [
+        {"id": "seuil", "range": {"r1": 3, "r2": 7, "c1": 8, "c2": 8}, "op": "eq", "threshold": "Sous le seuil", "bgColor": "#FFE699", "fgColor": "#7F6000"},
+        {"id": "rupture", "range": {"r1": 3, "r2": 7, "c1": 8, "c2": 8}, "op": "eq", "threshold": "Rupture", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
+    s.set("frozen", {"rows": 3, "cols": 2})
+    floating_chart(s, chart("bar", "{{sheet:0}}", "B3:G8", "B", [{"column": "G", "label": "Stock"}, {"column": "C", "label": "Seuil"}], "Stock et seuil"), 12, 0)
+    mv = Sheet("Mouvements", 2)
+    mv.header(0, 0, ["Date", "Réf.", "Type", "Quantité"])
+    moves = [(2, "R-101", "Entrée", 40), (3, "R-102", "Entrée", 100), (3, "R-103", "Entrée", 10), (4, "R-104", "Entrée", 24),
+             (5, "R-105", "Entrée", 48), (9, "R-101", "Sortie", 28), (10, "R-102", "Sortie", 35), (12, "R-103", "Sortie", 10),
+             (15, "R-104", "Sortie", 6), (18, "R-105", "Sortie", 30), (20, "R-102", "Sortie", 20)]
+    for i, (day, ref, kind, qty) in enumerate(moves):
+        n = i + 2
+        mv.row(n - 1, 0, [f"=DATE(2026,4,{day})", ref, kind, qty]); mv.fmt(f"A{n}", number_format="date")
+    mv.set("validation", [{"id": "type", "range": {"r1": 1, "r2": 29, "c1": 2, "c2": 2}, "type": "list", "mode": "reject", "values": ["Entrée", "Sortie"]}])
+    return template("inventaire-stock", "Inventaire et stock", "Inventory and stock",
+                    "Stock calculé d'après les entrées et sorties (SOMME.SI.ENS), orange sous le seuil et rouge en rupture, commande arrondie aux lots du fournisseur et graphique du stock face au seuil.",
+                    "Stock computed from goods in and out (SUMIFS), amber under the threshold and red when out, a purchase order rounded to supplier batches and a chart of stock and threshold.",
+                    "business", "Boxes", [s, mv])
+
+def note_de_frais():
+    n_ = Sheet("Note de frais", 5)
+    n_.title("A1", "Note de frais")
+    n_.put("A2", "Salarié"); n_.put("B2", "Camille Martin")
+    n_.put("A3", "Période"); n_.put("B3", "Mars 2026")
+    b = f"{q('Barèmes')}!"
+    n_.header(4, 0, ["Date", "Nature", "Km", "Puissance (CV)", "Montant TTC", "Plafond", "Retenu", "TVA récupérable", "Remarque"])
+    lines = [(3, "Repas", 0, 4, 32.5), (5, "Hôtel", 0, 4, 142), (5, "Déplacement", 184, 5, 0), (12, "Repas", 0, 4, 18.9), (19, "Déplacement", 96, 5, 0)]
+    for i, (day, nature, km, cv, ttc) in enumerate(lines):
+        r = 6 + i
+        n_.row(r - 1, 0, [f"=DATE(2026,3,{day})", nature, km, cv, ttc,
+                          f"=VLOOKUP(B{r},{b}$D$2:$F$5,2,FALSE)",
+                          f"=IF(C{r}>0,ROUND(C{r}*VLOOKUP(D{r},{b}$A$2:$B$6,2,TRUE),2),MIN(E{r},F{r}))",
+                          f"=IF(C{r}>0,0,ROUND(G{r}-G{r}/(1+VLOOKUP(B{r},{b}$D$2:$F$5,3,FALSE)),2))",
+                          f'=IF(AND(C{r}=0,E{r}>F{r}),"Plafonné","")'])
+        n_.fmt(f"A{r}", number_format="date")
+        for col in "EFGH":
+            n_.fmt(f"{col}{r}", number_format="currency")
+    n_.put("F12", "Total"); n_.put("G12", "=SUM(G6:G10)"); n_.put("H12", "=SUM(H6:H10)")
+    n_.fmt("G12", number_format="currency", font_weight="bold"); n_.fmt("H12", number_format="currency")
+    n_.put("A14", "Lignes plafonnées"); n_.put("B14", '=COUNTIF(I6:I10,"Plafonné")')
+    n_.put("A16", "Signature du salarié"); n_.put("E16", "Visa du responsable")
+    n_.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 4}])
+    n_.set("borders", {"15,0": {"top": True, "bottom": True, "left": True, "right": True}, "15,4": {"top": True, "bottom": True, "left": True, "right": True}})
+    r_ = Sheet("Barèmes", 3)
+    r_.header(0, 0, ["CV", "€/km"])
+    for i, (cv, rate) in enumerate([(3, 0.529), (4, 0.606), (5, 0.636), (6, 0.665), (7, 0.697)]):
+        r_.row(1 + i, 0, [cv, rate])
+    r_.header(0, 3, ["Nature", "Plafond", "Taux TVA"])
+    for i, (nature, cap, vat) in enumerate([("Repas", 25, 0.1), ("Hôtel", 120, 0.1), ("Déplacement", 1000, 0.2), ("Fournitures", 80, 0.2)]):
+        r_.row(1 + i, 3, [nature, cap, vat])
+    return template("note-de-frais", "Note de frais", "Expense report",
+                    "Note de frais : indemnités kilométriques selon la puissance du véhicule, TVA récupérable, plafonds de l'entreprise appliqués et signalés, totaux et zone de signature ; la seconde feuille porte les barèmes.",
+                    "An expense report: mileage rates by vehicle, recoverable VAT, company caps applied and flagged, totals and signature area; the second sheet holds the rate tables.",
+                    "business", "Receipt", [n_, r_])
+
+def organisation_mariage():
+    m = Sheet("Mariage", 8)
+    m.title("A1", "Notre mariage")
+    m.put("A2", "Date"); m.put("B2", "=DATE(2026,9,19)"); m.fmt("B2", number_format="date")
+    m.put("A3", "Jours restants"); m.put("B3", "=MAX(0,B2-TODAY())")
+    m.header(4, 0, ["Étape", "Mois avant", "Date limite", "Faite", "État"])
+    steps = [("Réserver la salle", 12, True), ("Choisir le traiteur", 9, True), ("Envoyer les faire-part", 4, False),
+             ("Essayage de la tenue", 2, False), ("Plan de table", 1, False)]
+    for i, (step, months, done) in enumerate(steps):
+        n = 6 + i
+        m.row(n - 1, 0, [step, months, f"=EDATE($B$2,-B{n})", done, f'=IF(D{n},"Faite",IF(TODAY()>C{n},"En retard","À faire"))'])
+        m.fmt(f"C{n}", number_format="date")
+    m.put("A12", "Invités confirmés"); m.put("B12", "=COUNTIF('Invités'!C2:C13,\"Oui\")")
+    m.put("A13", "Couverts végétariens"); m.put("B13", "=COUNTIFS('Invités'!C2:C13,\"Oui\",'Invités'!E2:E13,\"Végétarien\")")
+    m.put("A14", "Reste à payer"); m.put("B14", "=Budget!E9"); m.fmt("B14", number_format="currency")
+    m.set("checkboxes", {f"{r},3": True for r in range(5, 10)})
+    i_ = Sheet("Invités", 6)
+    i_.header(0, 0, ["Nom", "Côté", "Réponse", "Table", "Régime"])
+    guests = [("Famille Durand", "Marié", "Oui", 1, "Standard"), ("Sophie Leroy", "Mariée", "Oui", 2, "Végétarien"),
+              ("Hugo Petit", "Marié", "En attente", 3, "Standard"), ("Inès Moreau", "Mariée", "Oui", 2, "Sans gluten"),
+              ("Famille Bernard", "Mariée", "Non", 0, "Standard"), ("Lucas Roux", "Marié", "Oui", 3, "Végétarien")]
+    for i, g in enumerate(guests):
+        i_.row(1 + i, 0, list(g))
+    i_.put("G1", "Table"); i_.put("H1", "Couverts")
+    for t in range(1, 4):
+        i_.row(t, 6, [t, f'=COUNTIFS($D$2:$D$13,G{t + 1},$C$2:$C$13,"Oui")'])
+    i_.set("validation", [{"id": "reponse", "range": {"r1": 1, "r2": 12, "c1": 2, "c2": 2}, "type": "list", "mode": "reject", "values": ["Oui", "Non", "En attente"]}])
+    b = Sheet("Budget", 3)
+    b.header(0, 0, ["Poste", "Prévu", "Engagé", "Payé", "Reste à payer"])
+    posts = [("Salle", 4500, 4500, 1500), ("Traiteur", 6000, 5800, 2000), ("Tenues", 2200, 1900, 1900),
+             ("Photographe", 1500, 1400, 400), ("Fleurs", 800, 0, 0), ("Musique", 1200, 1100, 300)]
+    for i, (post, planned, committed, paid) in enumerate(posts):
+        n = i + 2
+        b.row(n - 1, 0, [post, planned, committed, paid, f"=C{n}-D{n}"])
+        for col in "BCDE":
+            b.fmt(f"{col}{n}", number_format="currency")
+    b.put("A9", "Total")
+    for col in "BCDE":
+        b.put(f"{col}9", f"=SUM({col}2:{col}7)"); b.fmt(f"{col}9", number_format="currency", font_weight="bold")
+    g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:2}}", "A1:D7", "A",
+                                          [{"column": "B", "label": "Prévu"}, {"column": "C", "label": "Engagé"}, {"column": "D", "label": "Payé"}],
+                                          "Budget du mariage"))
+    return template("organisation-mariage", "Organisation d'un mariage", "Wedding planner",
+                    "Compte à rebours, rétroplanning daté (MOIS.DECALER) avec retards signalés, invités et réponses, couverts par table et par régime, budget prévu, engagé et restant ; le graphique reprend le budget.",
+                    "Countdown, a backward-dated timeline (EDATE) with delays flagged, guests and replies, covers per table and diet, planned, committed and outstanding budget; the chart draws the budget.",
+                    "personal", "Heart", [m, i_, b, g])
+
+def planning_conges():
+    p = Sheet("Planning", 6)
+    p.title("A1", "Planning de mars 2026")
+    p.put("A2", "Effectif minimum"); p.put("B2", 3)
+    days = 31
+    p.header(2, 0, ["Salarié", "Droits CP"] + [f"=DATE(2026,3,{d + 1})" for d in range(days)] + ["CP pris", "RTT pris", "Maladie", "Solde CP", "Absences"])
+    for d in range(days):
+        p.fmt(addr(2, 2 + d), number_format="date")
+    people = [("Anna", 25), ("Bilal", 25), ("Claire", 22), ("David", 25), ("Emma", 18)]
+    absences = {0: {5: "CP", 6: "CP", 7: "CP", 20: "RTT"}, 1: {12: "M", 13: "M"}, 2: {16: "CP", 17: "CP", 18: "CP", 19: "CP", 20: "CP"},
+                3: {2: "RTT", 26: "CP", 27: "CP"}, 4: {9: "RTT", 19: "CP", 20: "CP"}}
+    first, last = col_letters(2), col_letters(1 + days)
+    cp, rtt, sick, balance, total = (col_letters(2 + days + k) for k in range(5))
+    for i, (name, rights) in enumerate(people):
+        r = 3 + i
+        n = r + 1
+        p.put(f"A{n}", name); p.put(f"B{n}", rights)
+        for d, code in absences[i].items():
+            p.put(addr(r, 2 + d), code)
+        p.put(f"{cp}{n}", f'=COUNTIF({first}{n}:{last}{n},"CP")')
+        p.put(f"{rtt}{n}", f'=COUNTIF({first}{n}:{last}{n},"RTT")')
+        p.put(f"{sick}{n}", f'=COUNTIF({first}{n}:{last}{n},"M")')
+        p.put(f"{balance}{n}", f"=B{n}-{cp}{n}")
+        p.put(f"{total}{n}", f"={cp}{n}+{rtt}{n}+{sick}{n}")
+    p.put("A10", "Présents"); p.put("A11", "Alerte")
+    for d in range(days):
+        col = col_letters(2 + d)
+        p.put(f"{col}10", f"=ROWS($A$4:$A$8)-COUNTA({col}4:{col}8)")
+        p.put(f"{col}11", f'=IF(WEEKDAY({col}3,2)>5,"",IF({col}10<$B$2,"!",""))')
+    p.set("cond_format", [
+        {"id": "cp", "range": {"r1": 3, "r2": 7, "c1": 2, "c2": 1 + days}, "op": "eq", "threshold": "CP", "bgColor": "#9BC2E6", "fgColor": "#1F4E79"},
+        {"id": "rtt", "range": {"r1": 3, "r2": 7, "c1": 2, "c2": 1 + days}, "op": "eq", "threshold": "RTT", "bgColor": "#C6E0B4", "fgColor": "#375623"},
+        {"id": "maladie", "range": {"r1": 3, "r2": 7, "c1": 2, "c2": 1 + days}, "op": "eq", "threshold": "M", "bgColor": "#F8CBAD", "fgColor": "#833C0B"},
+        {"id": "effectif", "range": {"r1": 9, "r2": 9, "c1": 2, "c2": 1 + days}, "op": "lt", "threshold": 3, "bgColor": "#FF0000", "fgColor": "#FFFFFF"}])
+    p.set("frozen", {"rows": 3, "cols": 2})
+    p.set("layout", {"colWidths": {str(c): 44 for c in range(2, 2 + days)}, "rowHeights": {}})
+    p.set("comments", {"1,1": "En dessous, la ligne Alerte signale le jour ouvré."})
+    g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:0}}", f"A3:{balance}8", "A",
+                                          [{"column": cp, "label": "CP pris"}, {"column": balance, "label": "Solde CP"}],
+                                          "Congés pris et solde"))
+    return template("planning-conges", "Planning d'équipe et congés", "Team schedule and leave",
+                    "Grille du mois où chaque type d'absence a sa couleur, présence quotidienne avec alerte sous l'effectif minimum et soldes de congés ; le graphique montre congés pris et solde par personne.",
+                    "A month grid where each absence kind has its colour, daily attendance with an alert under minimum staffing and leave balances; the chart shows leave taken and balance per person.",
+                    "business", "Users", [p, g])

@@ -1,0 +1,162 @@
+// Strict JSON records (see strict_json.h).
+#include "tabrio/strict_json.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+#include <set>
+
+namespace varelix::tabrio {
+
+namespace {
+
+// A first pass over the text that only watches object keys: the DOM parser keeps the last
+// of two equal keys silently, and its callback form costs quadratic time on long arrays.
+class RepeatedKeyFinder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::optional<std::string> repeated;
+    std::optional<std::string> syntax_error;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, string_t const&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        m_open_objects.emplace_back();
+        return true;
+    }
+    bool key(string_t& key) override {
+        if (!m_open_objects.back().insert(key).second) {
+            repeated = key;
+            return false;
+        }
+        return true;
+    }
+    bool end_object() override {
+        m_open_objects.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const& error) override {
+        syntax_error = error.what();
+        return false;
+    }
+
+private:
+    std::vector<std::set<std::string>> m_open_objects;
+};
+
+} // namespace
+
+std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text) {
+    RepeatedKeyFinder finder;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    if (finder.syntax_error)
+        return std::unexpected(std::move(*finder.syntax_error));
+    if (finder.repeated)
+        return std::unexpected(fmt::format("duplicate field `{}`", *finder.repeated));
+    try {
+        return nlohmann::json::parse(text.begin(), text.end());
+    } catch (nlohmann::json::exception const& error) {
+        return std::unexpected(std::string(error.what()));
+    }
+}
+
+std::expected<StrictRecord, std::string> StrictRecord::open(nlohmann::json const& value,
+                                                            std::string_view record_name) {
+    if (!value.is_object())
+        return std::unexpected(fmt::format("invalid type: {}, expected struct {}", value.type_name(), record_name));
+    return StrictRecord(value, record_name);
+}
+
+nlohmann::json const* StrictRecord::present(std::string_view key) const {
+    auto found = m_value->find(key);
+    if (found == m_value->end() || found->is_null())
+        return nullptr;
+    return &*found;
+}
+
+std::string StrictRecord::missing(std::string_view key) const {
+    return fmt::format("missing field `{}` in {}", key, m_record_name);
+}
+
+std::string StrictRecord::wrong_type(std::string_view key, std::string_view expected) const {
+    return fmt::format("invalid type for `{}` in {}: {}, expected {}", key, m_record_name,
+                       m_value->at(std::string(key)).type_name(), expected);
+}
+
+std::expected<std::optional<std::string>, std::string> StrictRecord::optional_text(std::string_view key) const {
+    auto const* found = present(key);
+    if (!found)
+        return std::optional<std::string>{};
+    if (!found->is_string())
+        return std::unexpected(wrong_type(key, "a string"));
+    return std::optional<std::string>(found->get<std::string>());
+}
+
+std::expected<std::string, std::string> StrictRecord::text(std::string_view key) const {
+    auto found = optional_text(key);
+    if (!found)
+        return std::unexpected(std::move(found.error()));
+    if (!*found)
+        return std::unexpected(missing(key));
+    return std::move(**found);
+}
+
+std::expected<std::optional<int64_t>, std::string> StrictRecord::optional_int64(std::string_view key) const {
+    auto const* found = present(key);
+    if (!found)
+        return std::optional<int64_t>{};
+    if (found->is_number_integer() && !found->is_number_unsigned())
+        return std::optional<int64_t>(found->get<int64_t>());
+    if (found->is_number_unsigned() && found->get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max()))
+        return std::optional<int64_t>(static_cast<int64_t>(found->get<uint64_t>()));
+    return std::unexpected(wrong_type(key, "i64"));
+}
+
+std::expected<int64_t, std::string> StrictRecord::int64(std::string_view key) const {
+    auto found = optional_int64(key);
+    if (!found)
+        return std::unexpected(std::move(found.error()));
+    if (!*found)
+        return std::unexpected(missing(key));
+    return **found;
+}
+
+std::expected<std::optional<bool>, std::string> StrictRecord::optional_bool(std::string_view key) const {
+    auto const* found = present(key);
+    if (!found)
+        return std::optional<bool>{};
+    if (!found->is_boolean())
+        return std::unexpected(wrong_type(key, "a boolean"));
+    return std::optional<bool>(found->get<bool>());
+}
+
+std::expected<std::optional<std::vector<nlohmann::json const*>>, std::string> StrictRecord::optional_list(
+    std::string_view key) const {
+    auto const* found = present(key);
+    if (!found)
+        return std::optional<std::vector<nlohmann::json const*>>{};
+    if (!found->is_array())
+        return std::unexpected(wrong_type(key, "a sequence"));
+    std::vector<nlohmann::json const*> items;
+    items.reserve(found->size());
+    for (auto const& item : *found)
+        items.push_back(&item);
+    return std::optional<std::vector<nlohmann::json const*>>(std::move(items));
+}
+
+std::expected<std::vector<nlohmann::json const*>, std::string> StrictRecord::list(std::string_view key) const {
+    auto found = optional_list(key);
+    if (!found)
+        return std::unexpected(std::move(found.error()));
+    if (!*found)
+        return std::unexpected(missing(key));
+    return std::move(**found);
+}
+
+} // namespace varelix::tabrio

@@ -1,0 +1,64 @@
+// The strict reading of stored JSON records (version payloads, the template registry):
+// exactly one value, no key given twice in an object, and typed members whose reasons
+// name the record and the key. Members a record does not name are left unread.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varelix::tabrio {
+
+// One JSON value with nothing but white space around it, no duplicated key; else the
+// reader's description of the first fault.
+[[nodiscard]] std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text);
+
+// One JSON object read member by member. Absent and null are the same for the optional
+// readers; a required member must be present and of its type.
+class StrictRecord {
+public:
+    [[nodiscard]] static std::expected<StrictRecord, std::string> open(nlohmann::json const& value,
+                                                                       std::string_view record_name);
+
+    [[nodiscard]] std::expected<std::string, std::string> text(std::string_view key) const;
+    [[nodiscard]] std::expected<std::optional<std::string>, std::string> optional_text(std::string_view key) const;
+    // A JSON integer within the signed 64-bit range: 1.0, 1e3 and larger integers are refused.
+    [[nodiscard]] std::expected<int64_t, std::string> int64(std::string_view key) const;
+    [[nodiscard]] std::expected<std::optional<int64_t>, std::string> optional_int64(std::string_view key) const;
+    [[nodiscard]] std::expected<std::optional<bool>, std::string> optional_bool(std::string_view key) const;
+    [[nodiscard]] std::expected<std::vector<nlohmann::json const*>, std::string> list(std::string_view key) const;
+    [[nodiscard]] std::expected<std::optional<std::vector<nlohmann::json const*>>, std::string> optional_list(
+        std::string_view key) const;
+
+private:
+    StrictRecord(nlohmann::json const& value, std::string_view record_name)
+        : m_value(&value), m_record_name(record_name) {}
+    [[nodiscard]] nlohmann::json const* present(std::string_view key) const;
+    [[nodiscard]] std::string missing(std::string_view key) const;
+    [[nodiscard]] std::string wrong_type(std::string_view key, std::string_view expected) const;
+
+    nlohmann::json const* m_value;
+    std::string m_record_name;
+};
+
+// Every element of `items` read by `read`; the first failure fails the list.
+template <typename T, typename Read>
+[[nodiscard]] std::expected<std::vector<T>, std::string> read_each(std::vector<nlohmann::json const*> const& items,
+                                                                   Read read) {
+    std::vector<T> out;
+    out.reserve(items.size());
+    for (auto const* item : items) {
+        auto one = read(*item);
+        if (!one)
+            return std::unexpected(std::move(one.error()));
+        out.push_back(std::move(*one));
+    }
+    return out;
+}
+
+} // namespace varelix::tabrio

@@ -1,0 +1,255 @@
+// Version restore (see restore.h).
+#include "tabrio/versions/restore.h"
+
+#include "core/time.h"
+#include "tabrio/joined_transaction.h"
+#include "tabrio/queries.h"
+#include "tabrio/settings.h"
+#include "tabrio/sheets.h"
+#include "tabrio/versions/snapshot_payload.h"
+#include "tabrio/spreadsheets.h"
+#include "tabrio/tabrio_error.h"
+#include "tabrio/workbook_extras.h"
+
+#include "db/sql_text.h"
+
+#include <unordered_set>
+
+namespace varelix::tabrio {
+
+namespace {
+
+constexpr std::string_view version_row_sql =
+    "SELECT spreadsheet_id, payload_json FROM tabrio_spreadsheet_snapshots WHERE id = :id AND tenant_id = :thex";
+
+constexpr std::string_view delete_cells_sql =
+    "DELETE FROM tabrio_cells WHERE tenant_id = :thex AND sheet_id IN "
+    "(SELECT id FROM tabrio_sheets WHERE spreadsheet_id = :sid AND tenant_id = :thex)";
+
+constexpr std::string_view delete_sheets_sql =
+    "DELETE FROM tabrio_sheets WHERE tenant_id = :thex AND spreadsheet_id = :sid";
+
+constexpr auto sheet_scoped_ranges_sql =
+    db::sql_concat("SELECT ", named_range_columns,
+                   " FROM tabrio_named_ranges WHERE tenant_id = :thex AND spreadsheet_id = :sid "
+                   "AND sheet_id IS NOT NULL");
+
+constexpr std::string_view insert_range_sql =
+    "INSERT INTO tabrio_named_ranges (id, tenant_id, spreadsheet_id, sheet_id, name, range_ref, description, "
+    "created_at, updated_at) VALUES (:id, :thex, :sid, :sheet_id, :name, :range_ref, :description, :created_at, "
+    ":updated_at)";
+
+constexpr std::string_view insert_sheet_sql =
+    "INSERT INTO tabrio_sheets (id, spreadsheet_id, tenant_id, name, order_index, row_count, col_count, color_id, "
+    "color_hex, created_at, updated_at) VALUES (:id, :sid, :thex, :name, :order_index, :row_count, :col_count, "
+    ":color_id, :color_hex, :created_at, :now)";
+
+constexpr std::string_view insert_cell_sql =
+    "INSERT INTO tabrio_cells (sheet_id, tenant_id, \"row\", col, value, formatted_value, data_type, created_at, "
+    "updated_at) VALUES (:sheet_id, :thex, :row, :col, :value, :formatted_value, :data_type, :created_at, :now)";
+
+constexpr std::string_view insert_metadata_sql =
+    "INSERT INTO tabrio_cell_metadata (sheet_id, tenant_id, \"row\", col, color_id, bg_color_id, color_hex, "
+    "bg_color_hex, font_weight, font_style, text_align, number_format) VALUES (:sheet_id, :thex, :row, :col, "
+    ":color_id, :bg_color_id, :color_hex, :bg_color_hex, :font_weight, :font_style, :text_align, :number_format)";
+
+constexpr std::string_view insert_sheet_setting_sql =
+    "INSERT INTO tabrio_sheet_settings (tenant_id, sheet_id, key, value_json, updated_at, device_id) "
+    "VALUES (:thex, :sheet_id, :key, :value_json, :now, :device)";
+
+constexpr std::string_view rename_workbook_sql =
+    "UPDATE tabrio_spreadsheets SET name = :name, updated_at = :now WHERE id = :sid AND tenant_id = :thex";
+
+struct VersionRow {
+    std::string spreadsheet_id;
+    std::string payload_json;
+};
+
+std::expected<VersionRow, CommandError> read_version_row(db::TenantScopedConn& conn, std::string_view snapshot_id) {
+    auto row = conn.query_optional(version_row_sql, {{":id", snapshot_id}});
+    if (!row)
+        return db_failure(row);
+    if (!*row)
+        return std::unexpected(not_found_id(snapshot_id));
+    auto spreadsheet_id = (*row)->get<std::string>(0);
+    if (!spreadsheet_id)
+        return db_failure(spreadsheet_id);
+    auto payload = (*row)->get<std::string>(1);
+    if (!payload)
+        return db_failure(payload);
+    return VersionRow{std::move(*spreadsheet_id), std::move(*payload)};
+}
+
+// Writes the rows of one table through one statement prepared once, the session's tenant
+// bound to each row.
+template <typename Item, typename Params>
+std::expected<void, CommandError> insert_each(db::TenantScopedConn& conn, std::string_view sql,
+                                              std::vector<Item> const& items, Params params_of) {
+    auto statement = conn.connection().prepare_cached(sql);
+    if (!statement)
+        return db_failure(statement);
+    for (auto const& item : items) {
+        if (auto bound = db::bind_with_tenant(*statement, conn.tenant_id(), params_of(item)); !bound)
+            return db_failure(bound);
+        if (auto written = statement->execute(); !written)
+            return db_failure(written);
+    }
+    return {};
+}
+
+template <typename Item>
+std::vector<Item> within(std::vector<Item> const& items, std::unordered_set<std::string> const& sheet_ids) {
+    std::vector<Item> kept;
+    for (auto const& item : items)
+        if (item.sheet_id && sheet_ids.contains(*item.sheet_id))
+            kept.push_back(item);
+    return kept;
+}
+
+template <typename Item>
+    requires requires(Item item) { item.sheet_id.size(); }
+std::vector<Item> within(std::vector<Item> const& items, std::unordered_set<std::string> const& sheet_ids) {
+    std::vector<Item> kept;
+    for (auto const& item : items)
+        if (sheet_ids.contains(item.sheet_id))
+            kept.push_back(item);
+    return kept;
+}
+
+// The rows that replace the workbook's content, inside the caller's transaction.
+std::expected<void, CommandError> write_content(db::TenantScopedConn& conn, std::string const& spreadsheet_id,
+                                                SnapshotPayload const& payload, int64_t now,
+                                                std::string const& device) {
+    std::optional<SheetExtras> current;
+    if (!payload.cell_metadata || !payload.sheet_settings) {
+        auto sheets = tabrio_list_sheets(conn, spreadsheet_id);
+        if (!sheets)
+            return std::unexpected(sheets.error());
+        auto extras = collect_sheet_extras(conn, *sheets);
+        if (!extras)
+            return std::unexpected(extras.error());
+        current = std::move(*extras);
+    }
+    std::unordered_set<std::string> version_sheets;
+    for (auto const& sheet : payload.sheets)
+        version_sheets.insert(sheet.id);
+    auto const& metadata = payload.cell_metadata ? *payload.cell_metadata : current->cell_metadata;
+    auto const& sheet_settings = payload.sheet_settings ? *payload.sheet_settings : current->sheet_settings;
+    auto ranges = query_records<NamedRange>(conn, sheet_scoped_ranges_sql, {{":sid", spreadsheet_id}},
+                                            named_range_from_row);
+    if (!ranges)
+        return std::unexpected(ranges.error());
+
+    if (auto cleared = run_write(conn, delete_cells_sql, {{":sid", spreadsheet_id}}); !cleared)
+        return std::unexpected(cleared.error());
+    if (auto cleared = run_write(conn, delete_sheets_sql, {{":sid", spreadsheet_id}}); !cleared)
+        return std::unexpected(cleared.error());
+    auto sheets = insert_each(conn, insert_sheet_sql, payload.sheets, [&](Sheet const& s) {
+        return db::Params{{":id", s.id},
+                          {":sid", spreadsheet_id},
+                          {":name", s.name},
+                          {":order_index", s.order_index},
+                          {":row_count", s.row_count},
+                          {":col_count", s.col_count},
+                          {":color_id", s.color_id},
+                          {":color_hex", s.color_hex},
+                          {":created_at", s.created_at},
+                          {":now", now}};
+    });
+    if (!sheets)
+        return sheets;
+    auto cells = insert_each(conn, insert_cell_sql, payload.cells, [&](Cell const& c) {
+        return db::Params{{":sheet_id", c.sheet_id},
+                          {":row", c.row},
+                          {":col", c.col},
+                          {":value", c.value},
+                          {":formatted_value", c.formatted_value},
+                          {":data_type", c.data_type},
+                          {":created_at", c.created_at},
+                          {":now", now}};
+    });
+    if (!cells)
+        return cells;
+    auto formatting = insert_each(conn, insert_metadata_sql, within(metadata, version_sheets), [](CellMetadata const& m) {
+        return db::Params{{":sheet_id", m.sheet_id},       {":row", m.row},
+                          {":col", m.col},                 {":color_id", m.color_id},
+                          {":bg_color_id", m.bg_color_id}, {":color_hex", m.color_hex},
+                          {":bg_color_hex", m.bg_color_hex}, {":font_weight", m.font_weight},
+                          {":font_style", m.font_style},   {":text_align", m.text_align},
+                          {":number_format", m.number_format}};
+    });
+    if (!formatting)
+        return formatting;
+    auto settings = insert_each(conn, insert_sheet_setting_sql, within(sheet_settings, version_sheets),
+                                [&](SnapshotSheetSetting const& s) {
+                                    return db::Params{{":sheet_id", s.sheet_id},
+                                                      {":key", s.key},
+                                                      {":value_json", s.value_json},
+                                                      {":now", now},
+                                                      {":device", device}};
+                                });
+    if (!settings)
+        return settings;
+    // Sheet-scoped names are not in the version: those of sheets it brings back stay.
+    auto kept_ranges = insert_each(conn, insert_range_sql, within(*ranges, version_sheets), [&](NamedRange const& r) {
+        return db::Params{{":id", r.id},
+                          {":sid", spreadsheet_id},
+                          {":sheet_id", r.sheet_id},
+                          {":name", r.name},
+                          {":range_ref", r.range_ref},
+                          {":description", r.description},
+                          {":created_at", r.created_at},
+                          {":updated_at", r.updated_at}};
+    });
+    if (!kept_ranges)
+        return kept_ranges;
+    if (payload.spreadsheet_settings)
+        if (auto replaced = replace_spreadsheet_settings(conn, spreadsheet_id, *payload.spreadsheet_settings);
+            !replaced)
+            return replaced;
+    auto renamed = run_write(conn, rename_workbook_sql,
+                             {{":name", payload.spreadsheet.name}, {":now", now}, {":sid", spreadsheet_id}});
+    if (!renamed)
+        return std::unexpected(renamed.error());
+    return {};
+}
+
+} // namespace
+
+std::expected<Spreadsheet, CommandError> tabrio_restore_snapshot(db::TenantScopedConn& conn,
+                                                                 std::string_view snapshot_id) {
+    if (snapshot_id.empty())
+        return std::unexpected(tabrio_error(TabrioError::EmptySnapshotId));
+    auto version = read_version_row(conn, snapshot_id);
+    if (!version)
+        return std::unexpected(version.error());
+    auto payload = read_snapshot_payload(version->payload_json);
+    if (!payload)
+        return std::unexpected(tabrio_error(TabrioError::SnapshotPayloadUnreadable, payload.error()));
+    auto workbook = tabrio_get_spreadsheet(conn, version->spreadsheet_id);
+    if (!workbook)
+        return std::unexpected(workbook.error());
+    if (!*workbook)
+        return std::unexpected(not_found_id(version->spreadsheet_id));
+    auto now = now_ms();
+    auto device = conn.device_id();
+    if (!device)
+        return db_failure(device);
+
+    auto transaction = JoinedTransaction::open(conn, db::TransactionKind::Immediate);
+    if (!transaction)
+        return db_failure(transaction);
+    if (auto written = write_content(conn, version->spreadsheet_id, *payload, now, *device); !written)
+        return std::unexpected(written.error());
+    if (auto committed = transaction->commit(); !committed)
+        return db_failure(committed);
+
+    auto restored = tabrio_get_spreadsheet(conn, version->spreadsheet_id);
+    if (!restored)
+        return std::unexpected(restored.error());
+    if (!*restored)
+        return std::unexpected(not_found_id(version->spreadsheet_id));
+    return std::move((*restored)->spreadsheet);
+}
+
+} // namespace varelix::tabrio

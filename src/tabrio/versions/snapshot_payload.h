@@ -1,0 +1,25 @@
+// The whole-workbook version payload as text: the compact writer and the strict reader
+// that the restore uses. Other readers (the automatic-version check) parse it as plain
+// JSON and look only at the members they name.
+#pragma once
+
+#include "core/app_error.h"
+#include "tabrio/records.h"
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace varelix::tabrio {
+
+// spreadsheet, sheets, cells, then each of cell_metadata, sheet_settings and
+// spreadsheet_settings only when present ([] when empty); no white space.
+// Internal "serialize snapshot: {}" when the writer fails.
+[[nodiscard]] std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload);
+
+// Exactly one JSON object; "spreadsheet", "sheets" and "cells" required, the three other
+// lists may be absent or null. A key given twice, a required key missing, a wrong type or
+// an integer with a fraction or beyond 64 bits refuses the whole text with the reason.
+[[nodiscard]] std::expected<SnapshotPayload, std::string> read_snapshot_payload(std::string_view text);
+
+} // namespace varelix::tabrio

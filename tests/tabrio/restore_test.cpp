@@ -1,0 +1,206 @@
+// Restoring a workbook version: the workbook comes back as the version recorded it, in one
+// transaction, always into the version row's workbook.
+#include "tabrio_factory.h"
+
+using namespace varelix;
+using namespace varelix::testing;
+using namespace varelix::testing::tabrio;
+
+namespace {
+
+std::string take_version(SessionFixture& s, std::string const& workbook) {
+    return s.ok("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", workbook}}}})["id"];
+}
+
+std::vector<std::string> sheet_names(SessionFixture& s, std::string const& workbook) {
+    std::vector<std::string> names;
+    for (auto const& sheet : s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", workbook}}))
+        names.push_back(sheet["name"]);
+    return names;
+}
+
+void set_payload(SessionFixture& s, std::string const& version, std::string const& payload) {
+    auto conn = s.conn();
+    ASSERT_TRUE(conn.execute("UPDATE tabrio_spreadsheet_snapshots SET payload_json = :p WHERE id = :id",
+                             {{":p", payload}, {":id", version}}));
+}
+
+std::string payload_text(SessionFixture& s, std::string const& version) {
+    auto conn = s.conn();
+    return conn.query_one("SELECT payload_json FROM tabrio_spreadsheet_snapshots WHERE id = :id", {{":id", version}})
+        ->get<std::string>(0)
+        .value();
+}
+
+} // namespace
+
+TEST(TabrioRestore, BringsBackSheetsCellsFormattingSettingsAndName) {
+    SessionFixture s;
+    auto book = make_workbook(s, "Avant");
+    auto kept = add_sheet(s, book.id, "Gardée");
+    s.ok("cmd_tabrio_set_sheet_color", {{"sheetId", kept}, {"colorId", 4}});
+    put_cells(s, kept, {{2, 1, "ancien"}});
+    s.ok("cmd_tabrio_set_cell_metadata",
+         {{"metadata", {{"sheet_id", kept}, {"row", 2}, {"col", 1}, {"font_style", "italic"}}}});
+    s.ok("cmd_tabrio_set_sheet_setting", {{"sheetId", kept}, {"key", "frozen"}, {"valueJson", "{\"rows\":1}"}});
+    s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "theme"}, {"valueJson", "1"}});
+    auto version = take_version(s, book.id);
+
+    s.ok("cmd_tabrio_update_spreadsheet",
+         {{"id", book.id}, {"patch", {{"name", "Après"}, {"description", "gardée telle quelle"}}}});
+    s.ok("cmd_tabrio_delete_sheet", {{"sheetId", kept}});
+    auto added = add_sheet(s, book.id, "Nouvelle");
+    put_cells(s, added, {{0, 0, "disparaîtra"}});
+    put_cells(s, book.first_sheet, {{5, 5, "aussi"}});
+    s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "theme"}, {"valueJson", "2"}});
+    s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "extra"}, {"valueJson", "3"}});
+
+    auto restored = s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
+    EXPECT_EQ(restored["name"], "Avant");
+    EXPECT_EQ(restored["description"], "gardée telle quelle");
+    EXPECT_EQ(sheet_names(s, book.id), (std::vector<std::string>{"Feuille 1", "Gardée"}));
+    auto sheet = s.ok("cmd_tabrio_list_sheets", {{"spreadsheetId", book.id}})[1];
+    EXPECT_EQ(sheet["id"], kept);
+    EXPECT_EQ(sheet["color_id"], 4);
+    EXPECT_EQ(cells_of(s, kept), (std::vector<std::tuple<int64_t, int64_t, std::string>>{{2, 1, "ancien"}}));
+    EXPECT_TRUE(cells_of(s, book.first_sheet).empty());
+    EXPECT_EQ(s.ok("cmd_tabrio_get_cell_metadata", {{"sheetId", kept}})[0]["font_style"], "italic");
+    EXPECT_EQ(s.ok("cmd_tabrio_get_sheet_settings", {{"sheetId", kept}})[0]["value_json"], "{\"rows\":1}");
+    auto settings = s.ok("cmd_tabrio_get_spreadsheet_settings", {{"spreadsheetId", book.id}});
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0]["value_json"], "1");
+    EXPECT_EQ(count_where(s, "SELECT COUNT(*) FROM tabrio_sheets WHERE id = '" + added + "'"), 0);
+    EXPECT_EQ(s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}}).size(), 1u);
+}
+
+TEST(TabrioRestore, NamedRangesOfRestoredSheetsStay) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto gone = add_sheet(s, book.id, "Temporaire");
+    auto version = take_version(s, book.id);
+    s.ok("cmd_tabrio_create_named_range",
+         {{"input", {{"spreadsheet_id", book.id}, {"name", "Classeur_entier"}, {"range_ref", "A1:B2"}}}});
+    s.ok("cmd_tabrio_create_named_range", {{"input",
+                                            {{"spreadsheet_id", book.id},
+                                             {"sheet_id", book.first_sheet},
+                                             {"name", "De_la_feuille"},
+                                             {"range_ref", "C3"}}}});
+    s.ok("cmd_tabrio_create_named_range",
+         {{"input", {{"spreadsheet_id", book.id}, {"sheet_id", gone}, {"name", "Perdue"}, {"range_ref", "D4"}}}});
+    s.ok("cmd_tabrio_delete_sheet", {{"sheetId", gone}});
+    auto again = add_sheet(s, book.id, "Ajoutée");
+    s.ok("cmd_tabrio_create_named_range",
+         {{"input", {{"spreadsheet_id", book.id}, {"sheet_id", again}, {"name", "Nouvelle"}, {"range_ref", "E5"}}}});
+
+    s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
+    std::vector<std::string> names;
+    for (auto const& range : s.ok("cmd_tabrio_list_named_ranges", {{"spreadsheetId", book.id}}))
+        names.push_back(range["name"]);
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Classeur_entier", "De_la_feuille"}));
+}
+
+TEST(TabrioRestore, TheVersionRowNamesTheWorkbookWhateverThePayloadSays) {
+    SessionFixture s;
+    auto target = make_workbook(s, "Cible");
+    auto other = make_workbook(s, "Autre");
+    put_cells(s, other.first_sheet, {{0, 0, "à ne pas toucher"}});
+    auto version = take_version(s, target.id);
+    auto payload = json::parse(payload_text(s, version));
+    payload["spreadsheet"]["id"] = other.id;
+    payload["sheets"][0]["spreadsheet_id"] = other.id;
+    set_payload(s, version, payload.dump());
+
+    s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
+    EXPECT_EQ(sheet_names(s, target.id), (std::vector<std::string>{"Feuille 1"}));
+    EXPECT_EQ(cells_of(s, other.first_sheet).size(), 1u);
+    EXPECT_EQ(sheet_names(s, other.id), (std::vector<std::string>{"Feuille 1"}));
+}
+
+TEST(TabrioRestore, OlderPayloadKeepsCurrentExtrasOfSheetsItHas) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto version = take_version(s, book.id);
+    auto payload = json::parse(payload_text(s, version));
+    payload.erase("cell_metadata");
+    payload["sheet_settings"] = nullptr;
+    payload.erase("spreadsheet_settings");
+    set_payload(s, version, payload.dump());
+    auto extra = add_sheet(s, book.id, "Hors version");
+    for (auto const& sheet : {book.first_sheet, extra}) {
+        s.ok("cmd_tabrio_set_cell_metadata",
+             {{"metadata", {{"sheet_id", sheet}, {"row", 0}, {"col", 0}, {"text_align", "center"}}}});
+        s.ok("cmd_tabrio_set_sheet_setting", {{"sheetId", sheet}, {"key", "zoom"}, {"valueJson", "2"}});
+    }
+    s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "python_script"}, {"valueJson", "\"x\""}});
+
+    s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
+    EXPECT_EQ(s.ok("cmd_tabrio_get_cell_metadata", {{"sheetId", book.first_sheet}}).size(), 1u);
+    EXPECT_EQ(s.ok("cmd_tabrio_get_sheet_settings", {{"sheetId", book.first_sheet}}).size(), 1u);
+    EXPECT_EQ(count_where(s, "SELECT COUNT(*) FROM tabrio_cell_metadata"), 1);
+    EXPECT_EQ(s.ok("cmd_tabrio_get_spreadsheet_settings", {{"spreadsheetId", book.id}}).size(), 1u);
+}
+
+TEST(TabrioRestore, AFailingRowLeavesTheWorkbookAsItWas) {
+    SessionFixture s;
+    auto book = make_workbook(s, "Intact");
+    auto version = take_version(s, book.id);
+    put_cells(s, book.first_sheet, {{0, 0, "présent"}});
+    s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "theme"}, {"valueJson", "1"}});
+    auto payload = json::parse(payload_text(s, version));
+    payload["spreadsheet"]["name"] = "Jamais";
+
+    auto orphan = payload;
+    orphan["cells"].push_back({{"sheet_id", "feuille_inexistante"}, {"row", 0}, {"col", 0}, {"value", "x"},
+                               {"formatted_value", nullptr}, {"data_type", "text"}, {"created_at", 1}, {"updated_at", 1}});
+    set_payload(s, version, orphan.dump());
+    EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}})["kind"], "DatabaseError");
+
+    auto refused_setting = payload;
+    refused_setting["spreadsheet_settings"] = json::array({{{"key", "ok"}, {"value_json", "1"}},
+                                                           {{"key", "Refusée"}, {"value_json", "1"}}});
+    set_payload(s, version, refused_setting.dump());
+    EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}}),
+              invalid("setting key must match ^[a-z_]{1,40}$"));
+
+    EXPECT_EQ(cells_of(s, book.first_sheet).size(), 1u);
+    EXPECT_EQ(s.ok("cmd_tabrio_get_spreadsheet_settings", {{"spreadsheetId", book.id}}).size(), 1u);
+    EXPECT_EQ(s.ok("cmd_tabrio_get_spreadsheet", {{"id", book.id}})["spreadsheet"]["name"], "Intact");
+}
+
+TEST(TabrioRestore, RefusesUnknownEmptyAndUnreadableVersions) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto version = take_version(s, book.id);
+    EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", ""}}), invalid("empty snapshot_id"));
+    EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", "inconnue"}}), not_found("inconnue"));
+
+    auto good = json::parse(payload_text(s, version));
+    auto without_cells = good;
+    without_cells.erase("cells");
+    auto fractional_row = good;
+    fractional_row["cells"] = json::array({{{"sheet_id", book.first_sheet}, {"row", 1.0}, {"col", 0},
+                                            {"data_type", "text"}, {"created_at", 1}, {"updated_at", 1}}});
+    auto text = good.dump();
+    auto doubled = "{\"cells\":[]," + text.substr(1);
+    for (auto const& [payload, reason] : std::vector<std::pair<std::string, std::string>>{
+             {without_cells.dump(), "missing field `cells`"},
+             {fractional_row.dump(), "`row`"},
+             {doubled, "duplicate field `cells`"},
+             {text + " x", "parse error"}}) {
+        set_payload(s, version, payload);
+        auto error = s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
+        EXPECT_EQ(error["kind"], "Internal");
+        std::string message = error["message"];
+        EXPECT_TRUE(message.starts_with("parse snapshot payload: ")) << message;
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
+    }
+
+    // A cell record without "value" is read as a cell with no value.
+    auto no_value = good;
+    no_value["cells"] = json::array({{{"sheet_id", book.first_sheet}, {"row", 1}, {"col", 0}, {"data_type", "text"},
+                                      {"created_at", 1}, {"updated_at", 1}}});
+    set_payload(s, version, no_value.dump());
+    s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
+    EXPECT_EQ(count_where(s, "SELECT COUNT(*) FROM tabrio_cells WHERE value IS NULL"), 1);
+}

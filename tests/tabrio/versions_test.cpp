@@ -1,0 +1,171 @@
+// Whole-workbook versions through their commands: what a payload holds and in which order,
+// the automatic version's change test, the kinds and labels, the memo of a create, the
+// list and the summaries.
+#include "tabrio_factory.h"
+
+#include "tabrio/versions/versions.h"
+
+using namespace varelix;
+using namespace varelix::testing;
+using namespace varelix::testing::tabrio;
+
+namespace {
+
+json create_version(SessionFixture& s, std::string const& workbook, json extra = json::object()) {
+    json input = {{"spreadsheet_id", workbook}};
+    input.update(extra);
+    return s.ok("cmd_tabrio_create_snapshot", {{"input", input}});
+}
+
+json payload_of(json const& version) { return json::parse(version["payload_json"].get<std::string>()); }
+
+int64_t versions_in_table(SessionFixture& s) {
+    return count_where(s, "SELECT COUNT(*) FROM tabrio_spreadsheet_snapshots");
+}
+
+} // namespace
+
+TEST(TabrioVersions, PayloadHoldsTheWholeWorkbookInTabThenRowThenColumnOrder) {
+    SessionFixture s;
+    auto book = make_workbook(s, "Comptes");
+    auto second = add_sheet(s, book.id, "Deux");
+    put_cells(s, second, {{0, 0, "premier de la deuxième"}});
+    put_cells(s, book.first_sheet, {{1, 0, "A2"}, {0, 1, "B1"}});
+    s.ok("cmd_tabrio_set_cell_metadata",
+         {{"metadata", {{"sheet_id", book.first_sheet}, {"row", 3}, {"col", 3}, {"font_weight", "bold"}}}});
+    s.ok("cmd_tabrio_set_sheet_setting", {{"sheetId", second}, {"key", "merges"}, {"valueJson", "[1,2]"}});
+    s.ok("cmd_tabrio_set_spreadsheet_setting",
+         {{"spreadsheetId", book.id}, {"key", "python_script"}, {"valueJson", "\"print(1)\""}});
+
+    auto version = create_version(s, book.id);
+    auto stored = version["payload_json"].get<std::string>();
+    EXPECT_EQ(stored.find(": "), std::string::npos);
+    auto payload = payload_of(version);
+    EXPECT_EQ(keys_of(ordered::parse(stored)), (std::vector<std::string>{"spreadsheet", "sheets", "cells", "cell_metadata",
+                                                                          "sheet_settings", "spreadsheet_settings"}));
+    std::vector<std::string> values;
+    for (auto const& cell : payload["cells"])
+        values.push_back(cell["value"]);
+    EXPECT_EQ(values, (std::vector<std::string>{"B1", "A2", "premier de la deuxième"}));
+    EXPECT_EQ(payload["sheet_settings"][0], (json{{"sheet_id", second}, {"key", "merges"}, {"value_json", "[1,2]"}}));
+    EXPECT_EQ(payload["spreadsheet_settings"][0]["value_json"], "\"print(1)\"");
+    EXPECT_EQ(payload["cell_metadata"].size(), 1u);
+    EXPECT_EQ(version["name"], "Comptes");
+    auto opened = count_where(s, "SELECT last_opened_at FROM tabrio_spreadsheets WHERE id = '" + book.id + "'");
+    EXPECT_EQ(payload["spreadsheet"]["last_opened_at"], opened);
+    EXPECT_EQ(keys_of(s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}})[0]),
+              (std::vector<std::string>{"id", "spreadsheet_id", "name", "payload_json", "label", "snapshot_at", "kind"}));
+}
+
+TEST(TabrioVersions, AutomaticVersionOnlyWhenContentChanged) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto first = s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}});
+    EXPECT_EQ(first["kind"], "auto");
+    EXPECT_TRUE(first["label"].is_null());
+
+    // The workbook record alone (name, opening stamp) is not a change; a variant counts as
+    // the newest version like any other.
+    s.ok("cmd_tabrio_update_spreadsheet", {{"id", book.id}, {"patch", {{"name", "Renommé"}}}});
+    EXPECT_TRUE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
+    create_version(s, book.id, {{"kind", "variant"}});
+    EXPECT_TRUE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
+
+    put_cells(s, book.first_sheet, {{0, 0, "x"}});
+    EXPECT_EQ(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}})["kind"], "auto");
+
+    // A newest payload that is not a JSON object counts as changed.
+    ASSERT_TRUE(s.conn().execute("UPDATE tabrio_spreadsheet_snapshots SET payload_json = '[]', snapshot_at = 9000000000000000"));
+    EXPECT_FALSE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
+}
+
+TEST(TabrioVersions, CreateChecksLabelsKindsAndIds) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    std::string long_label(500, 'l');
+    EXPECT_EQ(create_version(s, book.id, {{"label", long_label}})["label"], long_label);
+    EXPECT_EQ(create_version(s, book.id, {{"label", ""}})["label"], "");
+    EXPECT_EQ(create_version(s, book.id)["kind"], "manual");
+
+    EXPECT_EQ(s.error("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", book.id}, {"kind", "Auto"}}}}),
+              invalid("snapshot kind must be 'auto', 'manual' or 'variant', got 'Auto'"));
+    EXPECT_EQ(s.error("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", ""}, {"kind", "Auto"}}}}),
+              invalid("empty spreadsheet_id"));
+    EXPECT_EQ(s.error("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", "inconnu"}}}}), not_found("inconnu"));
+    EXPECT_EQ(s.error("cmd_tabrio_auto_snapshot", {{"spreadsheetId", ""}}), invalid("empty spreadsheet_id"));
+    EXPECT_EQ(s.error("cmd_tabrio_list_snapshots", {{"spreadsheetId", ""}}), invalid("empty spreadsheet_id"));
+    EXPECT_EQ(s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", "inconnu"}}), ordered::array());
+}
+
+TEST(TabrioVersions, CreateWithTheSameRequestIdStoresOneVersion) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    json args = {{"input", {{"spreadsheet_id", book.id}}}, {"requestId", "req-1"}};
+    auto first = s.ok("cmd_tabrio_create_snapshot", args);
+    EXPECT_EQ(s.ok("cmd_tabrio_create_snapshot", args), first);
+    EXPECT_EQ(versions_in_table(s), 1);
+
+    args["requestId"] = "avec espace";
+    s.ok("cmd_tabrio_create_snapshot", args);
+    s.ok("cmd_tabrio_create_snapshot", args);
+    EXPECT_EQ(versions_in_table(s), 3);
+}
+
+TEST(TabrioVersions, SummariesCountKindsAndFollowTheWorkbook) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    create_version(s, book.id, {{"label", "Jalon"}});
+    create_version(s, book.id, {{"kind", "variant"}});
+    s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}});
+    auto summaries = s.ok("cmd_tabrio_snapshot_summaries");
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0]["spreadsheet_id"], book.id);
+    EXPECT_EQ(summaries[0]["versions"], 1);
+    EXPECT_EQ(summaries[0]["milestones"], 1);
+    EXPECT_EQ(summaries[0]["variants"], 1);
+    EXPECT_EQ(summaries[0]["last_milestone"], "Jalon");
+
+    s.ok("cmd_tabrio_delete_spreadsheet", {{"id", book.id}});
+    EXPECT_EQ(s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}}), ordered::array());
+    EXPECT_EQ(s.ok("cmd_tabrio_snapshot_summaries"), ordered::array());
+}
+
+TEST(TabrioVersions, RenameNormalisesTheLabelAndDeleteIsQuiet) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto version = s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}});
+    std::string id = version["id"];
+    auto stored = [&] { return s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}})[0]; };
+
+    s.ok("cmd_tabrio_rename_snapshot", {{"id", id}, {"label", "  "}});
+    EXPECT_TRUE(stored()["label"].is_null());
+    EXPECT_EQ(stored()["kind"], "auto");
+    s.ok("cmd_tabrio_rename_snapshot", {{"id", id}, {"label", "  Avant l'envoi  "}});
+    EXPECT_EQ(stored()["label"], "Avant l'envoi");
+    EXPECT_EQ(stored()["kind"], "manual");
+    s.ok("cmd_tabrio_rename_snapshot", {{"id", id}, {"label", std::string(100, 'e') + std::string(100, 'x')}});
+    std::string accented;
+    for (int i = 0; i < 200; ++i)
+        accented += "é";
+    s.ok("cmd_tabrio_rename_snapshot", {{"id", id}, {"label", accented}});
+    EXPECT_EQ(s.error("cmd_tabrio_rename_snapshot", {{"id", id}, {"label", accented + "é"}}),
+              invalid("snapshot label too long"));
+    EXPECT_EQ(s.error("cmd_tabrio_rename_snapshot", {{"id", ""}, {"label", "x"}}), invalid("empty id"));
+    EXPECT_EQ(s.error("cmd_tabrio_rename_snapshot", {{"id", "inconnu"}, {"label", "x"}}), not_found("snapshot inconnu"));
+
+    s.ok("cmd_tabrio_delete_snapshot", {{"id", id}});
+    s.ok("cmd_tabrio_delete_snapshot", {{"id", id}});
+    EXPECT_EQ(versions_in_table(s), 0);
+}
+
+TEST(TabrioVersions, CommandsNeedASession) {
+    SessionFixture s;
+    s.logout();
+    for (auto const& [command, args] :
+         std::vector<std::pair<std::string, json>>{{"cmd_tabrio_auto_snapshot", {{"spreadsheetId", "x"}}},
+                                                   {"cmd_tabrio_restore_snapshot", {{"snapshotId", "x"}}},
+                                                   {"cmd_tabrio_duplicate_spreadsheet", {{"id", "x"}, {"name", "y"}}},
+                                                   {"cmd_tabrio_create_from_template",
+                                                    {{"templateId", "facture"}, {"spreadsheetName", "y"}}}})
+        EXPECT_EQ(s.error(command, args)["kind"], "SessionRequired") << command;
+}
