@@ -12,6 +12,7 @@ export default function TabrioPage() {
   const { t } = useTranslation("tabrio");
   const [openId, setOpenId] = useState<string | null>(null);
   const [session, setSession] = useState<WorkbookSession | null>(null);
+  const [versionsOpen, setVersionsOpen] = useState(false);
 
   useEffect(() => {
     if (openId === null) return;
@@ -37,7 +38,22 @@ export default function TabrioPage() {
     setOpenId(null);
   };
 
+  const switchTo = async (id: string) => {
+    await session?.flush().catch(() => undefined);
+    setSession(null);
+    setOpenId(id);
+  };
+
   if (openId === null) return <WorkbookList onOpen={setOpenId} />;
   if (!session || session.spreadsheet.id !== openId) return <p className="m-8 text-muted">{t("page.loading")}</p>;
-  return <WorkbookView key={session.spreadsheet.id} session={session} onClose={() => void close()} />;
+  return (
+    <WorkbookView
+      key={session.spreadsheet.id}
+      session={session}
+      versionsOpen={versionsOpen}
+      onToggleVersions={() => setVersionsOpen((o) => !o)}
+      onOpenWorkbook={(id) => void switchTo(id)}
+      onClose={() => void close()}
+    />
+  );
 }

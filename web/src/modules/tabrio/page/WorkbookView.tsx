@@ -14,9 +14,13 @@ import { type Editing, Grid } from "./Grid";
 import { SheetTabs } from "./SheetTabs";
 import { type CopiedBlock, type Selection, blockAsTsv, moveSelection, pasteEdits, rectOf, single, tsvAsTexts } from "./selection";
 import type { WorkbookSession } from "./session";
+import { WorkbookVersionsPanel } from "../versions/WorkbookVersionsPanel";
 
 export interface WorkbookViewProps {
   readonly session: WorkbookSession;
+  readonly versionsOpen: boolean;
+  onToggleVersions(): void;
+  onOpenWorkbook(id: string): void;
   onClose(): void;
 }
 
@@ -26,7 +30,7 @@ export function changeForSelection(selection: Selection, axis: StructuralChange[
   return axis === "row" ? { axis, mode, index: r.r1, count: r.r2 - r.r1 + 1 } : { axis, mode, index: r.c1, count: r.c2 - r.c1 + 1 };
 }
 
-export function WorkbookView({ session, onClose }: WorkbookViewProps) {
+export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWorkbook, onClose }: WorkbookViewProps) {
   const { t } = useTranslation("tabrio");
   const revision = useSyncExternalStore(session.subscribe, session.getRevision);
   const [selection, setSelection] = useState<Selection>(single({ row: 0, col: 0 }));
@@ -146,6 +150,9 @@ export function WorkbookView({ session, onClose }: WorkbookViewProps) {
         <Button variant="secondary" onClick={() => void structural("col", "delete")}>
           {t("toolbar.deleteCols")}
         </Button>
+        <Button variant={versionsOpen ? "primary" : "ghost"} aria-pressed={versionsOpen} onClick={onToggleVersions}>
+          {t("versions.open")}
+        </Button>
       </header>
       {settingsFailure !== null && (
         <div role="alert" className="flex items-center gap-3 bg-warn-bg px-3 py-2 text-sm">
@@ -182,7 +189,8 @@ export function WorkbookView({ session, onClose }: WorkbookViewProps) {
           }}
         />
       </div>
-      <div ref={gridHost} className="flex min-h-0 flex-1 flex-col">
+      <div className="flex min-h-0 flex-1">
+      <div ref={gridHost} className="flex min-h-0 min-w-0 flex-1 flex-col">
         <Grid
           session={session}
           revision={revision}
@@ -196,6 +204,8 @@ export function WorkbookView({ session, onClose }: WorkbookViewProps) {
           onCommit={commit}
           onClear={clearSelection}
         />
+      </div>
+      <WorkbookVersionsPanel session={session} open={versionsOpen} onClose={onToggleVersions} onOpenWorkbook={onOpenWorkbook} />
       </div>
       <SheetTabs
         sheets={session.sheets}

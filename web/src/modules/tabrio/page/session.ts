@@ -176,6 +176,15 @@ export class WorkbookSession {
     }
   }
 
+  /** After a restore replaced the workbook: pending edits and the history go, everything is read again. */
+  async afterRestore(): Promise<void> {
+    this.saver.drop();
+    for (const s of this.sheets) this.settings.forget(s.id);
+    this.history.clear();
+    await this.reloadCells();
+    void this.settings.load(this.activeSheetId);
+  }
+
   /** Saves every pending edit now. */
   async flush(): Promise<void> {
     await this.saver.flush();
