@@ -136,3 +136,55 @@ describe("spreadsheet page", () => {
     }
   });
 });
+
+describe("workbook versions", () => {
+  it("sets a milestone, restores it after an edit, and derives a copy for an audience", async () => {
+    const app = await startApp(await mkdtemp(join(tmpdir(), "varelix-tabrio-")));
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", { email: "v@example.com", displayName: "V", password: "correct horse battery" })).ok);
+      await page.reload();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByRole("button", { name: "Nouveau classeur" }).click();
+      await page.getByTestId("tabrio-workbook").waitFor();
+      await enter(page, 0, 0, "100");
+      await enter(page, 0, 1, "=A1*2");
+      await shownIn(page, "B1", "200");
+
+      await page.getByRole("button", { name: "Versions", exact: true }).click();
+      const panel = page.getByTestId("versions-panel");
+      await panel.waitFor();
+      await panel.getByLabel("Nom de la version ou public visé").fill("Avant essai");
+      await panel.getByRole("button", { name: "Poser un jalon" }).click();
+      await panel.getByText("Avant essai").waitFor();
+
+      await enter(page, 0, 0, "7");
+      await shownIn(page, "B1", "14");
+      await panel.getByLabel("Nom de la version ou public visé").fill("");
+      await panel.getByRole("button", { name: "Poser un jalon" }).click();
+      await panel.getByText("1 cellule modifiée").waitFor();
+      await mkdir(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, "versions-panel.png") });
+
+      const milestone = panel.getByTestId("version-row").filter({ hasText: "Avant essai" });
+      await milestone.getByRole("button", { name: "Restaurer" }).click();
+      await milestone.getByText("Toutes les feuilles du classeur sont concernées.", { exact: false }).waitFor();
+      await milestone.getByRole("button", { name: "Confirmer" }).click();
+      await page.locator("[data-sonner-toast]").filter({ hasText: "Version rétablie." }).waitFor();
+      await shownIn(page, "B1", "200");
+      await panel.waitFor({ state: "detached" });
+
+      await page.getByRole("button", { name: "Versions", exact: true }).click();
+      await panel.getByLabel("Nom de la version ou public visé").fill("Clients");
+      await panel.getByRole("button", { name: "Décliner pour ce public" }).click();
+      await page.locator("[data-sonner-toast]").filter({ hasText: "Déclinaison créée : « Classeur sans titre — Clients »" }).waitFor();
+      await page.getByRole("heading", { name: "Classeur sans titre — Clients" }).waitFor();
+      await shownIn(page, "B1", "200");
+      const lineage = await app.invoke("cmd_lineage_list", { kind: "tabrio" });
+      assert.equal(lineage.ok.length, 1);
+      assert.equal(lineage.ok[0].audience, "Clients");
+    } finally {
+      await app.stop();
+    }
+  });
+});
