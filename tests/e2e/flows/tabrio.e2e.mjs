@@ -188,3 +188,52 @@ describe("workbook versions", () => {
     }
   });
 });
+
+describe("template gallery", () => {
+  it("searches the templates, shows their thumbnails and creates a workbook with the template's script", async () => {
+    const app = await startApp(await mkdtemp(join(tmpdir(), "varelix-tabrio-")));
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", { email: "g@example.com", displayName: "G", password: "correct horse battery" })).ok);
+      await page.reload();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByRole("button", { name: "Depuis un modèle" }).click();
+      const gallery = page.getByTestId("template-gallery");
+      await gallery.getByRole("heading", { name: "À la une" }).waitFor();
+      await page.waitForFunction(() => document.querySelectorAll("[data-testid=template-thumbnail]").length >= 18);
+      await mkdir(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, "gallery.png") });
+
+      await gallery.getByLabel("Rechercher un modèle").fill("budget voyage");
+      await gallery.getByRole("button", { name: "Utiliser le modèle Planificateur de voyage" }).waitFor();
+      assert.equal(await gallery.getByRole("button", { name: /^Utiliser le modèle/ }).count(), 1);
+      assert.equal(await gallery.getByRole("heading", { name: "À la une" }).count(), 0);
+
+      await gallery.getByLabel("Rechercher un modèle").fill("gantt");
+      await gallery.getByRole("button", { name: "Utiliser le modèle Suivi de projet (Gantt)" }).click();
+      const name = gallery.getByLabel("Nom du classeur");
+      const now = new Date();
+      const today = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
+      assert.equal(await name.inputValue(), `Suivi de projet (Gantt) - ${today}`);
+      await name.fill("   ");
+      assert.equal(await gallery.getByRole("button", { name: "Créer le classeur" }).isDisabled(), true);
+      await name.fill("Mon projet");
+      await page.screenshot({ path: join(shots, "gallery-naming.png") });
+      await gallery.getByRole("button", { name: "Créer le classeur" }).click();
+      await page.locator("[data-sonner-toast]").filter({ hasText: "Classeur « Mon projet » créé depuis le modèle." }).waitFor();
+      await page.getByRole("heading", { name: "Mon projet" }).waitFor();
+      await shownIn(page, "A1", "Suivi de projet");
+
+      const created = (await app.invoke("cmd_tabrio_list_spreadsheets")).ok.find((w) => w.name === "Mon projet");
+      let script;
+      for (let i = 0; i < 50 && !script; i++) {
+        const settings = (await app.invoke("cmd_tabrio_get_spreadsheet_settings", { spreadsheetId: created.id })).ok;
+        script = settings.find((s) => s.key === "python_script");
+        if (!script) await page.waitForTimeout(100);
+      }
+      assert.match(JSON.parse(script.value_json), /Monte-Carlo/);
+    } finally {
+      await app.stop();
+    }
+  });
+});

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import { type Spreadsheet, createSpreadsheet, listSpreadsheets } from "../api";
+import { TemplateGallery } from "../gallery/TemplateGallery";
 
 export interface WorkbookListProps {
   onOpen(id: string): void;
@@ -14,6 +15,7 @@ export function WorkbookList({ onOpen }: WorkbookListProps) {
   const { t } = useTranslation("tabrio");
   const [items, setItems] = useState<Spreadsheet[] | null>(null);
   const [busy, setBusy] = useState(false);
+  const [gallery, setGallery] = useState(false);
 
   useEffect(() => {
     void runCommand(listSpreadsheets).then((o) => setItems(o.ok ? o.value : []));
@@ -28,6 +30,9 @@ export function WorkbookList({ onOpen }: WorkbookListProps) {
     <div className="mx-auto flex max-w-5xl flex-col gap-4 p-8" data-testid="tabrio-list">
       <header className="flex items-center gap-3">
         <h1 className="flex-1 text-2xl font-semibold">{t("list.heading")}</h1>
+        <Button variant="secondary" onClick={() => setGallery(true)}>
+          {t("list.fromTemplate")}
+        </Button>
         <Button disabled={busy} onClick={() => void create()}>
           {t("list.new")}
         </Button>
@@ -48,6 +53,7 @@ export function WorkbookList({ onOpen }: WorkbookListProps) {
           </li>
         ))}
       </ul>
+      <TemplateGallery open={gallery} onClose={() => setGallery(false)} onCreated={(w) => onOpen(w.id)} />
     </div>
   );
 }

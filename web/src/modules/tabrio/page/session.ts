@@ -6,6 +6,7 @@ import * as api from "../api";
 import type { NamedRange, Sheet, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
 import { SettingsStore } from "../settings/settingsStore";
+import { moveWaitingScript } from "../gallery/templateScript";
 import { CellSaver } from "./cellSaver";
 import { History } from "./history";
 import { type EditRefusal, type StructuralEditDeps, type StructuralUndo, refusal, runStructuralEdit, undoStructuralEdit } from "./structuralEdit";
@@ -55,6 +56,7 @@ export class WorkbookSession {
     if (!found.sheets.some((s) => s.id === session.activeSheetId)) session.activeSheetId = found.sheets[0]?.id ?? "";
     await session.reloadCells();
     void session.settings.load(session.activeSheetId);
+    void moveWaitingScript(api, id, typeof localStorage === "undefined" ? null : localStorage);
     return session;
   }
 
