@@ -46,3 +46,10 @@ describe("template thumbnails", () => {
     expect(layout.boxes[0]!.color).toBeNull();
   });
 });
+
+describe("thumbnail formats", () => {
+  it("shows a date-formatted day number as its calendar date", () => {
+    const layout = thumbnailLayout(preview([["A1", "=DATE(2026,1,5)"]], [], [{ address: "A1", number_format: "date" }]), "fr");
+    expect(layout.boxes[0]!.text).toBe("05/01/2026");
+  });
+});

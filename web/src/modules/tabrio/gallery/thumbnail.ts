@@ -78,13 +78,14 @@ function literal(text: string): Value {
   return text.trim() !== "" && Number.isFinite(n) ? n : text;
 }
 
+/** The engine counts days from 1970-01-01. */
 function shownWithFormat(value: Value, format: string | null, language: string): string {
   if (value === null || isError(value) || isArray(value)) return "";
   if (typeof value === "number") {
     const locale = language.startsWith("en") ? "en-US" : "fr-FR";
     if (format === "percent") return `${showValue(Math.round(value * 1000) / 10)} %`;
     if (format === "currency") return value.toLocaleString(locale, { style: "currency", currency: "EUR" });
-    if (format === "date") return new Date(Date.UTC(1899, 11, 30) + Math.round(value) * 86_400_000).toLocaleDateString(locale, { timeZone: "UTC" });
+    if (format === "date") return new Date(Math.round(value) * 86_400_000).toLocaleDateString(locale, { timeZone: "UTC" });
   }
   return showValue(value);
 }
