@@ -80,16 +80,21 @@ export class WorkbookSession {
   async reloadCells(): Promise<void> {
     const [sheets, ranges] = await Promise.all([api.listSheets(this.spreadsheet.id), api.listNamedRanges(this.spreadsheet.id)]);
     const cells = await Promise.all(sheets.map((s) => api.listCells(s.id)));
+    this.applyLoaded(
+      sheets,
+      ranges,
+      cells.map((list) => list.filter((c) => c.value !== null && c.value !== "").map((c) => [addressOf(c.row, c.col), c.value!] as const)),
+    );
+  }
+
+  /** Takes what was read: the sheets in tab order, the named ranges and each sheet's texts by address. */
+  applyLoaded(sheets: Sheet[], ranges: NamedRange[], texts: readonly (readonly (readonly [string, string])[])[]): void {
     this.sheets = sheets;
     if (!sheets.some((s) => s.id === this.activeSheetId)) this.activeSheetId = sheets[0]?.id ?? "";
     this.namedRanges = ranges;
     this.workbook.setSheets(sheets.map((s) => ({ id: s.id, name: s.name })));
     this.workbook.setNamedRanges(ranges);
-    sheets.forEach((s, i) => {
-      const texts: [string, string][] = [];
-      for (const c of cells[i]!) if (c.value !== null && c.value !== "") texts.push([addressOf(c.row, c.col), c.value]);
-      this.workbook.loadCells(s.id, texts);
-    });
+    sheets.forEach((s, i) => this.workbook.loadCells(s.id, texts[i] ?? []));
     this.changed();
   }
 
