@@ -7,12 +7,11 @@ import assert from "node:assert/strict";
 import { mkdtemp, mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { closeTargets, shotsDir, startApp } from "./target.mjs";
+import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const shots = shotsDir("tabrio");
 after(closeTargets);
 
-const cell = (page, address) => page.locator(`[data-cell="${address}"]`);
 const shownIn = async (page, address, text) => {
   await page.waitForFunction(
     ([a, t]) => (document.querySelector(`[data-cell="${a}"]`)?.textContent ?? "") === t,
@@ -21,26 +20,36 @@ const shownIn = async (page, address, text) => {
   );
 };
 
-/** Clicks a cell of the grid by its position (the grid draws only what is in view). */
-async function clickCell(page, row, col) {
-  const grid = page.getByTestId("tabrio-grid");
-  const box = await grid.boundingBox();
-  await page.mouse.click(box.x + 52 + col * 100 + 50, box.y + 24 + row * 24 + 12);
+/** Selects a cell or a range through the name box, as a user types it there. */
+async function goTo(page, address) {
+  await page.getByLabel("Cellule active").fill(address);
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((a) => document.querySelector("[data-testid=active-address]")?.value === a, address);
 }
 
-/** Types a text into the cell at (row, col) through the formula bar. */
-async function enter(page, row, col, text) {
-  await clickCell(page, row, col);
+/** Types a text into a cell through the formula bar. */
+async function enter(page, address, text) {
+  await goTo(page, address);
   const bar = page.getByTestId("formula-bar");
   await bar.click();
   await bar.fill(text);
-  await bar.press("Enter");
+  await page.keyboard.press("Enter");
 }
 
-const formulaOf = async (page, row, col) => {
-  await clickCell(page, row, col);
+const formulaOf = async (page, address) => {
+  await goTo(page, address);
   return page.getByTestId("formula-bar").inputValue();
 };
+
+/** Polls the back end until `accept` holds on the answer of `name`. */
+async function backEndUntil(app, name, args, accept) {
+  for (let i = 0; i < 100; i++) {
+    const answer = await app.invoke(name, args);
+    if (answer.ok && accept(answer.ok)) return answer.ok;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`${name} never answered as expected`);
+}
 
 describe("spreadsheet page", () => {
   it("computes typed formulas, rewrites them on structural edits, undoes, and keeps everything after a reload", async () => {
@@ -56,65 +65,78 @@ describe("spreadsheet page", () => {
       await page.getByRole("button", { name: "Nouveau classeur" }).click();
       await page.getByTestId("tabrio-workbook").waitFor();
 
-      // Values typed straight into the grid, formulas through the formula bar.
-      await clickCell(page, 0, 0);
-      for (const v of ["1", "2", "3", "4"]) {
-        await page.keyboard.type(v);
-        await page.keyboard.press("Enter");
-      }
-      await enter(page, 0, 1, "=SUM(A1:A4)");
-      await enter(page, 0, 2, "=A3*10");
+      // Values and formulas through the formula bar; in the browser also typed straight into the grid.
+      if (TARGET === "harness") {
+        await goTo(page, "A1");
+        for (const v of ["1", "2", "3", "4"]) {
+          await page.keyboard.type(v);
+          await page.keyboard.press("Enter");
+        }
+      } else for (const [i, v] of ["1", "2", "3", "4"].entries()) await enter(page, `A${i + 1}`, v);
+      await enter(page, "B1", "=SUM(A1:A4)");
+      await enter(page, "C1", "=A3*10");
       await shownIn(page, "B1", "10");
       await shownIn(page, "C1", "30");
 
       // The formula bar proposes functions of the catalogue.
-      await clickCell(page, 5, 0);
+      await goTo(page, "A6");
       await page.getByTestId("formula-bar").click();
-      await page.keyboard.type("=SU");
+      await page.getByTestId("formula-bar").fill("=SU");
       await page.getByRole("option", { name: "SUM", exact: true }).waitFor();
       await page.keyboard.press("Escape");
       await page.keyboard.press("Escape");
+      assert.equal(await page.getByRole("option", { name: "SUM", exact: true }).count(), 0);
 
       await mkdir(shots, { recursive: true });
       await page.screenshot({ path: join(shots, "grid.png") });
 
       // Deleting row 2 moves what is under it up and rewrites the formulas.
-      await clickCell(page, 1, 0);
+      await goTo(page, "A2");
       await page.getByRole("button", { name: "Supprimer les lignes" }).click();
       await shownIn(page, "A2", "3");
       await shownIn(page, "B1", "8");
-      assert.equal(await formulaOf(page, 0, 1), "=SUM(A1:A3)");
-      assert.equal(await formulaOf(page, 0, 2), "=A2*10");
+      assert.equal(await formulaOf(page, "B1"), "=SUM(A1:A3)");
+      assert.equal(await formulaOf(page, "C1"), "=A2*10");
 
       // Inserting a column before A moves every formula and its references to the right.
-      await clickCell(page, 0, 0);
+      await goTo(page, "A1");
       await page.getByRole("button", { name: "Insérer des colonnes à gauche" }).click();
       await shownIn(page, "D1", "30");
-      assert.equal(await formulaOf(page, 0, 3), "=B2*10");
-      assert.equal(await formulaOf(page, 0, 2), "=SUM(B1:B3)");
+      assert.equal(await formulaOf(page, "D1"), "=B2*10");
+      assert.equal(await formulaOf(page, "C1"), "=SUM(B1:B3)");
       await page.screenshot({ path: join(shots, "after-structural-edits.png") });
 
       // Undo the column, then the row; redo the row.
-      await page.getByTestId("tabrio-grid").focus();
-      await page.keyboard.press("Control+z");
+      const undo = page.getByRole("button", { name: "Annuler", exact: true });
+      await undo.click();
       await shownIn(page, "C1", "30");
-      await page.keyboard.press("Control+z");
+      await undo.click();
       await shownIn(page, "A2", "2");
       await shownIn(page, "B1", "10");
-      assert.equal(await formulaOf(page, 0, 2), "=A3*10");
-      await page.getByTestId("tabrio-grid").focus();
-      await page.keyboard.press("Control+y");
+      assert.equal(await formulaOf(page, "C1"), "=A3*10");
+      await page.getByRole("button", { name: "Rétablir", exact: true }).click();
       await shownIn(page, "A2", "3");
       await shownIn(page, "B1", "8");
+
+      // A copied formula moves its relative references (browser only: the clipboard).
+      if (TARGET === "harness") {
+        await goTo(page, "C1");
+        await page.keyboard.press("Control+c");
+        await goTo(page, "C2");
+        await page.keyboard.press("Control+v");
+        await shownIn(page, "C2", "40");
+        assert.equal(await formulaOf(page, "C2"), "=A3*10");
+        await page.getByRole("button", { name: "Annuler", exact: true }).click();
+        await page.waitForFunction(() => document.querySelector('[data-cell="C2"]') === null);
+      }
 
       // What the back end holds, then the page after a reload.
       const list = await app.invoke("cmd_tabrio_list_spreadsheets");
       const workbook = list.ok[0];
       const opened = await app.invoke("cmd_tabrio_get_spreadsheet", { id: workbook.id });
-      await page.waitForTimeout(800);
-      const stored = await app.invoke("cmd_tabrio_list_cells", { sheetId: opened.ok.sheets[0].id, range: null });
+      const stored = await backEndUntil(app, "cmd_tabrio_list_cells", { sheetId: opened.ok.sheets[0].id, range: null }, (cells) => cells.length === 5);
       assert.deepEqual(
-        stored.ok.map((c) => [c.row, c.col, c.value]),
+        stored.map((c) => [c.row, c.col, c.value]),
         [
           [0, 0, "1"],
           [0, 1, "=SUM(A1:A3)"],
@@ -147,8 +169,8 @@ describe("workbook versions", () => {
       await page.getByTestId("nav-tabrio").click();
       await page.getByRole("button", { name: "Nouveau classeur" }).click();
       await page.getByTestId("tabrio-workbook").waitFor();
-      await enter(page, 0, 0, "100");
-      await enter(page, 0, 1, "=A1*2");
+      await enter(page, "A1", "100");
+      await enter(page, "B1", "=A1*2");
       await shownIn(page, "B1", "200");
 
       await page.getByRole("button", { name: "Versions", exact: true }).click();
@@ -158,7 +180,7 @@ describe("workbook versions", () => {
       await panel.getByRole("button", { name: "Poser un jalon" }).click();
       await panel.getByText("Avant essai").waitFor();
 
-      await enter(page, 0, 0, "7");
+      await enter(page, "A1", "7");
       await shownIn(page, "B1", "14");
       await panel.getByLabel("Nom de la version ou public visé").fill("");
       await panel.getByRole("button", { name: "Poser un jalon" }).click();
@@ -206,7 +228,7 @@ describe("template gallery", () => {
 
       await gallery.getByLabel("Rechercher un modèle").fill("budget voyage");
       await gallery.getByRole("button", { name: "Utiliser le modèle Planificateur de voyage" }).waitFor();
-      assert.equal(await gallery.getByRole("button", { name: /^Utiliser le modèle/ }).count(), 1);
+      assert.equal(await gallery.locator('[aria-label^="Utiliser le modèle"]').count(), 1);
       assert.equal(await gallery.getByRole("heading", { name: "À la une" }).count(), 0);
 
       await gallery.getByLabel("Rechercher un modèle").fill("gantt");
@@ -225,13 +247,10 @@ describe("template gallery", () => {
       await shownIn(page, "A1", "Suivi de projet");
 
       const created = (await app.invoke("cmd_tabrio_list_spreadsheets")).ok.find((w) => w.name === "Mon projet");
-      let script;
-      for (let i = 0; i < 50 && !script; i++) {
-        const settings = (await app.invoke("cmd_tabrio_get_spreadsheet_settings", { spreadsheetId: created.id })).ok;
-        script = settings.find((s) => s.key === "python_script");
-        if (!script) await page.waitForTimeout(100);
-      }
-      assert.match(JSON.parse(script.value_json), /Monte-Carlo/);
+      const settings = await backEndUntil(app, "cmd_tabrio_get_spreadsheet_settings", { spreadsheetId: created.id }, (list) =>
+        list.some((s) => s.key === "python_script"),
+      );
+      assert.match(JSON.parse(settings.find((s) => s.key === "python_script").value_json), /Monte-Carlo/);
     } finally {
       await app.stop();
     }

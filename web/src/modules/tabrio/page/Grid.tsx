@@ -79,10 +79,10 @@ export function Grid({ session, revision, selection, editing, onSelect, onEdit, 
     else if (left + COL_WIDTH > el.scrollLeft + el.clientWidth - HEADER_WIDTH) el.scrollLeft = left + COL_WIDTH - el.clientWidth + HEADER_WIDTH;
   };
 
-  const select = (s: Selection) => {
-    onSelect(s);
-    reveal(s.corner);
-  };
+  const select = (s: Selection) => onSelect(s);
+
+  // Whatever moved the selection (keys, the name box), its moving corner comes into view.
+  useLayoutEffect(() => reveal(selection.corner), [selection.corner.row, selection.corner.col]);
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     if (editing || e.target !== e.currentTarget) return;

@@ -5,11 +5,11 @@ import { Redo2, Undo2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { addressOf } from "../../../formula";
 import { errorMessage } from "../../../ipc/errors";
 import { Button } from "../../../ui/controls";
 import type { StructuralChange } from "../references/mapping";
 import { FormulaInput } from "./FormulaInput";
+import { NameBox } from "./NameBox";
 import { type Editing, Grid } from "./Grid";
 import { SheetTabs } from "./SheetTabs";
 import { type CopiedBlock, type Selection, blockAsTsv, moveSelection, pasteEdits, rectOf, single, tsvAsTexts } from "./selection";
@@ -169,9 +169,15 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
         </div>
       )}
       <div className="flex items-stretch gap-2 border-b border-line bg-panel px-3 py-1">
-        <output aria-label={t("formulaBar.address")} className="w-20 border-r border-line pr-2 font-mono text-sm leading-7" data-testid="active-address">
-          {addressOf(active.row, active.col)}
-        </output>
+        <NameBox
+          selection={selection}
+          bounds={bounds}
+          onSelect={(s) => {
+            setEditing(null);
+            setSelection(s);
+            gridHost.current?.querySelector<HTMLElement>("[role=grid]")?.focus();
+          }}
+        />
         <FormulaInput
           engine={session.workbook.engine}
           value={barText}
