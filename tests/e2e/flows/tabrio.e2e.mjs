@@ -205,6 +205,12 @@ describe("workbook versions", () => {
       const lineage = await app.invoke("cmd_lineage_list", { kind: "tabrio" });
       assert.equal(lineage.ok.length, 1);
       assert.equal(lineage.ok[0].audience, "Clients");
+
+      // The list shows the copy under its origin, and the origin's milestones.
+      await page.getByRole("button", { name: "Tous les classeurs" }).click();
+      await page.getByText("Déclinaison pour : Clients").waitFor();
+      await page.getByTestId("version-summary").filter({ hasText: "2 jalons" }).waitFor();
+      await page.screenshot({ path: join(shots, "list-families.png") });
     } finally {
       await app.stop();
     }

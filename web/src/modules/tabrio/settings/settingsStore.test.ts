@@ -72,10 +72,11 @@ describe("the settings store", () => {
 
   it("moves a document left in local storage into the sheet's settings", async () => {
     const back = settingsBackEnd();
-    const localStorage = memoryStorage({ "tabrio:comments:s": '{"1,1":"vieux"}' });
+    const localStorage = memoryStorage({ "tabrio:comments:s": '{"1,1":"vieux"}', "tabrio:colWidths:s": '{"2":140}' });
     const store = new SettingsStore(back.api, () => {}, localStorage);
     await store.load("s");
     expect(back.stored.get("comments")).toBe('{"1,1":"vieux"}');
-    expect(localStorage.getItem("tabrio:comments:s")).toBeNull();
+    expect(back.stored.get("layout")).toBe('{"colWidths":{"2":140},"rowHeights":{}}');
+    expect(localStorage.length).toBe(0);
   });
 });

@@ -111,6 +111,24 @@ export class SettingsStore {
       }
       this.storage.removeItem(prefix + sheetId);
     }
+    const widths = this.takeLegacy("tabrio:colWidths:" + sheetId);
+    const heights = this.takeLegacy("tabrio:rowHeights:" + sheetId);
+    if ((widths || heights) && !state.docs.has("layout")) {
+      const layout = readDocument("layout", { colWidths: widths ?? {}, rowHeights: heights ?? {} });
+      if (layout !== null) {
+        await this.api.setSheetSetting(sheetId, "layout", JSON.stringify(layout));
+        state.docs.set("layout", layout);
+      }
+    }
+  }
+
+  /** A document left in local storage under the key, removed from there. */
+  private takeLegacy(key: string): unknown {
+    const local = this.storage?.getItem(key) ?? null;
+    if (local === null) return null;
+    this.storage!.removeItem(key);
+    const parsed = parse(local);
+    return parsed.ok ? parsed.value : null;
   }
 
   /** Why the sheet's settings are unavailable, or null when they were read. */

@@ -7,6 +7,7 @@ import { toast } from "sonner";
 import { recordLineage } from "../../lineage/api";
 import { AutoVersionRoutine, type VersionStore } from "../../../ui/versions/autoVersionRoutine";
 import type { VersionRow } from "../../../ui/versions/types";
+import { refreshVersionSummaries } from "../../../ui/versions/summaries";
 import { VersionsPanel } from "../../../ui/versions/VersionsPanel";
 import * as api from "../api";
 import type { WorkbookSession } from "../page/session";
@@ -52,6 +53,7 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
         setRows([]);
         if (loud) throw error;
       }
+      refreshVersionSummaries(WORKBOOK_KIND);
     },
     [id, t],
   );

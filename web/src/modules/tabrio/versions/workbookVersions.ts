@@ -1,6 +1,6 @@
 // How the spreadsheet page shows a workbook's versions: the panel's rows, and for each
 // version the number of cells whose value changed since the previous non-variant version.
-import type { SpreadsheetSnapshot } from "../api";
+import { type SpreadsheetSnapshot, snapshotSummaries } from "../api";
 import type { VersionRow } from "../../../ui/versions/types";
 
 /** The module's kind key for summaries, the summary cache and lineage. */
@@ -55,4 +55,12 @@ export function versionRowsWithCounts(snapshots: readonly SpreadsheetSnapshot[])
     previous = map;
     return { row, changed };
   });
+}
+
+/** The summaries of every workbook, as the summary badges take them. */
+export async function loadWorkbookVersionSummaries() {
+  return (await snapshotSummaries()).map((s) => ({
+    id: s.spreadsheet_id,
+    summary: { versions: s.versions, milestones: s.milestones, variants: s.variants, lastMilestone: s.last_milestone, lastAt: s.last_at },
+  }));
 }
