@@ -32,7 +32,7 @@ export function workbookBackEnd(cells: Record<string, Record<string, string>>, r
     flushCells: async () => {},
     settings: new SettingsStore(
       {
-        getSheetSettings: async () => [...stored].map(([key, value_json]) => ({ key, value_json })),
+        getSheetSettings: async () => (check("getSheetSettings"), [...stored]).map(([key, value_json]) => ({ key, value_json })),
         setSheetSetting: async (_s, key, json) => {
           check("setSheetSetting");
           stored.set(key, json);

@@ -8,6 +8,7 @@ import { toast } from "sonner";
 import { errorMessage } from "../../../ipc/errors";
 import { Button } from "../../../ui/controls";
 import type { StructuralChange } from "../references/mapping";
+import { SettingsUnavailable } from "../settings/settingsStore";
 import { FormulaInput } from "./FormulaInput";
 import { NameBox } from "./NameBox";
 import { type Editing, Grid } from "./Grid";
@@ -59,7 +60,8 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
       const refused = await session.structuralEdit(changeForSelection(selection, axis, mode));
       if (refused === "sheetLimit" || refused === "tooMany") toast.error(t(`structural.${refused}`));
     } catch (error) {
-      toast.error(t("structural.failed", { message: errorMessage(error) }));
+      const reason = error instanceof SettingsUnavailable ? t("structural.settingsUnavailable") : errorMessage(error);
+      toast.error(t("structural.failed", { message: reason }));
     }
   };
 

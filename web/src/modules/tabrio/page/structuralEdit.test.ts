@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { makeSheet as sheet, namedRange, workbookBackEnd } from "../../../test/tabrioBackEnd";
+import { SettingsUnavailable } from "../settings/settingsStore";
 import { refusal, runStructuralEdit, undoStructuralEdit } from "./structuralEdit";
 
 
@@ -41,6 +42,14 @@ describe("a structural edit", () => {
     back.fail(failing);
     await expect(runStructuralEdit(back.deps, "wb", sheets, sheets[0]!, deleteRow3)).rejects.toMatchObject({ message: `${failing} failed` });
     back.fail("");
+    expect(snapshot(back)).toEqual(before);
+  });
+
+  it("moves nothing when the sheet's settings cannot be read", async () => {
+    const back = sample();
+    const before = snapshot(back);
+    back.fail("getSheetSettings");
+    await expect(runStructuralEdit(back.deps, "wb", sheets, sheets[0]!, deleteRow3)).rejects.toBeInstanceOf(SettingsUnavailable);
     expect(snapshot(back)).toEqual(before);
   });
 
