@@ -22,7 +22,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   kalora: placeholder,
   mindra: placeholder,
   scriva: () => import("../../modules/scriva/ScrivaPage"),
-  tabrio: placeholder,
+  tabrio: () => import("../../modules/tabrio/TabrioPage"),
   "plan-action": () => import("../../modules/plan-action/PlanActionPage"),
   deckaro: placeholder,
   notella: placeholder,

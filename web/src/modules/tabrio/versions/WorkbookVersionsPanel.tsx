@@ -1,0 +1,116 @@
+// The versions of the open workbook: the shared panel and automatic-version routine, fed
+// with the workbook's version commands. A restore keeps the current state first (the
+// routine's guard) and then reads the whole workbook again.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { recordLineage } from "../../lineage/api";
+import { AutoVersionRoutine, type VersionStore } from "../../../ui/versions/autoVersionRoutine";
+import type { VersionRow } from "../../../ui/versions/types";
+import { refreshVersionSummaries } from "../../../ui/versions/summaries";
+import { VersionsPanel } from "../../../ui/versions/VersionsPanel";
+import * as api from "../api";
+import type { WorkbookSession } from "../page/session";
+import { tabrioErrorText } from "./errorText";
+import { WORKBOOK_KIND, toVersionRow, versionRowsWithCounts } from "./workbookVersions";
+
+export const workbookVersionStore: VersionStore = {
+  list: async (id) => (await api.listSnapshots(id)).map(toVersionRow),
+  createAuto: async (id) => {
+    const made = await api.autoSnapshot(id);
+    return made === null ? null : toVersionRow(made);
+  },
+  remove: (id) => api.deleteSnapshot(id),
+};
+
+/** The copy's name: the workbook's name, " — " and the audience, cut to 200 UTF-16 units. */
+export const derivedName = (name: string, audience: string) => `${name} — ${audience}`.slice(0, 200);
+
+export interface WorkbookVersionsPanelProps {
+  readonly session: WorkbookSession;
+  readonly open: boolean;
+  onClose(): void;
+  onOpenWorkbook(id: string): void;
+}
+
+export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }: WorkbookVersionsPanelProps) {
+  const { t } = useTranslation("tabrio");
+  const [rows, setRows] = useState<VersionRow[]>([]);
+  const routine = useRef<AutoVersionRoutine | null>(null);
+  const id = session.spreadsheet.id;
+
+  const reload = useCallback(
+    async (loud: boolean) => {
+      try {
+        const listed = await api.listSnapshots(id);
+        setRows(
+          versionRowsWithCounts(listed).map(({ row, changed }) => ({
+            ...row,
+            detail: changed === null ? null : changed === 0 ? t("versions.sameValues") : t("versions.changed", { count: changed }),
+          })),
+        );
+      } catch (error) {
+        setRows([]);
+        if (loud) throw error;
+      }
+      refreshVersionSummaries(WORKBOOK_KIND);
+    },
+    [id, t],
+  );
+
+  useEffect(() => {
+    const r = new AutoVersionRoutine({
+      ownerId: id,
+      updatedAt: () => Number.MAX_SAFE_INTEGER,
+      dirty: () => session.saver.count > 0,
+      flush: () => session.saver.flush(),
+      store: workbookVersionStore,
+      onRevision: () => void reload(false),
+    });
+    routine.current = r;
+    void r.start();
+    return () => r.stop();
+  }, [id, session, reload]);
+
+  useEffect(() => {
+    if (open) void reload(false);
+  }, [open, reload]);
+
+  return (
+    <VersionsPanel
+      open={open}
+      rows={rows}
+      restoreNote={t("versions.restoreNote")}
+      errorText={(e) => tabrioErrorText(e, t)}
+      onClose={onClose}
+      onCreate={async (label, kind) => {
+        await session.saver.flush();
+        await api.createSnapshot({ spreadsheet_id: id, label, kind });
+        await reload(true);
+      }}
+      onRestore={async (versionId) => {
+        await routine.current?.guard();
+        await api.restoreSnapshot(versionId);
+        onClose();
+        await session.afterRestore();
+        toast.success(t("versions.restored"));
+      }}
+      onRename={async (versionId, label) => {
+        await api.renameSnapshot(versionId, label === "" ? null : label);
+        await reload(true);
+      }}
+      onDelete={async (versionId) => {
+        await api.deleteSnapshot(versionId);
+        await reload(true);
+      }}
+      onDerive={async (audience) => {
+        await session.saver.flush();
+        const copy = await api.duplicateSpreadsheet(id, derivedName(session.spreadsheet.name, audience));
+        await recordLineage({ kind: WORKBOOK_KIND, documentId: copy.id, originId: id, audience }).catch(() => undefined);
+        onClose();
+        toast.success(t("versions.derived", { name: copy.name }));
+        onOpenWorkbook(copy.id);
+      }}
+    />
+  );
+}
