@@ -18,15 +18,22 @@ namespace varelix::testing {
 // The trash of this test process: HOME and XDG_DATA_HOME point at one temporary folder,
 // set once before the desktop library first reads them (it keeps the first values).
 inline std::filesystem::path temporary_trash_files() {
-    static std::filesystem::path const home = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varelix-trash-XXXXXX").string();
-        std::filesystem::path folder = mkdtemp(pattern.data());
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
-        std::filesystem::create_directories(folder / "share");
-        return folder;
-    }();
-    return home / "share" / "Trash" / "files";
+    struct TrashHome {
+        std::filesystem::path folder;
+        TrashHome() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "varelix-trash-XXXXXX").string();
+            folder = mkdtemp(pattern.data());
+            setenv("HOME", folder.c_str(), 1);
+            setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+            std::filesystem::create_directories(folder / "share");
+        }
+        ~TrashHome() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    };
+    static TrashHome const home;
+    return home.folder / "share" / "Trash" / "files";
 }
 
 class ExplorerServices {
