@@ -99,7 +99,8 @@ void bare_inotify_loop_on_10000_creations(benchmark::State& state) {
                     std::abort();
                 int batch = 0;
                 for (ssize_t offset = 0; offset < length; ++batch)
-                    offset += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + offset)->len);
+                    offset += static_cast<ssize_t>(sizeof(inotify_event) +
+                                                   reinterpret_cast<inotify_event*>(buffer + offset)->len);
                 seen += batch;
                 counter.add(batch);
             }

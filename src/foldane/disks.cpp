@@ -16,7 +16,7 @@ namespace varelix::foldane {
 namespace {
 
 bool is_directory(std::string const& path) {
-    struct stat status{};
+    struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 

@@ -82,7 +82,7 @@ FsEntry entry_after_change(std::string name, std::string path, EntryKind kind) {
     entry.name = std::move(name);
     entry.canonical_path = std::move(path);
     entry.kind = kind;
-    struct stat status{};
+    struct stat status {};
     if (stat(entry.canonical_path.c_str(), &status) == 0) {
         entry.mtime = file_time_ms(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
         if (kind == EntryKind::File)
@@ -128,18 +128,15 @@ std::expected<FsEntry, FoldaneError> rename_path(db::TenantScopedConn& conn, std
     auto indexed = in_transaction(conn, [&]() -> std::expected<void, FoldaneError> {
         if (kind == EntryKind::Folder)
             return rewrite_folder_rows(conn, source, target);
-        return run(conn, RENAME_FILE_ROW, {{":target", target},
-                                           {":name", new_name},
-                                           {":ext", extension_of(new_name)},
-                                           {":path", source}});
+        return run(conn, RENAME_FILE_ROW,
+                   {{":target", target}, {":name", new_name}, {":ext", extension_of(new_name)}, {":path", source}});
     });
     if (!indexed) {
         if (target == source)
             return std::unexpected(indexed.error());
         if (rename_back(target, source))
             return std::unexpected(index_failure(indexed.error(), "rename undone on disk"));
-        return std::unexpected(
-            index_failure(indexed.error(), "renamed on disk to " + target + ", index not updated"));
+        return std::unexpected(index_failure(indexed.error(), "renamed on disk to " + target + ", index not updated"));
     }
     return entry_after_change(std::string(new_name), target, kind);
 }

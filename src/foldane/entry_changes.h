@@ -4,8 +4,8 @@
 #pragma once
 
 #include "db/tenant.h"
-#include "foldane/folder_listing.h"
 #include "foldane/foldane_error.h"
+#include "foldane/folder_listing.h"
 
 #include <expected>
 #include <string_view>

@@ -5,7 +5,7 @@
 namespace varelix::foldane {
 
 std::expected<struct stat, FoldaneError> status_of(std::string const& path, Links links) {
-    struct stat status{};
+    struct stat status {};
     int result = links == Links::Followed ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
     if (result == 0)
         return status;
@@ -15,7 +15,7 @@ std::expected<struct stat, FoldaneError> status_of(std::string const& path, Link
 }
 
 std::expected<bool, FoldaneError> entry_exists(std::string const& path) {
-    struct stat status{};
+    struct stat status {};
     if (lstat(path.c_str(), &status) == 0)
         return true;
     if (errno == ENOENT)

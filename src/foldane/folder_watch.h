@@ -33,8 +33,7 @@ private:
 // Replaces the current watch (stopped first, whatever the outcome) with one on `path`;
 // `report` is called, throttled, on the watch's thread. A refused path leaves no watch:
 // Internal "watch start on {path}: {text}".
-[[nodiscard]] std::expected<void, FoldaneError> watch_folder(FoldaneWatcher& watcher,
-                                                             platform::FileServices& services,
+[[nodiscard]] std::expected<void, FoldaneError> watch_folder(FoldaneWatcher& watcher, platform::FileServices& services,
                                                              std::string const& path, std::function<void()> report);
 // Ends the current watch, if any.
 void stop_watch(FoldaneWatcher& watcher);

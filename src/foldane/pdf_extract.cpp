@@ -117,8 +117,7 @@ std::expected<std::string, FoldaneError> extract_in_child(std::string const& byt
     }
     if (outcome == ChildOutcome::TimedOut)
         return std::unexpected(FoldaneError(
-            FoldaneError::Kind::Internal,
-            fmt::format("PDF text extraction stopped after {} ms", time_limit.count())));
+            FoldaneError::Kind::Internal, fmt::format("PDF text extraction stopped after {} ms", time_limit.count())));
     bool finished = outcome == ChildOutcome::Text && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return finished ? text : std::string();
 }
@@ -134,12 +133,11 @@ std::string_view cut_on_character(std::string_view text, size_t max_bytes) {
     return text.substr(0, end);
 }
 
-std::expected<std::string, FoldaneError> extract_pdf_text(std::string_view path,
-                                                          std::chrono::milliseconds time_limit) {
+std::expected<std::string, FoldaneError> extract_pdf_text(std::string_view path, std::chrono::milliseconds time_limit) {
     if (path.empty())
         return std::unexpected(FoldaneError::invalid_input("empty path"));
     std::string file(path);
-    struct stat status{};
+    struct stat status {};
     if (stat(file.c_str(), &status) != 0)
         return std::unexpected(FoldaneError(FoldaneError::Kind::Internal, "metadata failed: " + errno_text()));
     if (status.st_size > MAX_PDF_FILE_BYTES)

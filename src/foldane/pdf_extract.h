@@ -21,8 +21,8 @@ inline constexpr std::chrono::milliseconds PDF_TEXT_TIME_LIMIT{30'000};
 // extractor can't read the file (not a PDF, damaged, encrypted) or stops abnormally.
 // Refused: an empty path, a file that can't be read or is larger than MAX_PDF_FILE_BYTES,
 // and an extraction still running when the time limit passes.
-[[nodiscard]] std::expected<std::string, FoldaneError>
-extract_pdf_text(std::string_view path, std::chrono::milliseconds time_limit = PDF_TEXT_TIME_LIMIT);
+[[nodiscard]] std::expected<std::string, FoldaneError> extract_pdf_text(
+    std::string_view path, std::chrono::milliseconds time_limit = PDF_TEXT_TIME_LIMIT);
 
 // The longest prefix of at most `max_bytes` that ends on a character boundary.
 [[nodiscard]] std::string_view cut_on_character(std::string_view text, size_t max_bytes);

@@ -68,7 +68,8 @@ bool is_within(std::filesystem::path const& inner, std::filesystem::path const& 
     return outer_end == outer.end();
 }
 
-std::expected<void, FoldaneError> refuse_protected(std::string const& folder, ProtectedFolders const& protected_folders) {
+std::expected<void, FoldaneError> refuse_protected(std::string const& folder,
+                                                   ProtectedFolders const& protected_folders) {
     auto resolved = real_path(folder);
     if (!resolved)
         return std::unexpected(FoldaneError::io(std::error_code(errno, std::generic_category())));
@@ -159,8 +160,9 @@ std::expected<void, FoldaneError> move_to_trash(db::TenantScopedConn& conn, std:
     if (!target)
         return std::unexpected(FoldaneError(FoldaneError::Kind::TrashFailed, target.error().message()));
     if (auto trashed = services.move_to_trash(*target); !trashed)
-        return std::unexpected(FoldaneError(FoldaneError::Kind::TrashFailed,
-                                            TrashFailure{TrashFailure::Variant::Unknown, 0, trashed.error()}.message()));
+        return std::unexpected(
+            FoldaneError(FoldaneError::Kind::TrashFailed,
+                         TrashFailure{TrashFailure::Variant::Unknown, 0, trashed.error()}.message()));
     return purge_after(conn, path, is_file, "moved to the trash");
 }
 

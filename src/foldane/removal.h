@@ -25,8 +25,7 @@ struct ProtectedFolders {
 [[nodiscard]] std::expected<void, FoldaneError> purge_index_path(db::TenantScopedConn& conn, std::string_view path,
                                                                  bool is_file);
 
-[[nodiscard]] std::expected<void, FoldaneError> delete_path_permanent(db::TenantScopedConn& conn,
-                                                                      std::string_view path,
+[[nodiscard]] std::expected<void, FoldaneError> delete_path_permanent(db::TenantScopedConn& conn, std::string_view path,
                                                                       ProtectedFolders const& protected_folders);
 
 [[nodiscard]] std::expected<void, FoldaneError> move_to_trash(db::TenantScopedConn& conn, std::string_view path,

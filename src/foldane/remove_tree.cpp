@@ -56,8 +56,6 @@ std::error_code remove_entry_at(int parent_fd, char const* name) {
 
 } // namespace
 
-std::error_code remove_tree(std::string const& path) {
-    return remove_entry_at(AT_FDCWD, path.c_str());
-}
+std::error_code remove_tree(std::string const& path) { return remove_entry_at(AT_FDCWD, path.c_str()); }
 
 } // namespace varelix::foldane

@@ -10,8 +10,8 @@ namespace varelix::foldane {
 struct TrashFailure {
     enum class Variant { Unknown, Os, TargetedRoot, CouldNotAccess, CanonicalizePath };
     Variant variant = Variant::Unknown;
-    int32_t code = 0;  // Os only
-    std::string text;  // description, target or original, by variant
+    int32_t code = 0; // Os only
+    std::string text; // description, target or original, by variant
 
     // "TargetedRoot", or the variant and its fields: Os { code: 1, description: "…" }.
     [[nodiscard]] std::string render() const;

@@ -32,8 +32,8 @@ public:
     [[nodiscard]] virtual std::expected<void, std::string> open_with_default_app(std::string const& path) = 0;
     // Watches one folder, not recursively. A path whose status can't be read (links
     // followed) is refused with "No path was found. about [\"{path}\"]".
-    [[nodiscard]] virtual std::expected<std::unique_ptr<FolderWatch>, std::string>
-    watch_folder(std::string const& path, FolderChangeHandler on_change) = 0;
+    [[nodiscard]] virtual std::expected<std::unique_ptr<FolderWatch>, std::string> watch_folder(
+        std::string const& path, FolderChangeHandler on_change) = 0;
 };
 
 } // namespace varelix::platform

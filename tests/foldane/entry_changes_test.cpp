@@ -12,10 +12,10 @@ namespace {
 
 std::optional<std::string> folder_color(SessionFixture& s, std::string const& path) {
     auto conn = s.conn();
-    auto row = conn.query_optional(
-        "SELECT c.name FROM foldane_folders f JOIN foldane_folder_colors c ON c.id = f.color_id "
-        "WHERE f.tenant_id = :tenant AND f.canonical_path = :p",
-        {{":p", path}});
+    auto row =
+        conn.query_optional("SELECT c.name FROM foldane_folders f JOIN foldane_folder_colors c ON c.id = f.color_id "
+                            "WHERE f.tenant_id = :tenant AND f.canonical_path = :p",
+                            {{":p", path}});
     if (!*row)
         return std::nullopt;
     return *(**row).get<std::string>(0);
@@ -23,7 +23,8 @@ std::optional<std::string> folder_color(SessionFixture& s, std::string const& pa
 
 std::vector<std::string> indexed_paths(SessionFixture& s, std::string const& table) {
     auto conn = s.conn();
-    auto rows = conn.query("SELECT canonical_path FROM " + table + " WHERE tenant_id = :tenant ORDER BY canonical_path");
+    auto rows =
+        conn.query("SELECT canonical_path FROM " + table + " WHERE tenant_id = :tenant ORDER BY canonical_path");
     std::vector<std::string> paths;
     for (auto const& row : *rows)
         paths.push_back(*row.get<std::string>(0));
@@ -89,7 +90,8 @@ TEST(FoldaneRename, FolderRenameMovesItsRowsAndLeavesTheSiblingAlone) {
     EXPECT_EQ(indexed_paths(s, "foldane_folders"),
               (std::vector<std::string>{std::filesystem::path(tree.root()).parent_path().string(), tree.root(),
                                         tree.path("ab"), tree.path("b"), tree.path("b/x")}));
-    EXPECT_EQ(indexed_paths(s, "foldane_files"), (std::vector<std::string>{tree.path("ab/z.txt"), tree.path("b/x/y.txt")}));
+    EXPECT_EQ(indexed_paths(s, "foldane_files"),
+              (std::vector<std::string>{tree.path("ab/z.txt"), tree.path("b/x/y.txt")}));
     EXPECT_EQ(folder_color(s, tree.path("b")), "red");
 }
 
@@ -115,7 +117,8 @@ TEST(FoldaneRename, FileRenameStoresNameAndExtension) {
                                {{":p", tree.path("notes")}});
     EXPECT_EQ(*bare->get<std::optional<std::string>>(0), std::nullopt);
     // The present name is no conflict.
-    EXPECT_EQ(s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("notes")}, {"newName", "notes"}})["name"], "notes");
+    EXPECT_EQ(s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("notes")}, {"newName", "notes"}})["name"],
+              "notes");
 }
 
 TEST(FoldaneRename, RefusalsChangeNothing) {
@@ -173,10 +176,9 @@ TEST(FoldaneCreateFolder, TrimsTheNameAndRegistersParentAndFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(tree.path("a/new")));
 
     auto conn = s.conn();
-    auto rows = conn.query(
-        "SELECT child.canonical_path, parent.canonical_path FROM foldane_folders child "
-        "LEFT JOIN foldane_folders parent ON parent.id = child.parent_id "
-        "WHERE child.tenant_id = :tenant ORDER BY child.canonical_path");
+    auto rows = conn.query("SELECT child.canonical_path, parent.canonical_path FROM foldane_folders child "
+                           "LEFT JOIN foldane_folders parent ON parent.id = child.parent_id "
+                           "WHERE child.tenant_id = :tenant ORDER BY child.canonical_path");
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ(*(*rows)[0].get<std::string>(0), tree.path("a"));
     EXPECT_EQ(*(*rows)[0].get<std::optional<std::string>>(1), std::nullopt);
@@ -192,11 +194,10 @@ TEST(FoldaneCreateFolder, Refusals) {
         return s.error_text("cmd_foldane_create_folder", {{"parentCanonicalPath", parent}, {"name", name}});
     };
     EXPECT_EQ(create_error("", "x"), R"({"kind":"InvalidInput","message":"empty parent_canonical_path"})");
-    EXPECT_EQ(create_error(tree.root(), ".."),
-              json({{"kind", "AlreadyExists"}, {"message", tree.path("..")}}).dump());
-    EXPECT_EQ(create_error(tree.path("plain.txt"), "x"),
-              json({{"kind", "PathNotAllowed"}, {"message", "parent is not a directory: " + tree.path("plain.txt")}})
-                  .dump());
+    EXPECT_EQ(create_error(tree.root(), ".."), json({{"kind", "AlreadyExists"}, {"message", tree.path("..")}}).dump());
+    EXPECT_EQ(
+        create_error(tree.path("plain.txt"), "x"),
+        json({{"kind", "PathNotAllowed"}, {"message", "parent is not a directory: " + tree.path("plain.txt")}}).dump());
     EXPECT_EQ(create_error(tree.path("missing"), "x"),
               json({{"kind", "PathNotFound"}, {"message", tree.path("missing")}}).dump());
     EXPECT_EQ(create_error(tree.root(), "  "), R"({"kind":"NameInvalid","message":"name is empty"})");

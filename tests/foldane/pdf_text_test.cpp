@@ -48,9 +48,11 @@ TEST(FoldanePdfText, Refusals) {
     std::filesystem::resize_file(limit, foldane::MAX_PDF_FILE_BYTES);
 
     EXPECT_EQ(pdf_reply(s, ""), R"({"kind":"InvalidInput","message":"empty path"})");
-    EXPECT_EQ(pdf_reply(s, big), R"x({"kind":"InvalidInput","message":"PDF too large: 52428801 bytes (max 52428800)"})x");
+    EXPECT_EQ(pdf_reply(s, big),
+              R"x({"kind":"InvalidInput","message":"PDF too large: 52428801 bytes (max 52428800)"})x");
     EXPECT_EQ(pdf_reply(s, limit), R"("")");
-    EXPECT_TRUE(pdf_reply(s, tree.path("missing.pdf")).starts_with(R"({"kind":"Internal","message":"metadata failed: )"));
+    EXPECT_TRUE(
+        pdf_reply(s, tree.path("missing.pdf")).starts_with(R"({"kind":"Internal","message":"metadata failed: )"));
     EXPECT_TRUE(pdf_reply(s, tree.root()).starts_with(R"({"kind":"Internal","message":"read failed: )"));
     s.logout();
     EXPECT_EQ(pdf_reply(s, ""), R"({"kind":"SessionRequired"})");
@@ -72,11 +74,8 @@ TEST(FoldanePdfText, CutFallsOnACharacterBoundary) {
         size_t limit;
         std::string kept;
     } cases[] = {
-        {"abc", 3, "abc"},
-        {"abcd", 3, "abc"},
-        {"abé", 3, "ab"},  // é is two bytes and straddles the limit
-        {"abé", 4, "abé"},
-        {"€", 2, ""},
+        {"abc", 3, "abc"}, {"abcd", 3, "abc"}, {"abé", 3, "ab"}, // é is two bytes and straddles the limit
+        {"abé", 4, "abé"}, {"€", 2, ""},
     };
     for (auto const& c : cases)
         EXPECT_EQ(foldane::cut_on_character(c.text, c.limit), c.kept) << c.text << " " << c.limit;

@@ -1,8 +1,8 @@
 // Trash and permanent delete through the dispatcher: real folders, a real freedesktop trash
 // in a temporary home, and the index rows that follow.
+#include "explorer_services.h"
 #include "foldane/foldane_factory.h"
 #include "foldane/trash_failure.h"
-#include "explorer_services.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(FoldaneDelete, ProtectedFoldersAndWhatHoldsThemAreRefused) {
     auto base = std::filesystem::canonical(services.base.path());
     for (auto const& folder : {std::filesystem::path("/"), home, base, base / "data", base.parent_path()}) {
         auto error = s.error("cmd_foldane_delete_permanent", {{"canonicalPath", folder.string()}});
-        EXPECT_EQ(error.dump(), json({{"kind", "PathNotAllowed"}, {"message", "protected folder: " + folder.string()}}).dump())
+        EXPECT_EQ(error.dump(),
+                  json({{"kind", "PathNotAllowed"}, {"message", "protected folder: " + folder.string()}}).dump())
             << folder;
     }
     EXPECT_TRUE(std::filesystem::exists(base / "data"));
@@ -74,9 +75,11 @@ TEST(FoldaneDelete, RefusalsBeforeTheDisk) {
     FolderTree tree;
     for (auto command : {"cmd_foldane_delete_permanent", "cmd_foldane_delete_to_trash"}) {
         EXPECT_EQ(remove(s, command, ""), json({{"kind", "InvalidInput"}, {"message", "empty canonical_path"}}).dump());
-        EXPECT_EQ(remove(s, command, tree.path("gone")), json({{"kind", "PathNotFound"}, {"message", tree.path("gone")}}).dump());
+        EXPECT_EQ(remove(s, command, tree.path("gone")),
+                  json({{"kind", "PathNotFound"}, {"message", tree.path("gone")}}).dump());
     }
-    EXPECT_EQ(remove(s, "cmd_foldane_delete_to_trash", "/"), json({{"kind", "TrashFailed"}, {"message", "Error during a `trash` operation: TargetedRoot"}}).dump());
+    EXPECT_EQ(remove(s, "cmd_foldane_delete_to_trash", "/"),
+              json({{"kind", "TrashFailed"}, {"message", "Error during a `trash` operation: TargetedRoot"}}).dump());
     s.logout();
     EXPECT_EQ(remove(s, "cmd_foldane_delete_to_trash", ""), json({{"kind", "SessionRequired"}}).dump());
 }

@@ -21,8 +21,8 @@ public:
         m_opened.push_back(path);
         return {};
     }
-    [[nodiscard]] std::expected<std::unique_ptr<platform::FolderWatch>, std::string>
-    watch_folder(std::string const& path, platform::FolderChangeHandler on_change) override {
+    [[nodiscard]] std::expected<std::unique_ptr<platform::FolderWatch>, std::string> watch_folder(
+        std::string const& path, platform::FolderChangeHandler on_change) override {
         return m_real.watch_folder(path, std::move(on_change));
     }
 

@@ -82,9 +82,9 @@ std::string debug_quoted(std::string const& text) {
 
 } // namespace
 
-std::expected<std::unique_ptr<FolderWatch>, std::string> LinuxFileServices::watch_folder(std::string const& path,
-                                                                                         FolderChangeHandler on_change) {
-    struct stat status{};
+std::expected<std::unique_ptr<FolderWatch>, std::string> LinuxFileServices::watch_folder(
+    std::string const& path, FolderChangeHandler on_change) {
+    struct stat status {};
     if (stat(path.c_str(), &status) != 0)
         return std::unexpected("No path was found. about [" + debug_quoted(path) + "]");
     int inotify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -10,8 +10,8 @@ class LinuxFileServices final : public FileServices {
 public:
     [[nodiscard]] std::expected<void, std::string> move_to_trash(std::string const& absolute_path) override;
     [[nodiscard]] std::expected<void, std::string> open_with_default_app(std::string const& path) override;
-    [[nodiscard]] std::expected<std::unique_ptr<FolderWatch>, std::string>
-    watch_folder(std::string const& path, FolderChangeHandler on_change) override;
+    [[nodiscard]] std::expected<std::unique_ptr<FolderWatch>, std::string> watch_folder(
+        std::string const& path, FolderChangeHandler on_change) override;
 };
 
 } // namespace varelix::platform
