@@ -1,6 +1,12 @@
 // The file-explorer and saved-signature commands: arguments in, one operation on the
 // blocking pool, JSON out. No SQL and no rules here.
+#include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
+#include "foldane/entry_changes.h"
+#include "foldane/entry_status.h"
+#include "foldane/folder_watch.h"
+#include "foldane/pdf_extract.h"
+#include "foldane/removal.h"
 #include "foldane/descendants.h"
 #include "foldane/first_launch.h"
 #include "foldane/flat_view.h"
@@ -15,6 +21,8 @@
 #include "foldane/wire.h"
 #include "ipc/command.h"
 #include "ipc/tenant_job.h"
+#include "platform/file_services.h"
+#include "platform/home_folder.h"
 
 namespace varelix {
 
@@ -58,6 +66,30 @@ Reply path_lookup(CommandContext& ctx, Args const& args, Lookup lookup) {
     return foldane_job(ctx, [path = std::move(*path), lookup](TenantScopedConn& conn) {
         return reply_of(lookup(conn, path), [](std::string const& id) { return nlohmann::ordered_json(id); });
     });
+}
+
+// Commands that take no tenant context still need an open session.
+std::optional<Reply> without_session(CommandContext& ctx) {
+    auto holder = ctx.state<TenantContextHolder>("tenantHolder");
+    if (!holder)
+        return error_reply(holder.error());
+    if (!(*holder)->tenant_context_is_active())
+        return error_reply(FoldaneError(FoldaneError::Kind::SessionRequired));
+    return std::nullopt;
+}
+
+ProtectedFolders protected_folders(StorageState const& storage) {
+    ProtectedFolders kept{{storage.app_dir, storage.data_dir, storage.app_dir / "journaux"}};
+    if (auto home = platform::home_folder())
+        kept.folders.push_back(*home);
+    return kept;
+}
+
+nlohmann::ordered_json list_json(std::vector<CloudFolder> const& folders) {
+    auto items = nlohmann::ordered_json::array();
+    for (auto const& folder : folders)
+        items.push_back(cloud_folder_json(folder));
+    return items;
 }
 
 } // namespace
@@ -250,6 +282,131 @@ Reply cmd_pdf_signature_delete(CommandContext& ctx, Args const& args) {
         return error_reply(id.error());
     return foldane_job(ctx,
                        [id = std::move(*id)](TenantScopedConn& conn) { return reply_of(delete_signature(conn, id)); });
+}
+
+Reply cmd_foldane_rename(CommandContext& ctx, Args const& args) {
+    auto path = args.text("canonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    auto new_name = args.text("newName");
+    if (!new_name)
+        return error_reply(new_name.error());
+    return foldane_job(ctx, [path = std::move(*path), new_name = std::move(*new_name)](TenantScopedConn& conn) {
+        return reply_of(rename_path(conn, path, new_name), fs_entry_json);
+    });
+}
+
+Reply cmd_foldane_create_folder(CommandContext& ctx, Args const& args) {
+    auto parent = args.text("parentCanonicalPath");
+    if (!parent)
+        return error_reply(parent.error());
+    auto name = args.text("name");
+    if (!name)
+        return error_reply(name.error());
+    return foldane_job(ctx, [parent = std::move(*parent), name = std::move(*name)](TenantScopedConn& conn) {
+        return reply_of(create_folder(conn, parent, name), fs_entry_json);
+    });
+}
+
+Reply cmd_foldane_delete_to_trash(CommandContext& ctx, Args const& args) {
+    auto path = args.text("canonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    auto services = ctx.state<platform::FileServices>("files");
+    if (!services)
+        return error_reply(services.error());
+    return foldane_job(ctx, [path = std::move(*path), services = std::move(*services)](TenantScopedConn& conn) {
+        return reply_of(move_to_trash(conn, path, *services));
+    });
+}
+
+Reply cmd_foldane_delete_permanent(CommandContext& ctx, Args const& args) {
+    auto path = args.text("canonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    auto storage = ctx.state<StorageState>("storage");
+    if (!storage)
+        return error_reply(storage.error());
+    return foldane_job(ctx, [path = std::move(*path), kept = protected_folders(**storage)](TenantScopedConn& conn) {
+        return reply_of(delete_path_permanent(conn, path, kept));
+    });
+}
+
+Reply cmd_foldane_open_in_os_explorer(CommandContext& ctx, Args const& args) {
+    auto path = args.text("path");
+    if (!path)
+        return error_reply(path.error());
+    if (auto refused = without_session(ctx))
+        return std::move(*refused);
+    if (path->empty())
+        return error_reply(FoldaneError::invalid_input("empty path"));
+    auto services = ctx.state<platform::FileServices>("files");
+    if (!services)
+        return error_reply(services.error());
+    return blocking_job([path = std::move(*path), services = std::move(*services)]() -> Reply {
+        // Whatever keeps the status from being read, the page is told the item is gone.
+        if (!status_of(path, Links::NotFollowed))
+            return error_reply(FoldaneError(FoldaneError::Kind::PathNotFound, path));
+        if (auto opened = services->open_with_default_app(path); !opened)
+            return error_reply(FoldaneError(FoldaneError::Kind::IoError, "open OS explorer: " + opened.error()));
+        return ok_reply();
+    });
+}
+
+Reply cmd_foldane_watch_folder(CommandContext& ctx, Args const& args) {
+    auto path = args.text("path");
+    if (!path)
+        return error_reply(path.error());
+    if (auto refused = without_session(ctx))
+        return std::move(*refused);
+    if (path->empty())
+        return error_reply(FoldaneError::invalid_input("empty path"));
+    auto watcher = ctx.state<FoldaneWatcher>("watcher");
+    if (!watcher)
+        return error_reply(watcher.error());
+    auto services = ctx.state<platform::FileServices>("files");
+    if (!services)
+        return error_reply(services.error());
+    // Events go to the main window only, and carry the path as the page sent it.
+    auto* shell = ctx.app().shell;
+    auto report = [shell, payload = nlohmann::ordered_json{{"path", *path}}] {
+        if (shell)
+            shell->emit("foldane:fs:changed", payload);
+    };
+    return reply_of(foldane::watch_folder(**watcher, **services, *path, std::move(report)));
+}
+
+Reply cmd_foldane_stop_watch(CommandContext& ctx, Args const&) {
+    if (auto refused = without_session(ctx))
+        return std::move(*refused);
+    auto watcher = ctx.state<FoldaneWatcher>("watcher");
+    if (!watcher)
+        return error_reply(watcher.error());
+    stop_watch(**watcher);
+    return ok_reply();
+}
+
+Reply cmd_foldane_list_disks(CommandContext& ctx, Args const&) {
+    if (auto refused = without_session(ctx))
+        return std::move(*refused);
+    return blocking_job([] { return ok_reply(list_json(list_disks())); });
+}
+
+Reply cmd_foldane_list_cloud_folders(CommandContext& ctx, Args const&) {
+    if (auto refused = without_session(ctx))
+        return std::move(*refused);
+    return blocking_job([] { return ok_reply(list_json(list_cloud_folders())); });
+}
+
+Reply cmd_foldane_extract_pdf_text(CommandContext& ctx, Args const& args) {
+    auto path = args.text("canonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    if (auto refused = without_session(ctx))
+        return std::move(*refused);
+    return blocking_job([path = std::move(*path)] {
+        return reply_of(extract_pdf_text(path), [](std::string const& text) { return nlohmann::ordered_json(text); });
+    });
 }
 
 } // namespace varelix

@@ -147,6 +147,10 @@ OrderedJson fs_entry_json(FsEntry const& entry) {
             {"ext", or_null(entry.ext)}};
 }
 
+OrderedJson cloud_folder_json(CloudFolder const& folder) {
+    return {{"label", folder.label}, {"root_path", folder.root_path}, {"kind", folder.kind}};
+}
+
 OrderedJson scan_result_json(ScanResult const& result) {
     auto items = OrderedJson::array();
     for (auto const& item : result.items)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foldane/descendants.h"
+#include "foldane/disks.h"
 #include "foldane/file_category.h"
 #include "foldane/flat_view.h"
 #include "foldane/folder_colors.h"
@@ -48,5 +49,6 @@ namespace varelix::foldane {
 [[nodiscard]] nlohmann::ordered_json folder_color_json(FolderColor const& color);
 [[nodiscard]] nlohmann::ordered_json descendant_counts_json(DescendantCounts const& counts);
 [[nodiscard]] nlohmann::ordered_json color_apply_result_json(ColorApplyResult const& result);
+[[nodiscard]] nlohmann::ordered_json cloud_folder_json(CloudFolder const& folder);
 
 } // namespace varelix::foldane

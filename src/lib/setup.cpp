@@ -7,7 +7,7 @@
 #include "core/private_files.h"
 #include "core/time.h"
 #include "db/tenant_context_holder.h"
-#include "foldane/foldane_watcher.h"
+#include "foldane/folder_watch.h"
 #include "kalora/reminders_handle.h"
 #include "lib/desktop_events.h"
 #include "lib/quit_gate.h"
@@ -16,6 +16,7 @@
 #include "mcp/mcp_state.h"
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
+#include "platform/linux/linux_file_services.h"
 #include "plugins/fs_scope.h"
 #include "plugins/plugin_services.h"
 #include "storage/storage_entries.h"
@@ -133,6 +134,7 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     auto& auth = app.states.emplace<AuthState>(AuthState{auth_dir, db_path});
     app.states.emplace<TenantContextHolder>();
     app.states.emplace<FoldaneWatcher>();
+    app.states.manage<platform::FileServices>(std::make_shared<platform::LinuxFileServices>());
     app.states.emplace<RemindersHandle>();
     app.states.emplace<McpState>();
     // Session work registers what must stop at logout, in the order it must stop.
@@ -140,6 +142,12 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     auth.session_hooks().on_logout("fin de session des rappels du calendrier",
                                    [reminders = app.states.try_get<RemindersHandle>()]() -> std::expected<void, AppError> {
                                        reminders->session_ended();
+                                       return {};
+                                   });
+    // The explorer's watch reports to the signed-in user's page only.
+    auth.session_hooks().on_logout("fin de la surveillance du dossier affiché",
+                                   [watcher = app.states.try_get<FoldaneWatcher>()]() -> std::expected<void, AppError> {
+                                       foldane::stop_watch(*watcher);
                                        return {};
                                    });
     app.states.emplace<QuitGate>();

@@ -50,10 +50,12 @@ TEST(CommandTable, ModesStatesAndModulesMatchTheFigures) {
     EXPECT_EQ(modes[ExecutionMode::MainThread], 13);
     EXPECT_EQ(modes[ExecutionMode::Task], 10);
     EXPECT_EQ(modes[ExecutionMode::TaskAndJob], 217);
-    // The backup restore also fills the tenant holder, as a login does: 214 + 1.
-    EXPECT_EQ(states, (std::map<std::string, int>{{"TenantContextHolder", 215},
+    // The backup restore also fills the tenant holder, as a login does, and the two folder
+    // watch commands check for a session: 214 + 1 + 2.
+    EXPECT_EQ(states, (std::map<std::string, int>{{"TenantContextHolder", 217},
                                                   {"AuthState", 14},
-                                                  {"StorageState", 12},
+                                                  {"StorageState", 13},
+                                                  {"FileServices", 3},
                                                   {"McpState", 5},
                                                   {"PortableMode", 2},
                                                   {"FoldaneWatcher", 2},

@@ -1,0 +1,116 @@
+// Trash and permanent delete through the dispatcher: real folders, a real freedesktop trash
+// in a temporary home, and the index rows that follow.
+#include "explorer_services.h"
+#include "foldane/foldane_factory.h"
+#include "foldane/trash_failure.h"
+
+#include <gtest/gtest.h>
+
+using namespace varelix;
+using namespace varelix::testing;
+using nlohmann::json;
+
+namespace {
+
+// The reply as compact JSON: "null" on success, else the error object.
+std::string remove(SessionFixture& s, std::string_view command, std::string const& path) {
+    return s.call(command, {{"canonicalPath", path}}).value.dump();
+}
+
+} // namespace
+
+TEST(FoldaneDelete, PermanentDeleteRemovesTheTreeAndItsRowsOnly) {
+    SessionFixture s;
+    ExplorerServices services(s);
+    FolderTree tree;
+    tree.file("a/x/y.txt");
+    tree.file("a/z.txt");
+    tree.file("ab/keep.txt");
+    tree.file("outside/kept.txt");
+    // A link inside the folder leads out of it: only the link goes.
+    std::filesystem::create_directory_symlink(tree.path("outside"), tree.path("a/x/out"));
+    for (auto folder : {"", "a", "a/x", "ab"})
+        scan(s, tree.path(folder));
+
+    EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path("a")}}), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(tree.path("a")));
+    EXPECT_TRUE(std::filesystem::exists(tree.path("outside/kept.txt")));
+    EXPECT_FALSE(file_row(s, tree.path("a/z.txt")));
+    EXPECT_FALSE(file_row(s, tree.path("a/x/y.txt")));
+    EXPECT_TRUE(file_row(s, tree.path("ab/keep.txt")));
+    EXPECT_EQ(count_rows(s, "foldane_folders"), 3); // the tree, its parent and ab
+}
+
+TEST(FoldaneDelete, LinkToAFolderIsRemovedAsTheLinkItself) {
+    SessionFixture s;
+    ExplorerServices services(s);
+    FolderTree tree;
+    tree.file("target/inside.txt");
+    std::filesystem::create_directory_symlink(tree.path("target"), tree.path("link"));
+    for (auto command : {"cmd_foldane_delete_permanent", "cmd_foldane_delete_to_trash"}) {
+        EXPECT_EQ(s.ok(command, {{"canonicalPath", tree.path("link")}}), nullptr) << command;
+        EXPECT_FALSE(std::filesystem::is_symlink(tree.path("link")));
+        EXPECT_TRUE(std::filesystem::exists(tree.path("target/inside.txt")));
+        std::filesystem::create_directory_symlink(tree.path("target"), tree.path("link"));
+    }
+}
+
+TEST(FoldaneDelete, ProtectedFoldersAndWhatHoldsThemAreRefused) {
+    SessionFixture s;
+    ExplorerServices services(s);
+    auto home = temporary_trash_files().parent_path().parent_path().parent_path();
+    auto base = std::filesystem::canonical(services.base.path());
+    for (auto const& folder : {std::filesystem::path("/"), home, base, base / "data", base.parent_path()}) {
+        auto error = s.error("cmd_foldane_delete_permanent", {{"canonicalPath", folder.string()}});
+        EXPECT_EQ(error.dump(),
+                  json({{"kind", "PathNotAllowed"}, {"message", "protected folder: " + folder.string()}}).dump())
+            << folder;
+    }
+    EXPECT_TRUE(std::filesystem::exists(base / "data"));
+}
+
+TEST(FoldaneDelete, RefusalsBeforeTheDisk) {
+    SessionFixture s;
+    ExplorerServices services(s);
+    FolderTree tree;
+    for (auto command : {"cmd_foldane_delete_permanent", "cmd_foldane_delete_to_trash"}) {
+        EXPECT_EQ(remove(s, command, ""), json({{"kind", "InvalidInput"}, {"message", "empty canonical_path"}}).dump());
+        EXPECT_EQ(remove(s, command, tree.path("gone")),
+                  json({{"kind", "PathNotFound"}, {"message", tree.path("gone")}}).dump());
+    }
+    EXPECT_EQ(remove(s, "cmd_foldane_delete_to_trash", "/"),
+              json({{"kind", "TrashFailed"}, {"message", "Error during a `trash` operation: TargetedRoot"}}).dump());
+    s.logout();
+    EXPECT_EQ(remove(s, "cmd_foldane_delete_to_trash", ""), json({{"kind", "SessionRequired"}}).dump());
+}
+
+TEST(FoldaneTrash, ItemGoesToTheUserTrashAndLeavesTheIndex) {
+    auto trash = temporary_trash_files();
+    SessionFixture s;
+    ExplorerServices services(s);
+    FolderTree tree;
+    // Quotes, backslashes and a leading dash reach the trash as they are.
+    std::string odd = "-\"odd\\name\".txt";
+    tree.file("docs/" + odd, "content");
+    tree.file("docs/sub/deep.txt");
+    scan(s, tree.path("docs"));
+    scan(s, tree.path("docs/sub"));
+
+    EXPECT_EQ(s.ok("cmd_foldane_delete_to_trash", {{"canonicalPath", tree.path("docs/" + odd)}}), nullptr);
+    EXPECT_EQ(read_all(trash / odd), "content");
+    EXPECT_FALSE(file_row(s, tree.path("docs/" + odd)));
+
+    EXPECT_EQ(s.ok("cmd_foldane_delete_to_trash", {{"canonicalPath", tree.path("docs")}}), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(trash / "docs" / "sub" / "deep.txt"));
+    EXPECT_EQ(count_rows(s, "foldane_folders"), 1); // the tree, registered as the parent of docs
+    EXPECT_EQ(count_rows(s, "foldane_files"), 0);
+}
+
+TEST(FoldaneTrash, FailureTexts) {
+    using foldane::TrashFailure;
+    EXPECT_EQ((TrashFailure{TrashFailure::Variant::Os, 1, "The AppleScript exited with error. stderr: no\n"}.message()),
+              "Error during a `trash` operation: Os { code: 1, description: \"The AppleScript exited with error. "
+              "stderr: no\\n\" }");
+    EXPECT_EQ((TrashFailure{TrashFailure::Variant::CanonicalizePath, 0, "a\"b\\c\t"}.render()),
+              "CanonicalizePath { original: \"a\\\"b\\\\c\\t\" }");
+}
