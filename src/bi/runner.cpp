@@ -65,6 +65,15 @@ struct Chunk {
     ~Chunk() { duckdb_destroy_data_chunk(&chunk); }
 };
 
+bool later_chunks_have_rows(duckdb_result& result, idx_t from) {
+    for (idx_t index = from; index < duckdb_result_chunk_count(result); ++index) {
+        Chunk chunk{duckdb_result_get_chunk(result, index)};
+        if (chunk.chunk && duckdb_data_chunk_get_size(chunk.chunk) > 0)
+            return true;
+    }
+    return false;
+}
+
 void collect_rows(duckdb_result& result, std::size_t row_cap, QueryRows& out) {
     auto column_count = duckdb_column_count(&result);
     std::vector<ColumnReader> readers;
@@ -103,7 +112,8 @@ void collect_rows(duckdb_result& result, std::size_t row_cap, QueryRows& out) {
             }
             out.rows.push_back(std::move(cells));
             if (budget > ROW_BYTE_BUDGET) {
-                out.truncated = true;
+                // The row that crossed the budget is kept; only rows left behind truncate.
+                out.truncated = row + 1 < size || later_chunks_have_rows(result, index + 1);
                 return;
             }
         }
