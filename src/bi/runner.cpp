@@ -80,7 +80,6 @@ void collect_rows(duckdb_result& result, std::size_t row_cap, QueryRows& out) {
     for (idx_t column = 0; column < column_count; ++column)
         readers.push_back(ColumnReader(&result, column));
     std::size_t budget = 0;
-    idx_t first_row = 0;
     auto chunk_count = duckdb_result_chunk_count(result);
     for (idx_t index = 0; index < chunk_count; ++index) {
         Chunk chunk{duckdb_result_get_chunk(result, index)};
@@ -95,7 +94,7 @@ void collect_rows(duckdb_result& result, std::size_t row_cap, QueryRows& out) {
         }
         auto n = std::min<std::size_t>(size, row_cap - out.rows.size());
         for (idx_t column = 0; column < column_count; ++column)
-            readers[column].attach(duckdb_data_chunk_get_vector(chunk.chunk, column), first_row);
+            readers[column].attach(duckdb_data_chunk_get_vector(chunk.chunk, column));
         for (std::size_t row = 0; row < n; ++row) {
             auto cells = nlohmann::ordered_json::array();
             for (auto& reader : readers) {
@@ -121,7 +120,6 @@ void collect_rows(duckdb_result& result, std::size_t row_cap, QueryRows& out) {
             out.truncated = true;
             return;
         }
-        first_row += size;
     }
 }
 
@@ -153,19 +151,36 @@ std::expected<QueryRows, BiError> run_probed_query(duckdb_connection connection,
         return std::unexpected(BiError::query(
             fmt::format("Invalid Input Error: the statement expects {} parameter(s) and none were given", params)));
 
+    QueryRows out;
+    auto column_count = duckdb_prepared_statement_column_count(prepared.statement);
+    std::string projection;
+    bool needs_text = false;
+    for (idx_t column = 0; column < column_count; ++column) {
+        auto type = duckdb_prepared_statement_column_logical_type(prepared.statement, column);
+        out.columns.push_back({duckdb_prepared_statement_column_name(prepared.statement, column), duckdb_type_name(type)});
+        bool direct = has_direct_json_form(duckdb_get_type_id(type));
+        duckdb_destroy_logical_type(&type);
+        needs_text = needs_text || !direct;
+        projection += fmt::format("{}{}", column ? ", " : "",
+                                  direct ? fmt::format("#{}", column + 1) : fmt::format("CAST(#{} AS VARCHAR)", column + 1));
+    }
+    // Nested, temporal and binary values reach the page as DuckDB's own text of them.
+    Prepared as_text;
+    if (needs_text) {
+        auto wrapped = fmt::format("SELECT {} FROM (\n{}\n) AS bi_result", projection, statement);
+        if (duckdb_prepare(connection, wrapped.c_str(), &as_text.statement) != DuckDBSuccess) {
+            char const* text = duckdb_prepare_error(as_text.statement);
+            return std::unexpected(watchdog.error_from_duckdb(text ? text : "prepare failed"));
+        }
+    }
+
     Result result;
     result.filled = true;
-    if (duckdb_execute_prepared(prepared.statement, &result.result) != DuckDBSuccess) {
+    if (duckdb_execute_prepared(needs_text ? as_text.statement : prepared.statement, &result.result) != DuckDBSuccess) {
         char const* text = duckdb_result_error(&result.result);
         return std::unexpected(watchdog.error_from_duckdb(text ? text : "execution failed"));
     }
-    QueryRows out;
     collect_rows(result.result, std::max<std::size_t>(row_cap, 1), out);
-    for (idx_t column = 0; column < duckdb_column_count(&result.result); ++column) {
-        auto type = duckdb_column_logical_type(&result.result, column);
-        out.columns.push_back({duckdb_column_name(&result.result, column), duckdb_type_name(type)});
-        duckdb_destroy_logical_type(&type);
-    }
     return out;
 }
 

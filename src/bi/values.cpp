@@ -140,7 +140,35 @@ std::string date_text(int32_t days) {
     return civil_text(days);
 }
 
-ColumnReader::ColumnReader(duckdb_result* result, idx_t column) : m_result(result), m_column(column) {
+bool has_direct_json_form(duckdb_type type) {
+    switch (type) {
+    case DUCKDB_TYPE_SQLNULL:
+    case DUCKDB_TYPE_BOOLEAN:
+    case DUCKDB_TYPE_TINYINT:
+    case DUCKDB_TYPE_SMALLINT:
+    case DUCKDB_TYPE_INTEGER:
+    case DUCKDB_TYPE_BIGINT:
+    case DUCKDB_TYPE_UTINYINT:
+    case DUCKDB_TYPE_USMALLINT:
+    case DUCKDB_TYPE_UINTEGER:
+    case DUCKDB_TYPE_UBIGINT:
+    case DUCKDB_TYPE_HUGEINT:
+    case DUCKDB_TYPE_UHUGEINT:
+    case DUCKDB_TYPE_FLOAT:
+    case DUCKDB_TYPE_DOUBLE:
+    case DUCKDB_TYPE_DECIMAL:
+    case DUCKDB_TYPE_TIMESTAMP_S:
+    case DUCKDB_TYPE_TIMESTAMP_MS:
+    case DUCKDB_TYPE_TIMESTAMP:
+    case DUCKDB_TYPE_TIMESTAMP_TZ:
+    case DUCKDB_TYPE_TIMESTAMP_NS:
+    case DUCKDB_TYPE_DATE:
+    case DUCKDB_TYPE_VARCHAR: return true;
+    default: return false;
+    }
+}
+
+ColumnReader::ColumnReader(duckdb_result* result, idx_t column) {
     m_type = duckdb_column_logical_type(result, column);
     m_id = duckdb_get_type_id(m_type);
     if (m_id == DUCKDB_TYPE_DECIMAL) {
@@ -150,7 +178,7 @@ ColumnReader::ColumnReader(duckdb_result* result, idx_t column) : m_result(resul
 }
 
 ColumnReader::ColumnReader(ColumnReader&& other) noexcept
-    : m_result(other.m_result), m_column(other.m_column), m_type(std::exchange(other.m_type, nullptr)),
+    : m_type(std::exchange(other.m_type, nullptr)),
       m_id(other.m_id), m_decimal_storage(other.m_decimal_storage), m_decimal_scale(other.m_decimal_scale) {}
 
 ColumnReader::~ColumnReader() {
@@ -158,10 +186,9 @@ ColumnReader::~ColumnReader() {
         duckdb_destroy_logical_type(&m_type);
 }
 
-void ColumnReader::attach(duckdb_vector vector, idx_t first_row) {
+void ColumnReader::attach(duckdb_vector vector) {
     m_data = duckdb_vector_get_data(vector);
     m_validity = duckdb_vector_get_validity(vector);
-    m_first_row = first_row;
 }
 
 nlohmann::ordered_json ColumnReader::read(idx_t row) const {
@@ -215,14 +242,7 @@ nlohmann::ordered_json ColumnReader::read(idx_t row) const {
         auto value = cell<duckdb_string_t>(m_data, row);
         return std::string(duckdb_string_t_data(&value), duckdb_string_t_length(value));
     }
-    default: {
-        char* text = duckdb_value_varchar(m_result, m_column, m_first_row + row);
-        if (!text)
-            return "(valeur non représentable)";
-        std::string out(text);
-        duckdb_free(text);
-        return out;
-    }
+    default: return "(valeur non représentable)";
     }
 }
 

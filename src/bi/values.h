@@ -1,6 +1,6 @@
 // Reading one result column of a DuckDB chunk as JSON values: integers beyond 2^53 − 1 as
 // digit strings, non-finite floats as "NaN"/"inf"/"-inf", decimals exactly, timestamps and
-// dates as ISO text, and every other type as DuckDB's own text of the value.
+// dates as ISO text. The runner hands every other type over as text.
 #pragma once
 
 #include <duckdb.h>
@@ -19,21 +19,21 @@ public:
     ColumnReader(ColumnReader const&) = delete;
     ColumnReader& operator=(ColumnReader const&) = delete;
 
-    // The column's vector of the next chunk, whose first row is `first_row` of the result.
-    void attach(duckdb_vector vector, idx_t first_row);
+    // The column's vector of the next chunk.
+    void attach(duckdb_vector vector);
     [[nodiscard]] nlohmann::ordered_json read(idx_t row) const;
 
 private:
-    duckdb_result* m_result;
-    idx_t m_column;
     duckdb_logical_type m_type = nullptr;
     duckdb_type m_id;
     duckdb_type m_decimal_storage = DUCKDB_TYPE_INVALID;
     uint8_t m_decimal_scale = 0;
     void* m_data = nullptr;
     uint64_t* m_validity = nullptr;
-    idx_t m_first_row = 0;
 };
+
+// Whether ColumnReader converts the type itself; the others are read as DuckDB's text.
+[[nodiscard]] bool has_direct_json_form(duckdb_type type);
 
 // 128-bit integers as JSON: a number within ±(2^53 − 1), else the decimal digits.
 [[nodiscard]] nlohmann::ordered_json wide_integer_json(__int128 value);

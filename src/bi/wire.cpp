@@ -129,7 +129,9 @@ std::expected<BiQueryInput, ArgError> read_query_input(Args const& args, std::st
         }
     }
     if (auto max_rows = value.find("max_rows"); max_rows != value.end() && !max_rows->is_null()) {
-        if (!max_rows->is_number_unsigned() || max_rows->get<uint64_t>() > std::numeric_limits<uint32_t>::max())
+        bool fits = max_rows->is_number_integer() && max_rows->get<int64_t>() >= 0 &&
+                    max_rows->get<uint64_t>() <= std::numeric_limits<uint32_t>::max();
+        if (!fits)
             return std::unexpected(args.invalid(
                 key, fmt::format("invalid value: {}, expected u32", describe_json_value(*max_rows))));
         input.max_rows = max_rows->get<uint32_t>();
