@@ -53,7 +53,12 @@ public:
     static nlohmann::json parquet(std::string name, std::string path) {
         return {{"kind", "parquet"}, {"name", std::move(name)}, {"path", std::move(path)}};
     }
+    // An empty brace list stands for an empty array.
     static nlohmann::json inline_source(std::string name, nlohmann::json columns, nlohmann::json rows) {
+        if (columns.is_null())
+            columns = nlohmann::json::array();
+        if (rows.is_null())
+            rows = nlohmann::json::array();
         return {{"kind", "inline"}, {"name", std::move(name)}, {"columns", std::move(columns)}, {"rows", std::move(rows)}};
     }
 
