@@ -115,7 +115,7 @@ std::expected<BiSampleResult, BiError> create_sample_data(fs::path const& folder
                                    {"temp_directory", ""},
                                    {"allow_persistent_secrets", "false"}});
     BiSampleResult result;
-    {
+    auto generated = [&]() -> std::expected<void, BiError> {
         auto database = open_bi_database(options);
         if (!database)
             return std::unexpected(database.error());
@@ -144,6 +144,14 @@ std::expected<BiSampleResult, BiError> create_sample_data(fs::path const& folder
             return std::unexpected(products_rows.error());
         result.sales_rows = std::max<int64_t>(*sales_rows, 0);
         result.products_rows = std::max<int64_t>(*products_rows, 0);
+        return {};
+    }();
+    if (!generated) {
+        // The intermediate names are ours alone: nothing else will ever reuse them.
+        std::error_code ignored;
+        fs::remove(sales_tmp, ignored);
+        fs::remove(products_tmp, ignored);
+        return std::unexpected(generated.error());
     }
     if (auto replaced = replace_file(sales_tmp, sales); !replaced)
         return std::unexpected(replaced.error());

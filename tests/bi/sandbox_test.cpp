@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace varelix::testing {
 namespace {
@@ -108,6 +111,38 @@ TEST(BiSandbox, TimeoutMessageAndWireForm) {
     EXPECT_EQ(bi::bi_thread_count(2), 2u);
     EXPECT_EQ(bi::bi_thread_count(16), 4u);
     EXPECT_EQ(bi::bi_thread_count(0), 2u);
+}
+
+} // namespace
+} // namespace varelix::testing
+
+namespace varelix::testing {
+namespace {
+
+TEST(BiSandbox, QuerySemaphoreServesWaitersInArrivalOrder) {
+    bi::QuerySemaphore semaphore(2);
+    auto first = std::make_unique<bi::QuerySemaphore::Permit>(semaphore.acquire());
+    auto second = std::make_unique<bi::QuerySemaphore::Permit>(semaphore.acquire());
+    std::mutex mutex;
+    std::vector<int> order;
+    auto waiter = [&](int label) {
+        auto permit = semaphore.acquire();
+        std::lock_guard lock(mutex);
+        order.push_back(label);
+    };
+    std::thread third(waiter, 3);
+    std::this_thread::sleep_for(50ms);
+    std::thread fourth(waiter, 4);
+    std::this_thread::sleep_for(50ms);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(order.empty());
+    }
+    first.reset();
+    third.join();
+    second.reset();
+    fourth.join();
+    EXPECT_EQ(order, (std::vector<int>{3, 4}));
 }
 
 } // namespace
