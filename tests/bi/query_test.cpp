@@ -126,6 +126,21 @@ TEST(BiQuery, AnswerShapeAndColumnTypes) {
                                                "DECIMAL(4,2)"}));
 }
 
+TEST(BiQuery, SyntaxErrorsAndParametersAreRefusedByTheEngine) {
+    BiSession session;
+    auto syntax = session.error("cmd_bi_query", BiSession::query("SELECT FROM WHERE 1"));
+    EXPECT_EQ(syntax["kind"], "Query");
+    auto message = syntax["message"].get<std::string>();
+    EXPECT_NE(message.find("syntax error"), std::string::npos) << message;
+    EXPECT_EQ(message.find("bi_probe_"), std::string::npos) << message;
+
+    auto parameter = session.error("cmd_bi_query", BiSession::query("SELECT $1 AS x"));
+    EXPECT_EQ(parameter["kind"], "Query");
+    EXPECT_EQ(session.error("cmd_bi_query", BiSession::query("SELECT ?"))["kind"], "Query");
+    // A trailing comment does not swallow what the runner adds around the statement.
+    EXPECT_EQ(session.ok("cmd_bi_query", BiSession::query("SELECT [1] AS l -- fin"))["rows"].dump(), R"([["[1]"]])");
+}
+
 TEST(BiQuery, RowCapAndByteBudgetTruncateOnlyWhenRowsAreLeftOut) {
     BiSession session;
     auto run = [&](std::string sql, nlohmann::json max_rows) {
