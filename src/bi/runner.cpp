@@ -53,11 +53,7 @@ struct Prepared {
 
 struct Result {
     duckdb_result result{};
-    bool filled = false;
-    ~Result() {
-        if (filled)
-            duckdb_destroy_result(&result);
-    }
+    ~Result() { duckdb_destroy_result(&result); }
 };
 
 struct Chunk {
@@ -175,7 +171,6 @@ std::expected<QueryRows, BiError> run_probed_query(duckdb_connection connection,
     }
 
     Result result;
-    result.filled = true;
     if (duckdb_execute_prepared(needs_text ? as_text.statement : prepared.statement, &result.result) != DuckDBSuccess) {
         char const* text = duckdb_result_error(&result.result);
         return std::unexpected(watchdog.error_from_duckdb(text ? text : "execution failed"));

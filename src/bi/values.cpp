@@ -1,8 +1,6 @@
 // Conversions of DuckDB values to JSON, and the SQL names of result column types.
 #include "bi/values.h"
 
-#include "bi/runner.h"
-
 #include <fmt/format.h>
 
 #include <charconv>
