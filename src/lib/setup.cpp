@@ -3,6 +3,7 @@
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
+#include "bi/source_scope.h"
 #include "context/storage_state.h"
 #include "core/private_files.h"
 #include "core/time.h"
@@ -154,7 +155,10 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     app.states.emplace<StorageState>(StorageState{base, data_dir, base, is_custom});
     // The file-system scope exists from the start, so that files granted before any page
     // reads one are kept across restarts.
-    (void)plugins::ensure_fs_scope(app);
+    auto scope = plugins::ensure_fs_scope(app);
+    app.states.emplace<bi::SourceFileScope>(bi::SourceFileScope{
+        [scope](std::filesystem::path const& path) { return scope->check(path).has_value(); },
+        scope->denied_folders()});
 
     start_reminders(app);
 
