@@ -14,6 +14,8 @@ export const SNIPPET_MAX_BYTES = 500;
 interface Token {
   readonly entityId: string;
   readonly token: string;
+  /** The token lower-cased as the text is, once for every run. */
+  readonly needle: string;
 }
 
 export interface TextRun {
@@ -39,7 +41,7 @@ function tokensOf(entities: readonly Entity[]): Token[] {
   for (const entity of entities) {
     if (entity.deleted_at !== null) continue;
     for (const token of [entity.name, ...entityAliases(entity)])
-      if (token.length >= MIN_TOKEN_LENGTH) tokens.push({ entityId: entity.id, token });
+      if (token.length >= MIN_TOKEN_LENGTH) tokens.push({ entityId: entity.id, token, needle: fold(token).text });
   }
   return tokens;
 }
@@ -124,8 +126,7 @@ function codePointAt(text: string, offset: number): string | null {
 export const isWordChar = (char: string | null): boolean => char !== null && WORD.test(char);
 
 /** The [from, to) spans of the original text where `token` stands as a word of its own. */
-export function findTokenOffsets(text: string, token: string, folded: Folded = fold(text)): Array<[number, number]> {
-  const needle = fold(token).text;
+export function findTokenOffsets(text: string, token: string, folded: Folded = fold(text), needle: string = fold(token).text): Array<[number, number]> {
   const spans: Array<[number, number]> = [];
   if (needle.length === 0) return spans;
   for (let hit = folded.text.indexOf(needle); hit !== -1; hit = folded.text.indexOf(needle, hit + 1)) {
@@ -174,8 +175,8 @@ export function indexMentions(contentJson: string | null, entities: readonly Ent
   const mentions: MentionInput[] = [];
   for (const run of collectTextRuns(root as JsonNode)) {
     const folded = fold(run.text);
-    for (const { entityId, token } of tokens)
-      for (const [from, to] of findTokenOffsets(run.text, token, folded))
+    for (const { entityId, token, needle } of tokens)
+      for (const [from, to] of findTokenOffsets(run.text, token, folded, needle))
         mentions.push({ entity_id: entityId, position_from: run.pos + from, position_to: run.pos + to, text_snippet: cutSnippet(run.text, from, to) });
   }
   // Array.prototype.sort is stable: equal starts keep run, token and offset order.
