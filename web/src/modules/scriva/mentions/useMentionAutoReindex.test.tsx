@@ -6,7 +6,7 @@ import type { Entity } from "../bible/api";
 import { documentSchema as schema } from "../editor/schema";
 import { useMentionAutoReindex, type AutoReindexProps } from "./useMentionAutoReindex";
 
-const transport = vi.hoisted(() => ({ invoke: vi.fn(async () => []), listen: vi.fn(() => () => undefined) }));
+const transport = vi.hoisted(() => ({ invoke: vi.fn(async (_name: string, _args?: unknown) => [] as unknown), listen: vi.fn(() => () => undefined) }));
 vi.mock("../../../ipc/transport", () => transport);
 
 const jean: Entity = { id: "j", document_id: null, type: "character", name: "Jean", description: null, properties_json: null, color_id: null, color_hex: null, created_at: 0, updated_at: 0, deleted_at: null };
@@ -20,7 +20,10 @@ function Probe({ initial }: { initial: AutoReindexProps }) {
   return null;
 }
 
-const sent = () => transport.invoke.mock.calls.filter(([name]) => name === "cmd_scriva_reindex_mentions").map(([, args]) => (args as { mentions: { position_from: number }[] }).mentions.map((m) => m.position_from));
+const sent = () =>
+  transport.invoke.mock.calls
+    .filter(([name]) => name === "cmd_scriva_reindex_mentions")
+    .map(([, args]) => (args as { mentions: { position_from: number }[] }).mentions.map((m) => m.position_from));
 
 async function change(props: AutoReindexProps) {
   await act(async () => setProps(props));
