@@ -70,6 +70,7 @@ export function EntityDialog({ onClose, onCreated }: { onClose(): void; onCreate
             <label className="flex flex-col gap-1 text-sm">
               <span>{t("entities.createModal.nameLabel")} *</span>
               <input
+                id="entity-name"
                 autoFocus
                 value={name}
                 maxLength={NAME_MAX_CHARS}
