@@ -122,6 +122,22 @@ std::expected<std::vector<nlohmann::json const*>, ArgError> RecordReader::option
     return elements;
 }
 
+std::expected<bool, ArgError> RecordReader::boolean_or(std::string_view name, bool fallback) const {
+    auto const* found = member(name);
+    if (!found)
+        return fallback;
+    if (!found->is_boolean())
+        return std::unexpected(m_args->invalid_type(m_key, *found, "a boolean"));
+    return found->get<bool>();
+}
+
+std::expected<std::string, ArgError> RecordReader::choice_or(std::string_view name, std::string fallback,
+                                                             std::initializer_list<std::string_view> choices) const {
+    if (!member(name))
+        return fallback;
+    return choice(name, choices);
+}
+
 std::expected<std::optional<bool>, ArgError> RecordReader::optional_boolean(std::string_view name) const {
     auto const* found = member(name);
     if (!found || found->is_null())

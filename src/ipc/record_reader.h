@@ -38,9 +38,14 @@ public:
     [[nodiscard]] std::expected<std::optional<int64_t>, ArgError> optional_int64(std::string_view member) const;
     // Absent gives the fallback; null is a value of the wrong type.
     [[nodiscard]] std::expected<std::string, ArgError> text_or(std::string_view member, std::string fallback) const;
+    // Absent gives the fallback; null is a value of the wrong type.
+    [[nodiscard]] std::expected<bool, ArgError> boolean_or(std::string_view member, bool fallback) const;
     // One of `choices` ("unknown variant `x`, expected `a` or `b`").
     [[nodiscard]] std::expected<std::string, ArgError> choice(std::string_view member,
                                                               std::initializer_list<std::string_view> choices) const;
+    // Absent gives the fallback; anything present must be one of `choices`.
+    [[nodiscard]] std::expected<std::string, ArgError> choice_or(std::string_view member, std::string fallback,
+                                                                 std::initializer_list<std::string_view> choices) const;
     // The elements of an array member; absent gives none, anything but an array fails.
     [[nodiscard]] std::expected<std::vector<nlohmann::json const*>, ArgError> optional_list(
         std::string_view member) const;

@@ -24,6 +24,25 @@ enum class ScrivaError {
     ContentTextTooLarge,
     ColorIdOutOfRange, // {the colour id}
     ColorHexMalformed, // {the text}
+    // The story bible.
+    EmptyEntityId,             // an entityId argument is empty
+    EntityNameEmpty,
+    EntityNameTooLong,
+    DescriptionTooLong,
+    PropertiesTooLong,
+    UnknownEntityType,         // {text}: the list's type filter
+    RestoredEntityVanished,
+    NewDocumentIdEmpty,        // a narrative time's document_id
+    LabelEmpty,
+    LabelTooLong,
+    NewEntityIdEmpty,          // a fact's entity_id
+    AttributeKeyTooLong,
+    ValueTextTooLong,
+    AttributeKeyRequired,
+    MentionPositionsInvalid,
+    MentionSnippetTooLong,
+    DocumentNotFound,          // {document id}
+    ForeignRowUnknown,         // a reference to a row the tenant does not have
 };
 
 // The error with its kind and text; `detail` fills the placeholder.

@@ -1,5 +1,5 @@
 // The open document: its title, colour, profiles and save state above the formatting bar,
-// the text as a page, and the versions beside it on demand.
+// the text as a page, and the versions and the story bible beside it on demand.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -13,6 +13,7 @@ import { documentColor } from "../actions/documentList";
 import { titleProblem } from "../actions/title";
 import { ColorMenu } from "../list/ColorMenu";
 import { closeDocument, flushSave, recordContent, recordTitle, setColor, trashDocument, useScriva, type OpenedDocument } from "../store";
+import { useStoryBible } from "../bible/StoryBible";
 import { VersionsPanel } from "../versions/VersionsPanel";
 import { ProfilesBar } from "./ProfilesBar";
 import { RichTextEditor } from "./RichTextEditor";
@@ -30,6 +31,7 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
   const { document } = opened;
   const problem = titleProblem(title);
   const color = documentColor(document, theme);
+  const bible = useStoryBible(document.id, editor?.state.doc ?? null);
   const imageFailed = (error: unknown) => toast.error(t("editor.imageFailed", { error: errorMessage(error) }));
 
   const back = async () => {
@@ -59,6 +61,7 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
         <SaveIndicator status={saveStatus} onRetry={() => void flushSave()} />
         <ProfilesBar documentId={document.id} />
         <ColorMenu label={t("color.of", { title: document.title })} current={color} onChoose={(choice) => void setColor(document.id, choice)} />
+        {bible.buttons}
         <Button variant={versionsOpen ? "secondary" : "ghost"} aria-pressed={versionsOpen} aria-label={t("versions.toggle")} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
           <History className="h-4 w-4" />
         </Button>
@@ -87,6 +90,7 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
           </div>
         </div>
         {versionsOpen && <VersionsPanel documentId={document.id} />}
+        {bible.side}
       </div>
     </div>
   );

@@ -1,0 +1,71 @@
+// What the bible panel's forms send, worked out before any call: a refusal names the text
+// to show, and nothing is sent.
+import type { EntityFactInput, FactKind, NarrativeTimeInput } from "./api";
+
+export type Checked<T> = { readonly ok: true; readonly value: T } | { readonly ok: false; readonly errorKey: string };
+
+export interface FactFields {
+  readonly kind: FactKind;
+  readonly attributeKey: string;
+  readonly value: string;
+  readonly refId: string;
+  readonly event: string;
+  readonly timeId: string;
+  readonly isTransition: boolean;
+}
+
+export function factInput(entityId: string, fields: FactFields): Checked<EntityFactInput> {
+  const { kind } = fields;
+  const attributeKey = fields.attributeKey.trim();
+  if (kind === "attribute" && attributeKey === "") return { ok: false, errorKey: "bible.entities.facts.errors.attributeKeyRequired" };
+  if ((kind === "presence" || kind === "possession") && fields.refId === "") return { ok: false, errorKey: "bible.entities.facts.errors.valueRefRequired" };
+  if (kind === "order" && fields.event.trim() === "") return { ok: false, errorKey: "bible.entities.facts.errors.valueTextRequired" };
+  const text = kind === "attribute" ? fields.value.trim() : kind === "order" ? fields.event.trim() : "";
+  return {
+    ok: true,
+    value: {
+      entity_id: entityId,
+      fact_kind: kind,
+      attribute_key: kind === "attribute" ? attributeKey : null,
+      value_text: text === "" ? null : text,
+      value_ref_id: kind === "presence" || kind === "possession" ? fields.refId : null,
+      narrative_time_id: fields.timeId === "" ? null : fields.timeId,
+      is_transition: fields.isTransition,
+    },
+  };
+}
+
+/** A base-10 integer read from the start of the text ("1.5" gives 1); null when there is none. */
+export function leadingInteger(text: string): number | null {
+  const match = /^\s*([+-]?\d+)/.exec(text);
+  if (!match) return null;
+  const value = Number.parseInt(match[1], 10);
+  return Number.isSafeInteger(value) ? value : null;
+}
+
+export interface TimeFields {
+  readonly label: string;
+  readonly storyOrder: string;
+  readonly narrativeOrder: string;
+  readonly description: string;
+}
+
+/** null when the label is blank: the form then does nothing. */
+export function timeInput(documentId: string, fields: TimeFields): Checked<NarrativeTimeInput> | null {
+  const label = fields.label.trim();
+  if (label === "") return null;
+  const storyOrder = leadingInteger(fields.storyOrder);
+  if (storyOrder === null) return { ok: false, errorKey: "bible.timeline.invalidStoryOrder" };
+  let narrativeOrder: number | null = null;
+  if (fields.narrativeOrder.trim() !== "") {
+    narrativeOrder = leadingInteger(fields.narrativeOrder);
+    if (narrativeOrder === null) return { ok: false, errorKey: "bible.timeline.invalidNarrativeOrder" };
+  }
+  const description = fields.description.trim();
+  return { ok: true, value: { document_id: documentId, label, story_order: storyOrder, narrative_order: narrativeOrder, description: description === "" ? null : description } };
+}
+
+/** The interface text key of a contradiction's `message_key`, without the namespace prefix. */
+export function contradictionTextKey(messageKey: string): string {
+  return messageKey.startsWith("scriva.") ? messageKey.slice("scriva.".length) : messageKey;
+}
