@@ -15,15 +15,15 @@
 namespace varelix::mindra {
 
 struct AuditEntry {
-    std::string provider;
-    std::string model;
+    std::string provider = {};
+    std::string model = {};
     bool ok = false;
     int64_t request_bytes = 0;
-    std::optional<int64_t> response_bytes;
-    std::optional<int64_t> tokens_in;
-    std::optional<int64_t> tokens_out;
+    std::optional<int64_t> response_bytes = {};
+    std::optional<int64_t> tokens_in = {};
+    std::optional<int64_t> tokens_out = {};
     int64_t duration_ms = 0;
-    std::optional<std::string> error_kind;
+    std::optional<std::string> error_kind = {};
 };
 
 struct AuditLogRow {

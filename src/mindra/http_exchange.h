@@ -11,10 +11,10 @@
 namespace varelix::mindra {
 
 struct HttpRequest {
-    std::string url;
+    std::string url = {};
     bool post = true;               // false: GET without a body
-    std::string body;               // sent as application/json
-    std::vector<std::string> headers; // "name: value"; wiped after the exchange
+    std::string body = {};          // sent as application/json
+    std::vector<std::string> headers = {}; // "name: value"; wiped after the exchange
     std::chrono::milliseconds time_limit{300'000};
     bool ignore_proxy = false;
     size_t success_cap = 4'194'304; // for a status 200-299

@@ -62,11 +62,11 @@ std::expected<ResolvedCloudProvider, MindraError> resolve_openai_compatible(nloh
         return std::unexpected(MindraError::invalid_input(
             fmt::format("URL de base du fournisseur vide (ex. {})", EXAMPLE_BASE_URL)));
     auto scheme_end = base.find("://");
-    auto scheme = scheme_end == std::string::npos ? std::string() : base.substr(0, scheme_end);
+    auto scheme = scheme_end == std::string::npos ? std::string() : lower_case_full(base.substr(0, scheme_end));
     // libcurl reads only http and https; another scheme is still a URL, refused by its scheme below.
     std::optional<CheckedUrl> url;
     if (scheme == "http" || scheme == "https")
-        url = parse_checked_url(base);
+        url = parse_checked_url(scheme + base.substr(scheme_end));
     else if (scheme_end != std::string::npos && scheme_end > 0)
         url = parse_checked_url("http" + base.substr(scheme_end));
     if (!url)
