@@ -188,7 +188,7 @@ std::expected<ChatOutcome, MindraError> local_chat(MindraChatInput const& input,
 }
 
 std::expected<ChatOutcome, MindraError> cloud_chat(MindraChatInput const& input, MindraSettings const& settings,
-                                                 db::TenantContext const& context,
+                                                 db::TenantContext const& context, TenantContextHolder const& holder,
                                                  std::optional<std::string> const& model_override) {
     if (auto valid = validate_chat_input(input); !valid)
         return std::unexpected(valid.error());
@@ -259,6 +259,8 @@ std::expected<ChatOutcome, MindraError> cloud_chat(MindraChatInput const& input,
         entry.error_kind = audit_error_kind(reply.error());
     }
     write_audit(context, entry, sanitize_task_type(input.task_type));
+    if (auto session = session_still_open(holder); !session)
+        return std::unexpected(session.error());
     if (!reply)
         return std::unexpected(reply.error());
     return ChatOutcome{std::move(*reply), provider, static_cast<uint64_t>(duration)};

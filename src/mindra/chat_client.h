@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/tenant.h"
+#include "db/tenant_context_holder.h"
 #include "mindra/chat.h"
 #include "mindra/http_exchange.h"
 #include "mindra/settings.h"
@@ -26,10 +27,13 @@ struct ChatOutcome {
                                                                MindraSettings const& settings);
 
 // Sends the conversation to the tenant's cloud provider. Every call that gets past the key
-// read and the binding check writes one audit row, success or failure.
+// read and the binding check writes one audit row, success or failure, in the session it
+// started in (`context`); when `holder` shows that session ended meanwhile, the row is
+// still written and the call answers SessionRequired.
 [[nodiscard]] std::expected<ChatOutcome, MindraError> cloud_chat(MindraChatInput const& input,
                                                                MindraSettings const& settings,
                                                                db::TenantContext const& context,
+                                                               TenantContextHolder const& holder,
                                                                std::optional<std::string> const& model_override);
 
 // The unreachable texts of the local runtime.

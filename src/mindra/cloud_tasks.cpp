@@ -140,6 +140,7 @@ std::expected<CloudTaskReply, MindraError> direct_exchange(CloudProviderKind pro
 std::expected<MindraTaskResult, MindraError> openai_compatible_task(MindraTaskInput const& input,
                                                                   MindraSettings const& settings,
                                                                   db::TenantContext const& context,
+                                                                  TenantContextHolder const& holder,
                                                                   std::string const& model) {
     auto prompt = build_task_prompt(input);
     if (!prompt)
@@ -148,7 +149,7 @@ std::expected<MindraTaskResult, MindraError> openai_compatible_task(MindraTaskIn
     chat.system = prompt->system;
     chat.messages.push_back({"user", {json{{"type", "text"}, {"text", prompt->user}}}});
     chat.task_type = task_name(input.task);
-    auto outcome = cloud_chat(chat, settings, context, model);
+    auto outcome = cloud_chat(chat, settings, context, holder, model);
     if (!outcome)
         return std::unexpected(outcome.error());
     auto text = trim_white_space(collect_text_blocks(outcome->reply.content));
@@ -162,7 +163,8 @@ std::expected<MindraTaskResult, MindraError> openai_compatible_task(MindraTaskIn
 
 std::expected<MindraTaskResult, MindraError> run_cloud_task(MindraTaskInput const& input,
                                                           MindraSettings const& settings,
-                                                          db::TenantContext const& context) {
+                                                          db::TenantContext const& context,
+                                                          TenantContextHolder const& holder) {
     auto resolved = resolve_cloud_provider(settings);
     if (!resolved)
         return std::unexpected(resolved.error());
@@ -170,7 +172,7 @@ std::expected<MindraTaskResult, MindraError> run_cloud_task(MindraTaskInput cons
     if (input.model_override && !trim_white_space(*input.model_override).empty())
         model = trim_white_space(*input.model_override);
     if (resolved->provider == CloudProviderKind::OpenAiCompatible)
-        return openai_compatible_task(input, settings, context, model);
+        return openai_compatible_task(input, settings, context, holder, model);
 
     auto prompt = build_task_prompt(input);
     if (!prompt)
@@ -198,6 +200,8 @@ std::expected<MindraTaskResult, MindraError> run_cloud_task(MindraTaskInput cons
         entry.error_kind = audit_error_kind(reply.error());
     }
     write_audit(context, entry, task_name(input.task));
+    if (auto session = session_still_open(holder); !session)
+        return std::unexpected(session.error());
     if (!reply)
         return std::unexpected(reply.error());
     return MindraTaskResult{trim_white_space(reply->text), model, static_cast<uint64_t>(duration)};

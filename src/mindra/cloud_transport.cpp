@@ -63,6 +63,13 @@ int64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::expected<void, MindraError> session_still_open(TenantContextHolder const& holder) {
+    auto context = holder.tenant_context_current();
+    if (!context)
+        return std::unexpected(MindraError(context.error()));
+    return {};
+}
+
 void write_audit(db::TenantContext const& context, AuditEntry const& entry, std::string_view task_type) {
     auto conn = db::tenant_scoped_conn(context);
     std::expected<void, MindraError> written =

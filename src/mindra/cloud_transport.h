@@ -5,6 +5,7 @@
 
 #include "core/secret.h"
 #include "db/tenant.h"
+#include "db/tenant_context_holder.h"
 #include "mindra/audit_log.h"
 #include "mindra/http_exchange.h"
 #include "mindra/mindra_error.h"
@@ -37,6 +38,9 @@ void add_key_header(std::vector<std::string>& headers, std::string const& url, s
 
 // Milliseconds since `start`, truncated.
 [[nodiscard]] int64_t elapsed_ms(std::chrono::steady_clock::time_point start);
+
+// Fails (SessionRequired) when the session the call started in has ended.
+[[nodiscard]] std::expected<void, MindraError> session_still_open(TenantContextHolder const& holder);
 
 // Writes the entry with a fresh connection of the session the call started in, so a row is
 // written even when the session ends during the call; a failure is logged, never answered.

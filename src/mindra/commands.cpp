@@ -27,15 +27,27 @@ namespace {
 
 using namespace mindra;
 
-// The session's context, or the answer that refuses the call.
-std::expected<TenantContext, Reply> session_context(CommandContext& ctx) {
+struct Session {
+    std::shared_ptr<TenantContextHolder> holder;
+    TenantContext context;
+};
+
+// The session's holder and context, or the answer that refuses the call.
+std::expected<Session, Reply> open_session(CommandContext& ctx) {
     auto holder = ctx.state<TenantContextHolder>("tenantHolder");
     if (!holder)
         return std::unexpected(error_reply(holder.error()));
     auto context = (*holder)->tenant_context_current();
     if (!context)
         return std::unexpected(error_reply(MindraError(context.error())));
-    return std::move(*context);
+    return Session{std::move(*holder), std::move(*context)};
+}
+
+std::expected<TenantContext, Reply> session_context(CommandContext& ctx) {
+    auto session = open_session(ctx);
+    if (!session)
+        return std::unexpected(std::move(session.error()));
+    return std::move(session->context);
 }
 
 std::expected<MindraSettings, MindraError> load_settings(TenantContext const& context) {
@@ -45,17 +57,17 @@ std::expected<MindraSettings, MindraError> load_settings(TenantContext const& co
     return load_mindra_settings(*conn);
 }
 
-// Runs `work(context, settings)` on the blocking pool once the settings are read.
+// Runs `work(session, settings)` on the blocking pool once the settings are read.
 template <typename Work>
 Reply settings_job(CommandContext& ctx, Work work) {
-    auto context = session_context(ctx);
-    if (!context)
-        return std::move(context.error());
-    return blocking_job([context = std::move(*context), work = std::move(work)]() mutable -> Reply {
-        auto settings = load_settings(context);
+    auto session = open_session(ctx);
+    if (!session)
+        return std::move(session.error());
+    return blocking_job([session = std::move(*session), work = std::move(work)]() mutable -> Reply {
+        auto settings = load_settings(session.context);
         if (!settings)
             return error_reply(settings.error());
-        return work(context, *settings);
+        return work(session, *settings);
     });
 }
 
@@ -102,11 +114,13 @@ Reply cmd_mindra_chat(CommandContext& ctx, Args const& args) {
     auto input = read_chat_input(args);
     if (!input)
         return error_reply(input.error());
-    return settings_job(ctx, [input = std::move(*input)](TenantContext const& context, MindraSettings const& settings) {
+    return settings_job(ctx, [input = std::move(*input)](Session const& session, MindraSettings const& settings) {
         switch (settings.level) {
         case MindraLevel::N0: return error_reply(assistant_off_error());
         case MindraLevel::N1: return reply_of(local_chat(input, settings), chat_result_json);
-        case MindraLevel::N2: return reply_of(cloud_chat(input, settings, context, std::nullopt), chat_result_json);
+        case MindraLevel::N2:
+            return reply_of(cloud_chat(input, settings, session.context, *session.holder, std::nullopt),
+                            chat_result_json);
         }
         std::unreachable();
     });
@@ -116,8 +130,8 @@ Reply cmd_mindra_run_task(CommandContext& ctx, Args const& args) {
     auto input = read_task_input(args);
     if (!input)
         return error_reply(input.error());
-    return settings_job(ctx, [input = std::move(*input)](TenantContext const& context, MindraSettings const& settings) {
-        return reply_of(run_mindra_task(input, settings, context), task_result_json);
+    return settings_job(ctx, [input = std::move(*input)](Session const& session, MindraSettings const& settings) {
+        return reply_of(run_mindra_task(input, settings, session.context, *session.holder), task_result_json);
     });
 }
 

@@ -147,9 +147,10 @@ std::expected<std::string, MindraError> read_reply_with_cap(HttpOutcome const& o
 
 std::expected<MindraTaskResult, MindraError> run_mindra_task(MindraTaskInput const& input,
                                                            MindraSettings const& settings,
-                                                           db::TenantContext const& context) {
+                                                           db::TenantContext const& context,
+                                                           TenantContextHolder const& holder) {
     if (settings.level == MindraLevel::N2)
-        return run_cloud_task(input, settings, context);
+        return run_cloud_task(input, settings, context, holder);
     auto runtime = local_runtime_settings(settings);
     if (!runtime)
         return std::unexpected(runtime.error());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/tenant.h"
+#include "db/tenant_context_holder.h"
 #include "mindra/http_exchange.h"
 #include "mindra/mindra_error.h"
 #include "mindra/settings.h"
@@ -47,10 +48,12 @@ inline constexpr size_t TASK_INPUT_MAX_CHARACTERS = 32768;
 // Routes by level: N0 refuses, N1 runs locally, N2 in the cloud.
 [[nodiscard]] std::expected<MindraTaskResult, MindraError> run_mindra_task(MindraTaskInput const& input,
                                                                          MindraSettings const& settings,
-                                                                         db::TenantContext const& context);
+                                                                         db::TenantContext const& context,
+                                                                         TenantContextHolder const& holder);
 
 [[nodiscard]] std::expected<MindraTaskResult, MindraError> run_cloud_task(MindraTaskInput const& input,
                                                                         MindraSettings const& settings,
-                                                                        db::TenantContext const& context);
+                                                                        db::TenantContext const& context,
+                                                                        TenantContextHolder const& holder);
 
 } // namespace varelix::mindra

@@ -165,7 +165,7 @@ TEST(MindraCloudChat, TheRowIsWrittenWhenTheSessionEndsDuringTheCall) {
     set_mindra(s, "N2", {{"openrouter", json::object()}});
     set_key(s, "openrouter", "sk-or");
     api.reply({.status = 200, .body = OK_COMPLETION, .before = [&] { s.logout(); }});
-    (void)s.call("cmd_mindra_chat", {{"input", chat_input("Q")}});
+    EXPECT_EQ(s.error("cmd_mindra_chat", {{"input", chat_input("Q")}}), (json{{"kind", "SessionRequired"}}));
     s.login_as(s.tenant_id());
     auto rows = audit_rows(s);
     ASSERT_EQ(rows.size(), 1u);
