@@ -37,8 +37,21 @@ export function columnIndex(letters: string): number {
   return n - 1;
 }
 
+/** Address strings by column then row, shared so that maps keyed by address hash each once. */
+const addressCache: CellAddress[][] = [];
+/** Past this many shared strings new ones are made each time: a scan of a huge range keeps nothing. */
+const MAX_SHARED_ADDRESSES = 262_144;
+let sharedAddresses = 0;
+
 export function addressOf(row: number, col: number): CellAddress {
-  return `${columnLetters(col)}${row + 1}` as CellAddress;
+  const known = addressCache[col]?.[row];
+  if (known !== undefined) return known;
+  const address = `${columnLetters(col)}${row + 1}` as CellAddress;
+  if (sharedAddresses < MAX_SHARED_ADDRESSES && col < MAX_COLS && row < MAX_ROWS) {
+    (addressCache[col] ??= [])[row] = address;
+    sharedAddresses++;
+  }
+  return address;
 }
 
 const ADDRESS = /^\$?([A-Za-z]{1,3})\$?(\d{1,7})$/;

@@ -2,6 +2,7 @@
 // ranges, and the memo of computed values that survives between edits. Everything that names a
 // sheet internally uses its id, because two sheets may share a name up to letter case.
 import type { CellAddress, SheetId } from "./address";
+import { CellMap } from "./cell-map";
 import type { FormulaCellIndex } from "./formula-cells";
 import type { NameResolver } from "./parser";
 import { MemoValues } from "./readers";
@@ -26,7 +27,7 @@ export interface SheetView {
 }
 
 /**
- * Computed values by cell key ("{sheet id}!{address}") and the spill plans of each sheet, with
+ * Computed values by sheet then address and the spill plans of each sheet, with
  * what speeds up their upkeep: where the formula cells are and which cells are known to lie on
  * no reference loop.
  */
@@ -35,7 +36,7 @@ export class Memo {
   readonly plans = new Map<SheetId, SpillPlan>();
   readonly formulaCells = new Map<SheetId, FormulaCellIndex>();
   /** Formula cells whose references, followed through cells not yet computed, lead back to none of them. */
-  readonly loopFree = new Set<string>();
+  readonly loopFree = new CellMap<true>();
 
   clear(): void {
     this.values.clear();
@@ -43,16 +44,6 @@ export class Memo {
     this.formulaCells.clear();
     this.loopFree.clear();
   }
-}
-
-export function cellKey(sheet: SheetId, address: CellAddress): string {
-  return `${sheet}!${address}`;
-}
-
-/** Splits a cell key at its last "!" (ids never hold one, but names of other sheets might). */
-export function splitCellKey(key: string): { sheet: SheetId; address: CellAddress } {
-  const i = key.lastIndexOf("!");
-  return { sheet: key.slice(0, i) as SheetId, address: key.slice(i + 1) as CellAddress };
 }
 
 export interface EvaluationContext {

@@ -4,7 +4,7 @@ import { type CellAddress, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
 import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
+import type { EvaluationContext, Memo, SheetView } from "./context";
 import { type ResolvedZone, type Zones, resolveZones, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
 import { type EngineServices, Run } from "./evaluator";
@@ -246,15 +246,15 @@ export class FormulaEngine implements EngineServices {
 
   /** The value of a cell of the current sheet, through the memo. */
   evaluateCell(address: CellAddress, ctx: EvaluationContext): Value {
-    const known = ctx.memo.values.get(cellKey(ctx.sheet.id, address));
+    const known = ctx.memo.values.get(ctx.sheet.id, address);
     if (known !== undefined) return known;
     const p = parseAddress(address);
     if (!p) return errorValue("#REF!", `Invalid cell ref "${address}"`);
     const run = new Run(this, ctx);
     const attempt = (): Value => run.cellValue(ctx.sheet, p.row, p.col);
     const value = this.topLevel(run, attempt, () => [{ sheet: ctx.sheet, row: p.row, col: p.col }]);
-    const key = cellKey(ctx.sheet.id, addressOf(p.row, p.col));
-    if (!ctx.memo.values.has(key) && ctx.sheet.cellText(addressOf(p.row, p.col))) ctx.memo.values.set(key, value);
+    const at = addressOf(p.row, p.col);
+    if (!ctx.memo.values.has(ctx.sheet.id, at) && ctx.sheet.cellText(at)) ctx.memo.values.set(ctx.sheet.id, at, value);
     return value;
   }
 

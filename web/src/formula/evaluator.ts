@@ -1,9 +1,10 @@
 // One top-level evaluation: walks syntax trees, reads cells through the memo, plans spills and
 // counts the depth and step budgets. A Run lives for one call of the engine.
-import { type CellAddress, addressOf, parseAddress } from "./address";
+import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
+import { CellMap } from "./cell-map";
+import type { EvaluationContext, Memo, SheetView } from "./context";
 import { FormulaFault, fail, failPassing, isStackOverflow, raise } from "./errors";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
@@ -37,11 +38,12 @@ interface ReadRecorder {
 export class Run {
   steps = 0;
   depth = 0;
-  /** Cell keys being evaluated, each with its depth on the stack of cells. */
-  readonly inProgress = new Map<string, number>();
-  private readonly stack: string[] = [];
+  /** Cells being evaluated, each with its depth on the stack of cells. */
+  readonly inProgress = new CellMap<number>();
+  private readonly stackSheets: SheetId[] = [];
+  private readonly stackCells: CellAddress[] = [];
   /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
-  private readonly looped = new Set<string>();
+  private readonly looped = new CellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
@@ -58,7 +60,8 @@ export class Run {
     this.steps = 0;
     this.depth = 0;
     this.inProgress.clear();
-    this.stack.length = 0;
+    this.stackSheets.length = 0;
+    this.stackCells.length = 0;
     this.looped.clear();
     this.recorders.length = 0;
   }
@@ -67,21 +70,22 @@ export class Run {
 
   cellValue(sheet: SheetView, row: number, col: number): Value {
     const address = addressOf(row, col);
-    const key = cellKey(sheet.id, address);
-    if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === sheet.id) r.cells.add(address);
-    const hit = this.memo.values.get(key);
+    const id = sheet.id;
+    if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
+    const values = this.memo.values;
+    const hit = values.get(id, address);
     if (hit !== undefined) return hit;
-    const loopStart = this.inProgress.get(key);
+    const loopStart = this.inProgress.get(id, address);
     if (loopStart !== undefined) {
       // Every cell from this one up to the reader is on the loop, whatever catches the error on
       // the way: their values must not depend on which cell of the loop was read first.
-      for (let i = loopStart; i < this.stack.length; i++) this.looped.add(this.stack[i]!);
+      for (let i = loopStart; i < this.stackCells.length; i++) this.looped.set(this.stackSheets[i]!, this.stackCells[i]!, true);
       fail("#REF!", `Circular reference at ${address}`);
     }
     const text = sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
     // Building the plan may have computed this very cell.
-    const planned = this.memo.values.get(key);
+    const planned = values.get(id, address);
     if (planned !== undefined) return planned;
     if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
     const cls = classifyCell(text);
@@ -90,7 +94,7 @@ export class Run {
         return null;
       case "literal":
       case "uncertain":
-        this.memo.values.setLiteral(key, cls.value);
+        values.setLiteral(id, address, cls.value);
         return cls.value;
       case "formula":
         break;
@@ -98,30 +102,32 @@ export class Run {
     if (plan && text.startsWith("=") && this.engine.maySpill(cls.body, this.ctxFor(sheet))) {
       if (!plan.evaluated.has(address) && !plan.complete) {
         this.evaluateAnchor(sheet, plan, row, col, cls.body);
-        const planned = this.memo.values.get(key);
+        const planned = values.get(id, address);
         if (planned !== undefined) return planned;
       }
     }
-    const value = this.computeFormula(sheet, row, col, key, cls.body);
-    this.memo.values.set(key, value);
+    const value = this.computeFormula(sheet, row, col, address, cls.body);
+    values.set(id, address, value);
     // A computed cell is settled by its value; the loop-free mark is no longer needed.
-    this.memo.loopFree.delete(key);
+    this.memo.loopFree.delete(id, address);
     return value;
   }
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
-  private computeFormula(sheet: SheetView, row: number, col: number, key: string, body: string): Value {
-    if (!this.memo.loopFree.has(key)) {
+  private computeFormula(sheet: SheetView, row: number, col: number, address: CellAddress, body: string): Value {
+    const id = sheet.id;
+    if (!this.memo.loopFree.has(id, address)) {
       settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
-      const onLoop = this.memo.values.get(key);
+      const onLoop = this.memo.values.get(id, address);
       if (onLoop !== undefined) return onLoop;
     }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
-    this.inProgress.set(key, this.stack.length);
-    this.stack.push(key);
+    this.inProgress.set(id, address, this.stackCells.length);
+    this.stackSheets.push(id);
+    this.stackCells.push(address);
     let value: Value;
     try {
       const parsed = this.engine.parseBody(body, this.ctxFor(sheet));
@@ -131,10 +137,11 @@ export class Run {
       value = e.error;
     } finally {
       this.depth--;
-      this.stack.pop();
-      this.inProgress.delete(key);
+      this.stackSheets.pop();
+      this.stackCells.pop();
+      this.inProgress.delete(id, address);
     }
-    if (this.looped.delete(key)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
+    if (this.looped.delete(id, address)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
     return value;
   }
 
@@ -149,7 +156,7 @@ export class Run {
     if (cov) return cov.block.values[cov.index] ?? null;
     if (plan.building) {
       const anchor = plan.assumed.get(address);
-      if (anchor !== undefined && !plan.evaluated.has(anchor) && !this.inProgress.has(cellKey(sheet.id, anchor))) {
+      if (anchor !== undefined && !plan.evaluated.has(anchor) && !this.inProgress.has(sheet.id, anchor)) {
         const p = parseAddress(anchor)!;
         const text = sheet.cellText(anchor);
         if (text !== null && text.startsWith("=")) {
@@ -181,7 +188,7 @@ export class Run {
         plan.building = true;
         for (const [address, text] of sheet.listCells!()) {
           if (!text.startsWith("=") || plan.evaluated.has(address)) continue;
-          if (this.memo.values.has(cellKey(sheet.id, address))) continue;
+          if (this.memo.values.has(sheet.id, address)) continue;
           const body = text.slice(1);
           if (!this.engine.maySpill(body, ctx)) continue;
           const p = parseAddress(address);
@@ -201,7 +208,6 @@ export class Run {
 
   private evaluateAnchor(sheet: SheetView, plan: SpillPlan, row: number, col: number, body: string): void {
     const address = addressOf(row, col);
-    const key = cellKey(sheet.id, address);
     plan.evaluated.add(address);
     const recorder: ReadRecorder = { sheet, cells: new Set(), rects: [] };
     const savedSteps = this.steps;
@@ -209,7 +215,7 @@ export class Run {
     this.recorders.push(recorder);
     let value: Value;
     try {
-      value = this.computeFormula(sheet, row, col, key, body);
+      value = this.computeFormula(sheet, row, col, address, body);
     } catch (e) {
       if (e instanceof FormulaFault) value = e.error;
       else if (isStackOverflow(e)) value = errorValue("#VALUE!", "Evaluation depth limit exceeded (max 1024)");
@@ -218,7 +224,7 @@ export class Run {
       this.recorders.splice(this.recorders.indexOf(recorder), 1);
       this.steps = savedSteps;
     }
-    this.memo.values.set(key, this.placeBlock(sheet, plan, row, col, value, recorder));
+    this.memo.values.set(sheet.id, address, this.placeBlock(sheet, plan, row, col, value, recorder));
   }
 
   /** Records the anchor's block when it fits, and answers the anchor cell's own value. */

@@ -2,7 +2,7 @@
 // formula whose zones hold one of them leave the memo; the rest is kept.
 import { type CellAddress, type SheetId, parseAddress } from "./address";
 import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, cellKey } from "./context";
+import type { EvaluationContext, Memo } from "./context";
 import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
 import { sheetView } from "./sheet-cells";
 import type { DependencyReader } from "./readers";
@@ -34,7 +34,7 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
     const p = parseAddress(ch.address);
     if (!view || !p) return false;
     if (spills(ch.previousText) || spills(view.cellText(ch.address))) return false;
-    memo.values.delete(cellKey(ch.sheet, ch.address));
+    memo.values.delete(ch.sheet, ch.address);
     memo.formulaCells.get(ch.sheet)?.update(p.row, p.col, view.cellText(ch.address));
     queue.push({ sheet: ch.sheet, row: p.row, col: p.col });
   }
@@ -47,10 +47,13 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
     if (remaining * (queue.length - qi) > MAX_INVALIDATION_WORK) return false;
     const cell = queue[qi]!;
     memo.values.ranges.dropContaining(cell.sheet, cell.row, cell.col);
-    for (const d of readers.readersOf(cell.sheet, cell.row, cell.col)) {
+    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col);
+    // Each of them would be queued, and the queue past its bound drops the memo anyway.
+    if (queue.length + dependants.length > MAX_INVALIDATED) return false;
+    for (const d of dependants) {
       if (d.spills) return false;
       remaining--;
-      memo.values.delete(d.key);
+      memo.values.delete(d.sheet, d.address);
       queue.push({ sheet: d.sheet, row: d.row, col: d.col });
     }
   }

@@ -1,8 +1,9 @@
 // Which memorised formulas read which cells: a reverse index kept beside the memo, so that an
 // edit finds the formulas to recompute without looking at every formula in the memo.
-import { type SheetId, parseAddress } from "./address";
+import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
+import { CellMap } from "./cell-map";
 import { classifyCell } from "./classify";
-import { type EvaluationContext, type SheetView, splitCellKey } from "./context";
+import type { EvaluationContext, SheetView } from "./context";
 import { type ResolvedZone, zoneContains } from "./dependencies";
 import { RangeCache } from "./range-cache";
 import { sheetView } from "./sheet-cells";
@@ -11,8 +12,8 @@ import type { FormulaZones } from "./walk";
 
 /** A memorised formula cell and what it reads. */
 export interface Reader {
-  readonly key: string;
   readonly sheet: SheetId;
+  readonly address: CellAddress;
   readonly row: number;
   readonly col: number;
   /** Null when a sheet it names cannot be found: then no edit can be judged. */
@@ -30,6 +31,8 @@ export interface DependencyReader {
 /** Rectangles at most this many columns wide are filed under each of their columns. */
 const NARROW = 16;
 
+type Filing = <K>(map: Map<K, Set<Reader>>, key: K, value: Reader) => void;
+
 function addTo<K, V>(map: Map<K, Set<V>>, key: K, value: V): void {
   let set = map.get(key);
   if (!set) map.set(key, (set = new Set()));
@@ -41,18 +44,27 @@ function removeFrom<K, V>(map: Map<K, Set<V>>, key: K, value: V): void {
   if (set && set.delete(value) && set.size === 0) map.delete(key);
 }
 
+/** The map of one sheet inside a map of sheets, made on first need. */
+function ofSheet<K>(maps: Map<SheetId, Map<K, Set<Reader>>>, sheet: SheetId): Map<K, Set<Reader>> {
+  let map = maps.get(sheet);
+  if (!map) maps.set(sheet, (map = new Map()));
+  return map;
+}
+
 export class ReaderIndex {
-  private readonly byKey = new Map<string, Reader>();
+  private readonly byCellKey = new CellMap<Reader>();
   private readonly everything = new Set<Reader>();
-  private readonly byCell = new Map<string, Set<Reader>>();
-  private readonly byColumn = new Map<string, Set<Reader>>();
+  /** Readers of single cells, by sheet then address. */
+  private readonly byCell = new Map<SheetId, Map<CellAddress, Set<Reader>>>();
+  /** Readers of narrow rectangles, by sheet then column. */
+  private readonly byColumn = new Map<SheetId, Map<number, Set<Reader>>>();
   private readonly wide = new Map<SheetId, Set<Reader>>();
   private unresolved = 0;
   private seq = 0;
 
   /** Number of memorised formula cells. */
   get size(): number {
-    return this.byKey.size;
+    return this.byCellKey.size;
   }
 
   /** Whether some memorised formula names a sheet that cannot be found. */
@@ -60,24 +72,24 @@ export class ReaderIndex {
     return this.unresolved > 0;
   }
 
-  has(key: string): boolean {
-    return this.byKey.has(key);
+  has(sheet: SheetId, address: CellAddress): boolean {
+    return this.byCellKey.has(sheet, address);
   }
 
   add(reader: Reader): void {
-    this.byKey.set(reader.key, reader);
+    this.byCellKey.set(reader.sheet, reader.address, reader);
     this.file(reader, addTo);
   }
 
-  remove(key: string): void {
-    const reader = this.byKey.get(key);
+  remove(sheet: SheetId, address: CellAddress): void {
+    const reader = this.byCellKey.get(sheet, address);
     if (!reader) return;
-    this.byKey.delete(key);
+    this.byCellKey.delete(sheet, address);
     this.file(reader, removeFrom);
   }
 
   clear(): void {
-    this.byKey.clear();
+    this.byCellKey.clear();
     this.everything.clear();
     this.byCell.clear();
     this.byColumn.clear();
@@ -102,14 +114,14 @@ export class ReaderIndex {
           out.push(r);
         }
     };
-    take(this.byCell.get(`${sheet}!${row}:${col}`));
-    take(this.byColumn.get(`${sheet}!${col}`));
+    take(this.byCell.get(sheet)?.get(addressOf(row, col)));
+    take(this.byColumn.get(sheet)?.get(col));
     take(this.wide.get(sheet));
     if (out.length > 1) out.sort((a, b) => a.seq - b.seq);
     return out;
   }
 
-  private file(r: Reader, op: <K>(map: Map<K, Set<Reader>>, key: K, value: Reader) => void): void {
+  private file(r: Reader, op: Filing): void {
     if (r.zones === null) {
       this.unresolved += op === addTo ? 1 : -1;
       return;
@@ -120,68 +132,86 @@ export class ReaderIndex {
       return;
     }
     for (const z of r.zones) {
-      if (z.r1 === z.r2 && z.c1 === z.c2) op(this.byCell, `${z.sheet}!${z.r1}:${z.c1}`, r);
-      else if (z.c2 - z.c1 < NARROW) for (let c = z.c1; c <= z.c2; c++) op(this.byColumn, `${z.sheet}!${c}`, r);
-      else op(this.wide, z.sheet, r);
+      if (z.r1 === z.r2 && z.c1 === z.c2) op(ofSheet(this.byCell, z.sheet), addressOf(z.r1, z.c1), r);
+      else if (z.c2 - z.c1 < NARROW) {
+        const columns = ofSheet(this.byColumn, z.sheet);
+        for (let c = z.c1; c <= z.c2; c++) op(columns, c, r);
+      } else op(this.wide, z.sheet, r);
     }
   }
 }
 
 /**
- * The memo's values: a map that notes the keys added since the readers were last brought up to
- * date, and drops a formula from the readers when its value leaves; the values of large ranges
- * go with it.
+ * The memo's values by sheet then address: it notes the formula cells added since the readers
+ * were last brought up to date, and drops a formula from the readers when its value leaves; the
+ * values of large ranges go with it.
  */
-export class MemoValues extends Map<string, Value> {
+export class MemoValues extends CellMap<Value> {
   readonly readers = new ReaderIndex();
   readonly ranges = new RangeCache();
-  private added: string[] = [];
+  private addedSheets: SheetId[] = [];
+  private addedCells: CellAddress[] = [];
 
-  override set(key: string, value: Value): this {
-    if (!super.has(key)) this.added.push(key);
-    return super.set(key, value);
+  override set(sheet: SheetId, address: CellAddress, value: Value): boolean {
+    const added = super.set(sheet, address, value);
+    if (added) {
+      this.addedSheets.push(sheet);
+      this.addedCells.push(address);
+    }
+    return added;
   }
 
   /** Memorises a literal's value: no formula, so nothing to file among the readers. */
-  setLiteral(key: string, value: Value): void {
-    super.set(key, value);
+  setLiteral(sheet: SheetId, address: CellAddress, value: Value): void {
+    super.set(sheet, address, value);
   }
 
-  override delete(key: string): boolean {
-    this.readers.remove(key);
-    return super.delete(key);
+  override delete(sheet: SheetId, address: CellAddress): boolean {
+    this.readers.remove(sheet, address);
+    return super.delete(sheet, address);
   }
 
   override clear(): void {
     super.clear();
     this.readers.clear();
     this.ranges.clear();
-    this.added = [];
+    this.addedSheets = [];
+    this.addedCells = [];
   }
 
   /** Files the formula cells added since the last call, in the order the memo holds them. */
   catchUp(ctx: EvaluationContext, deps: DependencyReader): void {
-    // A key removed and added again stands where it was added last.
-    const last = new Set<string>();
-    for (let i = this.added.length - 1; i >= 0; i--) {
-      const key = this.added[i]!;
-      if (super.has(key) && !this.readers.has(key)) last.add(key);
+    const sheets = this.addedSheets;
+    const cells = this.addedCells;
+    this.addedSheets = [];
+    this.addedCells = [];
+    // A cell removed and added again stands where it was added last.
+    const last = new CellMap<number>();
+    for (let i = sheets.length - 1; i >= 0; i--) {
+      const sheet = sheets[i]!;
+      const address = cells[i]!;
+      if (!last.has(sheet, address) && super.has(sheet, address) && !this.readers.has(sheet, address)) last.set(sheet, address, i);
     }
-    this.added = [];
-    for (const key of [...last].reverse()) {
-      const { sheet, address } = splitCellKey(key);
-      const view: SheetView | null = sheetView(sheet, ctx);
-      const p = parseAddress(address)!;
-      const seq = this.readers.nextSeq();
-      if (!view) {
-        this.readers.add({ key, sheet, row: p.row, col: p.col, zones: null, spills: false, seq });
-        continue;
-      }
-      const cls = classifyCell(view.cellText(address));
-      if (cls.kind !== "formula") continue;
-      const zones = deps.formulaZones(cls.body, view, ctx);
-      const spills = zones !== null && deps.maySpill(cls.body, ctx);
-      this.readers.add({ key, sheet, row: p.row, col: p.col, zones, spills, seq });
+    if (last.size === 0) return;
+    for (let i = 0; i < sheets.length; i++) {
+      const sheet = sheets[i]!;
+      const address = cells[i]!;
+      if (last.get(sheet, address) === i) this.file(sheet, address, ctx, deps);
     }
+  }
+
+  private file(sheet: SheetId, address: CellAddress, ctx: EvaluationContext, deps: DependencyReader): void {
+    const view: SheetView | null = sheetView(sheet, ctx);
+    const p = parseAddress(address)!;
+    const seq = this.readers.nextSeq();
+    if (!view) {
+      this.readers.add({ sheet, address, row: p.row, col: p.col, zones: null, spills: false, seq });
+      return;
+    }
+    const cls = classifyCell(view.cellText(address));
+    if (cls.kind !== "formula") return;
+    const zones = deps.formulaZones(cls.body, view, ctx);
+    const spills = zones !== null && deps.maySpill(cls.body, ctx);
+    this.readers.add({ sheet, address, row: p.row, col: p.col, zones, spills, seq });
   }
 }

@@ -1,8 +1,8 @@
 // The dependency walk: when an evaluation runs out of depth or steps, the formula cells it reads
 // are evaluated deepest first with an explicit stack, so a long chain fills the memo bottom-up.
-import { addressOf } from "./address";
+import { type CellAddress, addressOf } from "./address";
 import { classifyCell } from "./classify";
-import { cellKey, type EvaluationContext, type SheetView } from "./context";
+import type { EvaluationContext, SheetView } from "./context";
 import type { ResolvedZone } from "./dependencies";
 import { toErrorValue } from "./errors";
 import type { Run } from "./evaluator";
@@ -30,18 +30,23 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
   const memo = run.memo;
   interface Entry {
     readonly at: WalkRoot;
+    /** The cell's key inside this walk. */
     readonly key: string;
+    readonly address: CellAddress;
     expanded: boolean;
   }
   const stack: Entry[] = [];
   const onStack = new Map<string, number>();
   const expanded = new Set<string>();
-  const push = (at: WalkRoot) => stack.push({ at, key: cellKey(at.sheet.id, addressOf(at.row, at.col)), expanded: false });
+  const push = (at: WalkRoot) => {
+    const address = addressOf(at.row, at.col);
+    stack.push({ at, key: `${at.sheet.id}!${address}`, address, expanded: false });
+  };
   for (let i = roots.length - 1; i >= 0; i--) push(roots[i]!);
   let steps = 0;
   while (stack.length > 0 && ++steps <= MAX_WALK_STEPS) {
     const top = stack[stack.length - 1]!;
-    if (memo.values.has(top.key)) {
+    if (memo.values.has(top.at.sheet.id, top.address)) {
       stack.pop();
       if (top.expanded) onStack.delete(top.key);
       continue;
@@ -51,7 +56,7 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
         stack.pop();
         continue;
       }
-      const text = top.at.sheet.cellText(addressOf(top.at.row, top.at.col));
+      const text = top.at.sheet.cellText(top.address);
       const cls = classifyCell(text);
       if (cls.kind !== "formula") {
         stack.pop();
@@ -66,13 +71,14 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
         const view = sheetView(z.sheet, ctx);
         if (!view) continue;
         formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
-          const key = cellKey(view.id, addressOf(row, col));
-          if (memo.values.has(key)) return;
+          const address = addressOf(row, col);
+          if (memo.values.has(view.id, address)) return;
+          const key = `${view.id}!${address}`;
           const loopAt = onStack.get(key);
           if (loopAt !== undefined) {
             for (let i = loopAt; i < stack.length; i++) {
               const e = stack[i]!;
-              if (e.expanded && onStack.has(e.key)) memo.values.set(e.key, errorValue("#REF!", "Circular reference"));
+              if (e.expanded && onStack.has(e.key)) memo.values.set(e.at.sheet.id, e.address, errorValue("#REF!", "Circular reference"));
             }
             return;
           }
@@ -87,7 +93,7 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
     try {
       run.cellValue(top.at.sheet, top.at.row, top.at.col);
     } catch (e) {
-      memo.values.set(top.key, toErrorValue(e));
+      memo.values.set(top.at.sheet.id, top.address, toErrorValue(e));
     }
   }
 }
