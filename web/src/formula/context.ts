@@ -38,10 +38,17 @@ export class Memo {
   /** Formula cells whose references, followed through cells not yet computed, lead back to none of them. */
   readonly loopFree = new CellMap<true>();
 
+  /** Forgets everything, as after texts changed without being told which. */
   clear(): void {
+    this.dropValues();
+    this.values.readers.clear();
+    this.formulaCells.clear();
+  }
+
+  /** Forgets the computed values but keeps what was learnt from texts that did not change. */
+  dropValues(): void {
     this.values.clear();
     this.plans.clear();
-    this.formulaCells.clear();
     this.loopFree.clear();
   }
 }

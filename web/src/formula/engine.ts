@@ -291,7 +291,7 @@ export class FormulaEngine implements EngineServices {
    * Removes from the memo the changed cells and every formula that reads them, directly or
    * through others. Answers false when the memo must be dropped instead: a spill is planned, a
    * formula that may spill is touched (a new block can cover cells already read as empty), a
-   * sheet cannot be resolved, or the work exceeds its bounds.
+   * sheet cannot be resolved, or the work exceeds its bounds; it is then dropped here.
    */
   invalidate(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext): boolean {
     return invalidateMemo(memo, changes, ctx, this);

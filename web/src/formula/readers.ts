@@ -1,5 +1,6 @@
-// Which memorised formulas read which cells: a reverse index kept beside the memo, so that an
-// edit finds the formulas to recompute without looking at every formula in the memo.
+// Which formulas read which cells: a reverse index kept beside the memo, so that an edit finds the
+// formulas to recompute without looking at every formula in the memo. A formula is filed once
+// computed and stays filed while its text stands, whether its value is dropped or not.
 import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import { CellMap } from "./cell-map";
 import { classifyCell } from "./classify";
@@ -10,7 +11,7 @@ import { sheetView } from "./sheet-cells";
 import type { Value } from "./values";
 import type { FormulaZones } from "./walk";
 
-/** A memorised formula cell and what it reads. */
+/** A formula cell and what its text reads. */
 export interface Reader {
   readonly sheet: SheetId;
   readonly address: CellAddress;
@@ -19,8 +20,6 @@ export interface Reader {
   /** Null when a sheet it names cannot be found: then no edit can be judged. */
   readonly zones: "all" | readonly ResolvedZone[] | null;
   readonly spills: boolean;
-  /** Rank in the memo's order, so dependants are taken in the order the memo holds them. */
-  readonly seq: number;
 }
 
 export interface DependencyReader {
@@ -60,14 +59,13 @@ export class ReaderIndex {
   private readonly byColumn = new Map<SheetId, Map<number, Set<Reader>>>();
   private readonly wide = new Map<SheetId, Set<Reader>>();
   private unresolved = 0;
-  private seq = 0;
 
-  /** Number of memorised formula cells. */
+  /** Number of filed formula cells. */
   get size(): number {
     return this.byCellKey.size;
   }
 
-  /** Whether some memorised formula names a sheet that cannot be found. */
+  /** Whether some filed formula names a sheet that cannot be found. */
   get blind(): boolean {
     return this.unresolved > 0;
   }
@@ -97,11 +95,7 @@ export class ReaderIndex {
     this.unresolved = 0;
   }
 
-  nextSeq(): number {
-    return this.seq++;
-  }
-
-  /** The memorised formulas that read a cell, in the memo's order. */
+  /** The filed formulas that read a cell. */
   readersOf(sheet: SheetId, row: number, col: number): Reader[] {
     const out: Reader[] = [...this.everything];
     // A formula filed in two places (A1 and A1:A9) must come out once.
@@ -117,7 +111,6 @@ export class ReaderIndex {
     take(this.byCell.get(sheet)?.get(addressOf(row, col)));
     take(this.byColumn.get(sheet)?.get(col));
     take(this.wide.get(sheet));
-    if (out.length > 1) out.sort((a, b) => a.seq - b.seq);
     return out;
   }
 
@@ -143,8 +136,7 @@ export class ReaderIndex {
 
 /**
  * The memo's values by sheet then address: it notes the formula cells added since the readers
- * were last brought up to date, and drops a formula from the readers when its value leaves; the
- * values of large ranges go with it.
+ * were last brought up to date; the values of large ranges are kept beside them.
  */
 export class MemoValues extends CellMap<Value> {
   readonly readers = new ReaderIndex();
@@ -166,52 +158,38 @@ export class MemoValues extends CellMap<Value> {
     super.set(sheet, address, value);
   }
 
-  override delete(sheet: SheetId, address: CellAddress): boolean {
-    this.readers.remove(sheet, address);
-    return super.delete(sheet, address);
-  }
-
+  /** Forgets the values; the readers, learnt from texts, stay until a text changes. */
   override clear(): void {
     super.clear();
-    this.readers.clear();
     this.ranges.clear();
     this.addedSheets = [];
     this.addedCells = [];
   }
 
-  /** Files the formula cells added since the last call, in the order the memo holds them. */
+  /** Files the formula cells added since the last call that are not filed yet. */
   catchUp(ctx: EvaluationContext, deps: DependencyReader): void {
     const sheets = this.addedSheets;
     const cells = this.addedCells;
     this.addedSheets = [];
     this.addedCells = [];
-    // A cell removed and added again stands where it was added last.
-    const last = new CellMap<number>();
-    for (let i = sheets.length - 1; i >= 0; i--) {
-      const sheet = sheets[i]!;
-      const address = cells[i]!;
-      if (!last.has(sheet, address) && super.has(sheet, address) && !this.readers.has(sheet, address)) last.set(sheet, address, i);
-    }
-    if (last.size === 0) return;
     for (let i = 0; i < sheets.length; i++) {
       const sheet = sheets[i]!;
       const address = cells[i]!;
-      if (last.get(sheet, address) === i) this.file(sheet, address, ctx, deps);
+      if (super.has(sheet, address) && !this.readers.has(sheet, address)) this.file(sheet, address, ctx, deps);
     }
   }
 
   private file(sheet: SheetId, address: CellAddress, ctx: EvaluationContext, deps: DependencyReader): void {
     const view: SheetView | null = sheetView(sheet, ctx);
     const p = parseAddress(address)!;
-    const seq = this.readers.nextSeq();
     if (!view) {
-      this.readers.add({ sheet, address, row: p.row, col: p.col, zones: null, spills: false, seq });
+      this.readers.add({ sheet, address, row: p.row, col: p.col, zones: null, spills: false });
       return;
     }
     const cls = classifyCell(view.cellText(address));
     if (cls.kind !== "formula") return;
     const zones = deps.formulaZones(cls.body, view, ctx);
     const spills = zones !== null && deps.maySpill(cls.body, ctx);
-    this.readers.add({ sheet, address, row: p.row, col: p.col, zones, spills, seq });
+    this.readers.add({ sheet, address, row: p.row, col: p.col, zones, spills });
   }
 }

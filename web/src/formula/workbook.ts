@@ -136,9 +136,8 @@ export class Workbook {
       const previousText = data.write(address, text);
       applied.push({ sheet: data.id, address, previousText });
     }
-    const kept = this.engine.invalidate(this.memo, applied, this.context(sheet));
-    if (!kept) this.memo.clear();
-    return kept;
+    // When the edit cannot be judged, the invalidation drops the memo itself.
+    return this.engine.invalidate(this.memo, applied, this.context(sheet));
   }
 
   cellText(sheet: string, address: string): string | null {
