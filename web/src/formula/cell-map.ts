@@ -1,42 +1,62 @@
-// Values by sheet then address. Addresses come from the shared address strings, whose hashes are
-// computed once, so a read finds its cell without building a key.
-import type { CellAddress, SheetId } from "./address";
+// Values by sheet, then column, then row: arrays instead of keys built from addresses, so a read
+// costs two indexings and a large sheet's values take little room.
+import { type SheetId, addressOf } from "./address";
+
+interface SheetCells<V> {
+  /** Rows of each column; a cell without a value holds undefined or is a hole. */
+  readonly columns: (V | undefined)[][];
+  count: number;
+}
 
 export class CellMap<V> {
-  private readonly sheets = new Map<SheetId, Map<CellAddress, V>>();
+  private readonly sheets = new Map<SheetId, SheetCells<V>>();
   private count = 0;
+  // Reads come in runs on one sheet: its cells are kept at hand.
+  private lastId: SheetId | null = null;
+  private lastCells: SheetCells<V> | undefined = undefined;
 
   get size(): number {
     return this.count;
   }
 
-  /** The cells of one sheet; undefined when none is held. */
-  sheet(sheet: SheetId): ReadonlyMap<CellAddress, V> | undefined {
-    return this.sheets.get(sheet);
+  /** How many cells of one sheet hold a value. */
+  sizeOf(sheet: SheetId): number {
+    return this.cellsOf(sheet)?.count ?? 0;
   }
 
-  get(sheet: SheetId, address: CellAddress): V | undefined {
-    return this.sheets.get(sheet)?.get(address);
+  get(sheet: SheetId, row: number, col: number): V | undefined {
+    return this.cellsOf(sheet)?.columns[col]?.[row];
   }
 
-  has(sheet: SheetId, address: CellAddress): boolean {
-    return this.sheets.get(sheet)?.has(address) ?? false;
+  has(sheet: SheetId, row: number, col: number): boolean {
+    return this.get(sheet, row, col) !== undefined;
   }
 
-  /** Stores a value; answers whether the cell was new. */
-  set(sheet: SheetId, address: CellAddress, value: V): boolean {
-    let cells = this.sheets.get(sheet);
-    if (!cells) this.sheets.set(sheet, (cells = new Map()));
-    const size = cells.size;
-    cells.set(address, value);
-    if (cells.size === size) return false;
-    this.count++;
-    return true;
+  /** Stores a value (never undefined); answers whether the cell was new. */
+  set(sheet: SheetId, row: number, col: number, value: V): boolean {
+    let cells = this.cellsOf(sheet);
+    if (!cells) {
+      cells = { columns: [], count: 0 };
+      this.sheets.set(sheet, cells);
+      this.lastId = sheet;
+      this.lastCells = cells;
+    }
+    const rows = (cells.columns[col] ??= []);
+    const added = rows[row] === undefined;
+    rows[row] = value;
+    if (added) {
+      cells.count++;
+      this.count++;
+    }
+    return added;
   }
 
-  delete(sheet: SheetId, address: CellAddress): boolean {
-    const cells = this.sheets.get(sheet);
-    if (!cells || !cells.delete(address)) return false;
+  delete(sheet: SheetId, row: number, col: number): boolean {
+    const cells = this.cellsOf(sheet);
+    const rows = cells?.columns[col];
+    if (!rows || rows[row] === undefined) return false;
+    rows[row] = undefined;
+    cells!.count--;
     this.count--;
     return true;
   }
@@ -44,10 +64,37 @@ export class CellMap<V> {
   clear(): void {
     this.sheets.clear();
     this.count = 0;
+    this.lastId = null;
+    this.lastCells = undefined;
   }
 
-  /** "{sheet id}!{address}" of every cell held, sheet by sheet. */
+  /** Calls `f` for each cell of a sheet holding a value, column by column. */
+  forEachIn(sheet: SheetId, f: (row: number, col: number, value: V) => void): void {
+    const cells = this.cellsOf(sheet);
+    if (!cells) return;
+    cells.columns.forEach((rows, col) =>
+      rows.forEach((value, row) => {
+        if (value !== undefined) f(row, col, value);
+      }),
+    );
+  }
+
+  /** "{sheet id}!{address}" of every cell holding a value. */
   *keys(): IterableIterator<string> {
-    for (const [sheet, cells] of this.sheets) for (const address of cells.keys()) yield `${sheet}!${address}`;
+    for (const sheet of this.sheets.keys()) {
+      const found: string[] = [];
+      this.forEachIn(sheet, (row, col) => found.push(`${sheet}!${addressOf(row, col)}`));
+      yield* found;
+    }
+  }
+
+  private cellsOf(sheet: SheetId): SheetCells<V> | undefined {
+    if (sheet === this.lastId) return this.lastCells;
+    const cells = this.sheets.get(sheet);
+    if (cells) {
+      this.lastId = sheet;
+      this.lastCells = cells;
+    }
+    return cells;
   }
 }

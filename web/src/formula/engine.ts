@@ -246,15 +246,15 @@ export class FormulaEngine implements EngineServices {
 
   /** The value of a cell of the current sheet, through the memo. */
   evaluateCell(address: CellAddress, ctx: EvaluationContext): Value {
-    const known = ctx.memo.values.get(ctx.sheet.id, address);
-    if (known !== undefined) return known;
     const p = parseAddress(address);
     if (!p) return errorValue("#REF!", `Invalid cell ref "${address}"`);
+    const known = ctx.memo.values.get(ctx.sheet.id, p.row, p.col);
+    if (known !== undefined) return known;
     const run = new Run(this, ctx);
     const attempt = (): Value => run.cellValue(ctx.sheet, p.row, p.col);
     const value = this.topLevel(run, attempt, () => [{ sheet: ctx.sheet, row: p.row, col: p.col }]);
     const at = addressOf(p.row, p.col);
-    if (!ctx.memo.values.has(ctx.sheet.id, at) && ctx.sheet.cellText(at)) ctx.memo.values.set(ctx.sheet.id, at, value);
+    if (!ctx.memo.values.has(ctx.sheet.id, p.row, p.col) && ctx.sheet.cellText(at)) ctx.memo.values.set(ctx.sheet.id, p.row, p.col, value);
     return value;
   }
 

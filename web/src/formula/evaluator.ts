@@ -41,7 +41,8 @@ export class Run {
   /** Cells being evaluated, each with its depth on the stack of cells. */
   readonly inProgress = new CellMap<number>();
   private readonly stackSheets: SheetId[] = [];
-  private readonly stackCells: CellAddress[] = [];
+  private readonly stackRows: number[] = [];
+  private readonly stackCols: number[] = [];
   /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
   private readonly looped = new CellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
@@ -61,7 +62,8 @@ export class Run {
     this.depth = 0;
     this.inProgress.clear();
     this.stackSheets.length = 0;
-    this.stackCells.length = 0;
+    this.stackRows.length = 0;
+    this.stackCols.length = 0;
     this.looped.clear();
     this.recorders.length = 0;
   }
@@ -73,19 +75,19 @@ export class Run {
     const id = sheet.id;
     if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
     const values = this.memo.values;
-    const hit = values.get(id, address);
+    const hit = values.get(id, row, col);
     if (hit !== undefined) return hit;
-    const loopStart = this.inProgress.get(id, address);
+    const loopStart = this.inProgress.get(id, row, col);
     if (loopStart !== undefined) {
       // Every cell from this one up to the reader is on the loop, whatever catches the error on
       // the way: their values must not depend on which cell of the loop was read first.
-      for (let i = loopStart; i < this.stackCells.length; i++) this.looped.set(this.stackSheets[i]!, this.stackCells[i]!, true);
+      for (let i = loopStart; i < this.stackSheets.length; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
       fail("#REF!", `Circular reference at ${address}`);
     }
     const text = sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
     // Building the plan may have computed this very cell.
-    const planned = values.get(id, address);
+    const planned = values.get(id, row, col);
     if (planned !== undefined) return planned;
     if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
     const cls = classifyCell(text);
@@ -94,7 +96,7 @@ export class Run {
         return null;
       case "literal":
       case "uncertain":
-        values.setLiteral(id, address, cls.value);
+        values.setLiteral(id, row, col, cls.value);
         return cls.value;
       case "formula":
         break;
@@ -102,32 +104,33 @@ export class Run {
     if (plan && text.startsWith("=") && this.engine.maySpill(cls.body, this.ctxFor(sheet))) {
       if (!plan.evaluated.has(address) && !plan.complete) {
         this.evaluateAnchor(sheet, plan, row, col, cls.body);
-        const planned = values.get(id, address);
+        const planned = values.get(id, row, col);
         if (planned !== undefined) return planned;
       }
     }
-    const value = this.computeFormula(sheet, row, col, address, cls.body);
-    values.set(id, address, value);
+    const value = this.computeFormula(sheet, row, col, cls.body);
+    values.set(id, row, col, value);
     // A computed cell is settled by its value; the loop-free mark is no longer needed.
-    this.memo.loopFree.delete(id, address);
+    this.memo.loopFree.delete(id, row, col);
     return value;
   }
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
-  private computeFormula(sheet: SheetView, row: number, col: number, address: CellAddress, body: string): Value {
+  private computeFormula(sheet: SheetView, row: number, col: number, body: string): Value {
     const id = sheet.id;
-    if (!this.memo.loopFree.has(id, address)) {
+    if (!this.memo.loopFree.has(id, row, col)) {
       settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
-      const onLoop = this.memo.values.get(id, address);
+      const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
     }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
-    this.inProgress.set(id, address, this.stackCells.length);
+    this.inProgress.set(id, row, col, this.stackSheets.length);
     this.stackSheets.push(id);
-    this.stackCells.push(address);
+    this.stackRows.push(row);
+    this.stackCols.push(col);
     let value: Value;
     try {
       const parsed = this.engine.parseBody(body, this.ctxFor(sheet));
@@ -138,10 +141,11 @@ export class Run {
     } finally {
       this.depth--;
       this.stackSheets.pop();
-      this.stackCells.pop();
-      this.inProgress.delete(id, address);
+      this.stackRows.pop();
+      this.stackCols.pop();
+      this.inProgress.delete(id, row, col);
     }
-    if (this.looped.delete(id, address)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
+    if (this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
     return value;
   }
 
@@ -156,8 +160,8 @@ export class Run {
     if (cov) return cov.block.values[cov.index] ?? null;
     if (plan.building) {
       const anchor = plan.assumed.get(address);
-      if (anchor !== undefined && !plan.evaluated.has(anchor) && !this.inProgress.has(sheet.id, anchor)) {
-        const p = parseAddress(anchor)!;
+      const p = anchor === undefined ? null : parseAddress(anchor)!;
+      if (anchor !== undefined && p && !plan.evaluated.has(anchor) && !this.inProgress.has(sheet.id, p.row, p.col)) {
         const text = sheet.cellText(anchor);
         if (text !== null && text.startsWith("=")) {
           this.evaluateAnchor(sheet, plan, p.row, p.col, text.slice(1));
@@ -188,11 +192,10 @@ export class Run {
         plan.building = true;
         for (const [address, text] of sheet.listCells!()) {
           if (!text.startsWith("=") || plan.evaluated.has(address)) continue;
-          if (this.memo.values.has(sheet.id, address)) continue;
           const body = text.slice(1);
           if (!this.engine.maySpill(body, ctx)) continue;
           const p = parseAddress(address);
-          if (p) this.evaluateAnchor(sheet, plan, p.row, p.col, body);
+          if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, body);
         }
         plan.building = false;
         if (!plan.stale || pass >= MAX_SPILL_PASSES) break;
@@ -215,7 +218,7 @@ export class Run {
     this.recorders.push(recorder);
     let value: Value;
     try {
-      value = this.computeFormula(sheet, row, col, address, body);
+      value = this.computeFormula(sheet, row, col, body);
     } catch (e) {
       if (e instanceof FormulaFault) value = e.error;
       else if (isStackOverflow(e)) value = errorValue("#VALUE!", "Evaluation depth limit exceeded (max 1024)");
@@ -224,7 +227,7 @@ export class Run {
       this.recorders.splice(this.recorders.indexOf(recorder), 1);
       this.steps = savedSteps;
     }
-    this.memo.values.set(sheet.id, address, this.placeBlock(sheet, plan, row, col, value, recorder));
+    this.memo.values.set(sheet.id, row, col, this.placeBlock(sheet, plan, row, col, value, recorder));
   }
 
   /** Records the anchor's block when it fits, and answers the anchor cell's own value. */

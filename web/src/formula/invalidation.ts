@@ -41,7 +41,7 @@ function forgetChangedTexts(memo: Memo, changes: readonly CellChange[], ctx: Eva
     const view = sheetView(ch.sheet, ctx);
     const p = parseAddress(ch.address);
     if (!view || !p) return null;
-    memo.values.readers.remove(ch.sheet, ch.address);
+    memo.values.readers.remove(ch.sheet, p.row, p.col);
     memo.formulaCells.get(ch.sheet)?.update(p.row, p.col, view.cellText(ch.address));
     places.push({ sheet: ch.sheet, row: p.row, col: p.col });
   }
@@ -56,10 +56,8 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
     const cls = classifyCell(text);
     return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
   };
-  for (const ch of changes) {
-    if (spills(ch.previousText) || spills(sheetView(ch.sheet, ctx)!.cellText(ch.address))) return false;
-    memo.values.delete(ch.sheet, ch.address);
-  }
+  for (const ch of changes) if (spills(ch.previousText) || spills(sheetView(ch.sheet, ctx)!.cellText(ch.address))) return false;
+  for (const cell of queue) memo.values.delete(cell.sheet, cell.row, cell.col);
   const values = memo.values;
   const readers = values.readers;
   values.catchUp(ctx, deps);
@@ -71,13 +69,13 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
     const cell = queue[qi]!;
     values.ranges.dropContaining(cell.sheet, cell.row, cell.col);
     // Readers stay filed while their texts stand; only those holding a value are queued.
-    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col).filter((d) => values.has(d.sheet, d.address));
+    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col).filter((d) => values.has(d.sheet, d.row, d.col));
     // Each of them would be queued, and the queue past its bound drops the memo anyway.
     if (queue.length + dependants.length > MAX_INVALIDATED) return false;
     for (const d of dependants) {
       if (d.spills) return false;
       remaining--;
-      values.delete(d.sheet, d.address);
+      values.delete(d.sheet, d.row, d.col);
       queue.push({ sheet: d.sheet, row: d.row, col: d.col });
     }
   }

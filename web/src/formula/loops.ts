@@ -34,7 +34,7 @@ function vertex(sheet: SheetView, address: CellAddress, row: number, col: number
  * components (Tarjan), with an explicit stack so a long chain does not exhaust the call stack.
  */
 export function settleLoops(start: { sheet: SheetView; row: number; col: number }, ctx: EvaluationContext, memo: Memo, valueZones: FormulaZones): void {
-  const settled = (sheet: SheetId, address: CellAddress) => memo.loopFree.has(sheet, address) || memo.values.has(sheet, address);
+  const settled = (sheet: SheetId, row: number, col: number) => memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
   const seen = new CellMap<Vertex>();
   const loopError = (v: Vertex) => errorValue("#REF!", `Circular reference at ${v.address}`);
 
@@ -49,22 +49,21 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
       const view = sheetView(z.sheet, ctx);
       if (!view) continue;
       formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
-        const address = addressOf(row, col);
-        if (view.id === v.sheet.id && address === v.address) v.selfLoop = true;
-        else if (!settled(view.id, address)) out.push(seen.get(view.id, address) ?? vertex(view, address, row, col));
+        if (view.id === v.sheet.id && row === v.row && col === v.col) v.selfLoop = true;
+        else if (!settled(view.id, row, col)) out.push(seen.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col));
       });
     }
     return out;
   };
 
   const startAddress = addressOf(start.row, start.col);
-  if (settled(start.sheet.id, startAddress)) return;
+  if (settled(start.sheet.id, start.row, start.col)) return;
   const first = vertex(start.sheet, startAddress, start.row, start.col);
   first.next = successors(first);
   // Most formulas read no formula that is still to compute: nothing to search.
   if (first.next.length === 0) {
-    if (first.selfLoop) memo.values.set(first.sheet.id, first.address, loopError(first));
-    else memo.loopFree.set(first.sheet.id, first.address, true);
+    if (first.selfLoop) memo.values.set(first.sheet.id, first.row, first.col, loopError(first));
+    else memo.loopFree.set(first.sheet.id, first.row, first.col, true);
     return;
   }
   const component: Vertex[] = [];
@@ -73,7 +72,7 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
   const enter = (v: Vertex): void => {
     v.index = v.low = counter++;
     v.onComponent = true;
-    seen.set(v.sheet.id, v.address, v);
+    seen.set(v.sheet.id, v.row, v.col, v);
     component.push(v);
     path.push(v);
   };
@@ -83,7 +82,7 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
     v.next ??= successors(v);
     if (v.nextAt < v.next.length) {
       const w = v.next[v.nextAt++]!;
-      const known = seen.get(w.sheet.id, w.address);
+      const known = seen.get(w.sheet.id, w.row, w.col);
       if (!known) enter(w);
       else if (known.onComponent) v.low = Math.min(v.low, known.index);
       continue;
@@ -97,8 +96,8 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
     for (const m of members) m.onComponent = false;
     const loop = members.length > 1 || v.selfLoop;
     for (const m of members) {
-      if (loop) memo.values.set(m.sheet.id, m.address, loopError(m));
-      else memo.loopFree.set(m.sheet.id, m.address, true);
+      if (loop) memo.values.set(m.sheet.id, m.row, m.col, loopError(m));
+      else memo.loopFree.set(m.sheet.id, m.row, m.col, true);
     }
   }
 }

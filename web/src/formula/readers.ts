@@ -1,7 +1,7 @@
 // Which formulas read which cells: a reverse index kept beside the memo, so that an edit finds the
 // formulas to recompute without looking at every formula in the memo. A formula is filed once
 // computed and stays filed while its text stands, whether its value is dropped or not.
-import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
+import { type CellAddress, type SheetId, addressOf } from "./address";
 import { CellMap } from "./cell-map";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
@@ -14,7 +14,6 @@ import type { FormulaZones } from "./walk";
 /** A formula cell and what its text reads. */
 export interface Reader {
   readonly sheet: SheetId;
-  readonly address: CellAddress;
   readonly row: number;
   readonly col: number;
   /** Null when a sheet it names cannot be found: then no edit can be judged. */
@@ -70,19 +69,19 @@ export class ReaderIndex {
     return this.unresolved > 0;
   }
 
-  has(sheet: SheetId, address: CellAddress): boolean {
-    return this.byCellKey.has(sheet, address);
+  has(sheet: SheetId, row: number, col: number): boolean {
+    return this.byCellKey.has(sheet, row, col);
   }
 
   add(reader: Reader): void {
-    this.byCellKey.set(reader.sheet, reader.address, reader);
+    this.byCellKey.set(reader.sheet, reader.row, reader.col, reader);
     this.file(reader, addTo);
   }
 
-  remove(sheet: SheetId, address: CellAddress): void {
-    const reader = this.byCellKey.get(sheet, address);
+  remove(sheet: SheetId, row: number, col: number): void {
+    const reader = this.byCellKey.get(sheet, row, col);
     if (!reader) return;
-    this.byCellKey.delete(sheet, address);
+    this.byCellKey.delete(sheet, row, col);
     this.file(reader, removeFrom);
   }
 
@@ -142,54 +141,61 @@ export class MemoValues extends CellMap<Value> {
   readonly readers = new ReaderIndex();
   readonly ranges = new RangeCache();
   private addedSheets: SheetId[] = [];
-  private addedCells: CellAddress[] = [];
+  private addedRows: number[] = [];
+  private addedCols: number[] = [];
 
-  override set(sheet: SheetId, address: CellAddress, value: Value): boolean {
-    const added = super.set(sheet, address, value);
+  override set(sheet: SheetId, row: number, col: number, value: Value): boolean {
+    const added = super.set(sheet, row, col, value);
     if (added) {
       this.addedSheets.push(sheet);
-      this.addedCells.push(address);
+      this.addedRows.push(row);
+      this.addedCols.push(col);
     }
     return added;
   }
 
   /** Memorises a literal's value: no formula, so nothing to file among the readers. */
-  setLiteral(sheet: SheetId, address: CellAddress, value: Value): void {
-    super.set(sheet, address, value);
+  setLiteral(sheet: SheetId, row: number, col: number, value: Value): void {
+    super.set(sheet, row, col, value);
   }
 
   /** Forgets the values; the readers, learnt from texts, stay until a text changes. */
   override clear(): void {
     super.clear();
     this.ranges.clear();
-    this.addedSheets = [];
-    this.addedCells = [];
+    this.forgetAdded();
   }
 
   /** Files the formula cells added since the last call that are not filed yet. */
   catchUp(ctx: EvaluationContext, deps: DependencyReader): void {
     const sheets = this.addedSheets;
-    const cells = this.addedCells;
-    this.addedSheets = [];
-    this.addedCells = [];
+    const rows = this.addedRows;
+    const cols = this.addedCols;
+    this.forgetAdded();
     for (let i = 0; i < sheets.length; i++) {
       const sheet = sheets[i]!;
-      const address = cells[i]!;
-      if (super.has(sheet, address) && !this.readers.has(sheet, address)) this.file(sheet, address, ctx, deps);
+      const row = rows[i]!;
+      const col = cols[i]!;
+      if (super.has(sheet, row, col) && !this.readers.has(sheet, row, col)) this.file(sheet, row, col, ctx, deps);
     }
   }
 
-  private file(sheet: SheetId, address: CellAddress, ctx: EvaluationContext, deps: DependencyReader): void {
+  private forgetAdded(): void {
+    this.addedSheets = [];
+    this.addedRows = [];
+    this.addedCols = [];
+  }
+
+  private file(sheet: SheetId, row: number, col: number, ctx: EvaluationContext, deps: DependencyReader): void {
     const view: SheetView | null = sheetView(sheet, ctx);
-    const p = parseAddress(address)!;
     if (!view) {
-      this.readers.add({ sheet, address, row: p.row, col: p.col, zones: null, spills: false });
+      this.readers.add({ sheet, row, col, zones: null, spills: false });
       return;
     }
-    const cls = classifyCell(view.cellText(address));
+    const cls = classifyCell(view.cellText(addressOf(row, col)));
     if (cls.kind !== "formula") return;
     const zones = deps.formulaZones(cls.body, view, ctx);
     const spills = zones !== null && deps.maySpill(cls.body, ctx);
-    this.readers.add({ sheet, address, row: p.row, col: p.col, zones, spills });
+    this.readers.add({ sheet, row, col, zones, spills });
   }
 }

@@ -46,7 +46,7 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
   let steps = 0;
   while (stack.length > 0 && ++steps <= MAX_WALK_STEPS) {
     const top = stack[stack.length - 1]!;
-    if (memo.values.has(top.at.sheet.id, top.address)) {
+    if (memo.values.has(top.at.sheet.id, top.at.row, top.at.col)) {
       stack.pop();
       if (top.expanded) onStack.delete(top.key);
       continue;
@@ -71,14 +71,13 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
         const view = sheetView(z.sheet, ctx);
         if (!view) continue;
         formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
-          const address = addressOf(row, col);
-          if (memo.values.has(view.id, address)) return;
-          const key = `${view.id}!${address}`;
+          if (memo.values.has(view.id, row, col)) return;
+          const key = `${view.id}!${addressOf(row, col)}`;
           const loopAt = onStack.get(key);
           if (loopAt !== undefined) {
             for (let i = loopAt; i < stack.length; i++) {
               const e = stack[i]!;
-              if (e.expanded && onStack.has(e.key)) memo.values.set(e.at.sheet.id, e.address, errorValue("#REF!", "Circular reference"));
+              if (e.expanded && onStack.has(e.key)) memo.values.set(e.at.sheet.id, e.at.row, e.at.col, errorValue("#REF!", "Circular reference"));
             }
             return;
           }
@@ -93,7 +92,7 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
     try {
       run.cellValue(top.at.sheet, top.at.row, top.at.col);
     } catch (e) {
-      memo.values.set(top.at.sheet.id, top.address, toErrorValue(e));
+      memo.values.set(top.at.sheet.id, top.at.row, top.at.col, toErrorValue(e));
     }
   }
 }

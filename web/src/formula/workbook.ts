@@ -172,7 +172,10 @@ export class Workbook {
     const data = this.sheet(sheet);
     const ctx = this.context(sheet);
     const out = new Map<CellAddress, Value>();
-    for (const address of [...data.cells.keys()]) out.set(address, this.engine.evaluateCell(address, ctx));
+    const memo = this.memo.values;
+    // The memo holds values of non-empty cells only: as many as the sheet has means all of them.
+    if (memo.sizeOf(data.id) === data.cells.size) memo.forEachIn(data.id, (row, col, value) => out.set(addressOf(row, col), value));
+    else for (const address of [...data.cells.keys()]) out.set(address, this.engine.evaluateCell(address, ctx));
     for (const spill of this.engine.listSpills(ctx)) {
       for (let i = 0; i < spill.rows; i++)
         for (let j = 0; j < spill.cols; j++) {
