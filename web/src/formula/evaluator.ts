@@ -312,12 +312,20 @@ export class Run {
     for (const r of this.recorders)
       if (r.sheet.id === ref.sheet.id) r.rects.push({ r1: ref.row, c1: ref.col, r2: ref.row + ref.rows - 1, c2: ref.col + ref.cols - 1 });
     const key = { sheet: ref.sheet.id, row: ref.row, col: ref.col, rows: ref.rows, cols: ref.cols };
-    const kept = this.canKeepRange(ref.sheet) ? this.memo.values.ranges.get(key) : undefined;
+    const ranges = this.memo.values.ranges;
+    const kept = this.canKeepRange(ref.sheet) ? ranges.get(key) : undefined;
     if (kept) {
       // The same steps as reading the cells again, so the budget ends where it always did.
       this.steps += count;
       if (this.steps > MAX_STEPS) failPassing(`Operation budget exceeded (${MAX_STEPS})`);
-      return kept;
+      if (kept.changed.length === 0) return kept.value;
+      const patched = this.patchRange(ref, kept.value, kept.changed);
+      if (patched) {
+        ranges.refresh(key, patched);
+        return patched;
+      }
+      this.steps -= count;
+      ranges.forget(key);
     }
     const value = this.readRange(ref, count);
     if (this.canKeepRange(ref.sheet)) this.memo.values.ranges.put(key, value);
@@ -332,6 +340,23 @@ export class Run {
     if (this.recorders.length > 0) return false;
     const plan = this.memo.plans.get(sheet.id);
     return plan ? plan.complete && !plan.building : !sheet.listCells;
+  }
+
+  /**
+   * Kept values with the changed cells read again; null when a whole read must decide instead: an
+   * error (the first in reading order is raised) or an array (its elements are laid out in a list).
+   */
+  private patchRange(ref: ResolvedRef, kept: ArrayValue, changed: readonly number[]): ArrayValue | null {
+    if (kept.rows !== ref.rows || kept.cols !== ref.cols) return null;
+    const values = kept.values.slice();
+    for (let i = 0; i < changed.length; i += 2) {
+      const row = changed[i]!;
+      const col = changed[i + 1]!;
+      const v = this.cellValue(ref.sheet, row, col);
+      if (isError(v) || isArray(v)) return null;
+      values[(row - ref.row) * ref.cols + (col - ref.col)] = v;
+    }
+    return arrayOf(ref.rows, ref.cols, values);
   }
 
   private readRange(ref: ResolvedRef, count: number): ArrayValue {

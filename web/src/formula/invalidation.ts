@@ -67,7 +67,7 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
     if (qi + 1 > MAX_INVALIDATED) return false;
     if (remaining * (queue.length - qi) > MAX_INVALIDATION_WORK) return false;
     const cell = queue[qi]!;
-    values.ranges.dropContaining(cell.sheet, cell.row, cell.col);
+    values.ranges.changeInside(cell.sheet, cell.row, cell.col);
     // Readers stay filed while their texts stand; only those holding a value are queued.
     const dependants = readers.readersOf(cell.sheet, cell.row, cell.col).filter((d) => values.has(d.sheet, d.row, d.col));
     // Each of them would be queued, and the queue past its bound drops the memo anyway.

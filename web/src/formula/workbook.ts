@@ -65,13 +65,27 @@ class SheetData implements SheetView {
     return this.used;
   };
 
+  clear(): void {
+    this.cells.clear();
+    this.used = null;
+  }
+
   /** Writes a text; an empty text or null empties the cell. Answers the previous text. */
   write(address: CellAddress, text: string | null): string | null {
     const before = this.cells.get(address) ?? null;
     if (text === null || text === "") this.cells.delete(address);
     else this.cells.set(address, text);
-    this.used = null;
+    if (this.used && (before === null) !== (text === null || text === "")) this.resize(address, before === null);
     return before;
+  }
+
+  /** Keeps the used part up to date after a cell is filled or emptied, without reading every cell. */
+  private resize(address: CellAddress, filled: boolean): void {
+    const p = parseAddress(address)!;
+    const used = this.used!;
+    if (filled) this.used = { rows: Math.max(used.rows, p.row + 1), cols: Math.max(used.cols, p.col + 1) };
+    // An emptied cell on the edge may shrink it: measured again when next asked.
+    else if (p.row + 1 === used.rows || p.col + 1 === used.cols) this.used = null;
   }
 }
 
@@ -119,7 +133,7 @@ export class Workbook {
   /** Replaces every cell of a sheet (a load); the memo is dropped. */
   loadCells(sheet: string, cells: Iterable<readonly [string, string]>): void {
     const data = this.sheet(sheet);
-    data.cells.clear();
+    data.clear();
     for (const [address, text] of cells) data.write(cellAddress(address), text);
     this.memo.clear();
   }
