@@ -54,14 +54,33 @@ export function addressOf(row: number, col: number): CellAddress {
   return address;
 }
 
-const ADDRESS = /^\$?([A-Za-z]{1,3})\$?(\d{1,7})$/;
+const DOLLAR = 36;
 
-/** Reads "B7" (or "$b$7") into a point inside the sheet, or null. */
+/** Reads "B7" (or "$b$7": one to three letters, one to seven digits) into a point inside the sheet, or null. */
 export function parseAddress(text: string): CellPoint | null {
-  const m = ADDRESS.exec(text);
-  if (!m) return null;
-  const col = columnIndex(m[1]!);
-  const row = Number(m[2]) - 1;
+  // Read by hand: every cell read of a whole sheet comes through here.
+  let i = text.charCodeAt(0) === DOLLAR ? 1 : 0;
+  let col = 0;
+  const lettersFrom = i;
+  for (; i < text.length; i++) {
+    const c = text.charCodeAt(i) | 0x20;
+    if (c < 97 || c > 122) break;
+    col = col * 26 + (c - 96);
+  }
+  const letters = i - lettersFrom;
+  if (letters < 1 || letters > 3) return null;
+  if (text.charCodeAt(i) === DOLLAR) i++;
+  let row = 0;
+  const digitsFrom = i;
+  for (; i < text.length; i++) {
+    const d = text.charCodeAt(i) - 48;
+    if (d < 0 || d > 9) return null;
+    row = row * 10 + d;
+  }
+  const digits = i - digitsFrom;
+  if (digits < 1 || digits > 7) return null;
+  col -= 1;
+  row -= 1;
   if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return null;
   return { row, col };
 }

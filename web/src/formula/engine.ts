@@ -246,11 +246,22 @@ export class FormulaEngine implements EngineServices {
 
   /** The value of a cell of the current sheet, through the memo. */
   evaluateCell(address: CellAddress, ctx: EvaluationContext): Value {
+    return this.cellThrough(address, ctx, null);
+  }
+
+  /** Calls `f` with the value of each cell of the current sheet, as `evaluateCell` gives it. */
+  evaluateCells(addresses: Iterable<CellAddress>, ctx: EvaluationContext, f: (address: CellAddress, value: Value) => void): void {
+    // One run serves every cell: each top-level evaluation starts it afresh.
+    const run = new Run(this, ctx);
+    for (const address of addresses) f(address, this.cellThrough(address, ctx, run));
+  }
+
+  private cellThrough(address: CellAddress, ctx: EvaluationContext, shared: Run | null): Value {
     const p = parseAddress(address);
     if (!p) return errorValue("#REF!", `Invalid cell ref "${address}"`);
     const known = ctx.memo.values.get(ctx.sheet.id, p.row, p.col);
     if (known !== undefined) return known;
-    const run = new Run(this, ctx);
+    const run = shared ?? new Run(this, ctx);
     const attempt = (): Value => run.cellValue(ctx.sheet, p.row, p.col);
     const value = this.topLevel(run, attempt, () => [{ sheet: ctx.sheet, row: p.row, col: p.col }]);
     const at = addressOf(p.row, p.col);

@@ -35,7 +35,8 @@ function vertex(sheet: SheetView, address: CellAddress, row: number, col: number
  */
 export function settleLoops(start: { sheet: SheetView; row: number; col: number }, ctx: EvaluationContext, memo: Memo, valueZones: FormulaZones): void {
   const settled = (sheet: SheetId, row: number, col: number) => memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
-  const seen = new CellMap<Vertex>();
+  // Most formulas read no formula still to compute: the search is set up only when one does.
+  let seen: CellMap<Vertex> | null = null;
   const loopError = (v: Vertex) => errorValue("#REF!", `Circular reference at ${v.address}`);
 
   const successors = (v: Vertex): Vertex[] => {
@@ -50,7 +51,7 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
       if (!view) continue;
       formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
         if (view.id === v.sheet.id && row === v.row && col === v.col) v.selfLoop = true;
-        else if (!settled(view.id, row, col)) out.push(seen.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col));
+        else if (!settled(view.id, row, col)) out.push(seen?.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col));
       });
     }
     return out;
@@ -72,7 +73,7 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
   const enter = (v: Vertex): void => {
     v.index = v.low = counter++;
     v.onComponent = true;
-    seen.set(v.sheet.id, v.row, v.col, v);
+    (seen ??= new CellMap()).set(v.sheet.id, v.row, v.col, v);
     component.push(v);
     path.push(v);
   };
@@ -82,7 +83,7 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
     v.next ??= successors(v);
     if (v.nextAt < v.next.length) {
       const w = v.next[v.nextAt++]!;
-      const known = seen.get(w.sheet.id, w.row, w.col);
+      const known = seen!.get(w.sheet.id, w.row, w.col);
       if (!known) enter(w);
       else if (known.onComponent) v.low = Math.min(v.low, known.index);
       continue;

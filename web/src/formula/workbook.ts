@@ -189,7 +189,7 @@ export class Workbook {
     const memo = this.memo.values;
     // The memo holds values of non-empty cells only: as many as the sheet has means all of them.
     if (memo.sizeOf(data.id) === data.cells.size) memo.forEachIn(data.id, (row, col, value) => out.set(addressOf(row, col), value));
-    else for (const address of [...data.cells.keys()]) out.set(address, this.engine.evaluateCell(address, ctx));
+    else this.engine.evaluateCells([...data.cells.keys()], ctx, (address, value) => out.set(address, value));
     for (const spill of this.engine.listSpills(ctx)) {
       for (let i = 0; i < spill.rows; i++)
         for (let j = 0; j < spill.cols; j++) {
