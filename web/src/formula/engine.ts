@@ -54,6 +54,7 @@ export class FormulaEngine implements EngineServices {
   private readonly entries: readonly CatalogueEntry[];
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
+  private lastParsed: { readonly body: string | null; readonly parsed: ParsedFormula | null } = { body: null, parsed: null };
   private readonly zoneCache = new Map<string, Zones>();
 
   constructor() {
@@ -80,6 +81,7 @@ export class FormulaEngine implements EngineServices {
     const name = definition.name.toUpperCase();
     this.registry.set(name, { name, definition, spilling: definition.spilling ?? false, core: false, minArgs: 0, maxArgs: Infinity });
     this.parseCache.clear();
+    this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
     this.zoneCache.clear();
   }
@@ -135,10 +137,15 @@ export class FormulaEngine implements EngineServices {
   // ---- caches by text ------------------------------------------------------------------------
 
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula {
-    const hit = this.parseCache.get(body);
-    if (hit) return hit;
-    const parsed = parseFormula(body, ctx.namedRangeResolver ?? null);
-    if (!parsed.usesNames) putBounded(this.parseCache, PARSE_CACHE_SIZE, body, parsed);
+    // A formula is asked for several times in a row (its loops, then its value): the last answer is at hand.
+    if (body === this.lastParsed.body) return this.lastParsed.parsed!;
+    let parsed = this.parseCache.get(body);
+    if (!parsed) {
+      parsed = parseFormula(body, ctx.namedRangeResolver ?? null);
+      if (parsed.usesNames) return parsed;
+      putBounded(this.parseCache, PARSE_CACHE_SIZE, body, parsed);
+    }
+    this.lastParsed = { body, parsed };
     return parsed;
   }
 

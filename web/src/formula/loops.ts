@@ -62,9 +62,9 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
   const first = vertex(start.sheet, startAddress, start.row, start.col);
   first.next = successors(first);
   // Most formulas read no formula that is still to compute: nothing to search.
+  // Such a formula is computed right after: no need to mark it loop-free.
   if (first.next.length === 0) {
     if (first.selfLoop) memo.values.set(first.sheet.id, first.row, first.col, loopError(first));
-    else memo.loopFree.set(first.sheet.id, first.row, first.col, true);
     return;
   }
   const component: Vertex[] = [];
