@@ -1,6 +1,7 @@
 // Values by sheet, then column, then row: arrays instead of keys built from addresses, so a read
 // costs two indexings and a large sheet's values take little room.
 import { type SheetId, addressOf } from "./address";
+import { MAX_COLS } from "./limits";
 
 interface SheetCells<V> {
   /** Rows of each column; a cell without a value holds undefined or is a hole. */
@@ -96,5 +97,35 @@ export class CellMap<V> {
       this.lastCells = cells;
     }
     return cells;
+  }
+}
+
+/**
+ * A few cells in any order (the cells on the evaluation stack, those met by a search): keyed by
+ * position, where the arrays of CellMap would turn sparse.
+ */
+export class SparseCellMap<V> {
+  private readonly sheets = new Map<SheetId, Map<number, V>>();
+
+  get(sheet: SheetId, row: number, col: number): V | undefined {
+    return this.sheets.get(sheet)?.get(row * MAX_COLS + col);
+  }
+
+  has(sheet: SheetId, row: number, col: number): boolean {
+    return this.get(sheet, row, col) !== undefined;
+  }
+
+  set(sheet: SheetId, row: number, col: number, value: V): void {
+    let cells = this.sheets.get(sheet);
+    if (!cells) this.sheets.set(sheet, (cells = new Map()));
+    cells.set(row * MAX_COLS + col, value);
+  }
+
+  delete(sheet: SheetId, row: number, col: number): boolean {
+    return this.sheets.get(sheet)?.delete(row * MAX_COLS + col) ?? false;
+  }
+
+  clear(): void {
+    for (const cells of this.sheets.values()) cells.clear();
   }
 }

@@ -6,7 +6,14 @@ export type CellClass =
   | { readonly kind: "blank" }
   | { readonly kind: "uncertain"; readonly value: UncertainValue }
   | { readonly kind: "literal"; readonly value: Scalar }
-  | { readonly kind: "formula"; readonly body: string };
+  | FormulaClass;
+
+export interface FormulaClass {
+  readonly kind: "formula";
+  readonly body: string;
+  /** What an engine learnt of the body, kept here by the engine so that a read needs no lookup. */
+  learnt?: unknown;
+}
 
 const BLANK: CellClass = { kind: "blank" };
 

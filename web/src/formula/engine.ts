@@ -3,11 +3,11 @@
 import { type CellAddress, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
-import { classifyCell } from "./classify";
+import { type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { type ResolvedZone, type Zones, resolveZones, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
-import { type EngineServices, Run } from "./evaluator";
+import { type EngineServices, type KnownFormula, Run } from "./evaluator";
 import { libraryFunctions } from "./functions/registry";
 import type { CallContext, FunctionDefinition, RegisteredFunction } from "./functions/types";
 import { type CellChange, invalidateMemo } from "./invalidation";
@@ -49,11 +49,20 @@ function putBounded<V>(map: Map<string, V>, limit: number, key: string, value: V
 
 
 
+/** What an engine learnt of a formula text. */
+interface Learnt extends KnownFormula {
+  readonly generation: number;
+}
+
+let generations = 0;
+
 export class FormulaEngine implements EngineServices {
   private readonly registry = new Map<string, RegisteredFunction>();
   private readonly entries: readonly CatalogueEntry[];
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
+  /** Tells engines apart and changes when a function is registered, so what was learnt of texts elsewhere or before is not used. */
+  private generation = ++generations;
   private lastParsed: { readonly body: string | null; readonly parsed: ParsedFormula | null } = { body: null, parsed: null };
   private readonly zoneCache = new Map<string, Zones>();
 
@@ -81,6 +90,7 @@ export class FormulaEngine implements EngineServices {
     const name = definition.name.toUpperCase();
     this.registry.set(name, { name, definition, spilling: definition.spilling ?? false, core: false, minArgs: 0, maxArgs: Infinity });
     this.parseCache.clear();
+    this.generation = ++generations;
     this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
     this.zoneCache.clear();
@@ -147,6 +157,22 @@ export class FormulaEngine implements EngineServices {
     }
     this.lastParsed = { body, parsed };
     return parsed;
+  }
+
+  /** The tree and spilling of a formula cell's text, kept on its class while the registry stands. */
+  formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula {
+    const kept = cls.learnt as Learnt | undefined;
+    if (kept !== undefined && kept.generation === this.generation) return kept;
+    let parsed: ParsedFormula | null = null;
+    try {
+      parsed = this.parseBody(cls.body, ctx);
+    } catch {
+      // The failure becomes the cell's value when the formula is computed.
+    }
+    const learnt: Learnt = { generation: this.generation, parsed, spills: this.maySpill(cls.body, ctx) };
+    // A text naming ranges reads differently in each workbook.
+    if (parsed !== null && !parsed.usesNames) cls.learnt = learnt;
+    return learnt;
   }
 
   maySpill(body: string, ctx: EvaluationContext): boolean {

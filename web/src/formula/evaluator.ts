@@ -2,8 +2,8 @@
 // counts the depth and step budgets. A Run lives for one call of the engine.
 import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
-import { classifyCell } from "./classify";
-import { CellMap } from "./cell-map";
+import { type FormulaClass, classifyCell } from "./classify";
+import { SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { FormulaFault, fail, failPassing, isStackOverflow, raise } from "./errors";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
@@ -14,11 +14,18 @@ import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
 import type { FormulaZones } from "./walk";
 
+/** A formula text's tree (null when it cannot be read: reading it again gives the failure) and whether it may spill. */
+export interface KnownFormula {
+  readonly parsed: ParsedFormula | null;
+  readonly spills: boolean;
+}
+
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
   readonly valueZones: FormulaZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
+  formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula;
   lookup(name: string): RegisteredFunction | undefined;
   call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
 }
@@ -39,12 +46,12 @@ export class Run {
   steps = 0;
   depth = 0;
   /** Cells being evaluated, each with its depth on the stack of cells. */
-  readonly inProgress = new CellMap<number>();
+  readonly inProgress = new SparseCellMap<number>();
   private readonly stackSheets: SheetId[] = [];
   private readonly stackRows: number[] = [];
   private readonly stackCols: number[] = [];
   /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
-  private readonly looped = new CellMap<true>();
+  private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
@@ -101,14 +108,15 @@ export class Run {
       case "formula":
         break;
     }
-    if (plan && text.startsWith("=") && this.engine.maySpill(cls.body, this.ctxFor(sheet))) {
+    const known = this.engine.formulaOf(cls, this.ctxFor(sheet));
+    if (plan && text.startsWith("=") && known.spills) {
       if (!plan.evaluated.has(address) && !plan.complete) {
         this.evaluateAnchor(sheet, plan, row, col, cls.body);
         const planned = values.get(id, row, col);
         if (planned !== undefined) return planned;
       }
     }
-    const value = this.computeFormula(sheet, row, col, cls.body);
+    const value = this.computeFormula(sheet, row, col, cls.body, known.parsed);
     values.set(id, row, col, value);
     // A computed cell is settled by its value; the loop-free mark is no longer needed.
     this.memo.loopFree.delete(id, row, col);
@@ -116,7 +124,7 @@ export class Run {
   }
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
-  private computeFormula(sheet: SheetView, row: number, col: number, body: string): Value {
+  private computeFormula(sheet: SheetView, row: number, col: number, body: string, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
       settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
@@ -133,8 +141,8 @@ export class Run {
     this.stackCols.push(col);
     let value: Value;
     try {
-      const parsed = this.engine.parseBody(body, this.ctxFor(sheet));
-      value = this.evaluateNode(parsed.root, { sheet, row, col });
+      const tree = parsed ?? this.engine.parseBody(body, this.ctxFor(sheet));
+      value = this.evaluateNode(tree.root, { sheet, row, col });
     } catch (e) {
       if (!(e instanceof FormulaFault) || e.passing) throw e;
       value = e.error;

@@ -2,7 +2,7 @@
 // on a loop fails with the loop error, whichever cell is read first and whatever catches errors
 // along the loop (IFERROR would otherwise make the values depend on the reading order).
 import { type CellAddress, type SheetId, addressOf } from "./address";
-import { CellMap } from "./cell-map";
+import { SparseCellMap } from "./cell-map";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
@@ -36,7 +36,7 @@ function vertex(sheet: SheetView, address: CellAddress, row: number, col: number
 export function settleLoops(start: { sheet: SheetView; row: number; col: number }, ctx: EvaluationContext, memo: Memo, valueZones: FormulaZones): void {
   const settled = (sheet: SheetId, row: number, col: number) => memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
   // Most formulas read no formula still to compute: the search is set up only when one does.
-  let seen: CellMap<Vertex> | null = null;
+  let seen: SparseCellMap<Vertex> | null = null;
   const loopError = (v: Vertex) => errorValue("#REF!", `Circular reference at ${v.address}`);
 
   const successors = (v: Vertex): Vertex[] => {
@@ -73,7 +73,7 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
   const enter = (v: Vertex): void => {
     v.index = v.low = counter++;
     v.onComponent = true;
-    (seen ??= new CellMap()).set(v.sheet.id, v.row, v.col, v);
+    (seen ??= new SparseCellMap()).set(v.sheet.id, v.row, v.col, v);
     component.push(v);
     path.push(v);
   };
