@@ -1,6 +1,7 @@
 // The dependency walk: when an evaluation runs out of depth or steps, the formula cells it reads
 // are evaluated deepest first with an explicit stack, so a long chain fills the memo bottom-up.
-import { type CellAddress, addressOf } from "./address";
+import { addressOf } from "./address";
+import { SparseCellMap } from "./cell-map";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
 import type { ResolvedZone } from "./dependencies";
@@ -30,41 +31,35 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
   const memo = run.memo;
   interface Entry {
     readonly at: WalkRoot;
-    /** The cell's key inside this walk. */
-    readonly key: string;
-    readonly address: CellAddress;
     expanded: boolean;
   }
   const stack: Entry[] = [];
-  const onStack = new Map<string, number>();
-  const expanded = new Set<string>();
-  const push = (at: WalkRoot) => {
-    const address = addressOf(at.row, at.col);
-    stack.push({ at, key: `${at.sheet.id}!${address}`, address, expanded: false });
-  };
+  const onStack = new SparseCellMap<number>();
+  const expanded = new SparseCellMap<true>();
+  const push = (at: WalkRoot) => stack.push({ at, expanded: false });
   for (let i = roots.length - 1; i >= 0; i--) push(roots[i]!);
   let steps = 0;
   while (stack.length > 0 && ++steps <= MAX_WALK_STEPS) {
     const top = stack[stack.length - 1]!;
     if (memo.values.has(top.at.sheet.id, top.at.row, top.at.col)) {
       stack.pop();
-      if (top.expanded) onStack.delete(top.key);
+      if (top.expanded) onStack.delete(top.at.sheet.id, top.at.row, top.at.col);
       continue;
     }
     if (!top.expanded) {
-      if (expanded.has(top.key)) {
+      if (expanded.has(top.at.sheet.id, top.at.row, top.at.col)) {
         stack.pop();
         continue;
       }
-      const text = top.at.sheet.cellText(top.address);
+      const text = top.at.sheet.cellText(addressOf(top.at.row, top.at.col));
       const cls = classifyCell(text);
       if (cls.kind !== "formula") {
         stack.pop();
         continue;
       }
       top.expanded = true;
-      expanded.add(top.key);
-      onStack.set(top.key, stack.length - 1);
+      expanded.set(top.at.sheet.id, top.at.row, top.at.col, true);
+      onStack.set(top.at.sheet.id, top.at.row, top.at.col, stack.length - 1);
       const zones = formulaZones(cls.body, top.at.sheet, ctx);
       if (zones === null || zones === "all") continue;
       for (const z of zones) {
@@ -72,22 +67,21 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
         if (!view) continue;
         formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
           if (memo.values.has(view.id, row, col)) return;
-          const key = `${view.id}!${addressOf(row, col)}`;
-          const loopAt = onStack.get(key);
+          const loopAt = onStack.get(view.id, row, col);
           if (loopAt !== undefined) {
             for (let i = loopAt; i < stack.length; i++) {
               const e = stack[i]!;
-              if (e.expanded && onStack.has(e.key)) memo.values.set(e.at.sheet.id, e.at.row, e.at.col, errorValue("#REF!", "Circular reference"));
+              if (e.expanded && onStack.has(e.at.sheet.id, e.at.row, e.at.col)) memo.values.set(e.at.sheet.id, e.at.row, e.at.col, errorValue("#REF!", "Circular reference"));
             }
             return;
           }
-          if (!expanded.has(key)) push({ sheet: view, row, col });
+          if (!expanded.has(view.id, row, col)) push({ sheet: view, row, col });
         });
       }
       continue;
     }
     stack.pop();
-    onStack.delete(top.key);
+    onStack.delete(top.at.sheet.id, top.at.row, top.at.col);
     run.reset();
     try {
       run.cellValue(top.at.sheet, top.at.row, top.at.col);
