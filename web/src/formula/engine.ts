@@ -11,7 +11,7 @@ import { type EngineServices, type KnownFormula, Run } from "./evaluator";
 import { libraryFunctions } from "./functions/registry";
 import type { CallContext, FunctionDefinition, RegisteredFunction } from "./functions/types";
 import { type CellChange, invalidateMemo } from "./invalidation";
-import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE, ZONE_CACHE_SIZE } from "./limits";
+import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
@@ -52,7 +52,13 @@ function putBounded<V>(map: Map<string, V>, limit: number, key: string, value: V
 /** What an engine learnt of a formula text. */
 interface Learnt extends KnownFormula {
   readonly generation: number;
+  /** The zones it reads, and those whose values it reads, found on first need. */
+  zones: Zones | undefined;
+  valueZones: Zones | undefined;
 }
+
+/** Names of the functions whose arguments can be references whose values are not read. */
+const READS_REFERENCES_ONLY = /ROW|COLUMN|ISFORMULA|ISBLANK/i;
 
 let generations = 0;
 
@@ -64,7 +70,6 @@ export class FormulaEngine implements EngineServices {
   /** Tells engines apart and changes when a function is registered, so what was learnt of texts elsewhere or before is not used. */
   private generation = ++generations;
   private lastParsed: { readonly body: string | null; readonly parsed: ParsedFormula | null } = { body: null, parsed: null };
-  private readonly zoneCache = new Map<string, Zones>();
 
   constructor() {
     this.entries = catalogue();
@@ -93,7 +98,6 @@ export class FormulaEngine implements EngineServices {
     this.generation = ++generations;
     this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
-    this.zoneCache.clear();
   }
 
 
@@ -161,6 +165,10 @@ export class FormulaEngine implements EngineServices {
 
   /** The tree and spilling of a formula cell's text, kept on its class while the registry stands. */
   formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula {
+    return this.learntOf(cls, ctx);
+  }
+
+  private learntOf(cls: FormulaClass, ctx: EvaluationContext): Learnt {
     const kept = cls.learnt as Learnt | undefined;
     if (kept !== undefined && kept.generation === this.generation) return kept;
     let parsed: ParsedFormula | null = null;
@@ -169,7 +177,8 @@ export class FormulaEngine implements EngineServices {
     } catch {
       // The failure becomes the cell's value when the formula is computed.
     }
-    const learnt: Learnt = { generation: this.generation, parsed, spills: this.maySpill(cls.body, ctx) };
+    const spills = parsed !== null && this.nodeMaySpill(parsed.root);
+    const learnt: Learnt = { generation: this.generation, parsed, spills, zones: undefined, valueZones: undefined };
     // A text naming ranges reads differently in each workbook.
     if (parsed !== null && !parsed.usesNames) cls.learnt = learnt;
     return learnt;
@@ -213,32 +222,29 @@ export class FormulaEngine implements EngineServices {
    * The zones a formula reads; "all" when unknowable, including when it cannot be read. With
    * `valuesOnly`, only the zones whose values it reads (what a reference loop can run through).
    */
-  zones(body: string, ctx: EvaluationContext, valuesOnly = false): Zones {
-    // The zones of values read are asked once per formula and memo: reading the cached tree
-    // again is cheap, and keeping them would cost memory for every formula of the workbook.
-    const hit = valuesOnly ? undefined : this.zoneCache.get(body);
-    if (hit !== undefined) return hit;
-    let parsed: ParsedFormula;
-    try {
-      parsed = this.parseBody(body, ctx);
-    } catch {
-      return "all";
-    }
-    const z = zonesOf(parsed.root, (name) => this.registry.has(name), valuesOnly);
-    if (!valuesOnly && !parsed.usesNames) putBounded(this.zoneCache, ZONE_CACHE_SIZE, body, z);
-    return z;
+  private zones(cls: FormulaClass, ctx: EvaluationContext, valuesOnly: boolean): Zones {
+    const learnt = this.learntOf(cls, ctx);
+    if (learnt.parsed === null) return "all";
+    const root = learnt.parsed.root;
+    learnt.zones ??= zonesOf(root, this.known, false);
+    if (!valuesOnly) return learnt.zones;
+    // Only these functions read a reference without its values; without them both lists agree.
+    learnt.valueZones ??= READS_REFERENCES_ONLY.test(cls.body) ? zonesOf(root, this.known, true) : learnt.zones;
+    return learnt.valueZones;
   }
 
-  private resolvedZones(body: string, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
-    const z = this.zones(body, ctx, valuesOnly);
+  private readonly known = (name: string): boolean => this.registry.has(name);
+
+  private resolvedZones(cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
+    const z = this.zones(cls, ctx, valuesOnly);
     if (z === "all") return "all";
     const byName = ctx.sheetResolver ? (name: string) => ctx.sheetResolver!(name)?.id ?? null : null;
     return resolveZones(z, sheet.id, byName);
   }
 
-  readonly formulaZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, false);
+  readonly formulaZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, false);
 
-  readonly valueZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, true);
+  readonly valueZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, true);
 
   // ---- parse ---------------------------------------------------------------------------------
 
@@ -274,7 +280,7 @@ export class FormulaEngine implements EngineServices {
       const parsed = this.parseBody(cls.body, ctx);
       return run.evaluateNode(parsed.root, { sheet: ctx.sheet, row: at?.row ?? -1, col: at?.col ?? -1 });
     };
-    return this.topLevel(run, attempt, () => this.rootsOf(cls.body, ctx.sheet, ctx));
+    return this.topLevel(run, attempt, () => this.rootsOf(cls, ctx.sheet, ctx));
   }
 
   /** The value of a cell of the current sheet, through the memo. */
@@ -318,8 +324,8 @@ export class FormulaEngine implements EngineServices {
     }
   }
 
-  private rootsOf(body: string, sheet: SheetView, ctx: EvaluationContext): WalkRoot[] {
-    const zones = this.formulaZones(body, sheet, ctx);
+  private rootsOf(cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext): WalkRoot[] {
+    const zones = this.formulaZones(cls, sheet, ctx);
     if (zones === null || zones === "all") return [];
     const out: WalkRoot[] = [];
     for (const z of zones) {

@@ -43,7 +43,7 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
     const out: Vertex[] = [];
     const cls = classifyCell(v.sheet.cellText(v.address));
     if (cls.kind !== "formula") return out;
-    const zones = valueZones(cls.body, v.sheet, ctx);
+    const zones = valueZones(cls, v.sheet, ctx);
     // Unknowable reads (INDIRECT, spill references…) are watched while computing instead.
     if (zones === null || zones === "all") return out;
     for (const z of zones) {

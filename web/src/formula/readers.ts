@@ -194,7 +194,7 @@ export class MemoValues extends CellMap<Value> {
     }
     const cls = classifyCell(view.cellText(addressOf(row, col)));
     if (cls.kind !== "formula") return;
-    const zones = deps.formulaZones(cls.body, view, ctx);
+    const zones = deps.formulaZones(cls, view, ctx);
     const spills = zones !== null && deps.maySpill(cls.body, ctx);
     this.readers.add({ sheet, row, col, zones, spills });
   }

@@ -2,7 +2,7 @@
 // are evaluated deepest first with an explicit stack, so a long chain fills the memo bottom-up.
 import { addressOf } from "./address";
 import { SparseCellMap } from "./cell-map";
-import { classifyCell } from "./classify";
+import { type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
 import type { ResolvedZone } from "./dependencies";
 import { toErrorValue } from "./errors";
@@ -13,7 +13,7 @@ import { formulaCellsIn, sheetView } from "./sheet-cells";
 import { errorValue } from "./values";
 
 /** The zones a formula of a sheet reads: "all" when unknowable, null when a sheet is unknown. */
-export type FormulaZones = (body: string, sheet: SheetView, ctx: EvaluationContext) => "all" | ResolvedZone[] | null;
+export type FormulaZones = (formula: FormulaClass, sheet: SheetView, ctx: EvaluationContext) => "all" | ResolvedZone[] | null;
 
 export interface WalkRoot {
   readonly sheet: SheetView;
@@ -60,7 +60,7 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
       top.expanded = true;
       expanded.set(top.at.sheet.id, top.at.row, top.at.col, true);
       onStack.set(top.at.sheet.id, top.at.row, top.at.col, stack.length - 1);
-      const zones = formulaZones(cls.body, top.at.sheet, ctx);
+      const zones = formulaZones(cls, top.at.sheet, ctx);
       if (zones === null || zones === "all") continue;
       for (const z of zones) {
         const view = sheetView(z.sheet, ctx);
