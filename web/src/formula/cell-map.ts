@@ -126,6 +126,7 @@ export class SparseCellMap<V> {
   }
 
   clear(): void {
-    for (const cells of this.sheets.values()) cells.clear();
+    // Emptied maps are left as they are: clearing one allocates its table again.
+    for (const cells of this.sheets.values()) if (cells.size > 0) cells.clear();
   }
 }

@@ -127,9 +127,13 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, body: string, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
+      const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
+      // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
+      // walk, which the failure starts. Not while an anchor's reads are recorded: there a
+      // failure would become the anchor's value.
+      if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) failPassing("Evaluation depth limit exceeded (max 1024)");
     }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;

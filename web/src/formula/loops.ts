@@ -32,8 +32,9 @@ function vertex(sheet: SheetView, address: CellAddress, row: number, col: number
  * Settles the formula cells reachable from a cell through cells not computed yet: those on a
  * loop get the loop error in the memo, the others are recorded as loop-free. Strongly connected
  * components (Tarjan), with an explicit stack so a long chain does not exhaust the call stack.
+ * Answers how many formulas still to compute the deepest reading path it went down holds.
  */
-export function settleLoops(start: { sheet: SheetView; row: number; col: number }, ctx: EvaluationContext, memo: Memo, valueZones: FormulaZones): void {
+export function settleLoops(start: { sheet: SheetView; row: number; col: number }, ctx: EvaluationContext, memo: Memo, valueZones: FormulaZones): number {
   const settled = (sheet: SheetId, row: number, col: number) => memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
   // Most formulas read no formula still to compute: the search is set up only when one does.
   let seen: SparseCellMap<Vertex> | null = null;
@@ -58,24 +59,26 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
   };
 
   const startAddress = addressOf(start.row, start.col);
-  if (settled(start.sheet.id, start.row, start.col)) return;
+  if (settled(start.sheet.id, start.row, start.col)) return 0;
   const first = vertex(start.sheet, startAddress, start.row, start.col);
   first.next = successors(first);
   // Most formulas read no formula that is still to compute: nothing to search.
   // Such a formula is computed right after: no need to mark it loop-free.
   if (first.next.length === 0) {
     if (first.selfLoop) memo.values.set(first.sheet.id, first.row, first.col, loopError(first));
-    return;
+    return 1;
   }
   const component: Vertex[] = [];
   const path: Vertex[] = [];
   let counter = 0;
+  let deepest = 0;
   const enter = (v: Vertex): void => {
     v.index = v.low = counter++;
     v.onComponent = true;
     (seen ??= new SparseCellMap()).set(v.sheet.id, v.row, v.col, v);
     component.push(v);
     path.push(v);
+    if (path.length > deepest) deepest = path.length;
   };
   enter(first);
   while (path.length > 0) {
@@ -101,4 +104,5 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
       else memo.loopFree.set(m.sheet.id, m.row, m.col, true);
     }
   }
+  return deepest;
 }
