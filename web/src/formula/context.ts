@@ -37,6 +37,11 @@ export class Memo {
   readonly formulaCells = new Map<SheetId, FormulaCellIndex>();
   /** Formula cells whose references, followed through cells not yet computed, lead back to none of them. */
   readonly loopFree = new CellMap<true>();
+  /**
+   * The used part of each sheet where whole columns and rows were cut: an edit anywhere that
+   * moves it changes what they read, so the values must go.
+   */
+  readonly cutAt = new Map<SheetId, SheetExtent>();
 
   /** Forgets everything, as after texts changed without being told which. */
   clear(): void {
@@ -50,6 +55,7 @@ export class Memo {
     this.values.clear();
     this.plans.clear();
     this.loopFree.clear();
+    this.cutAt.clear();
   }
 }
 

@@ -340,7 +340,8 @@ export class FormulaEngine implements EngineServices {
   /**
    * Removes from the memo the changed cells and every formula that reads them, directly or
    * through others. Answers false when the memo must be dropped instead: a spill is planned, a
-   * formula that may spill is touched (a new block can cover cells already read as empty), a
+   * formula that may spill is touched (a new block can cover cells already read as empty), the
+   * used part of a sheet where whole columns or rows were cut has moved, a
    * sheet cannot be resolved, or the work exceeds its bounds; it is then dropped here.
    */
   invalidate(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext): boolean {

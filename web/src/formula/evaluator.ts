@@ -310,6 +310,7 @@ export class Run {
     if (bottom === WHOLE_COLUMN_END || right === WHOLE_ROW_END) {
       if (!sheet.extent) fail("#REF!", "Whole-column and whole-row references are not available in this context");
       const ext = sheet.extent();
+      this.memo.cutAt.set(sheet.id, ext);
       if (bottom === WHOLE_COLUMN_END) bottom = Math.max(top, ext.rows - 1);
       if (right === WHOLE_ROW_END) right = Math.max(left, ext.cols - 1);
     }

@@ -17,7 +17,8 @@ export interface CellChange {
 /**
  * Removes from the memo the changed cells and every formula that reads them, directly or
  * through others. Answers false when the memo must be dropped instead: a spill is planned, a
- * formula that may spill is touched (a new block can cover cells already read as empty), a
+ * formula that may spill is touched (a new block can cover cells already read as empty), the
+ * used part of a sheet where whole columns or rows were cut has moved, a
  * sheet cannot be resolved, or the work exceeds its bounds; it is then dropped here, keeping
  * what was learnt from the texts that did not change when the changed cells could be found.
  */
@@ -50,6 +51,10 @@ function forgetChangedTexts(memo: Memo, changes: readonly CellChange[], ctx: Eva
 
 function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place[], ctx: EvaluationContext, deps: DependencyReader): boolean {
   for (const plan of memo.plans.values()) if (plan.hasSpills()) return false;
+  for (const [sheet, cut] of memo.cutAt) {
+    const now = sheetView(sheet, ctx)?.extent?.();
+    if (!now || now.rows !== cut.rows || now.cols !== cut.cols) return false;
+  }
   // An edit can close a loop through cells that were never computed.
   memo.loopFree.clear();
   const spills = (text: string | null | undefined): boolean => {

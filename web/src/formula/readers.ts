@@ -50,7 +50,7 @@ function ofSheet<K>(maps: Map<SheetId, Map<K, Set<Reader>>>, sheet: SheetId): Ma
 }
 
 export class ReaderIndex {
-  private readonly byCellKey = new CellMap<Reader>();
+  private readonly filed = new CellMap<Reader>();
   private readonly everything = new Set<Reader>();
   /** Readers of single cells, by sheet then address. */
   private readonly byCell = new Map<SheetId, Map<CellAddress, Set<Reader>>>();
@@ -61,7 +61,7 @@ export class ReaderIndex {
 
   /** Number of filed formula cells. */
   get size(): number {
-    return this.byCellKey.size;
+    return this.filed.size;
   }
 
   /** Whether some filed formula names a sheet that cannot be found. */
@@ -70,23 +70,23 @@ export class ReaderIndex {
   }
 
   has(sheet: SheetId, row: number, col: number): boolean {
-    return this.byCellKey.has(sheet, row, col);
+    return this.filed.has(sheet, row, col);
   }
 
   add(reader: Reader): void {
-    this.byCellKey.set(reader.sheet, reader.row, reader.col, reader);
+    this.filed.set(reader.sheet, reader.row, reader.col, reader);
     this.file(reader, addTo);
   }
 
   remove(sheet: SheetId, row: number, col: number): void {
-    const reader = this.byCellKey.get(sheet, row, col);
+    const reader = this.filed.get(sheet, row, col);
     if (!reader) return;
-    this.byCellKey.delete(sheet, row, col);
+    this.filed.delete(sheet, row, col);
     this.file(reader, removeFrom);
   }
 
   clear(): void {
-    this.byCellKey.clear();
+    this.filed.clear();
     this.everything.clear();
     this.byCell.clear();
     this.byColumn.clear();
