@@ -204,10 +204,10 @@ export class Run {
         plan.building = true;
         for (const [address, text] of sheet.listCells!()) {
           if (!text.startsWith("=") || plan.evaluated.has(address)) continue;
-          const body = text.slice(1);
-          if (!this.engine.maySpill(body, ctx)) continue;
+          const cls = classifyCell(text);
+          if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) continue;
           const p = parseAddress(address);
-          if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, body);
+          if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, cls.body);
         }
         plan.building = false;
         if (!plan.stale || pass >= MAX_SPILL_PASSES) break;
@@ -431,6 +431,8 @@ export class Run {
         const a = this.evaluateNode(node.left, frame);
         const b = this.evaluateNode(node.right, frame);
         const op = node.op;
+        // Two scalars, by far the most frequent case, need no function to lift.
+        if (!isArray(a) && !isArray(b)) return scalarBinary(op, a, b);
         return liftBinary(a, b, (x, y) => scalarBinary(op, x, y));
       }
       case "call":
