@@ -106,6 +106,7 @@ export class CellMap<V> {
  */
 export class SparseCellMap<V> {
   private readonly sheets = new Map<SheetId, Map<number, V>>();
+  private count = 0;
 
   get(sheet: SheetId, row: number, col: number): V | undefined {
     return this.sheets.get(sheet)?.get(row * MAX_COLS + col);
@@ -118,15 +119,21 @@ export class SparseCellMap<V> {
   set(sheet: SheetId, row: number, col: number, value: V): void {
     let cells = this.sheets.get(sheet);
     if (!cells) this.sheets.set(sheet, (cells = new Map()));
+    const size = cells.size;
     cells.set(row * MAX_COLS + col, value);
+    this.count += cells.size - size;
   }
 
   delete(sheet: SheetId, row: number, col: number): boolean {
-    return this.sheets.get(sheet)?.delete(row * MAX_COLS + col) ?? false;
+    const gone = this.sheets.get(sheet)?.delete(row * MAX_COLS + col) ?? false;
+    if (gone) this.count--;
+    return gone;
   }
 
   clear(): void {
     // Emptied maps are left as they are: clearing one allocates its table again.
+    if (this.count === 0) return;
     for (const cells of this.sheets.values()) if (cells.size > 0) cells.clear();
+    this.count = 0;
   }
 }

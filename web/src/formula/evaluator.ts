@@ -111,12 +111,12 @@ export class Run {
     const known = this.engine.formulaOf(cls, this.ctxFor(sheet));
     if (plan && text.startsWith("=") && known.spills) {
       if (!plan.evaluated.has(address) && !plan.complete) {
-        this.evaluateAnchor(sheet, plan, row, col, cls.body);
+        this.evaluateAnchor(sheet, plan, row, col, cls);
         const planned = values.get(id, row, col);
         if (planned !== undefined) return planned;
       }
     }
-    const value = this.computeFormula(sheet, row, col, cls.body, known.parsed);
+    const value = this.computeFormula(sheet, row, col, cls, known.parsed);
     values.set(id, row, col, value);
     // A computed cell is settled by its value; the loop-free mark is no longer needed.
     this.memo.loopFree.delete(id, row, col);
@@ -124,10 +124,10 @@ export class Run {
   }
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
-  private computeFormula(sheet: SheetView, row: number, col: number, body: string, parsed: ParsedFormula | null = null): Value {
+  private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
+      const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones, cls);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
       // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
@@ -145,7 +145,7 @@ export class Run {
     this.stackCols.push(col);
     let value: Value;
     try {
-      const tree = parsed ?? this.engine.parseBody(body, this.ctxFor(sheet));
+      const tree = parsed ?? this.engine.parseBody(cls.body, this.ctxFor(sheet));
       value = this.evaluateNode(tree.root, { sheet, row, col });
     } catch (e) {
       if (!(e instanceof FormulaFault) || e.passing) throw e;
@@ -175,8 +175,9 @@ export class Run {
       const p = anchor === undefined ? null : parseAddress(anchor)!;
       if (anchor !== undefined && p && !plan.evaluated.has(anchor) && !this.inProgress.has(sheet.id, p.row, p.col)) {
         const text = sheet.cellText(anchor);
-        if (text !== null && text.startsWith("=")) {
-          this.evaluateAnchor(sheet, plan, p.row, p.col, text.slice(1));
+        const cls = classifyCell(text);
+        if (text !== null && text.startsWith("=") && cls.kind === "formula") {
+          this.evaluateAnchor(sheet, plan, p.row, p.col, cls);
           const now = plan.covered.get(address);
           if (now) return now.block.values[now.index] ?? null;
         }
@@ -207,7 +208,7 @@ export class Run {
           const cls = classifyCell(text);
           if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) continue;
           const p = parseAddress(address);
-          if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, cls.body);
+          if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, cls);
         }
         plan.building = false;
         if (!plan.stale || pass >= MAX_SPILL_PASSES) break;
@@ -221,7 +222,7 @@ export class Run {
     }
   }
 
-  private evaluateAnchor(sheet: SheetView, plan: SpillPlan, row: number, col: number, body: string): void {
+  private evaluateAnchor(sheet: SheetView, plan: SpillPlan, row: number, col: number, cls: FormulaClass): void {
     const address = addressOf(row, col);
     plan.evaluated.add(address);
     const recorder: ReadRecorder = { sheet, cells: new Set(), rects: [] };
@@ -230,7 +231,7 @@ export class Run {
     this.recorders.push(recorder);
     let value: Value;
     try {
-      value = this.computeFormula(sheet, row, col, body);
+      value = this.computeFormula(sheet, row, col, cls);
     } catch (e) {
       if (e instanceof FormulaFault) value = e.error;
       else if (isStackOverflow(e)) value = errorValue("#VALUE!", "Evaluation depth limit exceeded (max 1024)");

@@ -62,7 +62,10 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
     return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
   };
   for (const ch of changes) if (spills(ch.previousText) || spills(sheetView(ch.sheet, ctx)!.cellText(ch.address))) return false;
-  for (const cell of queue) memo.values.delete(cell.sheet, cell.row, cell.col);
+  for (const cell of queue) {
+    // A cell without a value yet (a new one) is noted too, so that a whole read computes it first.
+    if (!memo.values.delete(cell.sheet, cell.row, cell.col)) memo.values.noteStale(cell.sheet, cell.row, cell.col);
+  }
   const values = memo.values;
   const readers = values.readers;
   values.catchUp(ctx, deps);
@@ -74,9 +77,10 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
     const cell = queue[qi]!;
     values.ranges.changeInside(cell.sheet, cell.row, cell.col);
     // Readers stay filed while their texts stand; only those holding a value are queued.
-    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col).filter((d) => values.has(d.sheet, d.row, d.col));
     // Each of them would be queued, and the queue past its bound drops the memo anyway.
-    if (queue.length + dependants.length > MAX_INVALIDATED) return false;
+    const room = MAX_INVALIDATED - queue.length;
+    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col, (d) => values.has(d.sheet, d.row, d.col), room);
+    if (dependants.length > room) return false;
     for (const d of dependants) {
       if (d.spills) return false;
       remaining--;

@@ -3,7 +3,7 @@
 // along the loop (IFERROR would otherwise make the values depend on the reading order).
 import { type CellAddress, type SheetId, addressOf } from "./address";
 import { SparseCellMap } from "./cell-map";
-import { classifyCell } from "./classify";
+import { type CellClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
@@ -34,15 +34,21 @@ function vertex(sheet: SheetView, address: CellAddress, row: number, col: number
  * components (Tarjan), with an explicit stack so a long chain does not exhaust the call stack.
  * Answers how many formulas still to compute the deepest reading path it went down holds.
  */
-export function settleLoops(start: { sheet: SheetView; row: number; col: number }, ctx: EvaluationContext, memo: Memo, valueZones: FormulaZones): number {
+export function settleLoops(
+  start: { sheet: SheetView; row: number; col: number },
+  ctx: EvaluationContext,
+  memo: Memo,
+  valueZones: FormulaZones,
+  startClass: CellClass | null = null,
+): number {
   const settled = (sheet: SheetId, row: number, col: number) => memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
   // Most formulas read no formula still to compute: the search is set up only when one does.
   let seen: SparseCellMap<Vertex> | null = null;
   const loopError = (v: Vertex) => errorValue("#REF!", `Circular reference at ${v.address}`);
 
-  const successors = (v: Vertex): Vertex[] => {
+  const successors = (v: Vertex, known: CellClass | null = null): Vertex[] => {
     const out: Vertex[] = [];
-    const cls = classifyCell(v.sheet.cellText(v.address));
+    const cls = known ?? classifyCell(v.sheet.cellText(v.address));
     if (cls.kind !== "formula") return out;
     const zones = valueZones(cls, v.sheet, ctx);
     // Unknowable reads (INDIRECT, spill references…) are watched while computing instead.
@@ -61,7 +67,7 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
   const startAddress = addressOf(start.row, start.col);
   if (settled(start.sheet.id, start.row, start.col)) return 0;
   const first = vertex(start.sheet, startAddress, start.row, start.col);
-  first.next = successors(first);
+  first.next = successors(first, startClass);
   // Most formulas read no formula that is still to compute: nothing to search.
   // Such a formula is computed right after: no need to mark it loop-free.
   if (first.next.length === 0) {

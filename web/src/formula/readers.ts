@@ -26,6 +26,9 @@ export interface DependencyReader {
   maySpill(body: string, ctx: EvaluationContext): boolean;
 }
 
+/** Cells noted stale on one sheet before it is simpler to read the sheet's every cell. */
+const MAX_STALE = 65_536;
+
 /** Rectangles at most this many columns wide are filed under each of their columns. */
 const NARROW = 16;
 
@@ -94,22 +97,23 @@ export class ReaderIndex {
     this.unresolved = 0;
   }
 
-  /** The filed formulas that read a cell. */
-  readersOf(sheet: SheetId, row: number, col: number): Reader[] {
-    const out: Reader[] = [...this.everything];
+  /**
+   * The filed formulas that read a cell and pass `keep`; past `limit` of them the search stops,
+   * answering one more than the limit.
+   */
+  readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): Reader[] {
+    const out: Reader[] = [];
+    for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
     // A formula filed in two places (A1 and A1:A9) must come out once.
     const seen = new Set<Reader>();
-    const take = (set: Set<Reader> | undefined) => {
-      if (!set) return;
-      for (const r of set)
-        if (!seen.has(r) && (r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) {
-          seen.add(r);
-          out.push(r);
-        }
-    };
-    take(this.byCell.get(sheet)?.get(addressOf(row, col)));
-    take(this.byColumn.get(sheet)?.get(col));
-    take(this.wide.get(sheet));
+    for (const set of [this.byCell.get(sheet)?.get(addressOf(row, col)), this.byColumn.get(sheet)?.get(col), this.wide.get(sheet)]) {
+      if (!set) continue;
+      for (const r of set) {
+        if (seen.has(r) || !keep(r) || !(r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) continue;
+        seen.add(r);
+        if (out.push(r) > limit) return out;
+      }
+    }
     return out;
   }
 
@@ -140,6 +144,8 @@ export class ReaderIndex {
 export class MemoValues extends CellMap<Value> {
   readonly readers = new ReaderIndex();
   readonly ranges = new RangeCache();
+  /** Cells an edit changed or took out since the sheet was last read whole, as row, column pairs; null once too many. */
+  private readonly stale = new Map<SheetId, number[] | null>();
   private addedSheets: SheetId[] = [];
   private addedRows: number[] = [];
   private addedCols: number[] = [];
@@ -159,9 +165,32 @@ export class MemoValues extends CellMap<Value> {
     super.set(sheet, row, col, value);
   }
 
+  override delete(sheet: SheetId, row: number, col: number): boolean {
+    const gone = super.delete(sheet, row, col);
+    if (gone) this.noteStale(sheet, row, col);
+    return gone;
+  }
+
+  /** Notes a cell whose value must be computed again, so that reading the sheet whole finds it. */
+  noteStale(sheet: SheetId, row: number, col: number): void {
+    if (!this.stale.has(sheet)) this.stale.set(sheet, []);
+    const cells = this.stale.get(sheet);
+    if (!cells) return;
+    if (cells.length >= MAX_STALE * 2) this.stale.set(sheet, null);
+    else cells.push(row, col);
+  }
+
+  /** The cells noted stale on a sheet, now forgotten; null when they were too many to list. */
+  takeStale(sheet: SheetId): readonly number[] | null {
+    const cells = this.stale.get(sheet);
+    this.stale.delete(sheet);
+    return cells === undefined ? [] : cells;
+  }
+
   /** Forgets the values; the readers, learnt from texts, stay until a text changes. */
   override clear(): void {
     super.clear();
+    this.stale.clear();
     this.ranges.clear();
     this.forgetAdded();
   }

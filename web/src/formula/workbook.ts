@@ -188,6 +188,13 @@ export class Workbook {
     const out = new Map<CellAddress, Value>();
     const memo = this.memo.values;
     // The memo holds values of non-empty cells only: as many as the sheet has means all of them.
+    // Mostly what is missing is what the last edits took out, and only that is computed first.
+    if (memo.sizeOf(data.id) < data.cells.size) {
+      const stale = memo.takeStale(data.id);
+      const missing: CellAddress[] = [];
+      if (stale) for (let i = 0; i < stale.length; i += 2) missing.push(addressOf(stale[i]!, stale[i + 1]!));
+      this.engine.evaluateCells(missing, ctx, () => {});
+    }
     if (memo.sizeOf(data.id) === data.cells.size) memo.forEachIn(data.id, (row, col, value) => out.set(addressOf(row, col), value));
     else this.engine.evaluateCells([...data.cells.keys()], ctx, (address, value) => out.set(address, value));
     for (const spill of this.engine.listSpills(ctx)) {
