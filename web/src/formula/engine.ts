@@ -315,6 +315,7 @@ export class FormulaEngine implements EngineServices {
     } catch (e) {
       if (!isPassing(e)) return toErrorValue(e);
     }
+    run.evaluateBottomUp();
     walkDependencies(run, roots(), this.formulaZones);
     run.reset();
     try {

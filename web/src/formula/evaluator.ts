@@ -5,14 +5,14 @@ import type { Node, ParsedFormula } from "./ast";
 import { type FormulaClass, classifyCell } from "./classify";
 import { SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
-import { FormulaFault, fail, failPassing, isStackOverflow, raise } from "./errors";
+import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue } from "./errors";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
 import { settleLoops } from "./loops";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
-import type { FormulaZones } from "./walk";
+import type { FormulaZones, WalkRoot } from "./walk";
 
 /** A formula text's tree (null when it cannot be read: reading it again gives the failure) and whether it may spill. */
 export interface KnownFormula {
@@ -53,6 +53,8 @@ export class Run {
   /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
   private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
+  /** Cells the loop search found too deep to reach from the top, each after the cells it reads. */
+  private bottomUp: WalkRoot[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
   private readonly engine: EngineServices;
@@ -73,6 +75,25 @@ export class Run {
     this.stackCols.length = 0;
     this.looped.clear();
     this.recorders.length = 0;
+    this.bottomUp = [];
+  }
+
+  /**
+   * Computes, each on its own, the cells the loop search found too deep, dependencies first: what
+   * the dependency walk would do, in the order the search already found.
+   */
+  evaluateBottomUp(): void {
+    const cells = this.bottomUp;
+    this.bottomUp = [];
+    for (const c of cells) {
+      if (this.memo.values.has(c.sheet.id, c.row, c.col)) continue;
+      this.reset();
+      try {
+        this.cellValue(c.sheet, c.row, c.col);
+      } catch (e) {
+        this.memo.values.set(c.sheet.id, c.row, c.col, toErrorValue(e));
+      }
+    }
   }
 
   // ---- cells ---------------------------------------------------------------------------------
@@ -127,13 +148,17 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones, cls);
+      const finished: WalkRoot[] = [];
+      const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones, cls, finished);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
       // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
       // walk, which the failure starts. Not while an anchor's reads are recorded: there a
       // failure would become the anchor's value.
-      if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) failPassing("Evaluation depth limit exceeded (max 1024)");
+      if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) {
+        this.bottomUp = finished;
+        failPassing("Evaluation depth limit exceeded (max 1024)");
+      }
     }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;

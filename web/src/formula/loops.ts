@@ -8,7 +8,7 @@ import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
 import { errorValue } from "./values";
-import type { FormulaZones } from "./walk";
+import type { FormulaZones, WalkRoot } from "./walk";
 
 interface Vertex {
   readonly sheet: SheetView;
@@ -32,7 +32,8 @@ function vertex(sheet: SheetView, address: CellAddress, row: number, col: number
  * Settles the formula cells reachable from a cell through cells not computed yet: those on a
  * loop get the loop error in the memo, the others are recorded as loop-free. Strongly connected
  * components (Tarjan), with an explicit stack so a long chain does not exhaust the call stack.
- * Answers how many formulas still to compute the deepest reading path it went down holds.
+ * Answers how many formulas still to compute the deepest reading path it went down holds, and
+ * adds to `finished` the cells found on no loop, each after the cells it reads.
  */
 export function settleLoops(
   start: { sheet: SheetView; row: number; col: number },
@@ -40,6 +41,7 @@ export function settleLoops(
   memo: Memo,
   valueZones: FormulaZones,
   startClass: CellClass | null = null,
+  finished: WalkRoot[] | null = null,
 ): number {
   const settled = (sheet: SheetId, row: number, col: number) => memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
   // Most formulas read no formula still to compute: the search is set up only when one does.
@@ -107,7 +109,10 @@ export function settleLoops(
     const loop = members.length > 1 || v.selfLoop;
     for (const m of members) {
       if (loop) memo.values.set(m.sheet.id, m.row, m.col, loopError(m));
-      else memo.loopFree.set(m.sheet.id, m.row, m.col, true);
+      else {
+        memo.loopFree.set(m.sheet.id, m.row, m.col, true);
+        finished?.push(m);
+      }
     }
   }
   return deepest;
