@@ -1,5 +1,6 @@
 // Speed of the formula engine beside a widely used peer engine, on the same workbooks in the same
-// run: each group prints both medians and the ratio ("… x faster than …") in its summary.
+// run: each group prints both medians and the ratio ("… x faster than …") in its summary. Ours is
+// measured as the program ships it, bundled (see shipped-engine.ts), as the peer is.
 // Run: npx vitest bench --run (from web/)
 import { bench, describe } from "vitest";
 import { type BenchEngine, ours, peer } from "./peer";

@@ -1,8 +1,11 @@
 // The peer engine behind the same small interface as ours, for side-by-side measurements. It is a
 // development dependency of the benchmarks only and never part of the program.
 import { HyperFormula } from "hyperformula";
-import { parseAddress, Workbook } from "../src/formula";
+import { parseAddress } from "../src/formula";
+import { shippedFormula } from "./shipped-engine";
 import type { Cells } from "./workbooks";
+
+const { Workbook } = await shippedFormula();
 
 export interface BenchEngine {
   /** Loads the cells and computes every formula once. */

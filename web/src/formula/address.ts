@@ -37,18 +37,50 @@ export function columnIndex(letters: string): number {
   return n - 1;
 }
 
+/** Address strings by column then row, shared so that maps keyed by address hash each once. */
+const addressCache: CellAddress[][] = [];
+/** Past this many shared strings new ones are made each time: a scan of a huge range keeps nothing. */
+const MAX_SHARED_ADDRESSES = 262_144;
+let sharedAddresses = 0;
+
 export function addressOf(row: number, col: number): CellAddress {
-  return `${columnLetters(col)}${row + 1}` as CellAddress;
+  const known = addressCache[col]?.[row];
+  if (known !== undefined) return known;
+  const address = `${columnLetters(col)}${row + 1}` as CellAddress;
+  if (sharedAddresses < MAX_SHARED_ADDRESSES && col < MAX_COLS && row < MAX_ROWS) {
+    (addressCache[col] ??= [])[row] = address;
+    sharedAddresses++;
+  }
+  return address;
 }
 
-const ADDRESS = /^\$?([A-Za-z]{1,3})\$?(\d{1,7})$/;
+const DOLLAR = 36;
 
-/** Reads "B7" (or "$b$7") into a point inside the sheet, or null. */
+/** Reads "B7" (or "$b$7": one to three letters, one to seven digits) into a point inside the sheet, or null. */
 export function parseAddress(text: string): CellPoint | null {
-  const m = ADDRESS.exec(text);
-  if (!m) return null;
-  const col = columnIndex(m[1]!);
-  const row = Number(m[2]) - 1;
+  // Read by hand: every cell read of a whole sheet comes through here.
+  let i = text.charCodeAt(0) === DOLLAR ? 1 : 0;
+  let col = 0;
+  const lettersFrom = i;
+  for (; i < text.length; i++) {
+    const c = text.charCodeAt(i) | 0x20;
+    if (c < 97 || c > 122) break;
+    col = col * 26 + (c - 96);
+  }
+  const letters = i - lettersFrom;
+  if (letters < 1 || letters > 3) return null;
+  if (text.charCodeAt(i) === DOLLAR) i++;
+  let row = 0;
+  const digitsFrom = i;
+  for (; i < text.length; i++) {
+    const d = text.charCodeAt(i) - 48;
+    if (d < 0 || d > 9) return null;
+    row = row * 10 + d;
+  }
+  const digits = i - digitsFrom;
+  if (digits < 1 || digits > 7) return null;
+  col -= 1;
+  row -= 1;
   if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return null;
   return { row, col };
 }

@@ -6,18 +6,39 @@ export type CellClass =
   | { readonly kind: "blank" }
   | { readonly kind: "uncertain"; readonly value: UncertainValue }
   | { readonly kind: "literal"; readonly value: Scalar }
-  | { readonly kind: "formula"; readonly body: string };
+  | FormulaClass;
+
+export interface FormulaClass {
+  readonly kind: "formula";
+  readonly body: string;
+  /** What an engine learnt of the body, kept here by the engine so that a read needs no lookup. */
+  learnt?: unknown;
+}
 
 const BLANK: CellClass = { kind: "blank" };
 
+/**
+ * Classes of the texts that open a formula, each kept as one object: a formula cell is classified
+ * on every read, and the same body string lets the caches by body find it without hashing it again.
+ */
+const formulaClasses = new Map<string, CellClass>();
+const FORMULA_CLASSES_KEPT = 200_000;
+
 export function classifyCell(text: string | null | undefined): CellClass {
   if (text === null || text === undefined || text === "") return BLANK;
-  const u = readUncertain(text);
-  if (u) return { kind: "uncertain", value: u };
   const first = text.charCodeAt(0);
   // "=", "+" and "-" open a formula, so "-5" is computed by the unary minus.
-  if (first !== 61 && first !== 43 && first !== 45) return { kind: "literal", value: literalValue(text) };
-  return { kind: "formula", body: first === 61 ? text.slice(1) : text };
+  if (first !== 61 && first !== 43 && first !== 45) {
+    const u = readUncertain(text);
+    return u ? { kind: "uncertain", value: u } : { kind: "literal", value: literalValue(text) };
+  }
+  const known = formulaClasses.get(text);
+  if (known) return known;
+  const u = readUncertain(text);
+  const cls: CellClass = u ? { kind: "uncertain", value: u } : { kind: "formula", body: first === 61 ? text.slice(1) : text, learnt: undefined };
+  if (formulaClasses.size >= FORMULA_CLASSES_KEPT) formulaClasses.clear();
+  formulaClasses.set(text, cls);
+  return cls;
 }
 
 function literalValue(text: string): Scalar {

@@ -2,6 +2,7 @@
 // ranges, and the memo of computed values that survives between edits. Everything that names a
 // sheet internally uses its id, because two sheets may share a name up to letter case.
 import type { CellAddress, SheetId } from "./address";
+import { CellMap } from "./cell-map";
 import type { FormulaCellIndex } from "./formula-cells";
 import type { NameResolver } from "./parser";
 import { MemoValues } from "./readers";
@@ -26,7 +27,7 @@ export interface SheetView {
 }
 
 /**
- * Computed values by cell key ("{sheet id}!{address}") and the spill plans of each sheet, with
+ * Computed values by sheet then address and the spill plans of each sheet, with
  * what speeds up their upkeep: where the formula cells are and which cells are known to lie on
  * no reference loop.
  */
@@ -35,24 +36,27 @@ export class Memo {
   readonly plans = new Map<SheetId, SpillPlan>();
   readonly formulaCells = new Map<SheetId, FormulaCellIndex>();
   /** Formula cells whose references, followed through cells not yet computed, lead back to none of them. */
-  readonly loopFree = new Set<string>();
+  readonly loopFree = new CellMap<true>();
+  /**
+   * The used part of each sheet where whole columns and rows were cut: an edit anywhere that
+   * moves it changes what they read, so the values must go.
+   */
+  readonly cutAt = new Map<SheetId, SheetExtent>();
 
+  /** Forgets everything, as after texts changed without being told which. */
   clear(): void {
+    this.dropValues();
+    this.values.readers.clear();
+    this.formulaCells.clear();
+  }
+
+  /** Forgets the computed values but keeps what was learnt from texts that did not change. */
+  dropValues(): void {
     this.values.clear();
     this.plans.clear();
-    this.formulaCells.clear();
     this.loopFree.clear();
+    this.cutAt.clear();
   }
-}
-
-export function cellKey(sheet: SheetId, address: CellAddress): string {
-  return `${sheet}!${address}`;
-}
-
-/** Splits a cell key at its last "!" (ids never hold one, but names of other sheets might). */
-export function splitCellKey(key: string): { sheet: SheetId; address: CellAddress } {
-  const i = key.lastIndexOf("!");
-  return { sheet: key.slice(0, i) as SheetId, address: key.slice(i + 1) as CellAddress };
 }
 
 export interface EvaluationContext {

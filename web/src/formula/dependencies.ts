@@ -64,7 +64,8 @@ export function zonesOf(root: Node, known: (name: string) => boolean, valuesOnly
         return visit(node.expr, node.sheetId ?? scope);
     }
   };
-  return visit(root, null) ? out : "all";
+  // A copy of the exact size: the lists are kept for every formula text.
+  return visit(root, null) ? out.slice() : "all";
 }
 
 function zone(sheetName: string | null, scope: SheetId | null, r1: number, c1: number, r2: number, c2: number): Zone {

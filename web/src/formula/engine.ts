@@ -3,15 +3,15 @@
 import { type CellAddress, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
-import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
+import { type FormulaClass, classifyCell } from "./classify";
+import type { EvaluationContext, Memo, SheetView } from "./context";
 import { type ResolvedZone, type Zones, resolveZones, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
-import { type EngineServices, Run } from "./evaluator";
+import { type EngineServices, type KnownFormula, Run } from "./evaluator";
 import { libraryFunctions } from "./functions/registry";
 import type { CallContext, FunctionDefinition, RegisteredFunction } from "./functions/types";
 import { type CellChange, invalidateMemo } from "./invalidation";
-import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE, ZONE_CACHE_SIZE } from "./limits";
+import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
@@ -49,12 +49,27 @@ function putBounded<V>(map: Map<string, V>, limit: number, key: string, value: V
 
 
 
+/** What an engine learnt of a formula text. */
+interface Learnt extends KnownFormula {
+  readonly generation: number;
+  /** The zones it reads, and those whose values it reads, found on first need. */
+  zones: Zones | undefined;
+  valueZones: Zones | undefined;
+}
+
+/** Names of the functions whose arguments can be references whose values are not read. */
+const READS_REFERENCES_ONLY = /ROW|COLUMN|ISFORMULA|ISBLANK/i;
+
+let generations = 0;
+
 export class FormulaEngine implements EngineServices {
   private readonly registry = new Map<string, RegisteredFunction>();
   private readonly entries: readonly CatalogueEntry[];
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
-  private readonly zoneCache = new Map<string, Zones>();
+  /** Tells engines apart and changes when a function is registered, so what was learnt of texts elsewhere or before is not used. */
+  private generation = ++generations;
+  private lastParsed: { readonly body: string | null; readonly parsed: ParsedFormula | null } = { body: null, parsed: null };
 
   constructor() {
     this.entries = catalogue();
@@ -80,8 +95,9 @@ export class FormulaEngine implements EngineServices {
     const name = definition.name.toUpperCase();
     this.registry.set(name, { name, definition, spilling: definition.spilling ?? false, core: false, minArgs: 0, maxArgs: Infinity });
     this.parseCache.clear();
+    this.generation = ++generations;
+    this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
-    this.zoneCache.clear();
   }
 
 
@@ -135,11 +151,37 @@ export class FormulaEngine implements EngineServices {
   // ---- caches by text ------------------------------------------------------------------------
 
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula {
-    const hit = this.parseCache.get(body);
-    if (hit) return hit;
-    const parsed = parseFormula(body, ctx.namedRangeResolver ?? null);
-    if (!parsed.usesNames) putBounded(this.parseCache, PARSE_CACHE_SIZE, body, parsed);
+    // A formula is asked for several times in a row (its loops, then its value): the last answer is at hand.
+    if (body === this.lastParsed.body) return this.lastParsed.parsed!;
+    let parsed = this.parseCache.get(body);
+    if (!parsed) {
+      parsed = parseFormula(body, ctx.namedRangeResolver ?? null);
+      if (parsed.usesNames) return parsed;
+      putBounded(this.parseCache, PARSE_CACHE_SIZE, body, parsed);
+    }
+    this.lastParsed = { body, parsed };
     return parsed;
+  }
+
+  /** The tree and spilling of a formula cell's text, kept on its class while the registry stands. */
+  formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula {
+    return this.learntOf(cls, ctx);
+  }
+
+  private learntOf(cls: FormulaClass, ctx: EvaluationContext): Learnt {
+    const kept = cls.learnt as Learnt | undefined;
+    if (kept !== undefined && kept.generation === this.generation) return kept;
+    let parsed: ParsedFormula | null = null;
+    try {
+      parsed = this.parseBody(cls.body, ctx);
+    } catch {
+      // The failure becomes the cell's value when the formula is computed.
+    }
+    const spills = parsed !== null && this.nodeMaySpill(parsed.root);
+    const learnt: Learnt = { generation: this.generation, parsed, spills, zones: undefined, valueZones: undefined };
+    // A text naming ranges reads differently in each workbook.
+    if (parsed !== null && !parsed.usesNames) cls.learnt = learnt;
+    return learnt;
   }
 
   maySpill(body: string, ctx: EvaluationContext): boolean {
@@ -180,32 +222,29 @@ export class FormulaEngine implements EngineServices {
    * The zones a formula reads; "all" when unknowable, including when it cannot be read. With
    * `valuesOnly`, only the zones whose values it reads (what a reference loop can run through).
    */
-  zones(body: string, ctx: EvaluationContext, valuesOnly = false): Zones {
-    // The zones of values read are asked once per formula and memo: reading the cached tree
-    // again is cheap, and keeping them would cost memory for every formula of the workbook.
-    const hit = valuesOnly ? undefined : this.zoneCache.get(body);
-    if (hit !== undefined) return hit;
-    let parsed: ParsedFormula;
-    try {
-      parsed = this.parseBody(body, ctx);
-    } catch {
-      return "all";
-    }
-    const z = zonesOf(parsed.root, (name) => this.registry.has(name), valuesOnly);
-    if (!valuesOnly && !parsed.usesNames) putBounded(this.zoneCache, ZONE_CACHE_SIZE, body, z);
-    return z;
+  private zones(cls: FormulaClass, ctx: EvaluationContext, valuesOnly: boolean): Zones {
+    const learnt = this.learntOf(cls, ctx);
+    if (learnt.parsed === null) return "all";
+    const root = learnt.parsed.root;
+    learnt.zones ??= zonesOf(root, this.known, false);
+    if (!valuesOnly) return learnt.zones;
+    // Only these functions read a reference without its values; without them both lists agree.
+    learnt.valueZones ??= READS_REFERENCES_ONLY.test(cls.body) ? zonesOf(root, this.known, true) : learnt.zones;
+    return learnt.valueZones;
   }
 
-  private resolvedZones(body: string, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
-    const z = this.zones(body, ctx, valuesOnly);
+  private readonly known = (name: string): boolean => this.registry.has(name);
+
+  private resolvedZones(cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
+    const z = this.zones(cls, ctx, valuesOnly);
     if (z === "all") return "all";
     const byName = ctx.sheetResolver ? (name: string) => ctx.sheetResolver!(name)?.id ?? null : null;
     return resolveZones(z, sheet.id, byName);
   }
 
-  readonly formulaZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, false);
+  readonly formulaZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, false);
 
-  readonly valueZones: FormulaZones = (body, sheet, ctx) => this.resolvedZones(body, sheet, ctx, true);
+  readonly valueZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, true);
 
   // ---- parse ---------------------------------------------------------------------------------
 
@@ -241,20 +280,31 @@ export class FormulaEngine implements EngineServices {
       const parsed = this.parseBody(cls.body, ctx);
       return run.evaluateNode(parsed.root, { sheet: ctx.sheet, row: at?.row ?? -1, col: at?.col ?? -1 });
     };
-    return this.topLevel(run, attempt, () => this.rootsOf(cls.body, ctx.sheet, ctx));
+    return this.topLevel(run, attempt, () => this.rootsOf(cls, ctx.sheet, ctx));
   }
 
   /** The value of a cell of the current sheet, through the memo. */
   evaluateCell(address: CellAddress, ctx: EvaluationContext): Value {
-    const known = ctx.memo.values.get(cellKey(ctx.sheet.id, address));
-    if (known !== undefined) return known;
+    return this.cellThrough(address, ctx, null);
+  }
+
+  /** Calls `f` with the value of each cell of the current sheet, as `evaluateCell` gives it. */
+  evaluateCells(addresses: Iterable<CellAddress>, ctx: EvaluationContext, f: (address: CellAddress, value: Value) => void): void {
+    // One run serves every cell: each top-level evaluation starts it afresh.
+    const run = new Run(this, ctx);
+    for (const address of addresses) f(address, this.cellThrough(address, ctx, run));
+  }
+
+  private cellThrough(address: CellAddress, ctx: EvaluationContext, shared: Run | null): Value {
     const p = parseAddress(address);
     if (!p) return errorValue("#REF!", `Invalid cell ref "${address}"`);
-    const run = new Run(this, ctx);
+    const known = ctx.memo.values.get(ctx.sheet.id, p.row, p.col);
+    if (known !== undefined) return known;
+    const run = shared ?? new Run(this, ctx);
     const attempt = (): Value => run.cellValue(ctx.sheet, p.row, p.col);
     const value = this.topLevel(run, attempt, () => [{ sheet: ctx.sheet, row: p.row, col: p.col }]);
-    const key = cellKey(ctx.sheet.id, addressOf(p.row, p.col));
-    if (!ctx.memo.values.has(key) && ctx.sheet.cellText(addressOf(p.row, p.col))) ctx.memo.values.set(key, value);
+    const at = addressOf(p.row, p.col);
+    if (!ctx.memo.values.has(ctx.sheet.id, p.row, p.col) && ctx.sheet.cellText(at)) ctx.memo.values.set(ctx.sheet.id, p.row, p.col, value);
     return value;
   }
 
@@ -265,6 +315,7 @@ export class FormulaEngine implements EngineServices {
     } catch (e) {
       if (!isPassing(e)) return toErrorValue(e);
     }
+    run.evaluateBottomUp();
     walkDependencies(run, roots(), this.formulaZones);
     run.reset();
     try {
@@ -274,8 +325,8 @@ export class FormulaEngine implements EngineServices {
     }
   }
 
-  private rootsOf(body: string, sheet: SheetView, ctx: EvaluationContext): WalkRoot[] {
-    const zones = this.formulaZones(body, sheet, ctx);
+  private rootsOf(cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext): WalkRoot[] {
+    const zones = this.formulaZones(cls, sheet, ctx);
     if (zones === null || zones === "all") return [];
     const out: WalkRoot[] = [];
     for (const z of zones) {
@@ -290,8 +341,9 @@ export class FormulaEngine implements EngineServices {
   /**
    * Removes from the memo the changed cells and every formula that reads them, directly or
    * through others. Answers false when the memo must be dropped instead: a spill is planned, a
-   * formula that may spill is touched (a new block can cover cells already read as empty), a
-   * sheet cannot be resolved, or the work exceeds its bounds.
+   * formula that may spill is touched (a new block can cover cells already read as empty), the
+   * used part of a sheet where whole columns or rows were cut has moved, a
+   * sheet cannot be resolved, or the work exceeds its bounds; it is then dropped here.
    */
   invalidate(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext): boolean {
     return invalidateMemo(memo, changes, ctx, this);

@@ -190,6 +190,41 @@ describe("invalidation after an edit", () => {
     expect(wb.value("s1", "A5002")).toBe(5003);
   });
 
+  test("a kept table takes in its changed cells; an error there fails its readers as a whole read would", () => {
+    const cells: Record<string, string> = { C1: "=SUM(A1:B100)", C2: "=VLOOKUP(30;A1:B100;2;FALSE)" };
+    for (let r = 1; r <= 100; r++) Object.assign(cells, { [`A${r}`]: String(r), [`B${r}`]: String(r * 10) });
+    const wb = makeWorkbook({ S: cells });
+    const read = () => [wb.value("s1", "C1"), wb.value("s1", "C2")];
+    expect(read()).toEqual([55_550, 300]);
+    const steps: [string, string, readonly unknown[]][] = [
+      ["B30", "7", [55_550 - 300 + 7, 7]],
+      ["A30", "=B30*0", [55_550 - 300 + 7 - 30, "#N/A"]],
+      ["A10", "=1/0", ["#DIV/0!", "#DIV/0!"]],
+      ["A10", "10", [55_550 - 300 + 7 - 30, "#N/A"]],
+    ];
+    for (const [address, text, expected] of steps) {
+      expect(wb.editCells("s1", [[address, text]])).toBe(true);
+      const got = read().map((v) => (typeof v === "object" && v !== null && "code" in v ? v.code : v));
+      expect(got, `${address} := ${text}`).toEqual(expected);
+    }
+  });
+
+  test("whole columns end at the used part of the sheet as edits grow and shrink it", () => {
+    const wb = makeWorkbook({ S: { A5: "1", B1: "=COUNTBLANK(A:A)" } });
+    expect(wb.value("s1", "B1")).toBe(4);
+    const steps: [string, string | null, number][] = [
+      ["A5", null, 1],
+      ["A9", "x", 8],
+      ["C12", "x", 11],
+      ["C12", "", 8],
+      ["B30", "=A1", 29],
+    ];
+    for (const [address, text, blanks] of steps) {
+      wb.editCells("s1", [[address, text]]);
+      expect(wb.value("s1", "B1"), `${address} := ${text}`).toBe(blanks);
+    }
+  });
+
   test("a cell of another sheet invalidates the formulas reading it", () => {
     const wb = makeWorkbook({ A: { A1: "=B!A1*2" }, B: { A1: "4" } });
     expect(wb.value("s1", "A1")).toBe(8);

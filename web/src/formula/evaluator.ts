@@ -1,23 +1,31 @@
 // One top-level evaluation: walks syntax trees, reads cells through the memo, plans spills and
 // counts the depth and step budgets. A Run lives for one call of the engine.
-import { type CellAddress, addressOf, parseAddress } from "./address";
+import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
-import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
-import { FormulaFault, fail, failPassing, isStackOverflow, raise } from "./errors";
+import { type FormulaClass, classifyCell } from "./classify";
+import { SparseCellMap } from "./cell-map";
+import type { EvaluationContext, Memo, SheetView } from "./context";
+import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue } from "./errors";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
 import { settleLoops } from "./loops";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
-import type { FormulaZones } from "./walk";
+import type { FormulaZones, WalkRoot } from "./walk";
+
+/** A formula text's tree (null when it cannot be read: reading it again gives the failure) and whether it may spill. */
+export interface KnownFormula {
+  readonly parsed: ParsedFormula | null;
+  readonly spills: boolean;
+}
 
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
   readonly valueZones: FormulaZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
+  formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula;
   lookup(name: string): RegisteredFunction | undefined;
   call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
 }
@@ -37,12 +45,16 @@ interface ReadRecorder {
 export class Run {
   steps = 0;
   depth = 0;
-  /** Cell keys being evaluated, each with its depth on the stack of cells. */
-  readonly inProgress = new Map<string, number>();
-  private readonly stack: string[] = [];
+  /** Cells being evaluated, each with its depth on the stack of cells. */
+  readonly inProgress = new SparseCellMap<number>();
+  private readonly stackSheets: SheetId[] = [];
+  private readonly stackRows: number[] = [];
+  private readonly stackCols: number[] = [];
   /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
-  private readonly looped = new Set<string>();
+  private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
+  /** Cells the loop search found too deep to reach from the top, each after the cells it reads. */
+  private bottomUp: WalkRoot[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
   private readonly engine: EngineServices;
@@ -58,30 +70,52 @@ export class Run {
     this.steps = 0;
     this.depth = 0;
     this.inProgress.clear();
-    this.stack.length = 0;
+    this.stackSheets.length = 0;
+    this.stackRows.length = 0;
+    this.stackCols.length = 0;
     this.looped.clear();
     this.recorders.length = 0;
+    this.bottomUp = [];
+  }
+
+  /**
+   * Computes, each on its own, the cells the loop search found too deep, dependencies first: what
+   * the dependency walk would do, in the order the search already found.
+   */
+  evaluateBottomUp(): void {
+    const cells = this.bottomUp;
+    this.bottomUp = [];
+    for (const c of cells) {
+      if (this.memo.values.has(c.sheet.id, c.row, c.col)) continue;
+      this.reset();
+      try {
+        this.cellValue(c.sheet, c.row, c.col);
+      } catch (e) {
+        this.memo.values.set(c.sheet.id, c.row, c.col, toErrorValue(e));
+      }
+    }
   }
 
   // ---- cells ---------------------------------------------------------------------------------
 
   cellValue(sheet: SheetView, row: number, col: number): Value {
     const address = addressOf(row, col);
-    const key = cellKey(sheet.id, address);
-    if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === sheet.id) r.cells.add(address);
-    const hit = this.memo.values.get(key);
+    const id = sheet.id;
+    if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
+    const values = this.memo.values;
+    const hit = values.get(id, row, col);
     if (hit !== undefined) return hit;
-    const loopStart = this.inProgress.get(key);
+    const loopStart = this.inProgress.get(id, row, col);
     if (loopStart !== undefined) {
       // Every cell from this one up to the reader is on the loop, whatever catches the error on
       // the way: their values must not depend on which cell of the loop was read first.
-      for (let i = loopStart; i < this.stack.length; i++) this.looped.add(this.stack[i]!);
+      for (let i = loopStart; i < this.stackSheets.length; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
       fail("#REF!", `Circular reference at ${address}`);
     }
     const text = sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
     // Building the plan may have computed this very cell.
-    const planned = this.memo.values.get(key);
+    const planned = values.get(id, row, col);
     if (planned !== undefined) return planned;
     if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
     const cls = classifyCell(text);
@@ -90,51 +124,65 @@ export class Run {
         return null;
       case "literal":
       case "uncertain":
-        this.memo.values.setLiteral(key, cls.value);
+        values.setLiteral(id, row, col, cls.value);
         return cls.value;
       case "formula":
         break;
     }
-    if (plan && text.startsWith("=") && this.engine.maySpill(cls.body, this.ctxFor(sheet))) {
+    const known = this.engine.formulaOf(cls, this.ctxFor(sheet));
+    if (plan && text.startsWith("=") && known.spills) {
       if (!plan.evaluated.has(address) && !plan.complete) {
-        this.evaluateAnchor(sheet, plan, row, col, cls.body);
-        const planned = this.memo.values.get(key);
+        this.evaluateAnchor(sheet, plan, row, col, cls);
+        const planned = values.get(id, row, col);
         if (planned !== undefined) return planned;
       }
     }
-    const value = this.computeFormula(sheet, row, col, key, cls.body);
-    this.memo.values.set(key, value);
+    const value = this.computeFormula(sheet, row, col, cls, known.parsed);
+    values.set(id, row, col, value);
     // A computed cell is settled by its value; the loop-free mark is no longer needed.
-    this.memo.loopFree.delete(key);
+    this.memo.loopFree.delete(id, row, col);
     return value;
   }
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
-  private computeFormula(sheet: SheetView, row: number, col: number, key: string, body: string): Value {
-    if (!this.memo.loopFree.has(key)) {
-      settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones);
-      const onLoop = this.memo.values.get(key);
+  private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
+    const id = sheet.id;
+    if (!this.memo.loopFree.has(id, row, col)) {
+      const finished: WalkRoot[] = [];
+      const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones, cls, finished);
+      const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
+      // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
+      // walk, which the failure starts. Not while an anchor's reads are recorded: there a
+      // failure would become the anchor's value.
+      if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) {
+        this.bottomUp = finished;
+        failPassing("Evaluation depth limit exceeded (max 1024)");
+      }
     }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
-    this.inProgress.set(key, this.stack.length);
-    this.stack.push(key);
+    this.inProgress.set(id, row, col, this.stackSheets.length);
+    this.stackSheets.push(id);
+    this.stackRows.push(row);
+    this.stackCols.push(col);
     let value: Value;
     try {
-      const parsed = this.engine.parseBody(body, this.ctxFor(sheet));
-      value = this.evaluateNode(parsed.root, { sheet, row, col });
+      const tree = parsed ?? this.engine.parseBody(cls.body, this.ctxFor(sheet));
+      value = this.evaluateNode(tree.root, { sheet, row, col });
     } catch (e) {
       if (!(e instanceof FormulaFault) || e.passing) throw e;
       value = e.error;
     } finally {
       this.depth--;
-      this.stack.pop();
-      this.inProgress.delete(key);
+      this.stackSheets.pop();
+      this.stackRows.pop();
+      this.stackCols.pop();
+      this.inProgress.delete(id, row, col);
     }
-    if (this.looped.delete(key)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
+    if (this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
     return value;
   }
 
@@ -149,11 +197,12 @@ export class Run {
     if (cov) return cov.block.values[cov.index] ?? null;
     if (plan.building) {
       const anchor = plan.assumed.get(address);
-      if (anchor !== undefined && !plan.evaluated.has(anchor) && !this.inProgress.has(cellKey(sheet.id, anchor))) {
-        const p = parseAddress(anchor)!;
+      const p = anchor === undefined ? null : parseAddress(anchor)!;
+      if (anchor !== undefined && p && !plan.evaluated.has(anchor) && !this.inProgress.has(sheet.id, p.row, p.col)) {
         const text = sheet.cellText(anchor);
-        if (text !== null && text.startsWith("=")) {
-          this.evaluateAnchor(sheet, plan, p.row, p.col, text.slice(1));
+        const cls = classifyCell(text);
+        if (text !== null && text.startsWith("=") && cls.kind === "formula") {
+          this.evaluateAnchor(sheet, plan, p.row, p.col, cls);
           const now = plan.covered.get(address);
           if (now) return now.block.values[now.index] ?? null;
         }
@@ -181,11 +230,10 @@ export class Run {
         plan.building = true;
         for (const [address, text] of sheet.listCells!()) {
           if (!text.startsWith("=") || plan.evaluated.has(address)) continue;
-          if (this.memo.values.has(cellKey(sheet.id, address))) continue;
-          const body = text.slice(1);
-          if (!this.engine.maySpill(body, ctx)) continue;
+          const cls = classifyCell(text);
+          if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) continue;
           const p = parseAddress(address);
-          if (p) this.evaluateAnchor(sheet, plan, p.row, p.col, body);
+          if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, cls);
         }
         plan.building = false;
         if (!plan.stale || pass >= MAX_SPILL_PASSES) break;
@@ -199,9 +247,8 @@ export class Run {
     }
   }
 
-  private evaluateAnchor(sheet: SheetView, plan: SpillPlan, row: number, col: number, body: string): void {
+  private evaluateAnchor(sheet: SheetView, plan: SpillPlan, row: number, col: number, cls: FormulaClass): void {
     const address = addressOf(row, col);
-    const key = cellKey(sheet.id, address);
     plan.evaluated.add(address);
     const recorder: ReadRecorder = { sheet, cells: new Set(), rects: [] };
     const savedSteps = this.steps;
@@ -209,7 +256,7 @@ export class Run {
     this.recorders.push(recorder);
     let value: Value;
     try {
-      value = this.computeFormula(sheet, row, col, key, body);
+      value = this.computeFormula(sheet, row, col, cls);
     } catch (e) {
       if (e instanceof FormulaFault) value = e.error;
       else if (isStackOverflow(e)) value = errorValue("#VALUE!", "Evaluation depth limit exceeded (max 1024)");
@@ -218,7 +265,7 @@ export class Run {
       this.recorders.splice(this.recorders.indexOf(recorder), 1);
       this.steps = savedSteps;
     }
-    this.memo.values.set(key, this.placeBlock(sheet, plan, row, col, value, recorder));
+    this.memo.values.set(sheet.id, row, col, this.placeBlock(sheet, plan, row, col, value, recorder));
   }
 
   /** Records the anchor's block when it fits, and answers the anchor cell's own value. */
@@ -289,6 +336,7 @@ export class Run {
     if (bottom === WHOLE_COLUMN_END || right === WHOLE_ROW_END) {
       if (!sheet.extent) fail("#REF!", "Whole-column and whole-row references are not available in this context");
       const ext = sheet.extent();
+      this.memo.cutAt.set(sheet.id, ext);
       if (bottom === WHOLE_COLUMN_END) bottom = Math.max(top, ext.rows - 1);
       if (right === WHOLE_ROW_END) right = Math.max(left, ext.cols - 1);
     }
@@ -303,12 +351,20 @@ export class Run {
     for (const r of this.recorders)
       if (r.sheet.id === ref.sheet.id) r.rects.push({ r1: ref.row, c1: ref.col, r2: ref.row + ref.rows - 1, c2: ref.col + ref.cols - 1 });
     const key = { sheet: ref.sheet.id, row: ref.row, col: ref.col, rows: ref.rows, cols: ref.cols };
-    const kept = this.canKeepRange(ref.sheet) ? this.memo.values.ranges.get(key) : undefined;
+    const ranges = this.memo.values.ranges;
+    const kept = this.canKeepRange(ref.sheet) ? ranges.get(key) : undefined;
     if (kept) {
       // The same steps as reading the cells again, so the budget ends where it always did.
       this.steps += count;
       if (this.steps > MAX_STEPS) failPassing(`Operation budget exceeded (${MAX_STEPS})`);
-      return kept;
+      if (kept.changed.length === 0) return kept.value;
+      const patched = this.patchRange(ref, kept.value, kept.changed);
+      if (patched) {
+        ranges.refresh(key, patched);
+        return patched;
+      }
+      this.steps -= count;
+      ranges.forget(key);
     }
     const value = this.readRange(ref, count);
     if (this.canKeepRange(ref.sheet)) this.memo.values.ranges.put(key, value);
@@ -323,6 +379,23 @@ export class Run {
     if (this.recorders.length > 0) return false;
     const plan = this.memo.plans.get(sheet.id);
     return plan ? plan.complete && !plan.building : !sheet.listCells;
+  }
+
+  /**
+   * Kept values with the changed cells read again; null when a whole read must decide instead: an
+   * error (the first in reading order is raised) or an array (its elements are laid out in a list).
+   */
+  private patchRange(ref: ResolvedRef, kept: ArrayValue, changed: readonly number[]): ArrayValue | null {
+    if (kept.rows !== ref.rows || kept.cols !== ref.cols) return null;
+    const values = kept.values.slice();
+    for (let i = 0; i < changed.length; i += 2) {
+      const row = changed[i]!;
+      const col = changed[i + 1]!;
+      const v = this.cellValue(ref.sheet, row, col);
+      if (isError(v) || isArray(v)) return null;
+      values[(row - ref.row) * ref.cols + (col - ref.col)] = v;
+    }
+    return arrayOf(ref.rows, ref.cols, values);
   }
 
   private readRange(ref: ResolvedRef, count: number): ArrayValue {
@@ -384,6 +457,8 @@ export class Run {
         const a = this.evaluateNode(node.left, frame);
         const b = this.evaluateNode(node.right, frame);
         const op = node.op;
+        // Two scalars, by far the most frequent case, need no function to lift.
+        if (!isArray(a) && !isArray(b)) return scalarBinary(op, a, b);
         return liftBinary(a, b, (x, y) => scalarBinary(op, x, y));
       }
       case "call":

@@ -2,7 +2,7 @@
 // formula whose zones hold one of them leave the memo; the rest is kept.
 import { type CellAddress, type SheetId, parseAddress } from "./address";
 import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, cellKey } from "./context";
+import type { EvaluationContext, Memo } from "./context";
 import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
 import { sheetView } from "./sheet-cells";
 import type { DependencyReader } from "./readers";
@@ -17,40 +17,74 @@ export interface CellChange {
 /**
  * Removes from the memo the changed cells and every formula that reads them, directly or
  * through others. Answers false when the memo must be dropped instead: a spill is planned, a
- * formula that may spill is touched (a new block can cover cells already read as empty), a
- * sheet cannot be resolved, or the work exceeds its bounds.
+ * formula that may spill is touched (a new block can cover cells already read as empty), the
+ * used part of a sheet where whole columns or rows were cut has moved, a
+ * sheet cannot be resolved, or the work exceeds its bounds; it is then dropped here, keeping
+ * what was learnt from the texts that did not change when the changed cells could be found.
  */
 export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext, deps: DependencyReader): boolean {
+  const queue = forgetChangedTexts(memo, changes, ctx);
+  if (!queue) {
+    memo.clear();
+    return false;
+  }
+  if (dropDependants(memo, changes, queue, ctx, deps)) return true;
+  memo.dropValues();
+  return false;
+}
+
+type Place = { sheet: SheetId; row: number; col: number };
+
+/** What the memo learnt from the old texts of the changed cells goes; null when a cell cannot be found. */
+function forgetChangedTexts(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext): Place[] | null {
+  const places: Place[] = [];
+  for (const ch of changes) {
+    const view = sheetView(ch.sheet, ctx);
+    const p = parseAddress(ch.address);
+    if (!view || !p) return null;
+    memo.values.readers.remove(ch.sheet, p.row, p.col);
+    memo.formulaCells.get(ch.sheet)?.update(p.row, p.col, view.cellText(ch.address));
+    places.push({ sheet: ch.sheet, row: p.row, col: p.col });
+  }
+  return places;
+}
+
+function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place[], ctx: EvaluationContext, deps: DependencyReader): boolean {
   for (const plan of memo.plans.values()) if (plan.hasSpills()) return false;
+  for (const [sheet, cut] of memo.cutAt) {
+    const now = sheetView(sheet, ctx)?.extent?.();
+    if (!now || now.rows !== cut.rows || now.cols !== cut.cols) return false;
+  }
   // An edit can close a loop through cells that were never computed.
   memo.loopFree.clear();
   const spills = (text: string | null | undefined): boolean => {
     const cls = classifyCell(text);
     return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
   };
-  const queue: { sheet: SheetId; row: number; col: number }[] = [];
-  for (const ch of changes) {
-    const view = sheetView(ch.sheet, ctx);
-    const p = parseAddress(ch.address);
-    if (!view || !p) return false;
-    if (spills(ch.previousText) || spills(view.cellText(ch.address))) return false;
-    memo.values.delete(cellKey(ch.sheet, ch.address));
-    memo.formulaCells.get(ch.sheet)?.update(p.row, p.col, view.cellText(ch.address));
-    queue.push({ sheet: ch.sheet, row: p.row, col: p.col });
+  for (const ch of changes) if (spills(ch.previousText) || spills(sheetView(ch.sheet, ctx)!.cellText(ch.address))) return false;
+  for (const cell of queue) {
+    // A cell without a value yet (a new one) is noted too, so that a whole read computes it first.
+    if (!memo.values.delete(cell.sheet, cell.row, cell.col)) memo.values.noteStale(cell.sheet, cell.row, cell.col);
   }
-  const readers = memo.values.readers;
-  memo.values.catchUp(ctx, deps);
+  const values = memo.values;
+  const readers = values.readers;
+  values.catchUp(ctx, deps);
   if (readers.blind) return false;
   let remaining = readers.size;
   for (let qi = 0; qi < queue.length; qi++) {
     if (qi + 1 > MAX_INVALIDATED) return false;
     if (remaining * (queue.length - qi) > MAX_INVALIDATION_WORK) return false;
     const cell = queue[qi]!;
-    memo.values.ranges.dropContaining(cell.sheet, cell.row, cell.col);
-    for (const d of readers.readersOf(cell.sheet, cell.row, cell.col)) {
+    values.ranges.changeInside(cell.sheet, cell.row, cell.col);
+    // Readers stay filed while their texts stand; only those holding a value are queued.
+    // Each of them would be queued, and the queue past its bound drops the memo anyway.
+    const room = MAX_INVALIDATED - queue.length;
+    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col, (d) => values.has(d.sheet, d.row, d.col), room);
+    if (dependants.length > room) return false;
+    for (const d of dependants) {
       if (d.spills) return false;
       remaining--;
-      memo.values.delete(d.key);
+      values.delete(d.sheet, d.row, d.col);
       queue.push({ sheet: d.sheet, row: d.row, col: d.col });
     }
   }

@@ -14,7 +14,6 @@ export const MAX_WALK_STEPS = 5_000_000;
 export const MAX_SPILL_PASSES = 4;
 export const PARSE_CACHE_SIZE = 20_000;
 export const SPILL_CACHE_SIZE = 400_000;
-export const ZONE_CACHE_SIZE = 100_000;
 export const MAX_INVALIDATED = 5_000;
 export const MAX_INVALIDATION_WORK = 50_000_000;
 export const AUTOCOMPLETE_LIMIT = 12;

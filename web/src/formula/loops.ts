@@ -1,87 +1,102 @@
 // Reference loops, found from the formulas' texts before a cell is computed: every formula cell
 // on a loop fails with the loop error, whichever cell is read first and whatever catches errors
 // along the loop (IFERROR would otherwise make the values depend on the reading order).
-import { addressOf } from "./address";
-import { classifyCell } from "./classify";
-import { type EvaluationContext, type Memo, type SheetView, cellKey } from "./context";
+import { type CellAddress, type SheetId, addressOf } from "./address";
+import { SparseCellMap } from "./cell-map";
+import { type CellClass, classifyCell } from "./classify";
+import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetView } from "./sheet-cells";
 import { errorValue } from "./values";
-import type { FormulaZones } from "./walk";
+import type { FormulaZones, WalkRoot } from "./walk";
 
 interface Vertex {
-  readonly key: string;
   readonly sheet: SheetView;
+  readonly address: CellAddress;
   readonly row: number;
   readonly col: number;
-  readonly index: number;
+  index: number;
   low: number;
+  onComponent: boolean;
   selfLoop: boolean;
   /** Successors, listed when the vertex is first entered. */
   next: Vertex[] | null;
   nextAt: number;
 }
 
+function vertex(sheet: SheetView, address: CellAddress, row: number, col: number): Vertex {
+  return { sheet, address, row, col, index: -1, low: -1, onComponent: false, selfLoop: false, next: null, nextAt: 0 };
+}
+
 /**
  * Settles the formula cells reachable from a cell through cells not computed yet: those on a
  * loop get the loop error in the memo, the others are recorded as loop-free. Strongly connected
  * components (Tarjan), with an explicit stack so a long chain does not exhaust the call stack.
+ * Answers how many formulas still to compute the deepest reading path it went down holds, and
+ * adds to `finished` the cells found on no loop, each after the cells it reads.
  */
-export function settleLoops(start: { sheet: SheetView; row: number; col: number }, ctx: EvaluationContext, memo: Memo, valueZones: FormulaZones): void {
-  const settled = (key: string) => memo.loopFree.has(key) || memo.values.has(key);
-  const seen = new Map<string, Vertex>();
-  const component: Vertex[] = [];
-  const onComponent = new Set<string>();
-  const path: Vertex[] = [];
-  let counter = 0;
+export function settleLoops(
+  start: { sheet: SheetView; row: number; col: number },
+  ctx: EvaluationContext,
+  memo: Memo,
+  valueZones: FormulaZones,
+  startClass: CellClass | null = null,
+  finished: WalkRoot[] | null = null,
+): number {
+  const settled = (sheet: SheetId, row: number, col: number) => memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
+  // Most formulas read no formula still to compute: the search is set up only when one does.
+  let seen: SparseCellMap<Vertex> | null = null;
+  const loopError = (v: Vertex) => errorValue("#REF!", `Circular reference at ${v.address}`);
 
-  const enter = (sheet: SheetView, row: number, col: number, key: string): Vertex => {
-    const v: Vertex = { key, sheet, row, col, index: counter, low: counter, selfLoop: false, next: null, nextAt: 0 };
-    counter++;
-    seen.set(key, v);
-    component.push(v);
-    onComponent.add(key);
-    path.push(v);
-    return v;
-  };
-
-  const successors = (v: Vertex): Vertex[] => {
+  const successors = (v: Vertex, known: CellClass | null = null): Vertex[] => {
     const out: Vertex[] = [];
-    const cls = classifyCell(v.sheet.cellText(addressOf(v.row, v.col)));
+    const cls = known ?? classifyCell(v.sheet.cellText(v.address));
     if (cls.kind !== "formula") return out;
-    const zones = valueZones(cls.body, v.sheet, ctx);
+    const zones = valueZones(cls, v.sheet, ctx);
     // Unknowable reads (INDIRECT, spill references…) are watched while computing instead.
     if (zones === null || zones === "all") return out;
     for (const z of zones) {
       const view = sheetView(z.sheet, ctx);
       if (!view) continue;
       formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
-        const key = cellKey(view.id, addressOf(row, col));
-        if (key === v.key) v.selfLoop = true;
-        else if (!settled(key)) out.push(seen.get(key) ?? ({ key, sheet: view, row, col } as Vertex));
+        if (view.id === v.sheet.id && row === v.row && col === v.col) v.selfLoop = true;
+        else if (!settled(view.id, row, col)) out.push(seen?.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col));
       });
     }
     return out;
   };
 
-  const startKey = cellKey(start.sheet.id, addressOf(start.row, start.col));
-  if (settled(startKey)) return;
-  const first = enter(start.sheet, start.row, start.col, startKey);
-  first.next = successors(first);
+  const startAddress = addressOf(start.row, start.col);
+  if (settled(start.sheet.id, start.row, start.col)) return 0;
+  const first = vertex(start.sheet, startAddress, start.row, start.col);
+  first.next = successors(first, startClass);
   // Most formulas read no formula that is still to compute: nothing to search.
+  // Such a formula is computed right after: no need to mark it loop-free.
   if (first.next.length === 0) {
-    if (first.selfLoop) memo.values.set(startKey, errorValue("#REF!", `Circular reference at ${addressOf(start.row, start.col)}`));
-    else memo.loopFree.add(startKey);
-    return;
+    if (first.selfLoop) memo.values.set(first.sheet.id, first.row, first.col, loopError(first));
+    return 1;
   }
+  const component: Vertex[] = [];
+  const path: Vertex[] = [];
+  let counter = 0;
+  let deepest = 0;
+  const enter = (v: Vertex): void => {
+    v.index = v.low = counter++;
+    v.onComponent = true;
+    (seen ??= new SparseCellMap()).set(v.sheet.id, v.row, v.col, v);
+    component.push(v);
+    path.push(v);
+    if (path.length > deepest) deepest = path.length;
+  };
+  enter(first);
   while (path.length > 0) {
     const v = path[path.length - 1]!;
     v.next ??= successors(v);
     if (v.nextAt < v.next.length) {
       const w = v.next[v.nextAt++]!;
-      const known = seen.get(w.key);
-      if (!known) enter(w.sheet, w.row, w.col, w.key);
-      else if (onComponent.has(known.key)) v.low = Math.min(v.low, known.index);
+      const known = seen!.get(w.sheet.id, w.row, w.col);
+      if (!known) enter(w);
+      else if (known.onComponent) v.low = Math.min(v.low, known.index);
       continue;
     }
     path.pop();
@@ -90,11 +105,15 @@ export function settleLoops(start: { sheet: SheetView; row: number; col: number 
     if (v.low !== v.index) continue;
     // v roots a component: everything above it on the component stack belongs to it.
     const members = component.splice(component.lastIndexOf(v));
-    for (const m of members) onComponent.delete(m.key);
+    for (const m of members) m.onComponent = false;
     const loop = members.length > 1 || v.selfLoop;
     for (const m of members) {
-      if (loop) memo.values.set(m.key, errorValue("#REF!", `Circular reference at ${addressOf(m.row, m.col)}`));
-      else memo.loopFree.add(m.key);
+      if (loop) memo.values.set(m.sheet.id, m.row, m.col, loopError(m));
+      else {
+        memo.loopFree.set(m.sheet.id, m.row, m.col, true);
+        finished?.push(m);
+      }
     }
   }
+  return deepest;
 }

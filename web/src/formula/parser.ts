@@ -175,7 +175,8 @@ class Parser {
         }
         if (this.isPunct(")")) {
           this.pos++;
-          return { type: "call", name: t.upper, args };
+          // Trees are kept for every formula text: the list is copied to its exact size.
+          return { type: "call", name: t.upper, args: args.slice() };
         }
         return fail("#VALUE!", `Missing ) in ${t.upper}(...)`);
       }

@@ -1,5 +1,6 @@
-// Values of large ranges kept between reads until a cell inside them changes, so that a table
-// read by thousands of formulas is read once (and a lookup index over it can be kept too).
+// Values of large ranges kept between reads, so that a table read by thousands of formulas is read
+// once (and a lookup index over it can be kept too). A change inside a range is noted, and the
+// next read takes only the changed cells again.
 import type { SheetId } from "./address";
 import type { ArrayValue } from "./values";
 
@@ -18,10 +19,20 @@ export interface RangeKey {
   readonly cols: number;
 }
 
-interface Entry extends RangeKey {
-  readonly id: string;
+/** Kept values and the cells changed since, as row, column pairs. */
+export interface KeptRange {
   readonly value: ArrayValue;
+  readonly changed: readonly number[];
 }
+
+interface Entry extends RangeKey, KeptRange {
+  readonly id: string;
+  value: ArrayValue;
+  changed: number[];
+}
+
+/** Past this share of changed cells, reading the range again costs less than patching it. */
+const MAX_CHANGED_SHARE = 1 / 16;
 
 function idOf(r: RangeKey): string {
   return `${r.sheet}!${r.row}:${r.col}:${r.rows}:${r.cols}`;
@@ -33,9 +44,22 @@ export class RangeCache {
   private readonly byPlace = new Map<string, Set<Entry>>();
   private kept = 0;
 
-  get(r: RangeKey): ArrayValue | undefined {
+  get(r: RangeKey): KeptRange | undefined {
     if (r.rows * r.cols < MIN_CELLS) return undefined;
-    return this.entries.get(idOf(r))?.value;
+    return this.entries.get(idOf(r));
+  }
+
+  /** The values of a range with its changed cells read again. */
+  refresh(r: RangeKey, value: ArrayValue): void {
+    const entry = this.entries.get(idOf(r));
+    if (!entry) return;
+    entry.value = value;
+    entry.changed = [];
+  }
+
+  forget(r: RangeKey): void {
+    const entry = this.entries.get(idOf(r));
+    if (entry) this.drop(entry);
   }
 
   put(r: RangeKey, value: ArrayValue): void {
@@ -43,7 +67,7 @@ export class RangeCache {
     if (cells < MIN_CELLS) return;
     if (this.kept + cells > MAX_KEPT) this.clear();
     if (cells > MAX_KEPT) return;
-    const entry: Entry = { sheet: r.sheet, row: r.row, col: r.col, rows: r.rows, cols: r.cols, id: idOf(r), value };
+    const entry: Entry = { sheet: r.sheet, row: r.row, col: r.col, rows: r.rows, cols: r.cols, id: idOf(r), value, changed: [] };
     if (this.entries.has(entry.id)) return;
     this.entries.set(entry.id, entry);
     this.kept += cells;
@@ -54,13 +78,18 @@ export class RangeCache {
     }
   }
 
-  /** Forgets every range holding the cell. */
-  dropContaining(sheet: SheetId, row: number, col: number): void {
+  /** Notes a change in every range holding the cell; a range changed in many cells is forgotten. */
+  changeInside(sheet: SheetId, row: number, col: number): void {
     if (this.entries.size === 0) return;
-    const hit: Entry[] = [];
+    const tooMany: Entry[] = [];
     for (const set of [this.byPlace.get(`${sheet}!${col}`), this.byPlace.get(`${sheet}!wide`)])
-      if (set) for (const e of set) if (row >= e.row && row < e.row + e.rows && col >= e.col && col < e.col + e.cols) hit.push(e);
-    for (const e of hit) this.drop(e);
+      if (set)
+        for (const e of set) {
+          if (row < e.row || row >= e.row + e.rows || col < e.col || col >= e.col + e.cols) continue;
+          e.changed.push(row, col);
+          if (e.changed.length / 2 > e.rows * e.cols * MAX_CHANGED_SHARE) tooMany.push(e);
+        }
+    for (const e of tooMany) this.drop(e);
   }
 
   clear(): void {

@@ -1,25 +1,24 @@
-// Which memorised formulas read which cells: a reverse index kept beside the memo, so that an
-// edit finds the formulas to recompute without looking at every formula in the memo.
-import { type SheetId, parseAddress } from "./address";
+// Which formulas read which cells: a reverse index kept beside the memo, so that an edit finds the
+// formulas to recompute without looking at every formula in the memo. A formula is filed once
+// computed and stays filed while its text stands, whether its value is dropped or not.
+import { type CellAddress, type SheetId, addressOf } from "./address";
+import { CellMap } from "./cell-map";
 import { classifyCell } from "./classify";
-import { type EvaluationContext, type SheetView, splitCellKey } from "./context";
+import type { EvaluationContext, SheetView } from "./context";
 import { type ResolvedZone, zoneContains } from "./dependencies";
 import { RangeCache } from "./range-cache";
 import { sheetView } from "./sheet-cells";
 import type { Value } from "./values";
 import type { FormulaZones } from "./walk";
 
-/** A memorised formula cell and what it reads. */
+/** A formula cell and what its text reads. */
 export interface Reader {
-  readonly key: string;
   readonly sheet: SheetId;
   readonly row: number;
   readonly col: number;
   /** Null when a sheet it names cannot be found: then no edit can be judged. */
   readonly zones: "all" | readonly ResolvedZone[] | null;
   readonly spills: boolean;
-  /** Rank in the memo's order, so dependants are taken in the order the memo holds them. */
-  readonly seq: number;
 }
 
 export interface DependencyReader {
@@ -27,8 +26,13 @@ export interface DependencyReader {
   maySpill(body: string, ctx: EvaluationContext): boolean;
 }
 
+/** Cells noted stale on one sheet before it is simpler to read the sheet's every cell. */
+const MAX_STALE = 65_536;
+
 /** Rectangles at most this many columns wide are filed under each of their columns. */
 const NARROW = 16;
+
+type Filing = <K>(map: Map<K, Set<Reader>>, key: K, value: Reader) => void;
 
 function addTo<K, V>(map: Map<K, Set<V>>, key: K, value: V): void {
   let set = map.get(key);
@@ -41,43 +45,51 @@ function removeFrom<K, V>(map: Map<K, Set<V>>, key: K, value: V): void {
   if (set && set.delete(value) && set.size === 0) map.delete(key);
 }
 
+/** The map of one sheet inside a map of sheets, made on first need. */
+function ofSheet<K>(maps: Map<SheetId, Map<K, Set<Reader>>>, sheet: SheetId): Map<K, Set<Reader>> {
+  let map = maps.get(sheet);
+  if (!map) maps.set(sheet, (map = new Map()));
+  return map;
+}
+
 export class ReaderIndex {
-  private readonly byKey = new Map<string, Reader>();
+  private readonly filed = new CellMap<Reader>();
   private readonly everything = new Set<Reader>();
-  private readonly byCell = new Map<string, Set<Reader>>();
-  private readonly byColumn = new Map<string, Set<Reader>>();
+  /** Readers of single cells, by sheet then address. */
+  private readonly byCell = new Map<SheetId, Map<CellAddress, Set<Reader>>>();
+  /** Readers of narrow rectangles, by sheet then column. */
+  private readonly byColumn = new Map<SheetId, Map<number, Set<Reader>>>();
   private readonly wide = new Map<SheetId, Set<Reader>>();
   private unresolved = 0;
-  private seq = 0;
 
-  /** Number of memorised formula cells. */
+  /** Number of filed formula cells. */
   get size(): number {
-    return this.byKey.size;
+    return this.filed.size;
   }
 
-  /** Whether some memorised formula names a sheet that cannot be found. */
+  /** Whether some filed formula names a sheet that cannot be found. */
   get blind(): boolean {
     return this.unresolved > 0;
   }
 
-  has(key: string): boolean {
-    return this.byKey.has(key);
+  has(sheet: SheetId, row: number, col: number): boolean {
+    return this.filed.has(sheet, row, col);
   }
 
   add(reader: Reader): void {
-    this.byKey.set(reader.key, reader);
+    this.filed.set(reader.sheet, reader.row, reader.col, reader);
     this.file(reader, addTo);
   }
 
-  remove(key: string): void {
-    const reader = this.byKey.get(key);
+  remove(sheet: SheetId, row: number, col: number): void {
+    const reader = this.filed.get(sheet, row, col);
     if (!reader) return;
-    this.byKey.delete(key);
+    this.filed.delete(sheet, row, col);
     this.file(reader, removeFrom);
   }
 
   clear(): void {
-    this.byKey.clear();
+    this.filed.clear();
     this.everything.clear();
     this.byCell.clear();
     this.byColumn.clear();
@@ -85,31 +97,27 @@ export class ReaderIndex {
     this.unresolved = 0;
   }
 
-  nextSeq(): number {
-    return this.seq++;
-  }
-
-  /** The memorised formulas that read a cell, in the memo's order. */
-  readersOf(sheet: SheetId, row: number, col: number): Reader[] {
-    const out: Reader[] = [...this.everything];
+  /**
+   * The filed formulas that read a cell and pass `keep`; past `limit` of them the search stops,
+   * answering one more than the limit.
+   */
+  readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): Reader[] {
+    const out: Reader[] = [];
+    for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
     // A formula filed in two places (A1 and A1:A9) must come out once.
     const seen = new Set<Reader>();
-    const take = (set: Set<Reader> | undefined) => {
-      if (!set) return;
-      for (const r of set)
-        if (!seen.has(r) && (r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) {
-          seen.add(r);
-          out.push(r);
-        }
-    };
-    take(this.byCell.get(`${sheet}!${row}:${col}`));
-    take(this.byColumn.get(`${sheet}!${col}`));
-    take(this.wide.get(sheet));
-    if (out.length > 1) out.sort((a, b) => a.seq - b.seq);
+    for (const set of [this.byCell.get(sheet)?.get(addressOf(row, col)), this.byColumn.get(sheet)?.get(col), this.wide.get(sheet)]) {
+      if (!set) continue;
+      for (const r of set) {
+        if (seen.has(r) || !keep(r) || !(r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) continue;
+        seen.add(r);
+        if (out.push(r) > limit) return out;
+      }
+    }
     return out;
   }
 
-  private file(r: Reader, op: <K>(map: Map<K, Set<Reader>>, key: K, value: Reader) => void): void {
+  private file(r: Reader, op: Filing): void {
     if (r.zones === null) {
       this.unresolved += op === addTo ? 1 : -1;
       return;
@@ -120,68 +128,103 @@ export class ReaderIndex {
       return;
     }
     for (const z of r.zones) {
-      if (z.r1 === z.r2 && z.c1 === z.c2) op(this.byCell, `${z.sheet}!${z.r1}:${z.c1}`, r);
-      else if (z.c2 - z.c1 < NARROW) for (let c = z.c1; c <= z.c2; c++) op(this.byColumn, `${z.sheet}!${c}`, r);
-      else op(this.wide, z.sheet, r);
+      if (z.r1 === z.r2 && z.c1 === z.c2) op(ofSheet(this.byCell, z.sheet), addressOf(z.r1, z.c1), r);
+      else if (z.c2 - z.c1 < NARROW) {
+        const columns = ofSheet(this.byColumn, z.sheet);
+        for (let c = z.c1; c <= z.c2; c++) op(columns, c, r);
+      } else op(this.wide, z.sheet, r);
     }
   }
 }
 
 /**
- * The memo's values: a map that notes the keys added since the readers were last brought up to
- * date, and drops a formula from the readers when its value leaves; the values of large ranges
- * go with it.
+ * The memo's values by sheet then address: it notes the formula cells added since the readers
+ * were last brought up to date; the values of large ranges are kept beside them.
  */
-export class MemoValues extends Map<string, Value> {
+export class MemoValues extends CellMap<Value> {
   readonly readers = new ReaderIndex();
   readonly ranges = new RangeCache();
-  private added: string[] = [];
+  /** Cells an edit changed or took out since the sheet was last read whole, as row, column pairs; null once too many. */
+  private readonly stale = new Map<SheetId, number[] | null>();
+  private addedSheets: SheetId[] = [];
+  private addedRows: number[] = [];
+  private addedCols: number[] = [];
 
-  override set(key: string, value: Value): this {
-    if (!super.has(key)) this.added.push(key);
-    return super.set(key, value);
+  override set(sheet: SheetId, row: number, col: number, value: Value): boolean {
+    const added = super.set(sheet, row, col, value);
+    if (added) {
+      this.addedSheets.push(sheet);
+      this.addedRows.push(row);
+      this.addedCols.push(col);
+    }
+    return added;
   }
 
   /** Memorises a literal's value: no formula, so nothing to file among the readers. */
-  setLiteral(key: string, value: Value): void {
-    super.set(key, value);
+  setLiteral(sheet: SheetId, row: number, col: number, value: Value): void {
+    super.set(sheet, row, col, value);
   }
 
-  override delete(key: string): boolean {
-    this.readers.remove(key);
-    return super.delete(key);
+  override delete(sheet: SheetId, row: number, col: number): boolean {
+    const gone = super.delete(sheet, row, col);
+    if (gone) this.noteStale(sheet, row, col);
+    return gone;
   }
 
+  /** Notes a cell whose value must be computed again, so that reading the sheet whole finds it. */
+  noteStale(sheet: SheetId, row: number, col: number): void {
+    if (!this.stale.has(sheet)) this.stale.set(sheet, []);
+    const cells = this.stale.get(sheet);
+    if (!cells) return;
+    if (cells.length >= MAX_STALE * 2) this.stale.set(sheet, null);
+    else cells.push(row, col);
+  }
+
+  /** The cells noted stale on a sheet, now forgotten; null when they were too many to list. */
+  takeStale(sheet: SheetId): readonly number[] | null {
+    const cells = this.stale.get(sheet);
+    this.stale.delete(sheet);
+    return cells === undefined ? [] : cells;
+  }
+
+  /** Forgets the values; the readers, learnt from texts, stay until a text changes. */
   override clear(): void {
     super.clear();
-    this.readers.clear();
+    this.stale.clear();
     this.ranges.clear();
-    this.added = [];
+    this.forgetAdded();
   }
 
-  /** Files the formula cells added since the last call, in the order the memo holds them. */
+  /** Files the formula cells added since the last call that are not filed yet. */
   catchUp(ctx: EvaluationContext, deps: DependencyReader): void {
-    // A key removed and added again stands where it was added last.
-    const last = new Set<string>();
-    for (let i = this.added.length - 1; i >= 0; i--) {
-      const key = this.added[i]!;
-      if (super.has(key) && !this.readers.has(key)) last.add(key);
+    const sheets = this.addedSheets;
+    const rows = this.addedRows;
+    const cols = this.addedCols;
+    this.forgetAdded();
+    for (let i = 0; i < sheets.length; i++) {
+      const sheet = sheets[i]!;
+      const row = rows[i]!;
+      const col = cols[i]!;
+      if (super.has(sheet, row, col) && !this.readers.has(sheet, row, col)) this.file(sheet, row, col, ctx, deps);
     }
-    this.added = [];
-    for (const key of [...last].reverse()) {
-      const { sheet, address } = splitCellKey(key);
-      const view: SheetView | null = sheetView(sheet, ctx);
-      const p = parseAddress(address)!;
-      const seq = this.readers.nextSeq();
-      if (!view) {
-        this.readers.add({ key, sheet, row: p.row, col: p.col, zones: null, spills: false, seq });
-        continue;
-      }
-      const cls = classifyCell(view.cellText(address));
-      if (cls.kind !== "formula") continue;
-      const zones = deps.formulaZones(cls.body, view, ctx);
-      const spills = zones !== null && deps.maySpill(cls.body, ctx);
-      this.readers.add({ key, sheet, row: p.row, col: p.col, zones, spills, seq });
+  }
+
+  private forgetAdded(): void {
+    this.addedSheets = [];
+    this.addedRows = [];
+    this.addedCols = [];
+  }
+
+  private file(sheet: SheetId, row: number, col: number, ctx: EvaluationContext, deps: DependencyReader): void {
+    const view: SheetView | null = sheetView(sheet, ctx);
+    if (!view) {
+      this.readers.add({ sheet, row, col, zones: null, spills: false });
+      return;
     }
+    const cls = classifyCell(view.cellText(addressOf(row, col)));
+    if (cls.kind !== "formula") return;
+    const zones = deps.formulaZones(cls, view, ctx);
+    const spills = zones !== null && deps.maySpill(cls.body, ctx);
+    this.readers.add({ sheet, row, col, zones, spills });
   }
 }

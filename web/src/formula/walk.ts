@@ -1,8 +1,9 @@
 // The dependency walk: when an evaluation runs out of depth or steps, the formula cells it reads
 // are evaluated deepest first with an explicit stack, so a long chain fills the memo bottom-up.
 import { addressOf } from "./address";
-import { classifyCell } from "./classify";
-import { cellKey, type EvaluationContext, type SheetView } from "./context";
+import { SparseCellMap } from "./cell-map";
+import { type FormulaClass, classifyCell } from "./classify";
+import type { EvaluationContext, SheetView } from "./context";
 import type { ResolvedZone } from "./dependencies";
 import { toErrorValue } from "./errors";
 import type { Run } from "./evaluator";
@@ -12,7 +13,7 @@ import { formulaCellsIn, sheetView } from "./sheet-cells";
 import { errorValue } from "./values";
 
 /** The zones a formula of a sheet reads: "all" when unknowable, null when a sheet is unknown. */
-export type FormulaZones = (body: string, sheet: SheetView, ctx: EvaluationContext) => "all" | ResolvedZone[] | null;
+export type FormulaZones = (formula: FormulaClass, sheet: SheetView, ctx: EvaluationContext) => "all" | ResolvedZone[] | null;
 
 export interface WalkRoot {
   readonly sheet: SheetView;
@@ -30,24 +31,23 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
   const memo = run.memo;
   interface Entry {
     readonly at: WalkRoot;
-    readonly key: string;
     expanded: boolean;
   }
   const stack: Entry[] = [];
-  const onStack = new Map<string, number>();
-  const expanded = new Set<string>();
-  const push = (at: WalkRoot) => stack.push({ at, key: cellKey(at.sheet.id, addressOf(at.row, at.col)), expanded: false });
+  const onStack = new SparseCellMap<number>();
+  const expanded = new SparseCellMap<true>();
+  const push = (at: WalkRoot) => stack.push({ at, expanded: false });
   for (let i = roots.length - 1; i >= 0; i--) push(roots[i]!);
   let steps = 0;
   while (stack.length > 0 && ++steps <= MAX_WALK_STEPS) {
     const top = stack[stack.length - 1]!;
-    if (memo.values.has(top.key)) {
+    if (memo.values.has(top.at.sheet.id, top.at.row, top.at.col)) {
       stack.pop();
-      if (top.expanded) onStack.delete(top.key);
+      if (top.expanded) onStack.delete(top.at.sheet.id, top.at.row, top.at.col);
       continue;
     }
     if (!top.expanded) {
-      if (expanded.has(top.key)) {
+      if (expanded.has(top.at.sheet.id, top.at.row, top.at.col)) {
         stack.pop();
         continue;
       }
@@ -58,36 +58,35 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
         continue;
       }
       top.expanded = true;
-      expanded.add(top.key);
-      onStack.set(top.key, stack.length - 1);
-      const zones = formulaZones(cls.body, top.at.sheet, ctx);
+      expanded.set(top.at.sheet.id, top.at.row, top.at.col, true);
+      onStack.set(top.at.sheet.id, top.at.row, top.at.col, stack.length - 1);
+      const zones = formulaZones(cls, top.at.sheet, ctx);
       if (zones === null || zones === "all") continue;
       for (const z of zones) {
         const view = sheetView(z.sheet, ctx);
         if (!view) continue;
         formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
-          const key = cellKey(view.id, addressOf(row, col));
-          if (memo.values.has(key)) return;
-          const loopAt = onStack.get(key);
+          if (memo.values.has(view.id, row, col)) return;
+          const loopAt = onStack.get(view.id, row, col);
           if (loopAt !== undefined) {
             for (let i = loopAt; i < stack.length; i++) {
               const e = stack[i]!;
-              if (e.expanded && onStack.has(e.key)) memo.values.set(e.key, errorValue("#REF!", "Circular reference"));
+              if (e.expanded && onStack.has(e.at.sheet.id, e.at.row, e.at.col)) memo.values.set(e.at.sheet.id, e.at.row, e.at.col, errorValue("#REF!", "Circular reference"));
             }
             return;
           }
-          if (!expanded.has(key)) push({ sheet: view, row, col });
+          if (!expanded.has(view.id, row, col)) push({ sheet: view, row, col });
         });
       }
       continue;
     }
     stack.pop();
-    onStack.delete(top.key);
+    onStack.delete(top.at.sheet.id, top.at.row, top.at.col);
     run.reset();
     try {
       run.cellValue(top.at.sheet, top.at.row, top.at.col);
     } catch (e) {
-      memo.values.set(top.key, toErrorValue(e));
+      memo.values.set(top.at.sheet.id, top.at.row, top.at.col, toErrorValue(e));
     }
   }
 }

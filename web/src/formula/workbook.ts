@@ -65,13 +65,27 @@ class SheetData implements SheetView {
     return this.used;
   };
 
+  clear(): void {
+    this.cells.clear();
+    this.used = null;
+  }
+
   /** Writes a text; an empty text or null empties the cell. Answers the previous text. */
   write(address: CellAddress, text: string | null): string | null {
     const before = this.cells.get(address) ?? null;
     if (text === null || text === "") this.cells.delete(address);
     else this.cells.set(address, text);
-    this.used = null;
+    if (this.used && (before === null) !== (text === null || text === "")) this.resize(address, before === null);
     return before;
+  }
+
+  /** Keeps the used part up to date after a cell is filled or emptied, without reading every cell. */
+  private resize(address: CellAddress, filled: boolean): void {
+    const p = parseAddress(address)!;
+    const used = this.used!;
+    if (filled) this.used = { rows: Math.max(used.rows, p.row + 1), cols: Math.max(used.cols, p.col + 1) };
+    // An emptied cell on the edge may shrink it: measured again when next asked.
+    else if (p.row + 1 === used.rows || p.col + 1 === used.cols) this.used = null;
   }
 }
 
@@ -119,7 +133,7 @@ export class Workbook {
   /** Replaces every cell of a sheet (a load); the memo is dropped. */
   loadCells(sheet: string, cells: Iterable<readonly [string, string]>): void {
     const data = this.sheet(sheet);
-    data.cells.clear();
+    data.clear();
     for (const [address, text] of cells) data.write(cellAddress(address), text);
     this.memo.clear();
   }
@@ -136,9 +150,8 @@ export class Workbook {
       const previousText = data.write(address, text);
       applied.push({ sheet: data.id, address, previousText });
     }
-    const kept = this.engine.invalidate(this.memo, applied, this.context(sheet));
-    if (!kept) this.memo.clear();
-    return kept;
+    // When the edit cannot be judged, the invalidation drops the memo itself.
+    return this.engine.invalidate(this.memo, applied, this.context(sheet));
   }
 
   cellText(sheet: string, address: string): string | null {
@@ -173,7 +186,17 @@ export class Workbook {
     const data = this.sheet(sheet);
     const ctx = this.context(sheet);
     const out = new Map<CellAddress, Value>();
-    for (const address of [...data.cells.keys()]) out.set(address, this.engine.evaluateCell(address, ctx));
+    const memo = this.memo.values;
+    // The memo holds values of non-empty cells only: as many as the sheet has means all of them.
+    // Mostly what is missing is what the last edits took out, and only that is computed first.
+    if (memo.sizeOf(data.id) < data.cells.size) {
+      const stale = memo.takeStale(data.id);
+      const missing: CellAddress[] = [];
+      if (stale) for (let i = 0; i < stale.length; i += 2) missing.push(addressOf(stale[i]!, stale[i + 1]!));
+      this.engine.evaluateCells(missing, ctx, () => {});
+    }
+    if (memo.sizeOf(data.id) === data.cells.size) memo.forEachIn(data.id, (row, col, value) => out.set(addressOf(row, col), value));
+    else this.engine.evaluateCells([...data.cells.keys()], ctx, (address, value) => out.set(address, value));
     for (const spill of this.engine.listSpills(ctx)) {
       for (let i = 0; i < spill.rows; i++)
         for (let j = 0; j < spill.cols; j++) {
