@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,7 +64,11 @@ void McpListener::accept_loop(int socket) {
         socklen_t peer_size = sizeof peer;
         int const connection = accept4(socket, reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
         if (connection < 0) {
-            std::this_thread::sleep_for(accept_pause);
+            // Waits for the next connection at most one pause long, so a stop is still seen
+            // within the pause while a waiting client is taken at once.
+            pollfd waiting{socket, POLLIN, 0};
+            if (poll(&waiting, 1, static_cast<int>(accept_pause.count())) < 0)
+                std::this_thread::sleep_for(accept_pause);
             continue;
         }
         if (!mcp_peer_is_loopback(peer)) {
