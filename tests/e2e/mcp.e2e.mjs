@@ -65,13 +65,14 @@ describe("local MCP endpoint", () => {
     await page.goto(`${harness.url}/?token=${harness.token}`);
     await page.goto(`${harness.url}/mcp-e2e`);
     await page.evaluate(bridgeBundle);
+    // The event stream must be open before the call is emitted.
+    const streamOpen = page.waitForResponse((response) => response.url().endsWith("/events"));
     await page.evaluate(() => {
       const bridge = window.VarelixMcpBridge;
       bridge.registerMcpTool("word_count", (args) => `${args.text.trim().split(/\s+/).length} mots`);
       bridge.installMcpBridge();
     });
-    // The event stream must be open before the call is emitted.
-    await page.waitForTimeout(500);
+    await streamOpen;
 
     const status = await startServer();
     assert.equal(status.url, `http://127.0.0.1:${status.port}/mcp`);
@@ -97,9 +98,10 @@ describe("local MCP endpoint", () => {
 
   it("lets the application frame answer for a tool no open document offers", async () => {
     const page = await browser.context.newPage();
+    const streamOpen = page.waitForResponse((response) => response.url().endsWith("/events"));
     await page.goto(`${harness.url}/?token=${harness.token}`);
     await page.getByTestId("app-frame").waitFor();
-    await page.waitForTimeout(500);
+    await streamOpen;
     const status = await startServer();
     const client = await connectClient(status);
     try {
