@@ -1,3 +1,4 @@
+// Audit rows of outside tool calls, written on the connection thread after the wait.
 #include "mcp/mcp_audit.h"
 
 #include "core/ids.h"

@@ -1,3 +1,5 @@
+// The bridge's one operation: register the call, send it to the page, wait for its answer
+// or its end, then record it. The registry lock is never held across the wait or the emit.
 #include "mcp/mcp_bridge.h"
 
 #include <condition_variable>

@@ -1,3 +1,5 @@
+// One request per connection: sizes first, then Host, Origin, token, path and method, so a
+// refused request never reaches the JSON-RPC side.
 #include "mcp/mcp_connection.h"
 
 #include "mcp/mcp_http_io.h"

@@ -1,3 +1,4 @@
+// Reads bounded by the request's deadline and the fixed response format of the local server.
 #include "mcp/mcp_http_io.h"
 
 #include <fmt/format.h>

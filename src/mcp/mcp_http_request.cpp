@@ -1,3 +1,5 @@
+// A small HTTP/1 head parser for the local server: LF or CR LF line ends, token method and
+// header names, a UTF-8 target without spaces, 48 headers at most.
 #include "mcp/mcp_http_request.h"
 
 #include "core/unicode_text.h"

@@ -1,3 +1,4 @@
+// The four JSON-RPC methods of the local server and their envelopes.
 #include "mcp/mcp_jsonrpc.h"
 
 #include <array>

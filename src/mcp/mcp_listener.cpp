@@ -1,3 +1,5 @@
+// The loopback listener and its accept thread; each connection gets a detached thread that
+// counts itself out, so a stop never waits for a client that stalls.
 #include "mcp/mcp_listener.h"
 
 #include "logfile/log.h"

@@ -1,3 +1,5 @@
+// Start of the local server: one check of the tool list, a fresh token and listener, and the
+// bridge tied to this server's `active` flag.
 #include "mcp/mcp_server.h"
 
 #include "logfile/log.h"
@@ -80,7 +82,7 @@ std::expected<McpStatus, AppError> start_mcp_server(std::shared_ptr<McpState> st
     auto listener = start_mcp_listener(std::move(config), std::move(bridge));
     if (!listener)
         return std::unexpected(AppError::internal("démarrage du serveur MCP impossible : " + listener.error()));
-    log::info(mcp_target, "serveur MCP local démarré (port {})", (*listener)->port());
+    log::info(mcp_target, "serveur MCP local démarré port={}", (*listener)->port());
     state->server = std::make_unique<LocalMcpServer>(std::move(*token), std::move(*listener), std::move(active),
                                                      tools.size());
     return mcp_server_status(*state->server);

@@ -1,3 +1,4 @@
+// The local server's bearer token: drawn from getentropy and compared without a timing leak.
 #include "mcp/mcp_token.h"
 
 #include "core/ids.h"
