@@ -86,9 +86,10 @@ std::expected<void, std::string> mcp_write_response(int socket, int status, std:
     if (extra)
         head += fmt::format("{}: {}\r\n", extra->first, extra->second);
     head += "\r\n";
-    if (auto written = write_all(socket, head); !written)
-        return written;
-    return write_all(socket, body);
+    // Head and body leave in one write: a second small write would wait for the peer's
+    // acknowledgement of the first (Nagle), which costs a round of delayed ACK per reply.
+    head += body;
+    return write_all(socket, head);
 }
 
 void mcp_write_json_ok(int socket, nlohmann::json const& value) {
