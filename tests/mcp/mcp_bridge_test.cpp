@@ -103,6 +103,7 @@ TEST(McpBridge, ACallReachesThePageAndItsAnswerGoesBackWithAnAuditRow) {
 }
 
 TEST(McpBridge, AStopEndsAWaitingCallAtOnceAndIdsKeepGrowing) {
+    ASSERT_EQ(mcp_threads_after_ending(), 0U) << "threads of an earlier server";
     McpServerFixture f;
     auto [port, token] = f.start();
     auto reply = std::async(std::launch::async, [&, port = port, token = token] {
@@ -110,12 +111,14 @@ TEST(McpBridge, AStopEndsAWaitingCallAtOnceAndIdsKeepGrowing) {
     });
     auto call = f.wait_for_call(1);
     ASSERT_TRUE(call);
+    EXPECT_EQ(mcp_thread_count(), 2U) << "the accept thread and the waiting connection";
     auto const stopped_at = std::chrono::steady_clock::now();
     EXPECT_TRUE(f.ok("cmd_mcp_stop").is_null());
     auto const body = json::parse(body_of(reply.get()));
     EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::seconds(5));
     EXPECT_EQ(body["result"]["content"][0]["text"], MCP_NO_REPLY);
     EXPECT_EQ(body["result"]["isError"], true);
+    EXPECT_EQ(mcp_threads_after_ending(), 0U);
     auto rows = audit_rows(f);
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0]["error_kind"], "timeout");

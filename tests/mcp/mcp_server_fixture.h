@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +19,26 @@ namespace varelix::testing {
 
 inline nlohmann::json tool_definition(std::string const& name) {
     return {{"name", name}, {"description", "compte"}, {"inputSchema", {{"type", "object"}}}};
+}
+
+// Threads of this process whose name starts with "varelix-mcp" (accept and connections).
+inline size_t mcp_thread_count() {
+    size_t count = 0;
+    for (auto const& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.starts_with("varelix-mcp"))
+            ++count;
+    }
+    return count;
+}
+
+// Waits up to 10 s for the server's threads to end; the count left.
+inline size_t mcp_threads_after_ending() {
+    for (int i = 0; i < 1000 && mcp_thread_count() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return mcp_thread_count();
 }
 
 class McpServerFixture : public SessionFixture {
