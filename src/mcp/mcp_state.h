@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -56,6 +57,8 @@ struct McpState {
 
     std::mutex calls_mutex;
     std::map<uint64_t, McpPendingCall> pending_calls; // guarded by calls_mutex
+    // Never reset, so a late answer can never reach a newer call of another server.
+    std::atomic<uint64_t> next_call_id{0};
 };
 
 inline constexpr char const* MCP_STATE_UNAVAILABLE = "état MCP indisponible";

@@ -148,7 +148,13 @@ export async function launchBrowser(options = {}) {
 }
 
 /** web/src/ipc/transport.ts bundled by Vite into a script that defines window.VarelixTransport. */
-export async function transportBundle() {
+export function transportBundle() {
+  return webBundle("src/ipc/transport.ts", "VarelixTransport");
+}
+
+/** A module of web/ (path relative to web/) bundled by Vite into a script that defines
+ * window[name] with the module's exports. */
+export async function webBundle(entry, name) {
   const { build } = await import(pathToFileURL(webRequire.resolve("vite")).href);
   const out = await build({
     configFile: false,
@@ -158,13 +164,13 @@ export async function transportBundle() {
       write: false,
       minify: false,
       lib: {
-        entry: path.join(repoRoot, "web", "src", "ipc", "transport.ts"),
+        entry: path.join(repoRoot, "web", entry),
         formats: ["iife"],
-        name: "VarelixTransport",
-        fileName: "transport",
+        name,
+        fileName: name,
       },
     },
   });
   const result = Array.isArray(out) ? out[0] : out;
-  return `${result.output[0].code}\nwindow.VarelixTransport = VarelixTransport;`;
+  return `${result.output[0].code}\nwindow.${name} = ${name};`;
 }
