@@ -40,7 +40,10 @@ public:
         if (!value)
             return std::unexpected(value.error());
         auto const& number = **value;
-        if (number.is_number_unsigned() && number.get<uint64_t>() <= 65535)
+        bool const in_range = number.is_number_unsigned() ? number.get<uint64_t>() <= 65535
+                                                          : number.is_number_integer() && number.get<int64_t>() >= 0 &&
+                                                                number.get<int64_t>() <= 65535;
+        if (in_range)
             return static_cast<uint16_t>(number.get<uint64_t>());
         if (number.is_number_integer())
             return std::unexpected(
