@@ -92,7 +92,7 @@ def envelope(raw: bytes) -> bytes:
 
 async def serve_imap(reader, writer, config, log, state):
     messages = config.get("messages", [])
-    overrides = config.get("replies", {})
+    overrides = config.get("replies") or {}
 
     async def send(data: bytes):
         writer.write(data)
@@ -116,8 +116,8 @@ async def serve_imap(reader, writer, config, log, state):
                 break
             continue
         if verb == "LOGIN":
-            expected = b" ".join([imap_string(config["user"]), imap_string(config["password"])])
-            if rest[len("LOGIN "):].encode() == expected:
+            given = [re.sub(r"\\(.)", r"\1", quoted) for quoted in re.findall(r'"((?:[^"\\]|\\.)*)"', rest)]
+            if given == [config["user"], config["password"]]:
                 await send(f"{tag} OK LOGIN completed\r\n".encode())
             else:
                 await send(f"{tag} NO [AUTHENTICATIONFAILED] Invalid credentials\r\n".encode())
