@@ -173,8 +173,8 @@ std::string crlf_lines(std::string_view text) {
 
 bool has_long_line(std::string_view body) {
     size_t start = 0;
-    while (true) {
-        auto const lf = body.find('\n', start);
+    for (bool first = true;; first = false) {
+        auto const lf = body.find('\n', first ? start : start + 1);
         size_t const end = lf == std::string_view::npos ? body.size() : lf;
         if (end - start >= 76)
             return true;

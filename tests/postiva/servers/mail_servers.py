@@ -162,7 +162,7 @@ def read_back(data: bytes) -> dict:
         "from": str(message["From"]),
         "to": str(message["To"]),
         "charset": message.get_content_charset(),
-        "body": message.get_content() if message.get_content_type() == "text/plain" else None,
+        "body": message.get_content().replace("\r\n", "\n") if message.get_content_type() == "text/plain" else None,
         "defects": [type(defect).__name__ for defect in message.defects],
     }
 
