@@ -17,7 +17,6 @@ namespace varelix::postiva {
 
 inline constexpr size_t IMAP_MAX_LINE_BYTES = 1 << 20;
 inline constexpr uint64_t IMAP_MAX_REPLY_BYTES = 64ull << 20; // literals of a reply included
-inline constexpr std::chrono::seconds MAIL_TIME_LIMIT{60};
 
 // An IMAP quoted string, or "Invalid character in input: '\r'" (or '\n') for a text that
 // would end the command line.

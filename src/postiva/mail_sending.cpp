@@ -2,8 +2,8 @@
 #include "postiva/mail_sending.h"
 
 #include "postiva/accounts.h"
-#include "postiva/imap_client.h"
 #include "postiva/smtp_session.h"
+#include "postiva/tls_connection.h"
 
 namespace varelix::postiva {
 

@@ -13,6 +13,10 @@
 
 namespace varelix::postiva {
 
+// The limit of every connection step of the mail protocols: connecting, the TLS handshake,
+// each read and each write.
+inline constexpr std::chrono::seconds MAIL_TIME_LIMIT{60};
+
 struct ConnectFailure {
     enum class Stage { TlsSetup, Lookup, NoAddress, Connect, Handshake };
     Stage stage;
