@@ -135,3 +135,31 @@ TEST(PostivaReading, ConnectionsWithoutVerifiedTlsAreRefused) {
         << lookup.dump();
     EXPECT_EQ(s.error("cmd_postiva_fetch", {{"id", "missing"}}), postiva_error("NotFound", "compte"));
 }
+
+TEST(PostivaReading, DebianDovecotServesTheFixtureInboxWithoutAnyMessageBecomingSeen) {
+    SessionFixture s;
+    json config = {{"user", "alice@example.test"},
+                   {"password", "dovecot pass"},
+                   {"messages",
+                    json::array({{{"file", fixture("latin1-quoted-printable.eml")}, {"mtime", 1704103200}},
+                                 {{"file", fixture("alternative-utf8-base64.eml")}, {"mtime", 1721209465}},
+                                 {{"file", fixture("html-only-with-attachment.eml")}, {"mtime", 1709625600}}})}};
+    MailServer dovecot("dovecot", config);
+    auto id = account_on(s, dovecot, "dovecot pass");
+    EXPECT_EQ(s.ok("cmd_postiva_test", {{"id", id}}), nullptr);
+    auto headers = s.ok("cmd_postiva_fetch", {{"id", id}, {"limit", 2}});
+    ASSERT_EQ(headers.size(), 2u); // the two newest by sequence: messages 2 and 3
+    EXPECT_EQ(headers[0]["subject"], "Alternative");
+    EXPECT_EQ(headers[0]["date"], 1721209465000);
+    EXPECT_EQ(headers[1]["subject"], "Réunion de lundi");
+    EXPECT_EQ(headers[1]["fromName"], "Carole (Paris)");
+    EXPECT_EQ(s.ok("cmd_postiva_fetch_body", {{"id", id}, {"uid", 2}})["body"], "Привет, мир!\n");
+    EXPECT_EQ(s.ok("cmd_postiva_fetch_body", {{"id", id}, {"uid", 1}})["body"], "Un café crème, s'il vous plaît.\r\n");
+    for (auto const& entry :
+         std::filesystem::directory_iterator(dovecot.folder() / "home/alice@example.test/Maildir/cur")) {
+        auto const name = entry.path().filename().string();
+        EXPECT_EQ(name.substr(name.find(":2,") + 3).find('S'), std::string::npos) << name;
+    }
+    EXPECT_EQ(s.error("cmd_postiva_test", {{"id", account_on(s, dovecot, "wrong")}})["message"],
+              "login: No Response: Authentication failed.");
+}

@@ -4,6 +4,8 @@
   mail_servers.py certs DIR            makes a certificate authority and a server certificate
                                        for localhost and 127.0.0.1 in DIR (ca.pem, server.pem, server.key)
   mail_servers.py imap DIR CONFIG      a scripted IMAP server over the messages of CONFIG
+  mail_servers.py dovecot DIR CONFIG   Debian's dovecot serving IMAP over TLS on 127.0.0.1 from a
+                                       maildir made of the CONFIG messages, as an unprivileged user
   mail_servers.py smtp DIR CONFIG      an SMTP sink that reads each received message back with
                                        Python's email package into DIR/received-N.json
 
@@ -241,7 +243,93 @@ async def main_server(kind: str, folder: pathlib.Path, config: dict) -> None:
         await server.serve_forever()
 
 
-if __name__ == "__main__":
+# ---- dovecot ---------------------------------------------------------------------------
+
+DOVECOT_CONF = """
+base_dir = {dir}/run
+state_dir = {dir}/state
+log_path = {dir}/dovecot.log
+protocols = imap
+listen = 127.0.0.1
+ssl = required
+ssl_cert = <{dir}/server.pem
+ssl_key = <{dir}/server.key
+ssl_min_protocol = TLSv1.2
+disable_plaintext_auth = no
+auth_mechanisms = plain login
+first_valid_uid = {uid}
+mail_location = maildir:{dir}/home/%u/Maildir
+mail_log_prefix = "%s(%u): "
+service imap-login {{
+  inet_listener imap {{
+    port = 0
+  }}
+  inet_listener imaps {{
+    port = {port}
+    ssl = yes
+  }}
+}}
+service anvil {{
+  chroot =
+}}
+service imap-login {{
+  chroot =
+}}
+passdb {{
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%u {dir}/passwd
+}}
+userdb {{
+  driver = static
+  args = uid={uid} gid={gid} home={dir}/home/%u
+}}
+"""
+
+
+def serve_dovecot(folder: pathlib.Path, config: dict) -> None:
+    import os
+    import pwd
+    import signal
+    import socket
+    import time
+
+    nobody = pwd.getpwnam("nobody")
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    maildir = folder / "home" / config["user"] / "Maildir"
+    for part in ("cur", "new", "tmp"):
+        (maildir / part).mkdir(parents=True, exist_ok=True)
+    for number, item in enumerate(config.get("messages", []), 1):
+        target = maildir / "cur" / f"{1700000000 + number}.M{number}P1.fixture:2,"
+        target.write_bytes(pathlib.Path(item["file"]).read_bytes())
+        os.utime(target, (item["mtime"], item["mtime"]))
+    (folder / "passwd").write_text(f"{config['user']}:{{PLAIN}}{config['password']}\n")
+    for sub in ("run", "state"):
+        (folder / sub).mkdir(exist_ok=True)
+    (folder / "dovecot.conf").write_text(DOVECOT_CONF.format(dir=folder, port=port, uid=nobody.pw_uid,
+                                                             gid=nobody.pw_gid))
+    os.chmod(folder, 0o755)
+    for path in [folder / "home", *(folder / "home").rglob("*")]:
+        os.chown(path, nobody.pw_uid, nobody.pw_gid)
+    server = subprocess.Popen(["dovecot", "-F", "-c", str(folder / "dovecot.conf")])
+
+    # Only asks dovecot to stop: waiting here, inside the wait below, would deadlock.
+    signal.signal(signal.SIGTERM, lambda *_: server.terminate())
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    print(port, flush=True)
+    server.wait()
+
+
+if __name__ == "__main__" and sys.argv[1] == "dovecot":
+    serve_dovecot(pathlib.Path(sys.argv[2]), json.loads(pathlib.Path(sys.argv[3]).read_text()))
+elif __name__ == "__main__":
     if sys.argv[1] == "certs":
         make_certs(pathlib.Path(sys.argv[2]))
     else:
