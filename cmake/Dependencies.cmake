@@ -10,7 +10,7 @@ find_package(Boost REQUIRED)
 pkg_check_modules(VX_PKGS REQUIRED IMPORTED_TARGET
   gtk+-3.0 webkit2gtk-4.1 libsodium libargon2 libcurl libical gmime-3.0 poppler-cpp
   icu-uc icu-i18n re2 libbrotlienc libbrotlidec libarchive
-  ayatana-appindicator3-0.1 keybinder-3.0 libnotify libsecret-1)
+  ayatana-appindicator3-0.1 keybinder-3.0 libnotify libsecret-1 libxml-2.0)
 find_library(MAGIC_LIBRARY magic REQUIRED)
 
 set(VARELIX_THIRD_PARTY "${CMAKE_SOURCE_DIR}/third_party/node_modules")

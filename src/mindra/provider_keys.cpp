@@ -16,7 +16,9 @@ std::string account(std::string const& tenant_hex, std::string_view item) {
     return tenant_hex + ":" + std::string(item);
 }
 
-MindraError keyring(platform::KeychainError const& error) { return {MindraError::Kind::Keyring, error.text}; }
+MindraError keyring(std::string const& text) { return {MindraError::Kind::Keyring, text}; }
+
+bool is_missing(std::string const& text) { return text == platform::KEYCHAIN_NO_ENTRY; }
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
@@ -27,7 +29,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 std::expected<SecretBytes, MindraError> read_provider_key(std::string const& tenant_hex, std::string_view provider) {
     auto key = platform::keychain_read(KEYCHAIN_SERVICE, account(tenant_hex, provider));
     if (!key) {
-        if (key.error().missing)
+        if (is_missing(key.error()))
             return std::unexpected(MindraError(
                 MindraError::Kind::ApiKeyMissing,
                 fmt::format("Aucune clé API enregistrée pour « {} ». Saisissez votre clé dans MINDRA → N2 (elle est "
@@ -42,7 +44,7 @@ std::expected<BindingCheck, MindraError> check_key_host_binding(std::string cons
                                                                std::string_view origin) {
     auto stored = platform::keychain_read(KEYCHAIN_SERVICE, account(tenant_hex, KEY_HOST_ITEM));
     if (!stored) {
-        if (stored.error().missing)
+        if (is_missing(stored.error()))
             return BindingCheck{Binding::Refused, {}};
         return std::unexpected(keyring(stored.error()));
     }
@@ -55,12 +57,12 @@ std::expected<void, MindraError> key_host_entry(std::string const& tenant_hex,
                                                std::optional<std::string> const& origin) {
     auto item = account(tenant_hex, KEY_HOST_ITEM);
     if (origin) {
-        if (auto written = platform::keychain_write(KEYCHAIN_SERVICE, item, *origin); !written)
+        if (auto written = platform::keychain_store(KEYCHAIN_SERVICE, item, *origin); !written)
             return std::unexpected(keyring(written.error()));
         return {};
     }
-    auto removed = platform::keychain_delete(KEYCHAIN_SERVICE, item);
-    if (!removed && !removed.error().missing)
+    auto removed = platform::keychain_remove(KEYCHAIN_SERVICE, item);
+    if (!removed && !is_missing(removed.error()))
         return std::unexpected(keyring(removed.error()));
     return {};
 }
@@ -71,7 +73,7 @@ std::expected<bool, MindraError> has_api_key(std::string const& tenant_hex, Clou
         wipe_string(*key);
         return true;
     }
-    if (key.error().missing)
+    if (is_missing(key.error()))
         return false;
     return std::unexpected(keyring(key.error()));
 }
@@ -82,7 +84,7 @@ std::expected<void, MindraError> set_api_key(std::string const& tenant_hex, Clou
     wipe_string(key);
     if (trimmed.empty())
         return std::unexpected(MindraError::invalid_input("clé API vide"));
-    auto written = platform::keychain_write(KEYCHAIN_SERVICE, account(tenant_hex, provider_name(provider)), trimmed);
+    auto written = platform::keychain_store(KEYCHAIN_SERVICE, account(tenant_hex, provider_name(provider)), trimmed);
     wipe_string(trimmed);
     if (!written)
         return std::unexpected(keyring(written.error()));
@@ -92,8 +94,8 @@ std::expected<void, MindraError> set_api_key(std::string const& tenant_hex, Clou
 }
 
 std::expected<void, MindraError> delete_api_key(std::string const& tenant_hex, CloudProviderKind provider) {
-    auto removed = platform::keychain_delete(KEYCHAIN_SERVICE, account(tenant_hex, provider_name(provider)));
-    if (!removed && !removed.error().missing)
+    auto removed = platform::keychain_remove(KEYCHAIN_SERVICE, account(tenant_hex, provider_name(provider)));
+    if (!removed && !is_missing(removed.error()))
         return std::unexpected(keyring(removed.error()));
     if (provider != CloudProviderKind::OpenAiCompatible)
         return {};

@@ -1,6 +1,9 @@
-// The operating system's keychain: generic passwords addressed by (service, account). The
-// implementation lives with the platform (the Secret Service on Linux); callers run these
-// blocking calls off the command threads.
+// Generic passwords in the user's default keychain, named by a service and an account.
+// Every failure is answered with the keychain's own text, ready to show:
+//   "No matching entry found in secure storage"
+//   "Data is not UTF-8 encoded"
+//   "Couldn't access platform secure storage: <system text>" (locked, unreachable, refused)
+//   "Platform secure storage failure: <system text>"
 #pragma once
 
 #include <expected>
@@ -9,19 +12,14 @@
 
 namespace varelix::platform {
 
-struct KeychainError {
-    bool missing = false; // no item for (service, account)
-    std::string text;     // the keychain layer's description
-};
+inline constexpr std::string_view KEYCHAIN_NO_ENTRY = "No matching entry found in secure storage";
 
-// The stored password; the caller wipes it when done.
-[[nodiscard]] std::expected<std::string, KeychainError> keychain_read(std::string_view service,
-                                                                     std::string_view account);
-// Creates or replaces the item.
-[[nodiscard]] std::expected<void, KeychainError> keychain_write(std::string_view service, std::string_view account,
-                                                               std::string_view password);
-// Removes the item; a missing item is reported as missing.
-[[nodiscard]] std::expected<void, KeychainError> keychain_delete(std::string_view service,
-                                                                std::string_view account);
+// Creates or replaces the item; the secret is stored exactly as given.
+[[nodiscard]] std::expected<void, std::string> keychain_store(std::string_view service, std::string_view account,
+                                                              std::string_view secret);
+[[nodiscard]] std::expected<std::string, std::string> keychain_read(std::string_view service,
+                                                                    std::string_view account);
+// A missing item is KEYCHAIN_NO_ENTRY.
+[[nodiscard]] std::expected<void, std::string> keychain_remove(std::string_view service, std::string_view account);
 
 } // namespace varelix::platform
