@@ -15,7 +15,7 @@ namespace {
 // The stored binding of the OpenAI-compatible key, or the keychain's text.
 std::string keychain_binding(SessionFixture& s) {
     auto stored = platform::keychain_read(mindra::KEYCHAIN_SERVICE, s.conn().tenant_hex() + ":openai_compatible:host");
-    return stored ? *stored : stored.error().text;
+    return stored ? *stored : stored.error();
 }
 
 } // namespace
