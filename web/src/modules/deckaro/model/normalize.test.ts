@@ -64,10 +64,9 @@ describe("normalizeDeck", () => {
     expect(normalizeDeck({ theme, slides: [slideWith([])] }).theme).toEqual(theme);
   });
 
-  it("tells text that is not JSON apart from JSON that is not a deck", () => {
-    expect(parseDeckJson("{nope")).toBeNull();
-    expect(parseDeckJson("[]")?.slides).toHaveLength(1);
-  });
+  it.each(["{nope", "[]", "42", '{"version":1}'])("reads the stored text %j as no deck at all", (text) => expect(parseDeckJson(text)).toBeNull());
+
+  it("reads a damaged deck element by element", () => expect(parseDeckJson('{"slides":[{"elements":[{"kind":"blob"},{"kind":"text"}]}]}')?.slides[0].elements).toHaveLength(1));
 });
 
 describe("normalizeDoc", () => {

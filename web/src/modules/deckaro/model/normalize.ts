@@ -215,11 +215,17 @@ export function normalizeDeck(v: unknown): DeckDocument {
   return { version: 1, size: deckSize, theme, layers, shared, slides };
 }
 
-/** The stored text read as a deck, or null when it is not JSON at all. */
+/**
+ * The stored text read as a deck, or null when it is not a deck at all (not JSON, or not an
+ * object with a slides list): such a text must be shown as unreadable, never replaced by a
+ * default deck that the first save would write over it.
+ */
 export function parseDeckJson(text: string): DeckDocument | null {
+  let value: unknown;
   try {
-    return normalizeDeck(JSON.parse(text));
+    value = JSON.parse(text);
   } catch {
     return null;
   }
+  return isObj(value) && Array.isArray(value.slides) ? normalizeDeck(value) : null;
 }
