@@ -1,6 +1,6 @@
 // The slide on the editing surface: select by pressing, move by dragging, edit by double
 // click. A drag shows a preview deck and commits once, on release.
-import { useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { isElementEditable } from "../model/drawing";
 import { docOfLines, docText } from "../model/text";
@@ -11,6 +11,7 @@ import { placeholderKey } from "../render/textStyle";
 import { cellsToText, textToCells } from "./cells";
 
 const DRAG_START = 3;
+const DOUBLE_PRESS_MS = 450;
 const MARGIN = 24;
 
 interface Drag {
@@ -41,6 +42,12 @@ function Editing({ element, deck, slide, scale, onDone }: { element: SlideElemen
   const cells = element.kind === "table" || element.kind === "chart";
   const initial = cells ? cellsToText(element.cells) : element.kind === "text" || element.kind === "shape" ? docText(element.doc) : "";
   const [text, setText] = useState(initial);
+  const field = useRef<HTMLTextAreaElement>(null);
+  // Focused once the press that opened it has run its course: that press would move the focus away.
+  useEffect(() => {
+    const timer = setTimeout(() => field.current?.focus(), 0);
+    return () => clearTimeout(timer);
+  }, []);
   const b = boundsOf(element);
   const finish = () => {
     if (text === initial) return onDone(deck);
@@ -49,7 +56,7 @@ function Editing({ element, deck, slide, scale, onDone }: { element: SlideElemen
   };
   return (
     <textarea
-      autoFocus
+      ref={field}
       data-testid="element-editor"
       aria-label={cells ? t("editor.cellsLabel") : t("editor.textLabel")}
       value={text}
@@ -71,6 +78,7 @@ export function Canvas({ deck, slide, selection, editingId, onSelect, onEdit, on
   const [size, setSize] = useState({ w: 0, h: 0 });
   const [preview, setPreview] = useState<DeckDocument | null>(null);
   const drag = useRef<Drag | null>(null);
+  const lastPress = useRef<{ id: string; at: number } | null>(null);
   useLayoutEffect(() => {
     const el = box.current;
     if (!el) return;
@@ -91,6 +99,14 @@ export function Canvas({ deck, slide, selection, editingId, onSelect, onEdit, on
     const element = id ? scope.find((x) => x.id === id) : undefined;
     if (!element || !isElementEditable(deck, element)) {
       onSelect([]);
+      return;
+    }
+    const previous = lastPress.current;
+    lastPress.current = { id: element.id, at: e.timeStamp };
+    if (!e.shiftKey && previous?.id === element.id && e.timeStamp - previous.at <= DOUBLE_PRESS_MS && element.kind !== "image" && element.kind !== "line") {
+      lastPress.current = null;
+      onSelect([element.id]);
+      onEdit(element.id);
       return;
     }
     const ids = e.shiftKey ? (selection.includes(element.id) ? selection.filter((x) => x !== element.id) : [...selection, element.id]) : selection.includes(element.id) ? selection : [element.id];
@@ -121,11 +137,6 @@ export function Canvas({ deck, slide, selection, editingId, onSelect, onEdit, on
           onPointerDown={down}
           onPointerMove={move}
           onPointerUp={up}
-          onDoubleClick={(e) => {
-            const id = (e.target as Element).closest("[data-element-id]")?.getAttribute("data-element-id");
-            const element = id ? scope.find((x) => x.id === id) : undefined;
-            if (element && element.kind !== "image" && element.kind !== "line" && isElementEditable(deck, element)) onEdit(element.id);
-          }}
         >
           <SlideView deck={shown} slide={shownSlide} editingId={editingId} placeholder={(el) => { const key = placeholderKey(el); return key ? t(key) : undefined; }}>
             {scope

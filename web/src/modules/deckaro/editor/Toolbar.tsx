@@ -28,7 +28,7 @@ export interface ToolbarProps {
 const tool = "rounded border border-line px-2 py-1 text-sm disabled:opacity-40";
 
 export function Toolbar(p: ToolbarProps) {
-  const { t } = useTranslation("deckaro");
+  const { t } = useTranslation(["deckaro", "deckaro-shapes"]);
   const [menu, setMenu] = useState<"shapes" | "theme" | null>(null);
   const stateClass = p.saveState === "error" ? "text-danger" : "text-muted";
   return (

@@ -19,7 +19,7 @@ function deckOf(elements: SlideElement[]): DeckDocument {
 
 describe("slide operations", () => {
   it("moves slides with the index clamped", () => {
-    let deck = addSlideAfter(addSlideAfter(newDeck(), 0).deck, 1).deck;
+    let deck: DeckDocument = addSlideAfter(addSlideAfter(newDeck(), 0).deck, 1).deck;
     const [a, b, c] = deck.slides.map((s) => s.id);
     expect(moveSlide(deck, a, 99).slides.map((s) => s.id)).toEqual([b, c, a]);
     expect(moveSlide(deck, c, -5).slides.map((s) => s.id)).toEqual([c, a, b]);
