@@ -1,4 +1,5 @@
 // The slide thumbnails: pick, drag onto another to move, duplicate, delete, add.
+import { ArrowDown, ArrowUp, Copy, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
@@ -41,10 +42,10 @@ export function SlideRail({ deck, currentId, onShow, onMove, onDuplicate, onDele
             </div>
           </button>
           <div className="mt-1 flex gap-1 text-xs">
-            <button type="button" disabled={index === 0} aria-label={t("editor.moveUp", { n: index + 1 })} onClick={() => onMove(slide.id, index - 1)}>↑</button>
-            <button type="button" disabled={index === deck.slides.length - 1} aria-label={t("editor.moveDown", { n: index + 1 })} onClick={() => onMove(slide.id, index + 1)}>↓</button>
-            <button type="button" aria-label={t("editor.duplicateSlide", { n: index + 1 })} onClick={() => onDuplicate(slide.id)}>⧉</button>
-            <button type="button" aria-label={t("editor.deleteSlide", { n: index + 1 })} onClick={() => onDelete(slide.id)}>✕</button>
+            <button type="button" disabled={index === 0} aria-label={t("editor.moveUp", { n: index + 1 })} onClick={() => onMove(slide.id, index - 1)}><ArrowUp size={14} aria-hidden /></button>
+            <button type="button" disabled={index === deck.slides.length - 1} aria-label={t("editor.moveDown", { n: index + 1 })} onClick={() => onMove(slide.id, index + 1)}><ArrowDown size={14} aria-hidden /></button>
+            <button type="button" aria-label={t("editor.duplicateSlide", { n: index + 1 })} onClick={() => onDuplicate(slide.id)}><Copy size={14} aria-hidden /></button>
+            <button type="button" aria-label={t("editor.deleteSlide", { n: index + 1 })} onClick={() => onDelete(slide.id)}><Trash2 size={14} aria-hidden /></button>
           </div>
         </div>
       ))}

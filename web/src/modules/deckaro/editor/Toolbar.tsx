@@ -1,4 +1,5 @@
 // The editor's toolbar: back, name, save state, undo and redo, inserting, theme, notes.
+import { Redo2, Undo2 } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { SHAPE_KINDS, type ShapeKind } from "../model/types";
@@ -38,8 +39,8 @@ export function Toolbar(p: ToolbarProps) {
       <span role={p.saveState === "error" ? "alert" : "status"} data-testid="save-status" data-state={p.saveState} className={`text-sm ${stateClass}`}>
         {t(`save.${p.saveState}`)}
       </span>
-      <button type="button" className={tool} disabled={!p.canUndo} title={t("editor.undo")} aria-label={t("editor.undo")} onClick={p.onUndo}>↶</button>
-      <button type="button" className={tool} disabled={!p.canRedo} title={t("editor.redo")} aria-label={t("editor.redo")} onClick={p.onRedo}>↷</button>
+      <button type="button" className={tool} disabled={!p.canUndo} title={t("editor.undo")} aria-label={t("editor.undo")} onClick={p.onUndo}><Undo2 size={16} aria-hidden /></button>
+      <button type="button" className={tool} disabled={!p.canRedo} title={t("editor.redo")} aria-label={t("editor.redo")} onClick={p.onRedo}><Redo2 size={16} aria-hidden /></button>
       <button type="button" className={tool} onClick={p.onText}>{t("editor.text")}</button>
       <div className="relative">
         <button type="button" className={tool} aria-expanded={menu === "shapes"} onClick={() => setMenu(menu === "shapes" ? null : "shapes")}>{t("editor.shape")}</button>

@@ -1,4 +1,5 @@
 // The list of presentations and the ways to make a new one.
+import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
@@ -47,7 +48,7 @@ export function DeckList() {
                 </span>
               ) : (
                 <Button variant="secondary" aria-label={t("list.delete", { name: d.name })} onClick={() => setConfirming(d.id)}>
-                  🗑
+                  <Trash2 size={16} aria-hidden />
                 </Button>
               )}
             </li>
