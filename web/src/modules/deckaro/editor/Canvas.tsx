@@ -63,7 +63,15 @@ function Editing({ element, deck, slide, scale, onDone }: { element: SlideElemen
       onChange={(e) => setText(e.target.value)}
       onBlur={finish}
       onKeyDown={(e) => {
-        if (e.key === "Escape") (e.target as HTMLTextAreaElement).blur();
+        const area = e.target as HTMLTextAreaElement;
+        if (e.key === "Escape") area.blur();
+        // In cells, Tab separates two cells of a row rather than leaving the editor.
+        if (e.key === "Tab" && cells) {
+          e.preventDefault();
+          const { selectionStart: from, selectionEnd: to } = area;
+          setText(text.slice(0, from) + "\t" + text.slice(to));
+          requestAnimationFrame(() => area.setSelectionRange(from + 1, from + 1));
+        }
         e.stopPropagation();
       }}
       onPointerDown={(e) => e.stopPropagation()}
