@@ -76,6 +76,7 @@ describe("presentations page", () => {
       await canvas(page).locator('[data-kind="shape"]').waitFor();
       await page.getByRole("button", { name: "Graphique" }).click();
       const chart = canvas(page).locator('[data-kind="chart"]');
+      await chart.click();
       await page.keyboard.press("Enter");
       await page.getByTestId("element-editor").fill("\tVentes\nNord\t40\nSud\t25");
       await page.keyboard.press("Escape");
