@@ -78,9 +78,15 @@ describe("presentations page", () => {
       const chart = canvas(page).locator('[data-kind="chart"]');
       await chart.click();
       await page.keyboard.press("Enter");
-      await page.getByTestId("element-editor").fill("\tVentes\nNord\t40\nSud\t25");
+      // Typed key by key, in lower case: the window's driver types no control characters.
+      const cells = page.getByTestId("element-editor");
+      await cells.fill("zone");
+      for (const [key, text] of [["Tab", "ventes"], ["Enter", "nord"], ["Tab", "40"], ["Enter", "sud"], ["Tab", "25"]]) {
+        await page.keyboard.press(key);
+        for (const char of text) await page.keyboard.press(char);
+      }
       await page.keyboard.press("Escape");
-      await chart.locator("text").filter({ hasText: "Sud" }).waitFor();
+      await chart.locator("text").filter({ hasText: "sud" }).waitFor();
       await page.getByRole("button", { name: "Nouvelle diapositive" }).click();
       assert.equal(await page.getByTestId("slide-thumb").count(), 2);
       await page.getByRole("button", { name: "Monter la diapositive 2" }).click();
@@ -94,7 +100,7 @@ describe("presentations page", () => {
       const stored = await storedWhen(app, id, (d) => d.slides.length === 2 && d.slides[0].layout === "titleContent");
       assert.ok(textOf(stored.slides[1]).includes("Cap sur 2026"));
       const chartStored = stored.slides[1].elements.find((e) => e.kind === "chart");
-      assert.deepEqual([chartStored.chart, chartStored.cells], ["bar", [["", "Ventes"], ["Nord", "40"], ["Sud", "25"]]]);
+      assert.deepEqual([chartStored.chart, chartStored.cells], ["bar", [["zone", "ventes"], ["nord", "40"], ["sud", "25"]]]);
       assert.equal(stored.slides[1].elements.find((e) => e.kind === "shape").shape, "star");
 
       // A reload finds everything, in the same order.
@@ -105,7 +111,7 @@ describe("presentations page", () => {
       assert.equal(await page.getByLabel("Nom de la présentation").inputValue(), "Plan 2026");
       await page.getByRole("button", { name: "Diapositive 2", exact: true }).click();
       await canvas(page).getByText("Cap sur 2026").waitFor();
-      await canvas(page).locator('[data-kind="chart"] svg text').filter({ hasText: "Sud" }).waitFor();
+      await canvas(page).locator('[data-kind="chart"] svg text').filter({ hasText: "sud" }).waitFor();
       await photograph(page, "reloaded-deck");
 
       // A milestone in the versions panel, then the deck changed and described against it.

@@ -68,9 +68,8 @@ function Editing({ element, deck, slide, scale, onDone }: { element: SlideElemen
         // In cells, Tab separates two cells of a row rather than leaving the editor.
         if (e.key === "Tab" && cells) {
           e.preventDefault();
-          const { selectionStart: from, selectionEnd: to } = area;
-          setText(text.slice(0, from) + "\t" + text.slice(to));
-          requestAnimationFrame(() => area.setSelectionRange(from + 1, from + 1));
+          area.setRangeText("\t", area.selectionStart, area.selectionEnd, "end");
+          setText(area.value);
         }
         e.stopPropagation();
       }}
