@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { DeckSnapshot } from "../api";
+import { makeDeckSnapshot } from "../../../test/factory";
 import { describeSnapshots } from "./deckVersions";
 
 let at = 0;
-const snap = (kind: DeckSnapshot["kind"], deck: object | string): DeckSnapshot => ({
-  id: `v${++at}`, deck_id: "d", name: "n", label: null, snapshot_at: at * 1000, kind, deck_json: typeof deck === "string" ? deck : JSON.stringify(deck),
-});
+const snap = (kind: DeckSnapshot["kind"], deck: object | string) =>
+  makeDeckSnapshot({ id: `v${++at}`, snapshot_at: at * 1000, kind, deck_json: typeof deck === "string" ? deck : JSON.stringify(deck) });
 const deck = (slides: object[], theme = "clair") => ({ version: 1, theme: { id: theme }, slides });
 
 describe("describeSnapshots", () => {
