@@ -1,7 +1,8 @@
 // The presentations page, on either target (target.mjs): a deck from a template, then a new
 // deck edited with text, a shape and a chart, slides reordered, undo and redo, found again
 // after a reload; a milestone in the versions panel; a stored text that is not a deck opens
-// as an error and stays untouched. Photographs of the rendered slides into the artifacts.
+// as an error and stays untouched; a failed save is shown and written again. Photographs of
+// the rendered slides into the artifacts.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
@@ -113,6 +114,15 @@ describe("presentations page", () => {
       await canvas(page).getByText("Cap sur 2026").waitFor();
       await canvas(page).locator('[data-kind="chart"] svg text').filter({ hasText: "sud" }).waitFor();
       await photograph(page, "reloaded-deck");
+
+      // A save that fails is shown, kept, and written again once it can be.
+      assert.ok((await app.invoke("cmd_auth_logout")).ok !== undefined);
+      await page.getByRole("button", { name: "Nouvelle diapositive" }).click();
+      await page.locator('[data-testid="save-status"][data-state="error"]').waitFor();
+      await page.getByText("Non enregistré").waitFor();
+      assert.ok((await app.invoke("cmd_auth_login", { email: ACCOUNT.email, password: ACCOUNT.password })).ok);
+      await saved(page);
+      await storedWhen(app, id, (d) => d.slides.length === 3);
 
       // A milestone in the versions panel, then the deck changed and described against it.
       await page.getByRole("button", { name: "Versions", exact: true }).click();
