@@ -5,6 +5,7 @@ import type { UserProfile } from "../auth/api";
 import type { Action, ActionSource } from "../modules/plan-action/api";
 import type { StorageInfo } from "../storage/api";
 import type { Document, DocumentSnapshot } from "../modules/scriva/api";
+import type { DeckSnapshot } from "../modules/deckaro/api";
 
 export function makeProfile(over: Partial<UserProfile> = {}): UserProfile {
   return {
@@ -92,6 +93,19 @@ export function makeActionSource(over: Partial<ActionSource> = {}): ActionSource
     source_removed_at: null,
     is_primary: true,
     created_at: 0,
+    ...over,
+  };
+}
+
+export function makeDeckSnapshot(over: Partial<DeckSnapshot> = {}): DeckSnapshot {
+  return {
+    id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a70",
+    deck_id: "0190a1b2c3d47e5f8a9b0c1d2e3f4a71",
+    name: "Présentation sans titre",
+    deck_json: '{"version":1,"slides":[]}',
+    label: null,
+    snapshot_at: 1,
+    kind: "auto",
     ...over,
   };
 }

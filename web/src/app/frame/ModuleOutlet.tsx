@@ -24,7 +24,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   scriva: () => import("../../modules/scriva/ScrivaPage"),
   tabrio: () => import("../../modules/tabrio/TabrioPage"),
   "plan-action": () => import("../../modules/plan-action/PlanActionPage"),
-  deckaro: placeholder,
+  deckaro: () => import("../../modules/deckaro/DeckaroPage"),
   notella: placeholder,
 };
 

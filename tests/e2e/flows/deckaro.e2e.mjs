@@ -1,0 +1,154 @@
+// The presentations page, on either target (target.mjs): a deck from a template, then a new
+// deck edited with text, a shape and a chart, slides reordered, undo and redo, found again
+// after a reload; a milestone in the versions panel; a stored text that is not a deck opens
+// as an error and stays untouched; a failed save is shown and written again. Photographs of
+// the rendered slides into the artifacts.
+import { after, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { closeTargets, shotsDir, startApp } from "./target.mjs";
+
+const shots = shotsDir("deckaro");
+const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
+after(closeTargets);
+
+const saved = (page) => page.locator('[data-testid="save-status"][data-state="saved"]').waitFor();
+
+async function photograph(page, name) {
+  await mkdir(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
+}
+
+/** Waits until the stored deck satisfies `accept`; resolves with its document. */
+async function storedWhen(app, id, accept) {
+  for (let i = 0; i < 100; i++) {
+    const { ok } = await app.invoke("cmd_deckaro_get_deck", { id });
+    if (ok && accept(JSON.parse(ok.deck_json), ok)) return JSON.parse(ok.deck_json);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error("the stored deck never reached the expected state");
+}
+
+const onlyDeckId = async (app, name) => (await app.invoke("cmd_deckaro_list_decks", {})).ok.find((d) => d.name === name).id;
+const canvas = (page) => page.getByTestId("deck-canvas");
+const textOf = (deck) => JSON.stringify(deck);
+
+describe("presentations page", () => {
+  it("makes decks from a template and from scratch, edits, reorders, undoes, reloads, keeps versions, refuses to overwrite an unreadable deck", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "deckaro"));
+      await page.reload();
+      await page.getByTestId("deck-list").waitFor();
+      await page.getByText("Aucune présentation pour l'instant. Créez la première.").waitFor();
+
+      // A deck from a template: its slides, its own theme, stored as made.
+      await page.getByRole("button", { name: "Depuis un modèle" }).click();
+      await page.getByTestId("deck-templates").waitFor();
+      await photograph(page, "template-gallery");
+      await page.getByRole("button", { name: "Bilan de période" }).click();
+      await page.getByTestId("deck-editor").waitFor();
+      assert.equal(await page.getByTestId("slide-thumb").count(), 8);
+      const reviewId = await onlyDeckId(app, "Bilan de période");
+      const review = await storedWhen(app, reviewId, () => true);
+      assert.equal(review.theme.id, "tableau-de-bord");
+      await page.getByRole("button", { name: "Diapositive 4", exact: true }).click();
+      await canvas(page).locator('[data-kind="chart"] svg path').first().waitFor();
+      await photograph(page, "template-chart-slide");
+      await page.getByRole("button", { name: "Toutes les présentations" }).click();
+      await page.getByTestId("deck-list").waitFor();
+
+      // A new deck: a title, a star, a chart with its own data, a second slide moved first.
+      await page.getByRole("button", { name: "Nouvelle présentation" }).click();
+      await page.getByTestId("deck-editor").waitFor();
+      await page.getByLabel("Nom de la présentation").fill("Plan 2026");
+      await canvas(page).getByText("Cliquez deux fois pour ajouter un titre").click();
+      await page.keyboard.press("Enter");
+      await page.getByTestId("element-editor").fill("Cap sur 2026");
+      await page.keyboard.press("Escape");
+      await canvas(page).getByText("Cap sur 2026").waitFor();
+      await page.getByRole("button", { name: "Forme" }).click();
+      await page.getByRole("menuitem", { name: "Étoile" }).click();
+      await canvas(page).locator('[data-kind="shape"]').waitFor();
+      await page.getByRole("button", { name: "Graphique" }).click();
+      const chart = canvas(page).locator('[data-kind="chart"]');
+      await chart.click();
+      await page.keyboard.press("Enter");
+      // Typed key by key, in lower case: the window's driver types no control characters.
+      const cells = page.getByTestId("element-editor");
+      await cells.fill("zone");
+      for (const [key, text] of [["Tab", "ventes"], ["Enter", "nord"], ["Tab", "40"], ["Enter", "sud"], ["Tab", "25"]]) {
+        await page.keyboard.press(key);
+        for (const char of text) await page.keyboard.press(char);
+      }
+      await page.keyboard.press("Escape");
+      await chart.locator("text").filter({ hasText: "sud" }).waitFor();
+      await page.getByRole("button", { name: "Nouvelle diapositive" }).click();
+      assert.equal(await page.getByTestId("slide-thumb").count(), 2);
+      await page.getByRole("button", { name: "Monter la diapositive 2" }).click();
+      await photograph(page, "edited-deck");
+
+      // Undo the move, redo it; the stored deck follows.
+      await page.getByRole("button", { name: "Annuler (Ctrl+Z)" }).click();
+      await page.getByRole("button", { name: "Rétablir (Ctrl+Y)" }).click();
+      await saved(page);
+      const id = await onlyDeckId(app, "Plan 2026");
+      const stored = await storedWhen(app, id, (d) => d.slides.length === 2 && d.slides[0].layout === "titleContent");
+      assert.ok(textOf(stored.slides[1]).includes("Cap sur 2026"));
+      const chartStored = stored.slides[1].elements.find((e) => e.kind === "chart");
+      assert.deepEqual([chartStored.chart, chartStored.cells], ["bar", [["zone", "ventes"], ["nord", "40"], ["sud", "25"]]]);
+      assert.equal(stored.slides[1].elements.find((e) => e.kind === "shape").shape, "star");
+
+      // A reload finds everything, in the same order.
+      await page.reload();
+      await page.getByTestId("deck-list").waitFor();
+      await page.getByText("Plan 2026", { exact: true }).click();
+      await page.getByTestId("deck-editor").waitFor();
+      assert.equal(await page.getByLabel("Nom de la présentation").inputValue(), "Plan 2026");
+      await page.getByRole("button", { name: "Diapositive 2", exact: true }).click();
+      await canvas(page).getByText("Cap sur 2026").waitFor();
+      await canvas(page).locator('[data-kind="chart"] svg text').filter({ hasText: "sud" }).waitFor();
+      await photograph(page, "reloaded-deck");
+
+      // A save that fails is shown, kept, and written again once it can be.
+      assert.ok((await app.invoke("cmd_auth_logout")).ok !== undefined);
+      await page.getByRole("button", { name: "Nouvelle diapositive" }).click();
+      await page.locator('[data-testid="save-status"][data-state="error"]').waitFor();
+      await page.getByText("Non enregistré").waitFor();
+      assert.ok((await app.invoke("cmd_auth_login", { email: ACCOUNT.email, password: ACCOUNT.password })).ok);
+      await saved(page);
+      await storedWhen(app, id, (d) => d.slides.length === 3);
+
+      // A milestone in the versions panel, then the deck changed and described against it.
+      await page.getByRole("button", { name: "Versions", exact: true }).click();
+      await page.getByTestId("versions-panel").waitFor();
+      await page.getByLabel("Nom de la version ou public visé").fill("Avant revue");
+      await page.getByRole("button", { name: "Poser un jalon" }).click();
+      await page.getByTestId("version-row").filter({ hasText: "Avant revue" }).waitFor();
+      await page.getByRole("button", { name: "Nouvelle diapositive" }).click();
+      await saved(page);
+      await page.getByLabel("Nom de la version ou public visé").fill("Après ajout");
+      await page.getByRole("button", { name: "Poser un jalon" }).click();
+      await page.getByTestId("version-row").filter({ hasText: "Après ajout" }).filter({ hasText: "1 ajoutée" }).waitFor();
+      await photograph(page, "versions-panel");
+      await page.getByRole("button", { name: "Toutes les présentations" }).click();
+      await page.getByTestId("deck-list").waitFor();
+
+      // A stored text that is not a deck is shown as such and never written over.
+      const odd = (await app.invoke("cmd_deckaro_create_deck", { input: { name: "Étrange", deck_json: "[1,2,3]" } })).ok;
+      await page.reload();
+      await page.getByText("Étrange", { exact: true }).click();
+      await page.getByTestId("deck-unreadable").waitFor();
+      assert.equal(await page.getByLabel("Contenu enregistré").inputValue(), "[1,2,3]");
+      assert.equal((await app.invoke("cmd_deckaro_get_deck", { id: odd.id })).ok.deck_json, "[1,2,3]");
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+    }
+  });
+});

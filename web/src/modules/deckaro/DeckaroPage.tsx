@@ -1,0 +1,91 @@
+// The presentations page: the list, the template gallery, or the open deck in the editor.
+// Leaving the page writes what is pending.
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { parseStartIntent, useRoutes } from "../../app/routes";
+import { toastFailure } from "../../ui/runCommand";
+import { Button } from "../../ui/controls";
+import { DeckEditor } from "./editor/DeckEditor";
+import { DeckList } from "./page/DeckList";
+import { TemplateGallery } from "./page/TemplateGallery";
+import { backToList, changeDeck, closeUnreadable, createNew, leavePage, loadDecks, renameDeck, setGalleryOpen, setNotice, useDeckPage } from "./page/store";
+import { DeckVersionsPanel } from "./versions/DeckVersionsPanel";
+
+function OpenDeckView() {
+  const { t } = useTranslation("deckaro");
+  const open = useDeckPage((s) => s.open)!;
+  const saveState = useDeckPage((s) => s.saveState);
+  const generation = useDeckPage((s) => s.generation);
+  const notice = useDeckPage((s) => s.notice);
+  const [versionsOpen, setVersionsOpen] = useState(false);
+  const back = async () => {
+    if (!(await backToList())) toastFailure(useDeckPage.getState().error ?? t("save.error"));
+  };
+  return (
+    <div className="flex h-full flex-col">
+      {notice && (
+        <div role="status" className="flex items-center justify-between border-b border-line px-3 py-1 text-sm">
+          {notice}
+          <button type="button" className="underline" onClick={() => setNotice(null)}>{t("notice.close")}</button>
+        </div>
+      )}
+      <div className="min-h-0 flex-1">
+        <DeckEditor
+          key={generation}
+          initial={open.deck}
+          name={open.name}
+          saveState={saveState}
+          onChange={changeDeck}
+          onRename={renameDeck}
+          onBack={() => void back()}
+          extra={
+            <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
+              {t("versions.button")}
+            </button>
+          }
+          side={<DeckVersionsPanel deckId={open.id} open={versionsOpen} onClose={() => setVersionsOpen(false)} />}
+        />
+      </div>
+    </div>
+  );
+}
+
+function UnreadableView() {
+  const { t } = useTranslation("deckaro");
+  const unreadable = useDeckPage((s) => s.unreadable)!;
+  return (
+    <div className="mx-auto flex max-w-3xl flex-col gap-3 p-6" data-testid="deck-unreadable">
+      <p role="alert" className="rounded border border-danger p-3 text-danger">
+        {t("unreadable.message", { name: unreadable.name })}
+      </p>
+      <textarea readOnly aria-label={t("unreadable.text")} className="h-64 rounded border border-line bg-panel p-2 font-mono text-xs" value={unreadable.text} />
+      <Button variant="secondary" onClick={() => (closeUnreadable(), void loadDecks())}>{t("editor.back")}</Button>
+    </div>
+  );
+}
+
+export default function DeckaroPage() {
+  const { t } = useTranslation("deckaro");
+  const open = useDeckPage((s) => s.open !== null);
+  const unreadable = useDeckPage((s) => s.unreadable !== null);
+  const gallery = useDeckPage((s) => s.galleryOpen);
+
+  useEffect(() => {
+    void loadDecks();
+    const target = useRoutes.getState().consumeDeepLink("deckaro");
+    const intent = target === null ? null : parseStartIntent(target);
+    if (intent?.kind === "new") void createNew(t("list.untitled"));
+    if (intent?.kind === "templates") setGalleryOpen(true);
+    // Presentation files are not read by this page yet: say so rather than drop the file.
+    if (intent?.kind === "open") toastFailure(t("list.openUnsupported", { name: intent.path.split("/").pop() }));
+    return () => void leavePage();
+    // Runs once per visit of the page; the texts are read at that moment.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  return (
+    <div className="h-full" data-testid="module-deckaro">
+      {open ? <OpenDeckView /> : unreadable ? <UnreadableView /> : gallery ? <TemplateGallery /> : <DeckList />}
+    </div>
+  );
+}

@@ -1,0 +1,76 @@
+// The editor's toolbar: back, name, save state, undo and redo, inserting, theme, notes.
+import { Redo2, Undo2 } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { SHAPE_KINDS, type ShapeKind } from "../model/types";
+import { BUILT_IN_THEMES } from "../model/themes";
+import type { SaveState } from "../page/deckSaver";
+import { shapePath } from "../render/shapePath";
+
+export interface ToolbarProps {
+  readonly name: string;
+  readonly saveState: SaveState;
+  readonly canUndo: boolean;
+  readonly canRedo: boolean;
+  readonly notesShown: boolean;
+  readonly extra?: ReactNode;
+  onBack(): void;
+  onRename(name: string): void;
+  onUndo(): void;
+  onRedo(): void;
+  onText(): void;
+  onShape(kind: ShapeKind): void;
+  onTable(): void;
+  onChart(): void;
+  onTheme(id: string): void;
+  onNotes(): void;
+}
+
+const tool = "rounded border border-line px-2 py-1 text-sm disabled:opacity-40";
+
+export function Toolbar(p: ToolbarProps) {
+  const { t } = useTranslation(["deckaro", "deckaro-shapes"]);
+  const [menu, setMenu] = useState<"shapes" | "theme" | null>(null);
+  const stateClass = p.saveState === "error" ? "text-danger" : "text-muted";
+  return (
+    <div className="flex flex-wrap items-center gap-2 border-b border-line p-2" role="toolbar" aria-label={t("editor.toolbar")}>
+      <button type="button" className={tool} onClick={p.onBack}>{t("editor.back")}</button>
+      <input aria-label={t("editor.name")} className="rounded border border-line bg-panel px-2 py-1" maxLength={200} value={p.name} onChange={(e) => p.onRename(e.target.value)} />
+      <span role={p.saveState === "error" ? "alert" : "status"} data-testid="save-status" data-state={p.saveState} className={`text-sm ${stateClass}`}>
+        {t(`save.${p.saveState}`)}
+      </span>
+      <button type="button" className={tool} disabled={!p.canUndo} title={t("editor.undo")} aria-label={t("editor.undo")} onClick={p.onUndo}><Undo2 size={16} aria-hidden /></button>
+      <button type="button" className={tool} disabled={!p.canRedo} title={t("editor.redo")} aria-label={t("editor.redo")} onClick={p.onRedo}><Redo2 size={16} aria-hidden /></button>
+      <button type="button" className={tool} onClick={p.onText}>{t("editor.text")}</button>
+      <div className="relative">
+        <button type="button" className={tool} aria-expanded={menu === "shapes"} onClick={() => setMenu(menu === "shapes" ? null : "shapes")}>{t("editor.shape")}</button>
+        {menu === "shapes" && (
+          <div role="menu" className="absolute z-20 mt-1 grid w-64 grid-cols-2 gap-1 rounded border border-line bg-panel p-1 shadow">
+            {SHAPE_KINDS.map((k) => (
+              <button key={k} type="button" role="menuitem" className="flex items-center gap-1 text-left text-sm" onClick={() => (setMenu(null), p.onShape(k))}>
+                <svg width={26} height={20} aria-hidden><path d={shapePath(k, 24, 18)} transform="translate(1 1)" fill="none" stroke="currentColor" /></svg>
+                {t(`deckaro-shapes:${k}`)}
+              </button>
+            ))}
+          </div>
+        )}
+      </div>
+      <button type="button" className={tool} onClick={p.onTable}>{t("editor.table")}</button>
+      <button type="button" className={tool} onClick={p.onChart}>{t("editor.chart")}</button>
+      <div className="relative">
+        <button type="button" className={tool} aria-expanded={menu === "theme"} onClick={() => setMenu(menu === "theme" ? null : "theme")}>{t("editor.theme")}</button>
+        {menu === "theme" && (
+          <div role="menu" className="absolute z-20 mt-1 flex w-40 flex-col rounded border border-line bg-panel p-1 shadow">
+            {BUILT_IN_THEMES.map((th) => (
+              <button key={th.id} type="button" role="menuitem" className="text-left text-sm" onClick={() => (setMenu(null), p.onTheme(th.id))}>
+                {t(`themes.${th.id}`)}
+              </button>
+            ))}
+          </div>
+        )}
+      </div>
+      <button type="button" className={tool} aria-pressed={p.notesShown} onClick={p.onNotes}>{t("editor.notes")}</button>
+      {p.extra}
+    </div>
+  );
+}

@@ -1,0 +1,60 @@
+// The list of presentations and the ways to make a new one.
+import { Trash2 } from "lucide-react";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Button } from "../../../ui/controls";
+import { VersionSummaryBadge } from "../../../ui/versions/VersionSummaryBadge";
+import { DECK_KIND } from "../versions/deckVersions";
+import { loadDeckVersionSummaries } from "../versions/versionStore";
+import { deckSizeText } from "./deckSize";
+import { createNew, deleteDeck, openDeck, setGalleryOpen, useDeckPage } from "./store";
+
+export function DeckList() {
+  const { t, i18n } = useTranslation("deckaro");
+  const decks = useDeckPage((s) => s.decks);
+  const error = useDeckPage((s) => s.error);
+  const [confirming, setConfirming] = useState<string | null>(null);
+  const when = (at: number) => new Date(at).toLocaleString(i18n.language, { dateStyle: "medium", timeStyle: "short" });
+  return (
+    <div className="mx-auto flex max-w-3xl flex-col gap-4 p-6" data-testid="deck-list">
+      <div className="flex flex-wrap gap-2">
+        <Button onClick={() => void createNew(t("list.untitled"))}>{t("list.new")}</Button>
+        <Button variant="secondary" onClick={() => setGalleryOpen(true)}>{t("list.fromTemplate")}</Button>
+      </div>
+      {error && (
+        <p role="alert" className="rounded border border-danger p-2 text-sm text-danger">
+          {error}
+        </p>
+      )}
+      {decks === null ? (
+        <p className="text-muted">{t("list.loading")}</p>
+      ) : decks.length === 0 ? (
+        <p className="text-muted">{t("list.empty")}</p>
+      ) : (
+        <ul className="flex flex-col gap-2">
+          {decks.map((d) => (
+            <li key={d.id} className="flex items-center justify-between gap-2 rounded border border-line p-3" data-testid="deck-entry">
+              <button type="button" className="flex flex-col text-left" onClick={() => void openDeck(d.id, t("list.missing"))}>
+                <span className="font-medium">{d.name}</span>
+                <span className="text-xs text-muted">
+                  {when(d.updated_at)} · {deckSizeText(d.size_bytes)}
+                </span>
+                <VersionSummaryBadge kind={DECK_KIND} id={d.id} loader={loadDeckVersionSummaries} />
+              </button>
+              {confirming === d.id ? (
+                <span className="flex gap-1">
+                  <Button variant="danger" onClick={() => (setConfirming(null), void deleteDeck(d.id))}>{t("list.confirmDelete")}</Button>
+                  <Button variant="secondary" onClick={() => setConfirming(null)}>{t("list.cancel")}</Button>
+                </span>
+              ) : (
+                <Button variant="secondary" aria-label={t("list.delete", { name: d.name })} onClick={() => setConfirming(d.id)}>
+                  <Trash2 size={16} aria-hidden />
+                </Button>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
