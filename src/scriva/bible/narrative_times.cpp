@@ -9,6 +9,7 @@
 #include "scriva/bible/limits.h"
 #include "scriva/bible/patching.h"
 #include "scriva/bible/references.h"
+#include "scriva/bible/soft_delete.h"
 #include "scriva/bible/text_rules.h"
 
 namespace varelix::scriva::bible {
@@ -169,17 +170,7 @@ std::expected<NarrativeTime, CommandError> update_narrative_time(db::TenantScope
 }
 
 std::expected<void, CommandError> soft_delete_narrative_time(db::TenantScopedConn& conn, std::string const& id) {
-    if (id.empty())
-        return failed(scriva_error(ScrivaError::EmptyId));
-    auto device = conn.device_id();
-    if (!device)
-        return failed(device.error());
-    auto changed = conn.execute(trash_sql, {{":id", id}, {":now", now_ms()}, {":dev", *device}});
-    if (!changed)
-        return failed(changed.error());
-    if (*changed == 0)
-        return failed(scriva_error(ScrivaError::NotFound, id));
-    return {};
+    return soft_delete_row(conn, trash_sql, id);
 }
 
 } // namespace varelix::scriva::bible
