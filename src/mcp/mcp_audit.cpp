@@ -49,20 +49,6 @@ std::expected<void, AppError> insert_row(TenantContextHolder const& holder, McpC
 
 } // namespace
 
-std::string sanitize_task_type(std::string_view name) {
-    std::string kept;
-    std::string const trimmed = is_valid_utf8(name) ? trim_white_space(name) : std::string(name);
-    for (char c : trimmed) {
-        if (kept.size() == 64)
-            break;
-        bool const allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                             c == '_' || c == '-';
-        if (allowed)
-            kept += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
-    return kept.empty() ? std::string("chat") : kept;
-}
-
 void record_mcp_call(TenantContextHolder const& holder, McpCallRecord const& call) {
     if (auto written = insert_row(holder, call); !written)
         log::warn(audit_target, "MCP : écriture du journal d'audit impossible : {}", written.error().message);

@@ -2,6 +2,7 @@
 // the arguments or the answer themselves.
 #pragma once
 
+#include "core/task_type.h"
 #include "mcp/mcp_bridge.h"
 
 #include <string>
@@ -11,9 +12,6 @@ namespace varelix {
 
 class TenantContextHolder;
 
-// Letters, digits, ".", "_" and "-" of the trimmed name, at most 64, lower-cased; "chat"
-// when nothing is left.
-[[nodiscard]] std::string sanitize_task_type(std::string_view name);
 
 // Writes the row for the tenant of the open session; a failure (logged out meanwhile) is
 // logged as a warning and changes nothing else.

@@ -92,20 +92,6 @@ std::expected<int64_t, MindraError> clear_audit_log(db::TenantScopedConn& conn) 
     return *deleted;
 }
 
-std::string sanitize_task_type(std::string_view text) {
-    std::string kept;
-    for (char c : trim_white_space(text)) {
-        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '_' || c == '-';
-        if (!allowed)
-            continue;
-        kept += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (kept.size() == 64)
-            break;
-    }
-    return kept.empty() ? "chat" : kept;
-}
-
 std::string audit_error_kind(MindraError const& error) {
     switch (error.kind) {
     case MindraError::Kind::InvalidInput: return "invalid_input";

@@ -2,6 +2,7 @@
 // by the caller whatever the outcome, never holding content, prompt, reply or key.
 #pragma once
 
+#include "core/task_type.h"
 #include "db/tenant.h"
 #include "mindra/mindra_error.h"
 
@@ -52,8 +53,6 @@ inline constexpr int64_t AUDIT_MAX_LIMIT = 500;
 // The number of the tenant's rows deleted.
 [[nodiscard]] std::expected<int64_t, MindraError> clear_audit_log(db::TenantScopedConn& conn);
 
-// Trimmed, only A-Z a-z 0-9 . _ -, at most 64 kept, lower-cased; "chat" when empty.
-[[nodiscard]] std::string sanitize_task_type(std::string_view text);
 // The error class of a failed call, from the error's kind and cause.
 [[nodiscard]] std::string audit_error_kind(MindraError const& error);
 

@@ -23,7 +23,7 @@ TEST(MindraAuditLog, TaskTypes) {
     for (auto [given, stored] : std::initializer_list<std::pair<std::string, std::string>>{
              {"  Résumé/FR v2 ", "rsumfrv2"}, {"!?/ ", "chat"}, {"", "chat"}, {"A.b_c-D", "a.b_c-d"},
              {std::string(70, 'x'), std::string(64, 'x')}})
-        EXPECT_EQ(mindra::sanitize_task_type(given), stored) << given;
+        EXPECT_EQ(sanitize_task_type(given), stored) << given;
 }
 
 TEST(MindraAuditLog, ErrorClassComesFromTheKind) {
