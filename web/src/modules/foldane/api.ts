@@ -185,3 +185,26 @@ export const completeFirstLaunch = (lruAutoIndexing: boolean) => invoke<null>("c
 
 /** The PDF's text, possibly empty. */
 export const extractPdfText = (canonicalPath: string) => invoke<string>("cmd_foldane_extract_pdf_text", { canonicalPath });
+
+/** The number of actions linked to each path (a missing path counts 0). */
+export { countBySourcePaths as countActionsByPaths } from "../plan-action/api";
+
+/** Lets another module open a file the user picked here. */
+export { grantFileAccess } from "../../app/api";
+
+/** What the user reads for a failure: the message when it is a text, else the kind, else the value. */
+export function foldaneErrorText(error: unknown): string {
+  if (typeof error === "object" && error !== null) {
+    const { kind, message } = error as { kind?: unknown; message?: unknown };
+    if (typeof message === "string") return message;
+    if (typeof kind === "string") return kind;
+  }
+  return String(error);
+}
+
+/** The kind of a FOLDANE failure, or null for any other failure. */
+export const foldaneKind = (error: unknown): FoldaneErrorKind | null => (FOLDANE_ERRORS.is(error) ? error.kind : null);
+
+/** True for the flat view's refusal of a disk that has nothing indexed yet. */
+export const isUnindexedDisk = (error: unknown) =>
+  foldaneKind(error) === "PathNotAllowed" && typeof (error as { message?: unknown }).message === "string" && (error as { message: string }).message.startsWith("disk not indexed:");
