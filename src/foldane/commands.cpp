@@ -51,9 +51,15 @@ Reply scan_job(CommandContext& ctx, std::string path) {
         auto conn = db::tenant_scoped_conn(context);
         if (!conn)
             return error_reply(FoldaneError(conn.error()));
-        auto indexed = index_listing(*conn, *listing);
-        if (!indexed)
-            return error_reply(indexed.error());
+        // The user's first-launch choice decides whether opening a folder also indexes it.
+        auto indexing = auto_indexing_enabled(*conn);
+        if (!indexing)
+            return error_reply(indexing.error());
+        if (*indexing) {
+            auto indexed = index_listing(*conn, *listing);
+            if (!indexed)
+                return error_reply(indexed.error());
+        }
         return ok_reply(scan_result_json(*listing));
     });
 }
