@@ -214,6 +214,19 @@ Reply cmd_foldane_resolve_folder_color(CommandContext& ctx, Args const& args) {
     });
 }
 
+Reply cmd_foldane_folder_color_state(CommandContext& ctx, Args const& args) {
+    auto path = args.text("folderCanonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
+        return reply_of(folder_color_state(conn, path), [](FolderColorState const& state) {
+            return nlohmann::ordered_json{{"color_name", state.color_name ? nlohmann::ordered_json(*state.color_name)
+                                                                          : nlohmann::ordered_json(nullptr)},
+                                          {"inherit", state.inherit}};
+        });
+    });
+}
+
 Reply cmd_foldane_resolve_folder_colors(CommandContext& ctx, Args const& args) {
     auto paths = args.text_list("folderCanonicalPaths");
     if (!paths)

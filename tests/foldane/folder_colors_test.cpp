@@ -105,6 +105,23 @@ TEST(FoldaneColors, InheritanceWalksAtMostFiveRows) {
               R"({"kind":"SessionRequired"})");
 }
 
+TEST(FoldaneColors, StateShowsTheFoldersOwnColourAndInheritanceFlag) {
+    SessionFixture s;
+    auto state = [&s](std::string const& path) {
+        return s.ok("cmd_foldane_folder_color_state", {{"folderCanonicalPath", path}}).dump();
+    };
+    EXPECT_EQ(state("/a"), R"({"color_name":null,"inherit":true})"); // no row: inherits, as resolved
+    set_color(s, "/a", "blue");
+    set_inherit(s, "/a", false);
+    EXPECT_EQ(state("/a"), R"({"color_name":"blue","inherit":false})");
+    set_inherit(s, "/a/b", true);
+    EXPECT_EQ(state("/a/b"), R"({"color_name":null,"inherit":true})");
+    EXPECT_EQ(shown(s, "/a/b"), "blue"); // the inherited colour is not the folder's own
+    set_inherit(s, "/a/b", false);
+    EXPECT_EQ(state("/a/b"), R"({"color_name":null,"inherit":false})");
+    EXPECT_EQ(shown(s, "/a/b"), "");
+}
+
 TEST(FoldaneDescendants, CountsAndColoursOnlyTheSubtreeExactly) {
     SessionFixture s;
     for (auto path : {"/d/a", "/d/a/x", "/d/a/x/y", "/d/a/z", "/d/ab", "/d/A/w", "/d/5%_@/k", "/d/5xyz/k"})
