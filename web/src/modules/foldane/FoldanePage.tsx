@@ -5,7 +5,8 @@ import { useTranslation } from "react-i18next";
 import { useRoutes } from "../../app/routes";
 import { listen } from "../../ipc/events";
 import { Button } from "../../ui/controls";
-import type { FsEntry } from "./api";
+import type { FolderColor, FsEntry } from "./api";
+import { ApplyColorDialog } from "./dialogs/ApplyColorDialog";
 import { DeleteDialog } from "./dialogs/DeleteDialog";
 import { FirstLaunchDialog } from "./dialogs/FirstLaunchDialog";
 import { NewFolderDialog } from "./dialogs/NewFolderDialog";
@@ -26,7 +27,11 @@ const SEARCH_DELAY_MS = 250;
 const CHANGE_DELAY_MS = 300;
 const CHANGE_SHOWN_MS = 800;
 
-type OpenDialog = { readonly kind: "newFolder"; readonly parent: string } | { readonly kind: "deleteForGood"; readonly item: FsEntry } | null;
+type OpenDialog =
+  | { readonly kind: "newFolder"; readonly parent: string }
+  | { readonly kind: "deleteForGood"; readonly item: FsEntry }
+  | { readonly kind: "applyToSubfolders"; readonly item: FsEntry; readonly color: FolderColor }
+  | null;
 
 export default function FoldanePage() {
   const { t } = useTranslation("foldane");
@@ -90,6 +95,9 @@ export default function FoldanePage() {
         case "trash":
           void trashItem(t, asked.item).then((outcome) => outcome === "fallback" && setDialog({ kind: "deleteForGood", item: asked.item }));
           return;
+        case "applyToSubfolders":
+          setDialog(asked);
+          return;
         case "fileColor":
           setFileColors((colors) => withFileColor(colors, asked.item.canonical_path, asked.colorName));
       }
@@ -146,6 +154,7 @@ export default function FoldanePage() {
       )}
       {dialog?.kind === "newFolder" && <NewFolderDialog parent={dialog.parent} onClose={() => setDialog(null)} />}
       {dialog?.kind === "deleteForGood" && <DeleteDialog item={dialog.item} onClose={() => setDialog(null)} />}
+      {dialog?.kind === "applyToSubfolders" && <ApplyColorDialog item={dialog.item} color={dialog.color} onClose={() => setDialog(null)} />}
       {state.firstLaunch === "needed" && <FirstLaunchDialog />}
     </div>
   );

@@ -150,6 +150,14 @@ export const setFolderInherit = (folderCanonicalPath: string, inherit: boolean) 
 /** The folder's own or inherited colour, or null. */
 export const resolveFolderColor = (folderCanonicalPath: string) => invoke<FolderColor | null>("cmd_foldane_resolve_folder_color", { folderCanonicalPath });
 
+/** What the folder holds itself: its own colour's name (null for none) and its inheritance flag. */
+export interface FolderColorState {
+  readonly color_name: string | null;
+  readonly inherit: boolean;
+}
+
+export const folderColorState = (folderCanonicalPath: string) => invoke<FolderColorState>("cmd_foldane_folder_color_state", { folderCanonicalPath });
+
 /** One entry per path, in the same order. */
 export const resolveFolderColors = (folderCanonicalPaths: readonly string[]) =>
   invoke<(FolderColor | null)[]>("cmd_foldane_resolve_folder_colors", { folderCanonicalPaths });

@@ -1,5 +1,5 @@
 // The menus of one disk, folder or file, opened by a right-click at the pointer.
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import * as api from "../api";
@@ -17,7 +17,8 @@ export type MenuRequest =
   | { readonly kind: "rename"; readonly item: FsEntry }
   | { readonly kind: "trash"; readonly item: FsEntry }
   | { readonly kind: "deleteForGood"; readonly item: FsEntry }
-  | { readonly kind: "fileColor"; readonly item: FsEntry; readonly colorName: string | null };
+  | { readonly kind: "fileColor"; readonly item: FsEntry; readonly colorName: string | null }
+  | { readonly kind: "applyToSubfolders"; readonly item: FsEntry; readonly color: api.FolderColor };
 
 export function ItemMenu({ target, x, y, fileColor, onClose, onRequest }: { target: MenuTarget; x: number; y: number; fileColor: string | null; onClose(): void; onRequest(request: MenuRequest): void }) {
   useEffect(() => {
@@ -121,25 +122,45 @@ function CommonEntries({ item, later }: { item: FsEntry } & EntryProps) {
 
 function FolderEntries({ item, close, later }: { item: FsEntry } & EntryProps) {
   const { t } = useTranslation("foldane");
+  // The folder's own state, so that the ticks tell the truth and inheritance can be turned off.
+  const [own, setOwn] = useState<api.FolderColorState | null>(null);
+  useEffect(() => {
+    let fresh = true;
+    api.folderColorState(item.canonical_path).then(
+      (state) => fresh && setOwn(state),
+      () => undefined,
+    );
+    return () => {
+      fresh = false;
+    };
+  }, [item.canonical_path]);
+  const resolved = useFoldane((s) => s.colors[item.canonical_path] ?? null);
+  const shade = useShade();
   return (
     <>
       <p className="px-3 py-1 text-xs font-semibold uppercase text-muted">{t("folderMenu.colorHeading")}</p>
       <ColorEntries
-        current={null}
+        current={own?.color_name ?? null}
         onChoose={(name) => {
           close();
           void setFolderColor(t, item.canonical_path, name);
         }}
       />
       <Entry
-        checked={false}
+        checked={own?.inherit ?? false}
         onSelect={() => {
           close();
-          void setFolderInherit(t, item.canonical_path, true);
+          void setFolderInherit(t, item.canonical_path, !(own?.inherit ?? false));
         }}
       >
         {t("folderMenu.inherit")}
       </Entry>
+      {resolved && (
+        <Entry onSelect={() => later({ kind: "applyToSubfolders", item, color: resolved })}>
+          <span aria-hidden className="h-3 w-3 rounded-full" style={{ background: shade(resolved) }} />
+          {t("folderMenu.applyToSubfolders")}
+        </Entry>
+      )}
       <hr className="my-1 border-line" />
       <Entry hint={t("menu.newFolderHint")} onSelect={() => later({ kind: "newFolder", parent: item.canonical_path })}>
         {t("folderMenu.newFolder")}
