@@ -28,7 +28,7 @@ export function Listing({ onItemMenu, fileColor }: { onItemMenu(item: FsEntry, x
         {COLUMNS.map((column) => (
           <button key={column} type="button" className="text-left hover:text-ink" aria-sort={sort.column === column ? (sort.direction === "asc" ? "ascending" : "descending") : undefined} onClick={() => setSort(nextSort(sort, column))}>
             {t(`columns.${column}`)}
-            {sort.column === column ? (sort.direction === "asc" ? " ▲" : " ▼") : ""}
+            <span aria-hidden>{sort.column === column ? (sort.direction === "asc" ? " ▲" : " ▼") : ""}</span>
           </button>
         ))}
       </div>
