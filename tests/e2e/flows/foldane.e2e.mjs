@@ -13,8 +13,18 @@ const shots = shotsDir("foldane");
 const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
 after(closeTargets);
 
-const rowNames = (page) => page.locator('[data-testid="explorer-row"]').evaluateAll((rows) => rows.map((row) => row.querySelector("[title]")?.textContent ?? ""));
-const row = (page, name) => page.locator('[data-testid="explorer-row"]', { hasText: name });
+// Only calls both targets offer: locators, clicks, keys and scripts run in the page.
+const rowNames = (page) => page.evaluate(() => [...document.querySelectorAll('[data-testid="explorer-row"]')].map((row) => row.dataset.path.split("/").pop()));
+const row = (page, name) => page.getByTestId("explorer-row").filter({ hasText: name });
+const rowAttribute = (page, path, attribute) => page.evaluate(([p, a]) => document.querySelector(`[data-testid="explorer-row"][data-path="${p}"]`)?.getAttribute(a) ?? null, [path, attribute]);
+/** A right-click or a double-click on the element the selector names. */
+const fire = (page, selector, type) =>
+  page.evaluate(([s, t]) => {
+    const element = document.querySelector(s);
+    const box = element.getBoundingClientRect();
+    element.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10, button: t === "contextmenu" ? 2 : 0 }));
+  }, [selector, type]);
+const rowSelector = (path) => `[data-testid="explorer-row"][data-path="${path}"]`;
 const exists = (path) => stat(path).then(() => true, () => false);
 
 async function waitFor(check, what) {
@@ -51,12 +61,12 @@ describe("file explorer page", () => {
       await page.getByText("Indexation automatique activée.").waitFor();
 
       // Browse: folders first, then files by name.
-      await page.getByTitle(tree, { exact: true }).click();
+      await page.locator(`button[title="${tree}"]`).click();
       await row(page, "rapport.txt").waitFor();
       assert.deepEqual(await rowNames(page), ["photos", "budget.pdf", "rapport.txt"]);
-      await page.getByRole("button", { name: "Nom", exact: true }).click();
+      await page.getByTestId("sort-name").click();
       assert.deepEqual(await rowNames(page), ["photos", "rapport.txt", "budget.pdf"]);
-      await page.getByRole("button", { name: "Nom", exact: true }).click();
+      await page.getByTestId("sort-name").click();
 
       // New folder: the name rule speaks as the user types, the back end creates it.
       await page.getByRole("button", { name: "Créer un nouveau dossier dans le dossier courant (Ctrl+Maj+N)" }).click();
@@ -74,21 +84,23 @@ describe("file explorer page", () => {
       await row(page, "rapport.txt").click();
       await page.keyboard.press("F2");
       const editor = page.getByLabel("Nouveau nom");
-      assert.equal(await editor.evaluate((input) => input.value.slice(input.selectionStart, input.selectionEnd)), "rapport");
-      await page.keyboard.type("compte-rendu");
+      await editor.waitFor();
+      assert.equal(await page.evaluate(() => ((input) => input.value.slice(input.selectionStart, input.selectionEnd))(document.activeElement)), "rapport");
+      await editor.fill("compte-rendu.txt");
       await page.keyboard.press("Enter");
       await row(page, "compte-rendu.txt").waitFor();
       assert.ok(await exists(join(tree, "compte-rendu.txt")));
       assert.ok(!(await exists(join(tree, "rapport.txt"))));
 
       // Colour: the icon takes the shade, and the menu shows the folder's own state.
-      await row(page, "photos").click({ button: "right" });
+      const photos = rowSelector(join(tree, "photos"));
+      await fire(page, photos, "contextmenu");
       await page.getByRole("menuitemcheckbox", { name: "Bleu" }).click();
-      await waitFor(async () => (await row(page, "photos").locator("[data-tint]").getAttribute("data-tint")) === "#1d4ed8", "the blue tint");
-      await row(page, "photos").click({ button: "right" });
-      await waitFor(async () => (await page.getByRole("menuitemcheckbox", { name: "Bleu" }).getAttribute("aria-checked")) === "true", "blue ticked");
-      assert.equal(await page.getByRole("menuitemcheckbox", { name: "Hériter du parent" }).getAttribute("aria-checked"), "false");
-      await page.getByRole("menuitem", { name: /Appliquer aux sous-dossiers/ }).waitFor();
+      await page.waitForFunction((s) => document.querySelector(`${s} [data-tint]`)?.getAttribute("data-tint") === "#1d4ed8", photos);
+      await fire(page, photos, "contextmenu");
+      await page.locator('[role="menuitemcheckbox"][aria-checked="true"]').filter({ hasText: "Bleu" }).waitFor();
+      await page.locator('[role="menuitemcheckbox"][aria-checked="false"]').filter({ hasText: "Hériter du parent" }).waitFor();
+      await page.getByRole("menuitem", { name: "Appliquer aux sous-dossiers" }).waitFor();
       await page.screenshot({ path: join(shots, "folder-menu.png") });
       await page.keyboard.press("Escape");
 
@@ -99,18 +111,18 @@ describe("file explorer page", () => {
       const source = { action_id: action.id, source_type: "foldane_file", source_id: fileId, source_label: "budget.pdf", source_deep_link: join(tree, "budget.pdf"), is_primary: true, created_at: 0 };
       assert.equal((await app.invoke("cmd_plan_action_add_source", { source })).err, undefined);
       await page.keyboard.press("F5");
-      await row(page, "budget.pdf").getByTitle("1 action liée").waitFor();
+      await row(page, "budget.pdf").locator('[title="1 action liée"]').waitFor();
 
       // Search: a double-click on a file hit opens its folder with the file selected.
-      await row(page, "Archives").dblclick();
+      await row(page, "Archives").waitFor();
+      await fire(page, rowSelector(join(tree, "Archives")), "dblclick");
       await page.getByText("Dossier vide.").waitFor();
       await page.getByLabel("Rechercher dans les fichiers indexés").fill("budget");
-      const hit = page.getByTestId("search-hit").first();
-      await hit.waitFor();
+      await page.getByTestId("search-hit").first().waitFor();
       await page.getByText('1 résultat pour "budget"').waitFor();
       await page.screenshot({ path: join(shots, "search.png") });
-      await hit.dblclick();
-      await waitFor(async () => (await row(page, "budget.pdf").getAttribute("aria-selected")) === "true", "the hit selected in its folder");
+      await fire(page, '[data-testid="search-hit"]', "dblclick");
+      await waitFor(async () => (await rowAttribute(page, join(tree, "budget.pdf"), "aria-selected")) === "true", "the hit selected in its folder");
 
       // Trash: Delete moves the selected file away at once.
       await row(page, "compte-rendu.txt").click();
@@ -122,20 +134,21 @@ describe("file explorer page", () => {
 
       // Flat view: documents by default, the five columns, then "Taille" removed and saved.
       await page.getByRole("button", { name: "Plate" }).click();
-      const table = page.getByTestId("flat-table");
-      await table.locator('[data-testid="flat-row"]', { hasText: "budget.pdf" }).waitFor();
-      assert.deepEqual(await table.locator("th").allTextContents(), ["Nom", "Chemin", "Modifié", "Taille", "Type"]);
-      await table.locator('[data-testid="flat-row"]', { hasText: "budget.pdf" }).getByTitle("1 action liée").waitFor();
+      const budgetRow = page.getByTestId("flat-table").getByTestId("flat-row").filter({ hasText: "budget.pdf" });
+      await budgetRow.waitFor();
+      const headers = () => page.evaluate(() => [...document.querySelectorAll('[data-testid="flat-table"] th')].map((th) => th.textContent));
+      assert.deepEqual(await headers(), ["Nom", "Chemin", "Modifié", "Taille", "Type"]);
+      await budgetRow.locator('[title="1 action liée"]').waitFor();
       await page.screenshot({ path: join(shots, "flat-view.png") });
       await page.getByRole("button", { name: "Paramètres d'affichage de la vue plate" }).click();
-      await page.getByRole("dialog").getByRole("checkbox").nth(3).click();
+      await page.getByRole("dialog").getByText("Taille", { exact: true }).click();
       await page.getByRole("button", { name: "Enregistrer" }).click();
       await page.getByText("Paramètres d'affichage enregistrés.").waitFor();
-      assert.deepEqual(await table.locator("th").allTextContents(), ["Nom", "Chemin", "Modifié", "Type"]);
+      assert.deepEqual(await headers(), ["Nom", "Chemin", "Modifié", "Type"]);
       assert.deepEqual((await app.invoke("cmd_foldane_get_flat_view_columns")).ok, ["name", "path", "modified", "type"]);
 
       // A parent path segment leads back into the tree view.
-      await table.locator('[data-testid="flat-row"]', { hasText: "budget.pdf" }).getByTitle(`Ouvrir ${tree}`).click();
+      await budgetRow.locator(`button[title="Ouvrir ${tree}"]`).click();
       await row(page, "budget.pdf").waitFor();
     } finally {
       await app.stop();

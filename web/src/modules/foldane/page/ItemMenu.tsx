@@ -2,6 +2,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
+import { Check } from "lucide-react";
 import * as api from "../api";
 import type { CloudFolder, FsEntry } from "../api";
 import { openingRule } from "../rules/opening";
@@ -50,7 +51,10 @@ function Entry({ children, hint, onSelect, danger = false, checked }: { children
       className={`flex items-center justify-between gap-4 px-3 py-1.5 text-left hover:bg-page ${danger ? "text-danger" : ""}`}
       onClick={onSelect}
     >
-      <span className="flex items-center gap-2">{children}</span>
+      <span className="flex items-center gap-2">
+        {checked !== undefined && <Check aria-hidden className={`h-3 w-3 ${checked ? "" : "invisible"}`} />}
+        {children}
+      </span>
       {hint && <span className="text-xs text-muted">{hint}</span>}
     </button>
   );

@@ -26,7 +26,7 @@ export function Listing({ onItemMenu, fileColor }: { onItemMenu(item: FsEntry, x
     <div className="flex min-h-0 flex-1 flex-col" data-testid="explorer-listing">
       <div className="grid grid-cols-[1fr_10rem_6rem] border-b border-line px-3 py-1 text-xs font-semibold text-muted">
         {COLUMNS.map((column) => (
-          <button key={column} type="button" className="text-left hover:text-ink" aria-sort={sort.column === column ? (sort.direction === "asc" ? "ascending" : "descending") : undefined} onClick={() => setSort(nextSort(sort, column))}>
+          <button key={column} type="button" data-testid={`sort-${column}`} className="text-left hover:text-ink" aria-sort={sort.column === column ? (sort.direction === "asc" ? "ascending" : "descending") : undefined} onClick={() => setSort(nextSort(sort, column))}>
             {t(`columns.${column}`)}
             <span aria-hidden>{sort.column === column ? (sort.direction === "asc" ? " ▲" : " ▼") : ""}</span>
           </button>
