@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { TFunction } from "i18next";
 import { makeFsEntry } from "../../test/factory";
+import { useActivity } from "../../app/activity";
 import { navigate, openPage, runSearch, setQuery, openSearch, useFoldane } from "./store";
 
 const transport = vi.hoisted(() => ({ invoke: vi.fn(async (_name: string, _args?: unknown): Promise<unknown> => null), listen: vi.fn(() => () => {}) }));
@@ -18,6 +19,8 @@ const quiet: Record<string, Answer> = {
   cmd_plan_action_count_by_source_paths: () => ({}),
   cmd_foldane_watch_folder: () => null,
   cmd_foldane_stop_watch: () => null,
+  cmd_foldane_resolve_or_index_folder: () => "folder-id",
+  cmd_foldane_resolve_file_id: () => "file-id",
 };
 const called = (name: string) => transport.invoke.mock.calls.filter(([n]) => n === name).map(([, args]) => args);
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -53,6 +56,8 @@ describe("explorer page state", () => {
     expect(called("cmd_foldane_scan_folder")).toEqual([{ path: "/data/" }]);
     expect(called("cmd_foldane_watch_folder")).toEqual([{ path: "/data" }]);
     expect(useFoldane.getState().current).toBe("/data");
+    expect(new Set(called("cmd_foldane_resolve_or_index_folder"))).toEqual(new Set([{ canonicalPath: "/data" }]));
+    expect(useActivity.getState().current).toMatchObject({ module: "foldane", sourceType: "foldane_folder", sourceId: "folder-id", label: "data", deepLink: "/data" });
   });
 
   it("drops the listing of a folder the user already left", async () => {

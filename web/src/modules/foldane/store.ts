@@ -5,6 +5,7 @@
 import { create } from "zustand";
 import type { TFunction } from "i18next";
 import { toast } from "sonner";
+import { useActivity } from "../../app/activity";
 import { useRoutes, openIntent } from "../../app/routes";
 import * as api from "./api";
 import type { CloudFolder, FolderColor, FsEntry, ScanResult, SearchHit } from "./api";
@@ -86,7 +87,12 @@ export function openPage(t: TFunction): () => void {
     (palette) => visit === generation && set({ palette }),
     () => undefined,
   );
+  const stopReporting = useFoldane.subscribe((now, before) => {
+    if (now.selection !== before.selection || now.listing !== before.listing || now.current !== before.current) void reportActivity(visit);
+  });
   return () => {
+    stopReporting();
+    useActivity.getState().clear("foldane");
     generation++;
     watched = null;
     api.stopWatch().catch(() => undefined);
@@ -335,4 +341,27 @@ export function activate(item: FsEntry) {
 export function followDeepLink(target: string) {
   const parent = parentOf(target);
   if (parent !== null) navigate(parent, target);
+}
+
+let activityTicket = 0;
+
+/**
+ * Tells the shell what the user is on: the selected item of the listing, else the current
+ * folder, always by its canonical path (the listing's), so one folder keeps one index row.
+ */
+async function reportActivity(visit: number) {
+  const ticket = ++activityTicket;
+  const { listing, current } = get();
+  const selected = selectedItem();
+  const folder = listing?.canonical_path ?? null;
+  const item = selected ? { path: selected.canonical_path, name: selected.name, kind: selected.kind } : folder && folder === current ? { path: folder, name: lastComponent(folder), kind: "folder" as const } : null;
+  if (!item) return useActivity.getState().clear("foldane");
+  try {
+    const id = item.kind === "folder" ? await api.resolveOrIndexFolder(item.path) : await api.resolveFileId(item.path);
+    if (ticket !== activityTicket || visit !== generation) return;
+    if (id === null) useActivity.getState().clear("foldane");
+    else useActivity.getState().report({ module: "foldane", sourceType: item.kind === "folder" ? "foldane_folder" : "foldane_file", sourceId: id, label: item.name, deepLink: item.path });
+  } catch {
+    if (ticket === activityTicket && visit === generation) useActivity.getState().clear("foldane");
+  }
 }
