@@ -117,6 +117,9 @@ describe("file explorer page", () => {
       await row(page, "Archives").waitFor();
       await fire(page, rowSelector(join(tree, "Archives")), "dblclick");
       await page.getByText("Dossier vide.").waitFor();
+      await page.getByRole("button", { name: "Récents", exact: true }).click();
+      await page.locator("aside").getByText(join(tree, "Archives"), { exact: true }).waitFor();
+      await page.getByRole("button", { name: "Récents", exact: true }).click();
       await page.getByLabel("Rechercher dans les fichiers indexés").fill("budget");
       await page.getByTestId("search-hit").first().waitFor();
       await page.getByText('1 résultat pour "budget"').waitFor();

@@ -16,6 +16,7 @@ import { Breadcrumb } from "./page/Breadcrumb";
 import { Header } from "./page/Header";
 import { ItemMenu, type MenuRequest, type MenuTarget } from "./page/ItemMenu";
 import { Listing } from "./page/Listing";
+import { RecentsPanel } from "./page/RecentsPanel";
 import { SearchResults } from "./page/SearchResults";
 import { Sidebar } from "./page/Sidebar";
 import { useShade } from "./page/shades";
@@ -40,6 +41,7 @@ export default function FoldanePage() {
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const [fileColors, setFileColors] = useState(readFileColors);
   const [spinning, setSpinning] = useState(false);
+  const [recentsOpen, setRecentsOpen] = useState(false);
   const searchBox = useRef<HTMLInputElement>(null);
   const shade = useShade();
 
@@ -111,7 +113,7 @@ export default function FoldanePage() {
 
   return (
     <div className="flex h-full flex-col" data-testid="module-foldane">
-      <Header ref={searchBox} spinning={spinning} />
+      <Header ref={searchBox} spinning={spinning} recentsOpen={recentsOpen} onRecents={() => setRecentsOpen(!recentsOpen)} />
       <div className="flex min-h-0 flex-1">
         <Sidebar onDiskMenu={(disk, x, y) => setMenu({ target: { kind: "disk", disk }, x, y })} />
         <main className="flex min-w-0 flex-1 flex-col">
@@ -143,6 +145,7 @@ export default function FoldanePage() {
             </>
           )}
         </main>
+        {recentsOpen && <RecentsPanel onClose={() => setRecentsOpen(false)} />}
       </div>
       {menu && (
         <ItemMenu

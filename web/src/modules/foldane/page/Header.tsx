@@ -1,10 +1,10 @@
 // The page's header: the search box, the view-mode buttons and the refresh button.
 import { forwardRef } from "react";
 import { useTranslation } from "react-i18next";
-import { RefreshCw, Search, X } from "lucide-react";
+import { Clock, RefreshCw, Search, X } from "lucide-react";
 import { closeSearch, openSearch, refresh, setQuery, setView, useFoldane } from "../store";
 
-export const Header = forwardRef<HTMLInputElement, { spinning: boolean }>(function Header({ spinning }, searchBox) {
+export const Header = forwardRef<HTMLInputElement, { spinning: boolean; recentsOpen: boolean; onRecents(): void }>(function Header({ spinning, recentsOpen, onRecents }, searchBox) {
   const { t } = useTranslation("foldane");
   const { query, searchOpen, view } = useFoldane();
   return (
@@ -43,6 +43,9 @@ export const Header = forwardRef<HTMLInputElement, { spinning: boolean }>(functi
             </button>
           ))}
         </div>
+        <button type="button" aria-label={t("recents.button")} title={t("recents.button")} aria-pressed={recentsOpen} className="rounded p-2 hover:bg-page aria-pressed:bg-page" onClick={onRecents}>
+          <Clock className="h-4 w-4" />
+        </button>
         <button type="button" aria-label={t("refresh.label")} title={t("refresh.tooltip")} className="rounded p-2 hover:bg-page" onClick={refresh}>
           <RefreshCw className={`h-4 w-4 ${spinning ? "animate-spin" : ""}`} />
         </button>

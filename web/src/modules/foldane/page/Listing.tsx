@@ -6,6 +6,7 @@ import type { FsEntry } from "../api";
 import { formatMtime, formatSize } from "../rules/format";
 import { nextSort, type ListingColumn } from "../rules/listing";
 import { renameSelection } from "../rules/names";
+import { recordRecent } from "../rules/storage";
 import { useNameProblemText } from "../dialogs/nameProblemText";
 import { renameItem } from "../itemActions";
 import { activate, displayedItems, select, setSort, startRename, useFoldane } from "../store";
@@ -57,7 +58,10 @@ function Row({ item, onMenu, fileColor }: { item: FsEntry; onMenu(item: FsEntry,
       aria-selected={selected}
       className="grid h-full cursor-default grid-cols-[1fr_10rem_6rem] items-center px-3 text-sm hover:bg-page aria-selected:bg-accent/15"
       onClick={() => select(item.canonical_path)}
-      onDoubleClick={() => activate(item)}
+      onDoubleClick={() => {
+        if (item.kind === "folder") recordRecent({ path: item.canonical_path, name: item.name, kind: "folder", visited_at: Date.now() });
+        activate(item);
+      }}
       onContextMenu={(event) => {
         event.preventDefault();
         select(item.canonical_path);

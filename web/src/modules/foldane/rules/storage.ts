@@ -46,3 +46,36 @@ export function withFileColor(colors: FileColors, path: string, colorName: strin
   write(FILE_COLORS_KEY, Object.keys(next).length === 0 ? null : next);
   return next;
 }
+
+const RECENTS_KEY = "varelix.foldane.recents";
+export const MAX_RECENTS = 20;
+
+export interface RecentEntry {
+  readonly path: string;
+  readonly name: string;
+  readonly kind: "file" | "folder";
+  readonly visited_at: number;
+}
+
+function isRecent(value: unknown): value is RecentEntry {
+  if (typeof value !== "object" || value === null) return false;
+  const entry = value as Record<string, unknown>;
+  return typeof entry.path === "string" && typeof entry.name === "string" && (entry.kind === "file" || entry.kind === "folder");
+}
+
+/** Newest first; entries without a text path, a text name and a known kind are dropped. */
+export function readRecents(): RecentEntry[] {
+  const value = readJson(RECENTS_KEY);
+  return Array.isArray(value) ? value.filter(isRecent) : [];
+}
+
+/** Puts the entry first (once per path), keeps the newest 20, and stores the list. */
+export function recordRecent(entry: RecentEntry): RecentEntry[] {
+  const next = [entry, ...readRecents().filter((kept) => kept.path !== entry.path)].slice(0, MAX_RECENTS);
+  write(RECENTS_KEY, next);
+  return next;
+}
+
+export function writeRecents(entries: readonly RecentEntry[]) {
+  write(RECENTS_KEY, entries);
+}
