@@ -99,10 +99,13 @@ describe("file explorer page", () => {
       await page.waitForFunction((s) => document.querySelector(`${s} [data-tint]`)?.getAttribute("data-tint") === "#1d4ed8", photos);
       await fire(page, photos, "contextmenu");
       await page.locator('[role="menuitemcheckbox"][aria-checked="true"]').filter({ hasText: "Bleu" }).waitFor();
-      await page.locator('[role="menuitemcheckbox"][aria-checked="false"]').filter({ hasText: "Hériter du parent" }).waitFor();
+      // Opening the folder registered it inheriting; the menu says so and can switch it off.
+      await page.locator('[role="menuitemcheckbox"][aria-checked="true"]').filter({ hasText: "Hériter du parent" }).waitFor();
       await page.getByRole("menuitem", { name: "Appliquer aux sous-dossiers" }).waitFor();
       await page.screenshot({ path: join(shots, "folder-menu.png") });
-      await page.keyboard.press("Escape");
+      await page.getByRole("menuitemcheckbox", { name: "Hériter du parent" }).click();
+      await waitFor(async () => (await app.invoke("cmd_foldane_folder_color_state", { folderCanonicalPath: join(tree, "photos") })).ok?.inherit === false, "inheritance off");
+      assert.equal((await app.invoke("cmd_foldane_folder_color_state", { folderCanonicalPath: join(tree, "photos") })).ok.color_name, "blue");
 
       // An action linked to a file shows as a badge on its row.
       const fileId = (await app.invoke("cmd_foldane_resolve_file_id", { canonicalPath: join(tree, "budget.pdf") })).ok;
