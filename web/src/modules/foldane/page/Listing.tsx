@@ -87,12 +87,15 @@ function RenameField({ item }: { item: FsEntry }) {
   const problem = useNameProblemText()(text);
   const settled = useRef(false);
 
+  // Once, when the editor opens: a listing refreshed by the watcher while the user types
+  // hands in a new item object, and must not move the caret or the selection.
   useEffect(() => {
     const element = field.current;
     if (!element) return;
     element.focus();
     element.setSelectionRange(...renameSelection(item.name, item.kind));
-  }, [item]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   function commit() {
     if (settled.current) return;
