@@ -51,9 +51,15 @@ Reply scan_job(CommandContext& ctx, std::string path) {
         auto conn = db::tenant_scoped_conn(context);
         if (!conn)
             return error_reply(FoldaneError(conn.error()));
-        auto indexed = index_listing(*conn, *listing);
-        if (!indexed)
-            return error_reply(indexed.error());
+        // The user's first-launch choice decides whether opening a folder also indexes it.
+        auto indexing = auto_indexing_enabled(*conn);
+        if (!indexing)
+            return error_reply(indexing.error());
+        if (*indexing) {
+            auto indexed = index_listing(*conn, *listing);
+            if (!indexed)
+                return error_reply(indexed.error());
+        }
         return ok_reply(scan_result_json(*listing));
     });
 }
@@ -205,6 +211,19 @@ Reply cmd_foldane_resolve_folder_color(CommandContext& ctx, Args const& args) {
         return error_reply(path.error());
     return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
         return reply_of(resolve_inherited_color(conn, path), folder_color_json);
+    });
+}
+
+Reply cmd_foldane_folder_color_state(CommandContext& ctx, Args const& args) {
+    auto path = args.text("folderCanonicalPath");
+    if (!path)
+        return error_reply(path.error());
+    return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
+        return reply_of(folder_color_state(conn, path), [](FolderColorState const& state) {
+            return nlohmann::ordered_json{{"color_name", state.color_name ? nlohmann::ordered_json(*state.color_name)
+                                                                          : nlohmann::ordered_json(nullptr)},
+                                          {"inherit", state.inherit}};
+        });
     });
 }
 

@@ -35,4 +35,14 @@ std::expected<void, FoldaneError> complete_first_launch(db::TenantScopedConn& co
     return {};
 }
 
+std::expected<bool, FoldaneError> auto_indexing_enabled(db::TenantScopedConn& conn) {
+    auto text = read_foldane_setting(conn, LRU_AUTO_INDEXING_KEY);
+    if (!text)
+        return std::unexpected(text.error());
+    if (!*text)
+        return true;
+    auto value = nlohmann::json::parse(**text, nullptr, false);
+    return !(value.is_boolean() && !value.get<bool>());
+}
+
 } // namespace varelix::foldane

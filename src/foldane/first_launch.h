@@ -1,5 +1,5 @@
 // The explorer's first-launch choice, per tenant: whether it was made, and whether folders
-// opened lately are to be indexed automatically (stored only; nothing here reads it back).
+// opened lately are to be indexed automatically (the folder scan reads it).
 #pragma once
 
 #include "db/tenant.h"
@@ -17,5 +17,9 @@ namespace varelix::foldane {
 // written or neither is.
 [[nodiscard]] std::expected<void, FoldaneError> complete_first_launch(db::TenantScopedConn& conn,
                                                                       bool lru_auto_indexing);
+
+// False only when the user chose not to index opened folders (a stored JSON false); no
+// choice yet, or a value that is not a boolean, keeps the default of indexing.
+[[nodiscard]] std::expected<bool, FoldaneError> auto_indexing_enabled(db::TenantScopedConn& conn);
 
 } // namespace varelix::foldane

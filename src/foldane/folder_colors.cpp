@@ -29,6 +29,11 @@ constexpr std::string_view COLOR_STATE =
     "SELECT color_id, inherit_from_parent FROM foldane_folders WHERE tenant_id = :tenant AND canonical_path = :path "
     "LIMIT 1";
 
+constexpr std::string_view OWN_COLOR_STATE =
+    "SELECT c.name, f.inherit_from_parent FROM foldane_folders f "
+    "LEFT JOIN foldane_folder_colors c ON c.id = f.color_id "
+    "WHERE f.tenant_id = :tenant AND f.canonical_path = :path LIMIT 1";
+
 constexpr int MAX_WALK_ROWS = 5;
 
 std::expected<FolderColor, AppError> map_color(db::Row const& row) {
@@ -142,6 +147,21 @@ std::expected<std::optional<FolderColor>, FoldaneError> resolve_inherited_color(
         if (++steps == MAX_WALK_ROWS)
             return std::optional<FolderColor>{};
     }
+}
+
+std::expected<FolderColorState, FoldaneError> folder_color_state(db::TenantScopedConn& conn, std::string_view path) {
+    auto row = conn.query_optional(OWN_COLOR_STATE, {{":path", path}});
+    if (!row)
+        return std::unexpected(FoldaneError(row.error()));
+    if (!*row)
+        return FolderColorState{};
+    auto name = (*row)->get<std::optional<std::string>>(0);
+    if (!name)
+        return std::unexpected(FoldaneError(name.error()));
+    auto inherit = (*row)->get<bool>(1);
+    if (!inherit)
+        return std::unexpected(FoldaneError(inherit.error()));
+    return FolderColorState{std::move(*name), *inherit};
 }
 
 std::expected<std::vector<std::optional<FolderColor>>, FoldaneError> resolve_folder_colors(

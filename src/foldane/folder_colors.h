@@ -44,6 +44,16 @@ struct FolderColor {
 // inherited. Nothing when none applies.
 [[nodiscard]] std::expected<std::optional<FolderColor>, FoldaneError> resolve_inherited_color(
     db::TenantScopedConn& conn, std::string_view path);
+// What a folder holds itself, looked up by its exact path like the resolution: its own
+// colour's name (none when it has none) and whether it inherits. A folder without a row has
+// no colour and inherits, as the resolution treats it. Writes nothing.
+struct FolderColorState {
+    std::optional<std::string> color_name;
+    bool inherit = true;
+};
+[[nodiscard]] std::expected<FolderColorState, FoldaneError> folder_color_state(db::TenantScopedConn& conn,
+                                                                               std::string_view path);
+
 // One entry per path in order; the first failure fails the whole list.
 [[nodiscard]] std::expected<std::vector<std::optional<FolderColor>>, FoldaneError> resolve_folder_colors(
     db::TenantScopedConn& conn, std::vector<std::string> const& paths);

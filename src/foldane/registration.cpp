@@ -15,9 +15,11 @@ constexpr std::string_view UPSERT_DISK =
     "INSERT INTO foldane_disks (id, tenant_id, label, root_path, kind, last_seen, created_at) "
     "VALUES (:id, :tenant, :label, :root, 'internal', :now, :now) "
     "ON CONFLICT (tenant_id, root_path) DO UPDATE SET last_seen = excluded.last_seen RETURNING id";
+// A new row inherits, as the folder did while it had none: registering a folder (opening it)
+// must not cut it off from its parent's colour.
 constexpr std::string_view UPSERT_FOLDER =
-    "INSERT INTO foldane_folders (id, tenant_id, disk_id, canonical_path, parent_id, pinned, created_at) "
-    "VALUES (:id, :tenant, :disk_id, :path, :parent_id, 0, :now) "
+    "INSERT INTO foldane_folders (id, tenant_id, disk_id, canonical_path, parent_id, pinned, inherit_from_parent, "
+    "created_at) VALUES (:id, :tenant, :disk_id, :path, :parent_id, 0, 1, :now) "
     "ON CONFLICT (tenant_id, disk_id, canonical_path) "
     "DO UPDATE SET parent_id = COALESCE(excluded.parent_id, foldane_folders.parent_id) RETURNING id";
 

@@ -72,9 +72,12 @@ TEST(FoldaneColors, InheritanceWalksAtMostFiveRows) {
     EXPECT_EQ(shown(s, "/a/b/c/d/e/f"), ""); // /a would be the sixth row
     set_color(s, "/a/b", "blue");
     EXPECT_EQ(shown(s, "/a/b/c/d/e/f"), "blue");
-    // No row: passed like an inheriting folder. A row without colour or inheritance stops.
+    // No row: passed like an inheriting folder, and registering it keeps it so. A row
+    // without colour whose inheritance is off stops.
     EXPECT_EQ(shown(s, "/a/x"), "red");
     s.ok("cmd_foldane_resolve_or_index_folder", {{"canonicalPath", "/a/b/c"}});
+    EXPECT_EQ(shown(s, "/a/b/c"), "blue");
+    set_inherit(s, "/a/b/c", false);
     EXPECT_EQ(shown(s, "/a/b/c/d/e/f"), "");
     EXPECT_EQ(shown(s, "/a/b/c"), "");
     // Inheritance on drops the own colour; off keeps whatever colour there is.
@@ -103,6 +106,36 @@ TEST(FoldaneColors, InheritanceWalksAtMostFiveRows) {
     s.logout();
     EXPECT_EQ(s.error_text("cmd_foldane_resolve_folder_color", {{"folderCanonicalPath", "/a"}}),
               R"({"kind":"SessionRequired"})");
+}
+
+TEST(FoldaneColors, StateShowsTheFoldersOwnColourAndInheritanceFlag) {
+    SessionFixture s;
+    auto state = [&s](std::string const& path) {
+        return s.ok("cmd_foldane_folder_color_state", {{"folderCanonicalPath", path}}).dump();
+    };
+    EXPECT_EQ(state("/a"), R"({"color_name":null,"inherit":true})"); // no row: inherits, as resolved
+    set_color(s, "/a", "blue");
+    set_inherit(s, "/a", false);
+    EXPECT_EQ(state("/a"), R"({"color_name":"blue","inherit":false})");
+    set_inherit(s, "/a/b", true);
+    EXPECT_EQ(state("/a/b"), R"({"color_name":null,"inherit":true})");
+    EXPECT_EQ(shown(s, "/a/b"), "blue"); // the inherited colour is not the folder's own
+    set_inherit(s, "/a/b", false);
+    EXPECT_EQ(state("/a/b"), R"({"color_name":null,"inherit":false})");
+    EXPECT_EQ(shown(s, "/a/b"), "");
+}
+
+TEST(FoldaneColors, OpeningAFolderKeepsTheColourItInherits) {
+    SessionFixture s;
+    FolderTree tree;
+    tree.file("projets/2024/plan.txt");
+    set_color(s, tree.root(), "green");
+    EXPECT_EQ(shown(s, tree.path("projets")), "green");
+    scan(s, tree.path("projets"));
+    scan(s, tree.path("projets/2024"));
+    EXPECT_EQ(shown(s, tree.path("projets")), "green");
+    EXPECT_EQ(shown(s, tree.path("projets/2024")), "green");
+    EXPECT_EQ(s.ok("cmd_foldane_folder_color_state", {{"folderCanonicalPath", tree.path("projets")}})["inherit"], true);
 }
 
 TEST(FoldaneDescendants, CountsAndColoursOnlyTheSubtreeExactly) {

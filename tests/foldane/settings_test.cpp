@@ -97,6 +97,28 @@ TEST(FoldaneFirstLaunch, PendingUntilCompletedThenEachCallRewritesBothRows) {
               R"({"kind":"SessionRequired"})");
 }
 
+TEST(FoldaneFirstLaunch, OpeningAFolderIndexesItOnlyWhenTheUserAgreed) {
+    SessionFixture s;
+    FolderTree tree;
+    tree.file("rapport.txt");
+    auto indexed_files = [&s] {
+        auto conn = s.conn();
+        return *conn.query_one("SELECT count(*) FROM foldane_files WHERE tenant_id = :tenant")->get<int64_t>(0);
+    };
+    struct Case {
+        std::optional<bool> choice;
+        int64_t files;
+    };
+    for (auto c : {Case{std::nullopt, 1}, Case{false, 0}, Case{true, 1}}) {
+        ASSERT_TRUE(s.conn().execute("DELETE FROM foldane_files WHERE tenant_id = :tenant"));
+        if (c.choice)
+            s.ok("cmd_foldane_complete_first_launch", {{"lruAutoIndexing", *c.choice}});
+        auto listed = scan(s, tree.root());
+        EXPECT_EQ(listed["items"].size(), 1u);
+        EXPECT_EQ(indexed_files(), c.files) << (c.choice ? (*c.choice ? "agreed" : "refused") : "no choice yet");
+    }
+}
+
 TEST(SavedSignatures, InputRulesAtTheirEdges) {
     SessionFixture s;
     std::string const big_payload(2'097'152 - PNG.size(), 'A');

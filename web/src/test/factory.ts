@@ -6,6 +6,7 @@ import type { Action, ActionSource } from "../modules/plan-action/api";
 import type { StorageInfo } from "../storage/api";
 import type { Document, DocumentSnapshot } from "../modules/scriva/api";
 import type { DeckSnapshot } from "../modules/deckaro/api";
+import type { FlatViewFile, FsEntry } from "../modules/foldane/api";
 
 export function makeProfile(over: Partial<UserProfile> = {}): UserProfile {
   return {
@@ -106,6 +107,27 @@ export function makeDeckSnapshot(over: Partial<DeckSnapshot> = {}): DeckSnapshot
     label: null,
     snapshot_at: 1,
     kind: "auto",
+    ...over,
+  };
+}
+
+export function makeFsEntry(over: Partial<FsEntry> = {}): FsEntry {
+  const name = over.name ?? "notes.txt";
+  return { name, canonical_path: `/home/ana/${name}`, kind: "file", size: 120, mtime: 1_700_000_000_000, ext: "txt", ...over };
+}
+
+export function makeFlatViewFile(over: Partial<FlatViewFile> = {}): FlatViewFile {
+  const name = over.name ?? "notes.txt";
+  return {
+    id: "0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a60",
+    name,
+    canonical_path: `/home/ana/${name}`,
+    parent_path: "/home/ana",
+    size: 120,
+    ext: "txt",
+    mtime: 1_700_000_000_000,
+    category: "documents",
+    state: "active",
     ...over,
   };
 }

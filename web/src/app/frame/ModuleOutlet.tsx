@@ -18,7 +18,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   home: placeholder,
   bi: placeholder,
   pdf: placeholder,
-  foldane: placeholder,
+  foldane: () => import("../../modules/foldane/FoldanePage"),
   kalora: placeholder,
   mindra: placeholder,
   scriva: () => import("../../modules/scriva/ScrivaPage"),

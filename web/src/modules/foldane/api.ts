@@ -150,6 +150,14 @@ export const setFolderInherit = (folderCanonicalPath: string, inherit: boolean) 
 /** The folder's own or inherited colour, or null. */
 export const resolveFolderColor = (folderCanonicalPath: string) => invoke<FolderColor | null>("cmd_foldane_resolve_folder_color", { folderCanonicalPath });
 
+/** What the folder holds itself: its own colour's name (null for none) and its inheritance flag. */
+export interface FolderColorState {
+  readonly color_name: string | null;
+  readonly inherit: boolean;
+}
+
+export const folderColorState = (folderCanonicalPath: string) => invoke<FolderColorState>("cmd_foldane_folder_color_state", { folderCanonicalPath });
+
 /** One entry per path, in the same order. */
 export const resolveFolderColors = (folderCanonicalPaths: readonly string[]) =>
   invoke<(FolderColor | null)[]>("cmd_foldane_resolve_folder_colors", { folderCanonicalPaths });
@@ -185,3 +193,26 @@ export const completeFirstLaunch = (lruAutoIndexing: boolean) => invoke<null>("c
 
 /** The PDF's text, possibly empty. */
 export const extractPdfText = (canonicalPath: string) => invoke<string>("cmd_foldane_extract_pdf_text", { canonicalPath });
+
+/** The number of actions linked to each path (a missing path counts 0). */
+export { countBySourcePaths as countActionsByPaths } from "../plan-action/api";
+
+/** Lets another module open a file the user picked here. */
+export { grantFileAccess } from "../../app/api";
+
+/** What the user reads for a failure: the message when it is a text, else the kind, else the value. */
+export function foldaneErrorText(error: unknown): string {
+  if (typeof error === "object" && error !== null) {
+    const { kind, message } = error as { kind?: unknown; message?: unknown };
+    if (typeof message === "string") return message;
+    if (typeof kind === "string") return kind;
+  }
+  return String(error);
+}
+
+/** The kind of a FOLDANE failure, or null for any other failure. */
+export const foldaneKind = (error: unknown): FoldaneErrorKind | null => (FOLDANE_ERRORS.is(error) ? error.kind : null);
+
+/** True for the flat view's refusal of a disk that has nothing indexed yet. */
+export const isUnindexedDisk = (error: unknown) =>
+  foldaneKind(error) === "PathNotAllowed" && typeof (error as { message?: unknown }).message === "string" && (error as { message: string }).message.startsWith("disk not indexed:");

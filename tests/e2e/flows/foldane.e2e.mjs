@@ -1,0 +1,184 @@
+// The file explorer on either target (target.mjs), on a temporary tree: the first-launch
+// question, browsing with folders first, a new folder, an inline rename, a folder colour and
+// its menu's state, a search that leads back to a file, a move to the trash, an action
+// badge, and the flat view with its column choice. Screenshots go to the target's artifacts.
+import { after, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { mkdir, mkdtemp, realpath, rm, stat, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { closeTargets, shotsDir, startApp } from "./target.mjs";
+
+const shots = shotsDir("foldane");
+const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
+after(closeTargets);
+
+// Only calls both targets offer: locators, clicks, keys and scripts run in the page.
+const rowNames = (page) => page.evaluate(() => [...document.querySelectorAll('[data-testid="explorer-row"]')].map((row) => row.dataset.path.split("/").pop()));
+const row = (page, name) => page.getByTestId("explorer-row").filter({ hasText: name });
+const rowAttribute = (page, path, attribute) => page.evaluate(([p, a]) => document.querySelector(`[data-testid="explorer-row"][data-path="${p}"]`)?.getAttribute(a) ?? null, [path, attribute]);
+/** A right-click or a double-click on the element the selector names. */
+const fire = (page, selector, type) =>
+  page.evaluate(([s, t]) => {
+    const element = document.querySelector(s);
+    const box = element.getBoundingClientRect();
+    element.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10, button: t === "contextmenu" ? 2 : 0 }));
+  }, [selector, type]);
+const rowSelector = (path) => `[data-testid="explorer-row"][data-path="${path}"]`;
+const exists = (path) => stat(path).then(() => true, () => false);
+
+async function waitFor(check, what) {
+  for (let i = 0; i < 100; i++) {
+    if (await check()) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`never happened: ${what}`);
+}
+
+describe("file explorer page", () => {
+  it("browses, creates, renames, colours, searches, trashes, shows badges and the flat view", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const tree = await realpath(await mkdtemp(join(tmpdir(), "varelix-tree-")));
+    await mkdir(join(tree, "photos"));
+    await writeFile(join(tree, "rapport.txt"), "rapport annuel");
+    await writeFile(join(tree, "budget.pdf"), "%PDF-1.4\n");
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await page.evaluate((root) => {
+        localStorage.setItem("varelix.lastRoute", "foldane");
+        localStorage.setItem("varelix.foldane.addedFolders", JSON.stringify([root]));
+      }, tree);
+      await page.reload();
+      await page.getByTestId("module-foldane").waitFor();
+
+      // First launch: the question must be answered before anything else.
+      await page.getByRole("dialog").getByText("Bienvenue dans FOLDANE").waitFor();
+      await mkdir(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, "first-launch.png") });
+      await page.getByRole("button", { name: "Continuer" }).click();
+      await page.getByText("Indexation automatique activée.").waitFor();
+
+      // Browse: folders first, then files by name.
+      await page.locator(`button[title="${tree}"]`).click();
+      await row(page, "rapport.txt").waitFor();
+      assert.deepEqual(await rowNames(page), ["photos", "budget.pdf", "rapport.txt"]);
+      await page.getByTestId("sort-name").click();
+      assert.deepEqual(await rowNames(page), ["photos", "rapport.txt", "budget.pdf"]);
+      await page.getByTestId("sort-name").click();
+
+      // New folder: the name rule speaks as the user types, the back end creates it.
+      await page.getByRole("button", { name: "Créer un nouveau dossier dans le dossier courant (Ctrl+Maj+N)" }).click();
+      const field = page.getByLabel("Nom du dossier");
+      await field.fill("a:b");
+      await page.getByText("Caractère interdit : :").waitFor();
+      assert.ok(await page.getByRole("button", { name: "Créer", exact: true }).isDisabled());
+      await field.fill("Archives");
+      await page.getByRole("button", { name: "Créer", exact: true }).click();
+      await page.getByText("Dossier créé : Archives").waitFor();
+      await row(page, "Archives").waitFor();
+      assert.ok(await exists(join(tree, "Archives")));
+
+      // Inline rename: the name before the extension is preselected.
+      await row(page, "rapport.txt").click();
+      await page.keyboard.press("F2");
+      const editor = page.getByLabel("Nouveau nom");
+      await editor.waitFor();
+      assert.equal(await page.evaluate(() => ((input) => input.value.slice(input.selectionStart, input.selectionEnd))(document.activeElement)), "rapport");
+      await editor.fill("compte-rendu.txt");
+      await page.keyboard.press("Enter");
+      await row(page, "compte-rendu.txt").waitFor();
+      assert.ok(await exists(join(tree, "compte-rendu.txt")));
+      assert.ok(!(await exists(join(tree, "rapport.txt"))));
+
+      // Colour: the icon takes the shade, and the menu shows the folder's own state.
+      const photos = rowSelector(join(tree, "photos"));
+      await fire(page, photos, "contextmenu");
+      await page.getByRole("menuitemcheckbox", { name: "Bleu" }).click();
+      await page.waitForFunction((s) => document.querySelector(`${s} [data-tint]`)?.getAttribute("data-tint") === "#1d4ed8", photos);
+      await fire(page, photos, "contextmenu");
+      await page.locator('[role="menuitemcheckbox"][aria-checked="true"]').filter({ hasText: "Bleu" }).waitFor();
+      // Opening the folder registered it inheriting; the menu says so and can switch it off.
+      await page.locator('[role="menuitemcheckbox"][aria-checked="true"]').filter({ hasText: "Hériter du parent" }).waitFor();
+      await page.getByRole("menuitem", { name: "Appliquer aux sous-dossiers" }).waitFor();
+      await page.screenshot({ path: join(shots, "folder-menu.png") });
+      await page.getByRole("menuitemcheckbox", { name: "Hériter du parent" }).click();
+      await waitFor(async () => (await app.invoke("cmd_foldane_folder_color_state", { folderCanonicalPath: join(tree, "photos") })).ok?.inherit === false, "inheritance off");
+      assert.equal((await app.invoke("cmd_foldane_folder_color_state", { folderCanonicalPath: join(tree, "photos") })).ok.color_name, "blue");
+
+      // An action linked to a file shows as a badge on its row.
+      const fileId = (await app.invoke("cmd_foldane_resolve_file_id", { canonicalPath: join(tree, "budget.pdf") })).ok;
+      assert.ok(fileId);
+      const action = (await app.invoke("cmd_plan_action_create_action", { input: { title: "Relire le budget" } })).ok;
+      const source = { action_id: action.id, source_type: "foldane_file", source_id: fileId, source_label: "budget.pdf", source_deep_link: join(tree, "budget.pdf"), is_primary: true, created_at: 0 };
+      assert.equal((await app.invoke("cmd_plan_action_add_source", { source })).err, undefined);
+      await page.keyboard.press("F5");
+      await row(page, "budget.pdf").locator('[title="1 action liée"]').waitFor();
+
+      // Search: a double-click on a file hit opens its folder with the file selected.
+      await row(page, "Archives").waitFor();
+      await fire(page, rowSelector(join(tree, "Archives")), "dblclick");
+      await page.getByText("Dossier vide.").waitFor();
+      await page.getByRole("button", { name: "Récents", exact: true }).click();
+      await page.locator("aside").getByText(join(tree, "Archives"), { exact: true }).waitFor();
+      await page.getByRole("button", { name: "Récents", exact: true }).click();
+      await page.getByLabel("Rechercher dans les fichiers indexés").fill("budget");
+      await page.getByTestId("search-hit").first().waitFor();
+      await page.getByText('1 résultat pour "budget"').waitFor();
+      await page.screenshot({ path: join(shots, "search.png") });
+      await fire(page, '[data-testid="search-hit"]', "dblclick");
+      await waitFor(async () => (await rowAttribute(page, join(tree, "budget.pdf"), "aria-selected")) === "true", "the hit selected in its folder");
+
+      // Trash: Delete moves the selected file away at once.
+      await row(page, "compte-rendu.txt").click();
+      await page.keyboard.press("Delete");
+      await page.getByText("Fichier envoyé à la Corbeille : compte-rendu.txt").waitFor();
+      await waitFor(async () => (await row(page, "compte-rendu.txt").count()) === 0, "the trashed row gone");
+      assert.ok(!(await exists(join(tree, "compte-rendu.txt"))));
+      await page.screenshot({ path: join(shots, "listing.png") });
+
+      // Flat view: documents by default, the five columns, then "Taille" removed and saved.
+      await page.getByRole("button", { name: "Plate" }).click();
+      const budgetRow = page.getByTestId("flat-table").getByTestId("flat-row").filter({ hasText: "budget.pdf" });
+      await budgetRow.waitFor();
+      const headers = () => page.evaluate(() => [...document.querySelectorAll('[data-testid="flat-table"] th')].map((th) => th.textContent));
+      assert.deepEqual(await headers(), ["Nom", "Chemin", "Modifié", "Taille", "Type"]);
+      await budgetRow.locator('[title="1 action liée"]').waitFor();
+      await page.screenshot({ path: join(shots, "flat-view.png") });
+      await page.getByRole("button", { name: "Paramètres d'affichage de la vue plate" }).click();
+      await page.getByRole("dialog").getByText("Taille", { exact: true }).click();
+      await page.getByRole("button", { name: "Enregistrer" }).click();
+      await page.getByText("Paramètres d'affichage enregistrés.").waitFor();
+      assert.deepEqual(await headers(), ["Nom", "Chemin", "Modifié", "Type"]);
+      assert.deepEqual((await app.invoke("cmd_foldane_get_flat_view_columns")).ok, ["name", "path", "modified", "type"]);
+
+      // A parent path segment leads back into the tree view.
+      await budgetRow.locator(`button[title="Ouvrir ${tree}"]`).click();
+      await row(page, "budget.pdf").waitFor();
+    } finally {
+      await app.stop();
+      await rm(tree, { recursive: true, force: true });
+      await rm(dataHome, { recursive: true, force: true });
+    }
+  });
+
+  it("shows a new user's flat view as empty rather than failing", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      assert.equal((await app.invoke("cmd_foldane_complete_first_launch", { lruAutoIndexing: true })).err, undefined);
+      await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "foldane"));
+      await page.reload();
+      await page.getByRole("button", { name: "Plate" }).click();
+      await page.getByText("Aucun fichier indexé sur ce disque pour l'instant.").waitFor();
+      assert.equal(await page.getByRole("alert").count(), 0);
+      await page.getByRole("group", { name: "Filtrer par catégorie" }).getByRole("button", { name: "Documents" }).waitFor();
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+    }
+  });
+});

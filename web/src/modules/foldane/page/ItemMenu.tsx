@@ -1,0 +1,203 @@
+// The menus of one disk, folder or file, opened by a right-click at the pointer.
+import { useEffect, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { Check } from "lucide-react";
+import * as api from "../api";
+import type { CloudFolder, FsEntry } from "../api";
+import { openingRule } from "../rules/opening";
+import { setFolderColor, setFolderInherit } from "../itemActions";
+import { navigate, openFile, rescan, useFoldane } from "../store";
+import { useShade } from "./shades";
+
+export type MenuTarget = { readonly kind: "disk"; readonly disk: CloudFolder } | { readonly kind: "item"; readonly item: FsEntry };
+
+/** What a menu entry asks the page to open once the menu has closed. */
+export type MenuRequest =
+  | { readonly kind: "newFolder"; readonly parent: string }
+  | { readonly kind: "rename"; readonly item: FsEntry }
+  | { readonly kind: "trash"; readonly item: FsEntry }
+  | { readonly kind: "deleteForGood"; readonly item: FsEntry }
+  | { readonly kind: "fileColor"; readonly item: FsEntry; readonly colorName: string | null }
+  | { readonly kind: "applyToSubfolders"; readonly item: FsEntry; readonly color: api.FolderColor };
+
+export function ItemMenu({ target, x, y, fileColor, onClose, onRequest }: { target: MenuTarget; x: number; y: number; fileColor: string | null; onClose(): void; onRequest(request: MenuRequest): void }) {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => event.key === "Escape" && onClose();
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [onClose]);
+  const later = (request: MenuRequest) => {
+    onClose();
+    setTimeout(() => onRequest(request), 50);
+  };
+  return (
+    <div className="fixed inset-0 z-30" data-explorer-menu onMouseDown={(event) => event.target === event.currentTarget && onClose()} onContextMenu={(event) => event.preventDefault()}>
+      <div role="menu" className="absolute flex min-w-56 flex-col rounded-md border border-line bg-panel py-1 text-sm text-ink shadow-lg" style={{ left: x, top: y }}>
+        {target.kind === "disk" ? <DiskEntries disk={target.disk} close={onClose} later={later} /> : target.item.kind === "folder" ? <FolderEntries item={target.item} close={onClose} later={later} /> : <FileEntries item={target.item} close={onClose} later={later} fileColor={fileColor} />}
+      </div>
+    </div>
+  );
+}
+
+type EntryProps = { close(): void; later(request: MenuRequest): void };
+
+function Entry({ children, hint, onSelect, danger = false, checked }: { children: ReactNode; hint?: string; onSelect(): void; danger?: boolean; checked?: boolean }) {
+  return (
+    <button
+      type="button"
+      role={checked === undefined ? "menuitem" : "menuitemcheckbox"}
+      aria-checked={checked}
+      className={`flex items-center justify-between gap-4 px-3 py-1.5 text-left hover:bg-page ${danger ? "text-danger" : ""}`}
+      onClick={onSelect}
+    >
+      <span className="flex items-center gap-2">
+        {checked !== undefined && <Check aria-hidden className={`h-3 w-3 ${checked ? "" : "invisible"}`} />}
+        {children}
+      </span>
+      {hint && <span className="text-xs text-muted">{hint}</span>}
+    </button>
+  );
+}
+
+function DiskEntries({ disk, close, later }: { disk: CloudFolder } & EntryProps) {
+  const { t } = useTranslation("foldane");
+  return (
+    <>
+      <Entry
+        hint="F5"
+        onSelect={() => {
+          close();
+          if (useFoldane.getState().current === disk.root_path) rescan();
+          else navigate(disk.root_path);
+          toast.success(t("diskMenu.refreshed", { label: disk.label }));
+        }}
+      >
+        {t("diskMenu.refresh")}
+      </Entry>
+      <Entry onSelect={() => later({ kind: "newFolder", parent: disk.root_path })}>{t("diskMenu.newFolder")}</Entry>
+      <Entry
+        onSelect={() => {
+          close();
+          api.openInSystemExplorer(disk.root_path).catch((error: unknown) => toast.error(t("open.failed", { error: api.foldaneErrorText(error) })));
+        }}
+      >
+        {t("diskMenu.openInSystem")}
+      </Entry>
+    </>
+  );
+}
+
+function ColorEntries({ current, onChoose }: { current: string | null; onChoose(name: string | null): void }) {
+  const { t } = useTranslation("foldane");
+  const palette = useFoldane((s) => s.palette);
+  const shade = useShade();
+  return (
+    <>
+      <Entry checked={current === null} onSelect={() => onChoose(null)}>
+        {t("colors.none")}
+      </Entry>
+      {palette.map((color) => (
+        <Entry key={color.id} checked={current === color.name} onSelect={() => onChoose(color.name)}>
+          <span aria-hidden className="h-3 w-3 rounded-full" style={{ background: shade(color) }} />
+          {t(`colors.${color.name}`, { defaultValue: color.name })}
+        </Entry>
+      ))}
+    </>
+  );
+}
+
+function CommonEntries({ item, later }: { item: FsEntry } & EntryProps) {
+  const { t } = useTranslation("foldane");
+  return (
+    <>
+      <Entry hint="F2" onSelect={() => later({ kind: "rename", item })}>
+        {t("menu.rename")}
+      </Entry>
+      <Entry hint={t("menu.deleteHint")} onSelect={() => later({ kind: "trash", item })}>
+        {t("menu.delete")}
+      </Entry>
+      <Entry danger hint={t("menu.deleteForGoodHint")} onSelect={() => later({ kind: "deleteForGood", item })}>
+        {t("menu.deleteForGood")}
+      </Entry>
+    </>
+  );
+}
+
+function FolderEntries({ item, close, later }: { item: FsEntry } & EntryProps) {
+  const { t } = useTranslation("foldane");
+  // The folder's own state, so that the ticks tell the truth and inheritance can be turned off.
+  const [own, setOwn] = useState<api.FolderColorState | null>(null);
+  useEffect(() => {
+    let fresh = true;
+    api.folderColorState(item.canonical_path).then(
+      (state) => fresh && setOwn(state),
+      () => undefined,
+    );
+    return () => {
+      fresh = false;
+    };
+  }, [item.canonical_path]);
+  const resolved = useFoldane((s) => s.colors[item.canonical_path] ?? null);
+  const shade = useShade();
+  return (
+    <>
+      <p className="px-3 py-1 text-xs font-semibold uppercase text-muted">{t("folderMenu.colorHeading")}</p>
+      <ColorEntries
+        current={own?.color_name ?? null}
+        onChoose={(name) => {
+          close();
+          void setFolderColor(t, item.canonical_path, name);
+        }}
+      />
+      <Entry
+        checked={own?.inherit ?? false}
+        onSelect={() => {
+          close();
+          void setFolderInherit(t, item.canonical_path, !(own?.inherit ?? false));
+        }}
+      >
+        {t("folderMenu.inherit")}
+      </Entry>
+      {resolved && (
+        <Entry onSelect={() => later({ kind: "applyToSubfolders", item, color: resolved })}>
+          <span aria-hidden className="h-3 w-3 rounded-full" style={{ background: shade(resolved) }} />
+          {t("folderMenu.applyToSubfolders")}
+        </Entry>
+      )}
+      <hr className="my-1 border-line" />
+      <Entry hint={t("menu.newFolderHint")} onSelect={() => later({ kind: "newFolder", parent: item.canonical_path })}>
+        {t("folderMenu.newFolder")}
+      </Entry>
+      <CommonEntries item={item} close={close} later={later} />
+    </>
+  );
+}
+
+function FileEntries({ item, close, later, fileColor }: { item: FsEntry; fileColor: string | null } & EntryProps) {
+  const { t } = useTranslation("foldane");
+  const rule = openingRule(item.canonical_path);
+  const palette = useFoldane((s) => s.palette);
+  return (
+    <>
+      {rule.kind !== "none" && (
+        <Entry
+          onSelect={() => {
+            close();
+            void openFile(item.canonical_path);
+          }}
+        >
+          {t(rule.kind === "inside" ? "fileMenu.open" : "fileMenu.openWithSystem")}
+        </Entry>
+      )}
+      <CommonEntries item={item} close={close} later={later} />
+      {palette.length > 0 && (
+        <>
+          <hr className="my-1 border-line" />
+          <p className="px-3 py-1 text-xs font-semibold uppercase text-muted">{t("fileMenu.color")}</p>
+          <ColorEntries current={fileColor} onChoose={(colorName) => later({ kind: "fileColor", item, colorName })} />
+        </>
+      )}
+    </>
+  );
+}
