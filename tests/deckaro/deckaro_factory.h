@@ -10,17 +10,17 @@
 
 namespace varelix::testing {
 
-struct DeckSpec {
+struct DeckFields {
     std::string name = "Deck";
     std::string deck_json = "{}";
 };
 
 // The created deck as the command answered it.
-inline nlohmann::ordered_json make_deck(SessionFixture& s, DeckSpec const& spec = {}) {
-    return s.ok("cmd_deckaro_create_deck", {{"input", {{"name", spec.name}, {"deck_json", spec.deck_json}}}});
+inline nlohmann::ordered_json make_deck(SessionFixture& s, DeckFields const& fields = {}) {
+    return s.ok("cmd_deckaro_create_deck", {{"input", {{"name", fields.name}, {"deck_json", fields.deck_json}}}});
 }
 
-inline std::string make_deck_id(SessionFixture& s, DeckSpec const& spec = {}) { return make_deck(s, spec)["id"]; }
+inline std::string make_deck_id(SessionFixture& s, DeckFields const& fields = {}) { return make_deck(s, fields)["id"]; }
 
 // A document of the document module, for the overlays that belong to one.
 inline std::string make_overlay_document_id(SessionFixture& s) {

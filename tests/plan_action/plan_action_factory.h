@@ -13,7 +13,7 @@
 
 namespace varelix::testing {
 
-struct ActionSpec {
+struct ActionFields {
     std::string title = "Action";
     std::optional<std::string> parent_id = std::nullopt;
     std::optional<std::string> status = std::nullopt;
@@ -23,23 +23,23 @@ struct ActionSpec {
 };
 
 // The created action as the command answered it.
-inline nlohmann::ordered_json make_action(SessionFixture& s, ActionSpec const& spec = {}) {
-    nlohmann::json input = {{"title", spec.title}};
-    if (spec.parent_id)
-        input["parent_id"] = *spec.parent_id;
-    if (spec.status)
-        input["status"] = *spec.status;
-    if (spec.priority)
-        input["priority"] = *spec.priority;
-    if (spec.due_date)
-        input["due_date"] = *spec.due_date;
-    if (spec.description)
-        input["description"] = *spec.description;
+inline nlohmann::ordered_json make_action(SessionFixture& s, ActionFields const& fields = {}) {
+    nlohmann::json input = {{"title", fields.title}};
+    if (fields.parent_id)
+        input["parent_id"] = *fields.parent_id;
+    if (fields.status)
+        input["status"] = *fields.status;
+    if (fields.priority)
+        input["priority"] = *fields.priority;
+    if (fields.due_date)
+        input["due_date"] = *fields.due_date;
+    if (fields.description)
+        input["description"] = *fields.description;
     return s.ok("cmd_plan_action_create_action", {{"input", input}});
 }
 
-inline std::string make_action_id(SessionFixture& s, ActionSpec const& spec = {}) {
-    return make_action(s, spec)["id"];
+inline std::string make_action_id(SessionFixture& s, ActionFields const& fields = {}) {
+    return make_action(s, fields)["id"];
 }
 
 // A source record as the front end sends it (created_at 0: stamped by the back end).

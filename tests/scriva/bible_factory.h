@@ -10,21 +10,21 @@
 
 namespace varelix::testing {
 
-struct EntitySpec {
+struct EntityFields {
     std::string name = "Alice";
     std::string type = "character";
     nlohmann::json document_id = nullptr; // null: global
 };
 
-inline nlohmann::ordered_json make_entity(SessionFixture& s, EntitySpec const& spec = {}) {
-    nlohmann::json input = {{"type", spec.type}, {"name", spec.name}};
-    if (!spec.document_id.is_null())
-        input["document_id"] = spec.document_id;
+inline nlohmann::ordered_json make_entity(SessionFixture& s, EntityFields const& fields = {}) {
+    nlohmann::json input = {{"type", fields.type}, {"name", fields.name}};
+    if (!fields.document_id.is_null())
+        input["document_id"] = fields.document_id;
     return s.ok("cmd_scriva_create_entity", {{"input", input}});
 }
 
-inline std::string make_entity_id(SessionFixture& s, EntitySpec const& spec = {}) {
-    return make_entity(s, spec)["id"];
+inline std::string make_entity_id(SessionFixture& s, EntityFields const& fields = {}) {
+    return make_entity(s, fields)["id"];
 }
 
 inline std::string make_time(SessionFixture& s, std::string const& document_id, int64_t story_order,

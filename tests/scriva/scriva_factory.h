@@ -10,22 +10,22 @@
 
 namespace varelix::testing {
 
-struct DocumentSpec {
+struct DocumentFields {
     std::string title = "Doc";
     std::string content_json = "{}";
     nlohmann::json content_text = nullptr; // null: no plain text
 };
 
 // The created document as the command answered it.
-inline nlohmann::ordered_json make_document(SessionFixture& s, DocumentSpec const& spec = {}) {
-    nlohmann::json input = {{"title", spec.title}, {"content_json", spec.content_json}};
-    if (!spec.content_text.is_null())
-        input["content_text"] = spec.content_text;
+inline nlohmann::ordered_json make_document(SessionFixture& s, DocumentFields const& fields = {}) {
+    nlohmann::json input = {{"title", fields.title}, {"content_json", fields.content_json}};
+    if (!fields.content_text.is_null())
+        input["content_text"] = fields.content_text;
     return s.ok("cmd_scriva_create_document", {{"input", input}});
 }
 
-inline std::string make_document_id(SessionFixture& s, DocumentSpec const& spec = {}) {
-    return make_document(s, spec)["id"];
+inline std::string make_document_id(SessionFixture& s, DocumentFields const& fields = {}) {
+    return make_document(s, fields)["id"];
 }
 
 } // namespace varelix::testing
