@@ -97,6 +97,9 @@ describe("action plan page", () => {
       await page.getByText("Préparer la réunion").waitFor();
       await shoot(page, "filtered-done");
       await page.getByRole("button", { name: "Réinitialiser" }).click();
+      // The filter bar shrinks once nothing is filtered: wait for it, or a click aimed at a row
+      // lands on the row below.
+      await page.waitForFunction(() => ![...document.querySelectorAll("button")].some((b) => b.textContent === "Réinitialiser"));
       await rowCount(page, 50);
 
       // Filter on a tag: the tagged action alone, shown as a root since its project is not listed.
@@ -108,7 +111,20 @@ describe("action plan page", () => {
       await rowCount(page, 50);
 
       // Delete one action and take the deletion back.
-      await page.getByRole("checkbox", { name: "Sélectionner « Tâche 01 »" }).click();
+      // The list may still be settling after the reset (a reload clears the selection): select
+      // until exactly Tâche 01 is the one selected.
+      const onlyTask01Selected = () => {
+        const checked = [...document.querySelectorAll('input[type="checkbox"]:checked')].map((box) => box.getAttribute("aria-label"));
+        return checked.length === 1 && checked[0] === "Sélectionner « Tâche 01 »";
+      };
+      for (let attempt = 0; !(await page.evaluate(onlyTask01Selected)); attempt++) {
+        if (attempt === 5) throw new Error("Tâche 01 could not be selected alone");
+        await page.evaluate(() => {
+          for (const box of document.querySelectorAll('input[type="checkbox"]:checked')) box.click();
+        });
+        await page.getByRole("checkbox", { name: "Sélectionner « Tâche 01 »" }).click();
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
       await page.getByRole("button", { name: "Supprimer", exact: true }).click();
       await toastText(page, "1 action supprimée").waitFor();
       await page.waitForFunction(() => !document.body.innerText.includes("Tâche 01"));
