@@ -53,7 +53,8 @@ describe("the program on a desktop", { skip: TARGET !== "window" && "runs in the
       );
     } finally {
       await app.stop();
-      await rm(dataHome, { recursive: true, force: true });
+      // WebKit's helper processes may still be writing their cache as the program ends.
+      await rm(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
   });
 
@@ -75,7 +76,8 @@ describe("the program on a desktop", { skip: TARGET !== "window" && "runs in the
     } finally {
       child.kill("SIGTERM");
       assert.deepEqual(await exited, { code: 0, signal: null });
-      await rm(dataHome, { recursive: true, force: true });
+      // WebKit's helper processes may still be writing their cache as the program ends.
+      await rm(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
   });
 });
