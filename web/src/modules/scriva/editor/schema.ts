@@ -2,6 +2,7 @@
 // lists, code, rules), four marks and inline images. Images live inside the document as
 // `data:image/…` URLs, so a document is complete on its own and never reaches the network;
 // links keep only addresses a reader may safely follow.
+import OrderedMap from "orderedmap";
 import { Schema, type MarkSpec, type NodeSpec } from "prosemirror-model";
 import { marks as basicMarks, nodes as basicNodes } from "prosemirror-schema-basic";
 import { addListNodes } from "prosemirror-schema-list";
@@ -59,6 +60,6 @@ const underline: MarkSpec = {
 const baseNodes = { ...basicNodes, image };
 
 export const documentSchema = new Schema({
-  nodes: addListNodes(new Schema({ nodes: baseNodes }).spec.nodes, "paragraph block*", "block"),
+  nodes: addListNodes(OrderedMap.from(baseNodes), "paragraph block*", "block"),
   marks: { ...basicMarks, link, underline },
 });
