@@ -27,6 +27,27 @@ const fire = (page, selector, type) =>
 const rowSelector = (path) => `[data-testid="explorer-row"][data-path="${path}"]`;
 const exists = (path) => stat(path).then(() => true, () => false);
 
+/** A one-page PDF whose page shows `text`, with a correct cross-reference table. */
+function pdfWithText(text) {
+  const stream = `BT /F1 18 Tf 72 720 Td (${text}) Tj ET`;
+  const objects = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+    `<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  ];
+  let body = "%PDF-1.4\n";
+  const offsets = objects.map((object, i) => {
+    const at = body.length;
+    body += `${i + 1} 0 obj\n${object}\nendobj\n`;
+    return at;
+  });
+  const xref = body.length;
+  body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("")}`;
+  return `${body}trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+}
+
 async function waitFor(check, what) {
   for (let i = 0; i < 100; i++) {
     if (await check()) return;
@@ -41,7 +62,7 @@ describe("file explorer page", () => {
     const tree = await realpath(await mkdtemp(join(tmpdir(), "varelix-tree-")));
     await mkdir(join(tree, "photos"));
     await writeFile(join(tree, "rapport.txt"), "rapport annuel");
-    await writeFile(join(tree, "budget.pdf"), "%PDF-1.4\n");
+    await writeFile(join(tree, "budget.pdf"), pdfWithText("Budget previsionnel 2027"));
     const app = await startApp(dataHome);
     try {
       const { page } = app;
@@ -107,14 +128,38 @@ describe("file explorer page", () => {
       await waitFor(async () => (await app.invoke("cmd_foldane_folder_color_state", { folderCanonicalPath: join(tree, "photos") })).ok?.inherit === false, "inheritance off");
       assert.equal((await app.invoke("cmd_foldane_folder_color_state", { folderCanonicalPath: join(tree, "photos") })).ok.color_name, "blue");
 
-      // An action linked to a file shows as a badge on its row.
-      const fileId = (await app.invoke("cmd_foldane_resolve_file_id", { canonicalPath: join(tree, "budget.pdf") })).ok;
-      assert.ok(fileId);
-      const action = (await app.invoke("cmd_plan_action_create_action", { input: { title: "Relire le budget" } })).ok;
-      const source = { action_id: action.id, source_type: "foldane_file", source_id: fileId, source_label: "budget.pdf", source_deep_link: join(tree, "budget.pdf"), is_primary: true, created_at: 0 };
-      assert.equal((await app.invoke("cmd_plan_action_add_source", { source })).err, undefined);
-      await page.keyboard.press("F5");
+      // A file linked to a new action from its menu shows the action as a badge on its row.
+      await fire(page, rowSelector(join(tree, "budget.pdf")), "contextmenu");
+      await page.getByRole("menuitem", { name: "Lier à une action" }).click();
+      const actionPicker = page.getByTestId("link-to-action");
+      await actionPicker.getByLabel("Rechercher une action").fill("Relire le budget");
+      await actionPicker.getByRole("option", { name: "Créer « Relire le budget » et lier" }).click();
+      await page.getByText("Action liée").waitFor();
       await row(page, "budget.pdf").locator('[title="1 action liée"]').waitFor();
+      const fileId = (await app.invoke("cmd_foldane_resolve_file_id", { canonicalPath: join(tree, "budget.pdf") })).ok;
+      const linked = (await app.invoke("cmd_plan_action_list_actions_by_source", { sourceType: "foldane_file", sourceId: fileId })).ok;
+      assert.deepEqual(linked.map((a) => a.title), ["Relire le budget"]);
+
+      // A folder linked to an existing note: the bridge names the folder's index id.
+      const note = (await app.invoke("cmd_notella_create_note", { input: { title: "Souvenirs de vacances", content_md: "" } })).ok;
+      await fire(page, photos, "contextmenu");
+      await page.getByRole("menuitem", { name: "Lier à une note Notella" }).click();
+      const notePicker = page.getByTestId("link-to-note");
+      await notePicker.getByLabel("Rechercher une note").fill("souvenirs");
+      await page.screenshot({ path: join(shots, "link-to-note.png") });
+      await notePicker.getByRole("option", { name: "Souvenirs de vacances" }).click();
+      await page.getByText("Note liée").waitFor();
+      const folderId = (await app.invoke("cmd_foldane_resolve_folder_id", { canonicalPath: join(tree, "photos") })).ok;
+      const bridges = (await app.invoke("cmd_notella_list_bridges_for_note", { noteId: note.id })).ok;
+      assert.deepEqual(bridges.map((b) => [b.artefact_kind, b.artefact_ref, b.label]), [["foldane_folder", folderId, "photos"]]);
+
+      // The text of a PDF, extracted by the back end.
+      await fire(page, rowSelector(join(tree, "budget.pdf")), "contextmenu");
+      await page.getByRole("menuitem", { name: "Aperçu du texte" }).click();
+      await page.getByTestId("pdf-text").getByText("Budget previsionnel 2027").waitFor();
+      await page.getByRole("dialog").getByText("Texte du PDF · budget.pdf").waitFor();
+      await page.screenshot({ path: join(shots, "pdf-text.png") });
+      await page.getByRole("dialog").getByRole("button", { name: "Fermer" }).click();
 
       // Search: a double-click on a file hit opens its folder with the file selected.
       await row(page, "Archives").waitFor();

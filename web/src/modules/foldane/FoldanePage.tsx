@@ -10,8 +10,11 @@ import { ApplyColorDialog } from "./dialogs/ApplyColorDialog";
 import { DeleteDialog } from "./dialogs/DeleteDialog";
 import { FirstLaunchDialog } from "./dialogs/FirstLaunchDialog";
 import { NewFolderDialog } from "./dialogs/NewFolderDialog";
+import { PdfTextDialog } from "./dialogs/PdfTextDialog";
+import { LinkToActionDialog } from "../plan-action/LinkToActionDialog";
+import { LinkToNotellaDialog } from "../notella/LinkToNotellaDialog";
 import { FlatViewPanel } from "./flat/FlatViewPanel";
-import { trashItem } from "./itemActions";
+import { linkableId, trashItem } from "./itemActions";
 import { Breadcrumb } from "./page/Breadcrumb";
 import { Header } from "./page/Header";
 import { ItemMenu, type MenuRequest, type MenuTarget } from "./page/ItemMenu";
@@ -32,7 +35,11 @@ type OpenDialog =
   | { readonly kind: "newFolder"; readonly parent: string }
   | { readonly kind: "deleteForGood"; readonly item: FsEntry }
   | { readonly kind: "applyToSubfolders"; readonly item: FsEntry; readonly color: FolderColor }
+  | { readonly kind: "pdfText"; readonly item: FsEntry }
+  | { readonly kind: "linkAction" | "linkNote"; readonly item: FsEntry; readonly id: string }
   | null;
+
+const sourceKind = (item: FsEntry) => (item.kind === "folder" ? "foldane_folder" : "foldane_file");
 
 export default function FoldanePage() {
   const { t } = useTranslation("foldane");
@@ -102,6 +109,13 @@ export default function FoldanePage() {
           return;
         case "fileColor":
           setFileColors((colors) => withFileColor(colors, asked.item.canonical_path, asked.colorName));
+          return;
+        case "pdfText":
+          setDialog(asked);
+          return;
+        case "linkAction":
+        case "linkNote":
+          void linkableId(t, asked.item).then((id) => id !== null && setDialog({ kind: asked.kind, item: asked.item, id }));
       }
     },
     [t],
@@ -158,6 +172,16 @@ export default function FoldanePage() {
       {dialog?.kind === "newFolder" && <NewFolderDialog parent={dialog.parent} onClose={() => setDialog(null)} />}
       {dialog?.kind === "deleteForGood" && <DeleteDialog item={dialog.item} onClose={() => setDialog(null)} />}
       {dialog?.kind === "applyToSubfolders" && <ApplyColorDialog item={dialog.item} color={dialog.color} onClose={() => setDialog(null)} />}
+      {dialog?.kind === "pdfText" && <PdfTextDialog item={dialog.item} onClose={() => setDialog(null)} />}
+      {dialog?.kind === "linkAction" && (
+        <LinkToActionDialog
+          open
+          onOpenChange={(open) => open || setDialog(null)}
+          source={{ sourceType: sourceKind(dialog.item), sourceId: dialog.id, sourceLabel: dialog.item.name, sourceDeepLink: dialog.item.canonical_path }}
+          onLinked={rescan}
+        />
+      )}
+      {dialog?.kind === "linkNote" && <LinkToNotellaDialog open onOpenChange={(open) => open || setDialog(null)} artefactKind={sourceKind(dialog.item)} artefactRef={dialog.id} artefactLabel={dialog.item.name} />}
       {state.firstLaunch === "needed" && <FirstLaunchDialog />}
     </div>
   );

@@ -145,3 +145,15 @@ export async function setFolderInherit(t: TFunction, path: string, inherit: bool
     toast.error(t("colors.inheritNotChanged", { message: api.foldaneErrorText(error) }));
   }
 }
+
+/** The index id by which other modules name the item, or null once the user was told it is gone. */
+export async function linkableId(t: TFunction, item: FsEntry): Promise<string | null> {
+  try {
+    const id = item.kind === "folder" ? await api.resolveOrIndexFolder(item.canonical_path) : await api.resolveFileId(item.canonical_path);
+    if (id !== null) return id;
+  } catch {
+    // Told below, as a missing item is.
+  }
+  toast.error(t("links.notFound"));
+  return null;
+}

@@ -3,7 +3,7 @@
 // can't be dismissed.
 import { useEffect, type ReactNode } from "react";
 
-export function Modal({ title, description, onDismiss, children, danger = false }: { title: ReactNode; description?: ReactNode; onDismiss?: () => void; children: ReactNode; danger?: boolean }) {
+export function Modal({ title, description, onDismiss, children, danger = false, wide = false }: { title: ReactNode; description?: ReactNode; onDismiss?: () => void; children: ReactNode; danger?: boolean; wide?: boolean }) {
   useEffect(() => {
     if (!onDismiss) return;
     const onKey = (event: KeyboardEvent) => event.key === "Escape" && onDismiss();
@@ -12,7 +12,7 @@ export function Modal({ title, description, onDismiss, children, danger = false 
   }, [onDismiss]);
   return (
     <div className="fixed inset-0 z-40 flex items-center justify-center bg-black/30" data-explorer-dialog onMouseDown={(event) => event.target === event.currentTarget && onDismiss?.()}>
-      <div role="dialog" aria-modal="true" className="flex w-[30rem] max-w-[90vw] flex-col gap-3 rounded-lg bg-panel p-5 text-ink shadow-lg">
+      <div role="dialog" aria-modal="true" className={`flex ${wide ? "w-[48rem]" : "w-[30rem]"} max-w-[90vw] flex-col gap-3 rounded-lg bg-panel p-5 text-ink shadow-lg`}>
         <h2 className={`flex items-center gap-2 text-lg font-semibold ${danger ? "text-danger" : ""}`}>{title}</h2>
         {description && <p className="text-sm text-muted">{description}</p>}
         {children}
@@ -21,5 +21,5 @@ export function Modal({ title, description, onDismiss, children, danger = false 
   );
 }
 
-/** True while one of the page's dialogs is shown: the page's keys then leave the keyboard alone. */
-export const dialogOpen = () => document.querySelector("[data-explorer-dialog]") !== null;
+/** True while a dialog is shown (the page's own or another module's link picker): the page's keys then leave the keyboard alone. */
+export const dialogOpen = () => document.querySelector('[data-explorer-dialog], [role="dialog"]') !== null;

@@ -19,7 +19,10 @@ export type MenuRequest =
   | { readonly kind: "trash"; readonly item: FsEntry }
   | { readonly kind: "deleteForGood"; readonly item: FsEntry }
   | { readonly kind: "fileColor"; readonly item: FsEntry; readonly colorName: string | null }
-  | { readonly kind: "applyToSubfolders"; readonly item: FsEntry; readonly color: api.FolderColor };
+  | { readonly kind: "applyToSubfolders"; readonly item: FsEntry; readonly color: api.FolderColor }
+  | { readonly kind: "linkAction"; readonly item: FsEntry }
+  | { readonly kind: "linkNote"; readonly item: FsEntry }
+  | { readonly kind: "pdfText"; readonly item: FsEntry };
 
 export function ItemMenu({ target, x, y, fileColor, onClose, onRequest }: { target: MenuTarget; x: number; y: number; fileColor: string | null; onClose(): void; onRequest(request: MenuRequest): void }) {
   useEffect(() => {
@@ -124,6 +127,17 @@ function CommonEntries({ item, later }: { item: FsEntry } & EntryProps) {
   );
 }
 
+function LinkEntries({ item, later }: { item: FsEntry } & EntryProps) {
+  const { t } = useTranslation("foldane");
+  return (
+    <>
+      <hr className="my-1 border-line" />
+      <Entry onSelect={() => later({ kind: "linkAction", item })}>{t("menu.linkAction")}</Entry>
+      <Entry onSelect={() => later({ kind: "linkNote", item })}>{t("menu.linkNote")}</Entry>
+    </>
+  );
+}
+
 function FolderEntries({ item, close, later }: { item: FsEntry } & EntryProps) {
   const { t } = useTranslation("foldane");
   // The folder's own state, so that the ticks tell the truth and inheritance can be turned off.
@@ -170,6 +184,7 @@ function FolderEntries({ item, close, later }: { item: FsEntry } & EntryProps) {
         {t("folderMenu.newFolder")}
       </Entry>
       <CommonEntries item={item} close={close} later={later} />
+      <LinkEntries item={item} close={close} later={later} />
     </>
   );
 }
@@ -198,6 +213,8 @@ function FileEntries({ item, close, later, fileColor }: { item: FsEntry; fileCol
           <ColorEntries current={fileColor} onChoose={(colorName) => later({ kind: "fileColor", item, colorName })} />
         </>
       )}
+      <LinkEntries item={item} close={close} later={later} />
+      {item.name.toLowerCase().endsWith(".pdf") && <Entry onSelect={() => later({ kind: "pdfText", item })}>{t("fileMenu.pdfText")}</Entry>}
     </>
   );
 }

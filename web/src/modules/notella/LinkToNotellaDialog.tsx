@@ -1,0 +1,32 @@
+// Links an artefact of another module (a file, a folder…) to a note, chosen or created here.
+// The bridge names the artefact by kind and id only.
+import { useTranslation } from "react-i18next";
+import { LinkPickerDialog } from "../../ui/linkPicker/LinkPickerDialog";
+import { createBridge, createNote, listNotes, type ArtefactKind } from "./api";
+
+const NOTES_LOADED = 50;
+
+export function LinkToNotellaDialog({ open, onOpenChange, artefactKind, artefactRef, artefactLabel }: { open: boolean; onOpenChange(open: boolean): void; artefactKind: ArtefactKind; artefactRef: string; artefactLabel: string }) {
+  const { t } = useTranslation("notella");
+  return (
+    <LinkPickerDialog
+      testId="link-to-note"
+      open={open}
+      onOpenChange={onOpenChange}
+      description={artefactLabel}
+      texts={{
+        title: t("link.title"),
+        filter: t("link.filter"),
+        loading: t("link.loading"),
+        none: t("link.none"),
+        createRow: (title) => t("link.create", { title }),
+        linked: t("link.linked"),
+        close: t("link.close"),
+        failed: t("link.failed"),
+      }}
+      load={async () => (await listNotes(false)).slice(0, NOTES_LOADED)}
+      create={(title) => createNote({ title, content_md: "" })}
+      link={(note) => createBridge({ note_id: note.id, artefact_kind: artefactKind, artefact_ref: artefactRef, label: artefactLabel })}
+    />
+  );
+}
