@@ -78,7 +78,7 @@ describe("decks from documents", () => {
       await page.getByRole("button", { name: "Choisir un document…" }).click();
       await page.getByTestId("view-slides").waitFor();
       assert.equal(await page.getByTestId("view-count").textContent(), "2 slides");
-      await page.getByTestId("view-slides").getByText("Lexique").waitFor();
+      await page.getByTestId("view-slides").getByText("Lexique", { exact: true }).waitFor();
       await photograph(page, "document-view-slides");
       await page.getByLabel("Auteur / Livre").check();
       await page.getByRole("button", { name: /^Roman/ }).click();
