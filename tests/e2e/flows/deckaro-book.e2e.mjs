@@ -77,13 +77,13 @@ describe("decks from documents", () => {
       // The document view: two slides, then the book in the "roman" theme.
       await page.getByRole("button", { name: "Choisir un document…" }).click();
       await page.getByTestId("view-slides").waitFor();
-      assert.equal(await page.getByTestId("view-count").textContent(), "2 slides");
+      await page.getByTestId("view-count").filter({ hasText: "2 slides" }).waitFor();
       await page.getByTestId("view-slides").getByText("Lexique", { exact: true }).waitFor();
       await photograph(page, "document-view-slides");
-      await page.getByLabel("Auteur / Livre").check();
-      await page.getByRole("button", { name: /^Roman/ }).click();
+      await page.getByLabel("Auteur / Livre").click();
+      await page.getByRole("button", { name: "Roman" }).click();
       await page.getByTestId("view-book").getByText("λόγος", { exact: false }).waitFor();
-      assert.equal(await page.getByTestId("view-count").textContent(), "2 chapitres");
+      await page.getByTestId("view-count").filter({ hasText: "2 chapitres" }).waitFor();
       await photograph(page, "document-view-book");
 
       if (TARGET === "harness") {
