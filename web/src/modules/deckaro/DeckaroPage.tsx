@@ -5,6 +5,9 @@ import { useTranslation } from "react-i18next";
 import { parseStartIntent, useRoutes } from "../../app/routes";
 import { toastFailure } from "../../ui/runCommand";
 import { Button } from "../../ui/controls";
+import { DocumentView } from "./book/DocumentView";
+import { PrintDeckButton } from "./book/printDeck";
+import { useDocumentView } from "./book/viewStore";
 import { DeckEditor } from "./editor/DeckEditor";
 import { DeckList } from "./page/DeckList";
 import { TemplateGallery } from "./page/TemplateGallery";
@@ -39,9 +42,12 @@ function OpenDeckView() {
           onRename={renameDeck}
           onBack={() => void back()}
           extra={
-            <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
-              {t("versions.button")}
-            </button>
+            <>
+              <PrintDeckButton deck={open.deck} />
+              <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
+                {t("versions.button")}
+              </button>
+            </>
           }
           side={<DeckVersionsPanel deckId={open.id} open={versionsOpen} onClose={() => setVersionsOpen(false)} />}
         />
@@ -69,6 +75,7 @@ export default function DeckaroPage() {
   const open = useDeckPage((s) => s.open !== null);
   const unreadable = useDeckPage((s) => s.unreadable !== null);
   const gallery = useDeckPage((s) => s.galleryOpen);
+  const documentView = useDocumentView((s) => s.open);
 
   useEffect(() => {
     void loadDecks();
@@ -85,7 +92,7 @@ export default function DeckaroPage() {
 
   return (
     <div className="h-full" data-testid="module-deckaro">
-      {open ? <OpenDeckView /> : unreadable ? <UnreadableView /> : gallery ? <TemplateGallery /> : <DeckList />}
+      {open ? <OpenDeckView /> : unreadable ? <UnreadableView /> : gallery ? <TemplateGallery /> : documentView ? <DocumentView /> : <DeckList />}
     </div>
   );
 }

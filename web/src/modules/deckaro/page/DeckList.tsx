@@ -6,6 +6,8 @@ import { Button } from "../../../ui/controls";
 import { VersionSummaryBadge } from "../../../ui/versions/VersionSummaryBadge";
 import { DECK_KIND } from "../versions/deckVersions";
 import { loadDeckVersionSummaries } from "../versions/versionStore";
+import { DocumentPicker } from "../book/DocumentPicker";
+import { openDocumentView } from "../book/viewStore";
 import { deckSizeText } from "./deckSize";
 import { createNew, deleteDeck, openDeck, setGalleryOpen, useDeckPage } from "./store";
 
@@ -14,13 +16,16 @@ export function DeckList() {
   const decks = useDeckPage((s) => s.decks);
   const error = useDeckPage((s) => s.error);
   const [confirming, setConfirming] = useState<string | null>(null);
+  const [picking, setPicking] = useState(false);
   const when = (at: number) => new Date(at).toLocaleString(i18n.language, { dateStyle: "medium", timeStyle: "short" });
   return (
     <div className="mx-auto flex max-w-3xl flex-col gap-4 p-6" data-testid="deck-list">
       <div className="flex flex-wrap gap-2">
         <Button onClick={() => void createNew(t("list.untitled"))}>{t("list.new")}</Button>
         <Button variant="secondary" onClick={() => setGalleryOpen(true)}>{t("list.fromTemplate")}</Button>
+        <Button variant="secondary" onClick={() => setPicking(true)}>{t("fromDocument.button")}</Button>
       </div>
+      {picking && <DocumentPicker onClose={() => setPicking(false)} />}
       {error && (
         <p role="alert" className="rounded border border-danger p-2 text-sm text-danger">
           {error}
@@ -55,6 +60,9 @@ export function DeckList() {
           ))}
         </ul>
       )}
+      <footer className="border-t border-line pt-3 text-sm">
+        <button type="button" className="underline" onClick={openDocumentView}>{t("view.open")}</button>
+      </footer>
     </div>
   );
 }
