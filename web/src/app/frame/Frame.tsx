@@ -14,6 +14,9 @@ import { startAutoBackupSchedule } from "../../modules/backup/autoBackup";
 import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
 import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDialog";
 import { runCommand, toastFailure } from "../../ui/runCommand";
+import { CommandPalette } from "../palette/CommandPalette";
+import { useFrameCommands } from "../palette/useFrameCommands";
+import { GlobalSearchDialog } from "../search/GlobalSearchDialog";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
 import { TopBar } from "./TopBar";
@@ -39,6 +42,7 @@ export function Frame() {
   );
 
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
+  useFrameCommands();
 
   useEffect(
     () =>
@@ -71,6 +75,8 @@ export function Frame() {
         <ModuleOutlet route={route} />
       </main>
       <HelpDialog />
+      <CommandPalette />
+      <GlobalSearchDialog />
       <NoteCaptureDialog />
       <ActionCaptureDialog />
     </div>
