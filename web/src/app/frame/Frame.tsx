@@ -11,6 +11,7 @@ import { useOverlays } from "../overlays";
 import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
 import { startAutoBackupSchedule } from "../../modules/backup/autoBackup";
+import { startCadenzoRunner } from "../../modules/automation/runner";
 import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
 import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDialog";
 import { runCommand, toastFailure } from "../../ui/runCommand";
@@ -43,6 +44,7 @@ export function Frame() {
 
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
   useFrameCommands();
+  useEffect(() => startCadenzoRunner({ notify: (text) => toast.success(text) }), []);
 
   useEffect(
     () =>
