@@ -8,7 +8,7 @@ import { chooseFile } from "../../ipc/dialog";
 import { grantFileAccess, takeQueuedFiles } from "../api";
 import { installGlobalKeys } from "../globalKeys";
 import { useOverlays } from "../overlays";
-import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
+import { OPEN_FILE_EVENT, openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
 import { startAutoBackupSchedule } from "../../modules/backup/autoBackup";
 import { startCadenzoRunner } from "../../modules/automation/runner";
@@ -62,13 +62,22 @@ export function Frame() {
     return release;
   }, [effects]);
 
-  const openFromDialog = () =>
-    runCommand(async () => {
-      const path = await chooseFile(openDialogFilters(useRoutes.getState().route, (key) => t(`openDialog.${key}`)));
-      if (path === null) return;
-      await grantFileAccess(path);
-      openPath(path, effects());
-    });
+  const openFromDialog = useCallback(
+    () =>
+      runCommand(async () => {
+        const path = await chooseFile(openDialogFilters(useRoutes.getState().route, (key) => latestT.current(`openDialog.${key}`)));
+        if (path === null) return;
+        await grantFileAccess(path);
+        openPath(path, effects());
+      }),
+    [effects],
+  );
+
+  useEffect(() => {
+    const open = () => void openFromDialog();
+    window.addEventListener(OPEN_FILE_EVENT, open);
+    return () => window.removeEventListener(OPEN_FILE_EVENT, open);
+  }, [openFromDialog]);
 
   return (
     <div className="flex h-full flex-col bg-page font-ui text-ink" data-testid="app-frame">

@@ -15,7 +15,7 @@ type PageRoute = Exclude<Route, "postiva">;
 
 /** Loaders of the pages; a module whose page is not written yet shows its name. */
 const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
-  home: placeholder,
+  home: () => import("../../modules/home/HomePage"),
   bi: placeholder,
   pdf: placeholder,
   foldane: () => import("../../modules/foldane/FoldanePage"),
