@@ -7,6 +7,7 @@ import { ArrowLeft, LogOut } from "lucide-react";
 import { setProfileView } from "../app/gate";
 import { Button, CheckField, Panel, SubmitForm, TextField } from "../ui/controls";
 import { BackupSection } from "../modules/backup/BackupSection";
+import { ProfileSettingsSections } from "../app/settings/ProfileSettingsSections";
 import { LanguageSwitch, ThemeCycleButton } from "../ui/PreferenceSwitches";
 import { runCommand, shownText } from "../ui/runCommand";
 import { changePassword, getProfile, logout, updateProfile, type UserProfile } from "./api";
@@ -30,7 +31,13 @@ export function ProfilePage() {
     let live = true;
     // Not a user action: a page already left shows nothing, so the outcome is handled here.
     getProfile().then(
-      (loaded) => live && setProfile(loaded),
+      (loaded) => {
+        if (!live) return;
+        setProfile(loaded);
+        // Opened at a section (the palette's backup command): shown once it is drawn.
+        const section = window.location.hash.slice(1);
+        if (section) requestAnimationFrame(() => document.getElementById(section)?.scrollIntoView());
+      },
       (error: unknown) => {
         if (!live) return;
         toast.error(shownText(screenErrorText(error, PROFILE_LOAD_ERRORS, "errors.loadProfileGeneric"), latestT.current));
@@ -62,7 +69,10 @@ export function ProfilePage() {
             <PasswordSection running={running} setRunning={setRunning} />
             {/* Its texts load on first use: the account sections do not wait for them. */}
             <Suspense fallback={null}>
-              <BackupSection />
+              <div id="backup">
+                <BackupSection />
+              </div>
+              <ProfileSettingsSections />
             </Suspense>
             <LogoutSection running={running} setRunning={setRunning} />
           </>

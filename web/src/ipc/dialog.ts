@@ -34,3 +34,8 @@ export async function chooseFolder(title: string): Promise<string | null> {
   });
   return typeof chosen === "string" ? chosen : null;
 }
+
+/** Writes `bytes` as the whole content of a file the user chose in a save dialog. */
+export async function writeBinaryFile(path: string, bytes: Uint8Array): Promise<void> {
+  await transport.invoke("plugin:fs|write_file", { path, data: Array.from(bytes) });
+}

@@ -1,6 +1,8 @@
 // The application frame: top bar, the current module's page, and the frame's own
-// listeners (global keys, files opened through the system, help, the automatic backup).
-import { useCallback, useEffect, useRef } from "react";
+// listeners and overlays (global keys and the command palette, the global search, files
+// opened through the system, help, the automatic backup, automation rules, updates and
+// problem reports).
+import { Suspense, useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { listen } from "../../ipc/events";
@@ -17,7 +19,10 @@ import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDial
 import { runCommand, toastFailure } from "../../ui/runCommand";
 import { CommandPalette } from "../palette/CommandPalette";
 import { useFrameCommands } from "../palette/useFrameCommands";
+import { ProblemReportDialog } from "../report/ProblemReportDialog";
 import { GlobalSearchDialog } from "../search/GlobalSearchDialog";
+import { UpdateBanner } from "../updates/UpdateBanner";
+import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
 import { TopBar } from "./TopBar";
@@ -44,6 +49,7 @@ export function Frame() {
 
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
   useFrameCommands();
+  useUpdateChecks();
   useEffect(() => startCadenzoRunner({ notify: (text) => toast.success(text) }), []);
 
   useEffect(
@@ -86,8 +92,15 @@ export function Frame() {
         <ModuleOutlet route={route} />
       </main>
       <HelpDialog />
-      <CommandPalette />
-      <GlobalSearchDialog />
+      {/* Their texts load when they first show; the frame does not wait for them. */}
+      <Suspense fallback={null}>
+        <CommandPalette />
+        <GlobalSearchDialog />
+      </Suspense>
+      <ProblemReportDialog />
+      <Suspense fallback={null}>
+        <UpdateBanner />
+      </Suspense>
       <NoteCaptureDialog />
       <ActionCaptureDialog />
     </div>
