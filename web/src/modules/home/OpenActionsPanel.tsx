@@ -20,14 +20,26 @@ interface OpenActions {
   readonly sources: Readonly<Record<string, readonly ActionSource[]>>;
 }
 
+const OPEN = { status: ["todo", "in_progress", "waiting"] } as const;
+const FETCHED = 50;
+
+/** The open actions: by due date, and, since that order leaves out the undated ones, the newest undated after them. */
+async function fetchOpenActions(): Promise<Action[]> {
+  const [dated, newest] = await Promise.all([
+    listActions({ filter: OPEN, sort: "due_date_asc", limit: FETCHED }),
+    listActions({ filter: OPEN, sort: "created_at_desc", limit: FETCHED }),
+  ]);
+  return [...dated.actions, ...newest.actions.filter((action) => action.due_date === null)].slice(0, FETCHED);
+}
+
 async function loadOpenActions(): Promise<OpenActions> {
-  const page = await listActions({ filter: { status: ["todo", "in_progress", "waiting"] }, sort: "due_date_asc", limit: 50 });
-  const shown = sortOpenActions(page.actions, Date.now()).slice(0, ACTIONS_SHOWN);
+  const fetched = await fetchOpenActions();
+  const shown = sortOpenActions(fetched, Date.now()).slice(0, ACTIONS_SHOWN);
   const [stats, sources] = await Promise.all([
     getStats().catch(() => null),
     shown.length > 0 ? listSourcesForActions(shown.map((a) => a.id)).catch(() => ({})) : Promise.resolve({}),
   ]);
-  return { shown, count: page.actions.length, toTriage: stats?.orphan_count ?? 0, sources };
+  return { shown, count: fetched.length, toTriage: stats?.orphan_count ?? 0, sources };
 }
 
 export function OpenActionsPanel() {
