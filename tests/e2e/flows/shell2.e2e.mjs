@@ -137,7 +137,7 @@ describe("shell, second part", () => {
       await search.fill("rapport");
       for (const module of ["scriva", "notella", "kalora", "foldane"]) await page.getByTestId(`search-group-${module}`).waitFor();
       await page.getByTestId("search-group-kalora").getByText("Salle B").waitFor();
-      await page.getByTestId("search-group-foldane").getByText("rapport-final.txt").waitFor();
+      await page.getByTestId("search-group-foldane").getByText("rapport-final.txt", { exact: true }).waitFor();
       await photograph(page, "global-search", {
         open: async () => {
           await page.keyboard.press("Control+Shift+F");
