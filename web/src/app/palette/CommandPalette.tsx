@@ -120,7 +120,7 @@ function PaletteBody() {
                     className={`flex cursor-pointer items-center justify-between px-4 py-2 text-sm ${mine === active ? "bg-page" : ""}`}
                   >
                     <span>{command.label[language]}</span>
-                    {command.shortcut && <kbd className="text-xs text-muted">{command.shortcut}</kbd>}
+                    {(command.shortcut ?? command.shortcutHint) && <kbd className="text-xs text-muted">{command.shortcut ?? command.shortcutHint}</kbd>}
                   </li>
                 );
               })}

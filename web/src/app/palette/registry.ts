@@ -12,8 +12,10 @@ export interface Command {
   /** "global", or the route whose page offers it. */
   readonly context: string;
   readonly icon?: ComponentType<{ className?: string }>;
-  /** Such as "Ctrl+Shift+A". */
+  /** Such as "Ctrl+Shift+A": shown, and run by the palette's key listener. */
   readonly shortcut?: string;
+  /** Shown only: keys the page handles itself. */
+  readonly shortcutHint?: string;
   readonly action: () => void;
   readonly disabled?: () => boolean;
   /** The palette stays open with its query after the command ran. */
