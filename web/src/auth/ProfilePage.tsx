@@ -17,6 +17,12 @@ import { canChangePassword, canSaveProfile, emailProblem, NAME_MAX, nameProblem,
 
 type Running = "info" | "password" | "logout" | null;
 
+function scrollWhenDrawn(id: string, framesLeft = 120): void {
+  const element = document.getElementById(id);
+  if (element) element.scrollIntoView();
+  else if (framesLeft > 0) requestAnimationFrame(() => scrollWhenDrawn(id, framesLeft - 1));
+}
+
 export function ProfilePage() {
   const { t } = useTranslation("auth");
   const [profile, setProfile] = useState<UserProfile | null>(null);
@@ -34,9 +40,10 @@ export function ProfilePage() {
       (loaded) => {
         if (!live) return;
         setProfile(loaded);
-        // Opened at a section (the palette's backup command): shown once it is drawn.
+        // Opened at a section (the palette's backup command): shown once it is drawn, which
+        // waits for its texts.
         const section = window.location.hash.slice(1);
-        if (section) requestAnimationFrame(() => document.getElementById(section)?.scrollIntoView());
+        if (section) scrollWhenDrawn(section);
       },
       (error: unknown) => {
         if (!live) return;
