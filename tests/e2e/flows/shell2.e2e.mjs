@@ -84,7 +84,7 @@ describe("shell, second part", () => {
       await page.reload();
 
       // Home: the newest edits, the open actions overdue first, the tiles, the reminder.
-      await page.getByTestId("home-page").waitFor();
+      await page.getByTestId("module-home").waitFor();
       await page.getByTestId("home-recent").getByText("Budget").waitFor();
       assert.equal(await page.getByTestId("home-recent").getByRole("button").count(), 3);
       await page.getByTestId("home-action").first().waitFor();

@@ -9,7 +9,7 @@ import { AllApps, StartTiles } from "./StartTiles";
 export default function HomePage() {
   const { t } = useTranslation("home");
   return (
-    <div data-testid="home-page" className="mx-auto flex max-w-6xl flex-col gap-6 p-6">
+    <div data-testid="module-home" className="mx-auto flex max-w-6xl flex-col gap-6 p-6">
       <h1 className="text-2xl font-semibold">{t("title")}</h1>
       <BackupReminder />
       <div className="grid gap-4 lg:grid-cols-2">
