@@ -26,10 +26,10 @@ function buildDir() {
 /** Starts a harness; `stop()` ends it and removes its data folder, unless the caller gave
  * `dataHome` (kept for a restart). `files` are queued as files named on the program's
  * command line. */
-export async function startHarness({ files = [], dataHome: given, fileLimit } = {}) {
+export async function startHarness({ files = [], dataHome: given, fileLimit, options = [] } = {}) {
   const dataHome = given ?? mkdtempSync(path.join(tmpdir(), "varelix-e2e-data-"));
   const token = randomBytes(32).toString("hex");
-  const command = [path.join(buildDir(), "varelix-harness"), "--port", "0", "--token", token, ...files];
+  const command = [path.join(buildDir(), "varelix-harness"), "--port", "0", "--token", token, ...options, ...files];
   // prlimit execs the harness, so the child's pid stays the harness's own.
   if (fileLimit) command.unshift("prlimit", `--nofile=${fileLimit}`, "--");
   const child = spawn(command[0], command.slice(1), {

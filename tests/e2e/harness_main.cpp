@@ -2,8 +2,10 @@
 // checks. Runs the program's setup step (XDG_DATA_HOME honoured, like the program), then
 // serves the embedded front end and every command over HTTP on 127.0.0.1.
 //
-//   varelix-harness [--port N] [--token T]
+//   varelix-harness [--port N] [--token T] [--update-feed URL --update-key BASE64]
 //
+// --update-feed and --update-key point the updater at a feed the test serves and at the
+// public key the test signed it with, in place of the product's own.
 // The first line of standard output is "listening on http://127.0.0.1:<port>". Without
 // --token a random token is made and the page address carrying it is printed on the second
 // line. The harness ends on SIGINT/SIGTERM, or with the code of an exit the back end asks for.
@@ -43,10 +45,12 @@ struct Options {
     // Files named after the options, handed to the setup step as the program's own command
     // line, so they are queued exactly as at a real first start.
     std::vector<std::string> files;
+    std::optional<std::string> update_feed;
+    std::optional<std::string> update_key;
 };
 
 [[noreturn]] void usage(char const* problem) {
-    std::fprintf(stderr, "varelix-harness: %s\nusage: varelix-harness [--port N] [--token T] [FILE...]\n", problem);
+    std::fprintf(stderr, "varelix-harness: %s\nusage: varelix-harness [--port N] [--token T] [--update-feed URL --update-key BASE64] [FILE...]\n", problem);
     std::exit(2);
 }
 
@@ -71,6 +75,10 @@ Options parse(int argc, char** argv) {
             if (value.empty())
                 usage("--token must not be empty");
             options.token = value;
+        } else if (argument == "--update-feed") {
+            options.update_feed = value;
+        } else if (argument == "--update-key") {
+            options.update_key = value;
         } else {
             usage(("unknown option " + argument).c_str());
         }
@@ -112,6 +120,10 @@ int main(int argc, char** argv) {
 
     static App app;
     static AppContext context = generate_context(embedded_frontend_assets());
+    if (options.update_feed)
+        context.updater.endpoints = {*options.update_feed};
+    if (options.update_key)
+        context.updater.pubkey = *options.update_key;
     app.context = &context;
     app.shell = &shell;
     app.states.emplace<PortableMode>(PortableMode{});

@@ -19,8 +19,8 @@ export const shotsDir = (suite) => join(repoRoot, "artifacts", TARGET === "windo
 
 let browser;
 
-async function startHarnessApp(dataHome) {
-  const harness = await startHarness({ dataHome });
+async function startHarnessApp(dataHome, harnessOptions) {
+  const harness = await startHarness({ dataHome, options: harnessOptions });
   browser ??= await launchBrowser({ locale: "fr-FR", viewport: { width: 1200, height: 900 } });
   const page = await browser.context.newPage();
   const calls = [];
@@ -47,14 +47,15 @@ async function startHarnessApp(dataHome) {
 /**
  * Starts the program on `dataHome` (kept across a stop and a new start) and resolves with
  * `{page, invoke(name, args) -> {ok} | {err}, calls() -> command names since the start,
- * stop() -> {code, signal}}`, the page showing the program's first screen.
+ * stop() -> {code, signal}}`, the page showing the program's first screen. `harnessOptions`
+ * are handed to the harness's command line (the program window takes none).
  */
-export function startApp(dataHome) {
+export function startApp(dataHome, harnessOptions = []) {
   if (TARGET === "window") {
     const failures = join(repoRoot, "artifacts", "desktop", "failures");
     return startWindowApp(dataHome, { program: join(buildDir(), "varelix"), failures });
   }
-  return startHarnessApp(dataHome);
+  return startHarnessApp(dataHome, harnessOptions);
 }
 
 /** Ends what the flows share (the browser); call once in the suite's `after`. */

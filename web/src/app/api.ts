@@ -2,6 +2,7 @@
 // window, the quit handshake and the program's folders. Their failures are `AppError`
 // (opened files, file access), or a plain text (printing, external links, the help window).
 import { invoke } from "../ipc/invoke";
+import * as transport from "../ipc/transport";
 
 /** Files opened through the system: the accepted paths and the refused ones, each in list order. */
 export interface OpenedFilesReply {
@@ -14,8 +15,17 @@ export type ExternalLink =
   | { readonly kind: "mail"; readonly subject: string; readonly body: string }
   | { readonly kind: "site"; readonly path: string };
 
-/** "auto" when the program updates itself, "portable" when it runs from a portable folder. */
-export type UpdateMode = "auto" | "portable";
+/** "auto" when the program updates itself, "portable" when it runs from a portable folder;
+ * "store" and "package" are installations that another tool updates. */
+export type UpdateMode = "auto" | "portable" | "store" | "package";
+
+/** A newer version the update feed offers. */
+export interface FoundUpdate {
+  readonly version: string;
+  readonly currentVersion: string;
+  readonly date: string;
+  readonly body: string;
+}
 
 /** Takes (and empties) the queue of files opened through the system. */
 export const takeQueuedFiles = () => invoke<OpenedFilesReply>("cmd_app_take_opened_files");
@@ -41,3 +51,12 @@ export const portableDir = () => invoke<string | null>("cmd_app_portable_dir");
 export const logDir = () => invoke<string>("cmd_app_log_dir");
 
 export const updateMode = () => invoke<UpdateMode>("cmd_app_update_mode");
+
+/** Asks the shell's updater for a newer version; null when there is none. */
+export const checkForUpdate = async () => ((await transport.invoke("plugin:updater|check", {})) as FoundUpdate | null) ?? null;
+
+/** Downloads the found update, verifies its signature and installs it. */
+export const downloadAndInstallUpdate = () => transport.invoke("plugin:updater|download_and_install", {});
+
+/** Restarts the program (after an installed update). */
+export const restartProgram = () => transport.invoke("plugin:process|restart", {});

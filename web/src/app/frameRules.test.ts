@@ -30,8 +30,7 @@ describe("global keys", () => {
     keyAction({ key: "", ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, target: null, ...over });
   it.each([
     [{ key: "F", ctrlKey: true, shiftKey: true }, { kind: "overlay", overlay: "globalSearch" }],
-    [{ key: "a", metaKey: true, shiftKey: true }, { kind: "overlay", overlay: "actionCapture" }],
-    [{ key: "Q", ctrlKey: true, shiftKey: true }, { kind: "overlay", overlay: "noteCapture" }],
+    [{ key: "f", metaKey: true, shiftKey: true }, { kind: "overlay", overlay: "globalSearch" }],
     [{ key: "F", ctrlKey: true }, null],
     [{ key: "F", shiftKey: true }, null],
     [{ key: "F1" }, { kind: "help" }],

@@ -72,9 +72,10 @@ export function readDevView(search: string): DevView | null {
   return value === "preview" || value === "db" || value === "profile" ? value : null;
 }
 
-/** Opens or leaves the profile page; both reload the page, which runs the gate again. */
-export function setProfileView(open: boolean): void {
+/** Opens (at a section, when named) or leaves the profile page; both reload the page, which runs the gate again. */
+export function setProfileView(open: boolean, section?: string): void {
   const url = new URL(window.location.href);
   url.search = open ? "?dev=profile" : "";
+  url.hash = open && section ? section : "";
   window.location.assign(url.toString());
 }

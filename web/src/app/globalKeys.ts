@@ -1,10 +1,11 @@
-// Global keys of the frame: Ctrl or Cmd with Shift and F, A or Q open the global search and
-// the two captures; F1 asks for the help dialog unless the user is typing.
+// Global keys of the frame: Ctrl or Cmd with Shift and F opens the global search; F1 asks
+// for the help dialog unless the user is typing. The quick captures are palette commands
+// with their own shortcuts.
 import type { Overlay } from "./overlays";
 
 export const SHOW_HELP_EVENT = "varelix:show-help";
 
-const SHIFTED: Readonly<Record<string, Overlay>> = { f: "globalSearch", a: "actionCapture", q: "noteCapture" };
+const SHIFTED: Readonly<Record<string, Overlay>> = { f: "globalSearch" };
 
 export type KeyAction = { readonly kind: "overlay"; readonly overlay: Overlay } | { readonly kind: "help" } | null;
 

@@ -5,6 +5,9 @@ import type { Route } from "./routes";
 import { openIntent } from "./routes";
 import type { OpenedFilesReply } from "./api";
 
+/** Raised by a page (the home page's open tile) to show the frame's open dialog. */
+export const OPEN_FILE_EVENT = "varelix:open-file";
+
 export type DocumentModule = Extract<Route, "scriva" | "tabrio" | "deckaro" | "pdf">;
 
 /** Extensions each document module opens, its own first in the open dialog. */

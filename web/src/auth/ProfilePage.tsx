@@ -7,6 +7,7 @@ import { ArrowLeft, LogOut } from "lucide-react";
 import { setProfileView } from "../app/gate";
 import { Button, CheckField, Panel, SubmitForm, TextField } from "../ui/controls";
 import { BackupSection } from "../modules/backup/BackupSection";
+import { ProfileSettingsSections } from "../app/settings/ProfileSettingsSections";
 import { LanguageSwitch, ThemeCycleButton } from "../ui/PreferenceSwitches";
 import { runCommand, shownText } from "../ui/runCommand";
 import { changePassword, getProfile, logout, updateProfile, type UserProfile } from "./api";
@@ -15,6 +16,12 @@ import { ConfirmPasswordField, NewPasswordField } from "./PasswordFields";
 import { canChangePassword, canSaveProfile, emailProblem, NAME_MAX, nameProblem, newPasswordProblem, profileChanges } from "./validation";
 
 type Running = "info" | "password" | "logout" | null;
+
+function scrollWhenDrawn(id: string, framesLeft = 120): void {
+  const element = document.getElementById(id);
+  if (element) element.scrollIntoView();
+  else if (framesLeft > 0) requestAnimationFrame(() => scrollWhenDrawn(id, framesLeft - 1));
+}
 
 export function ProfilePage() {
   const { t } = useTranslation("auth");
@@ -30,7 +37,14 @@ export function ProfilePage() {
     let live = true;
     // Not a user action: a page already left shows nothing, so the outcome is handled here.
     getProfile().then(
-      (loaded) => live && setProfile(loaded),
+      (loaded) => {
+        if (!live) return;
+        setProfile(loaded);
+        // Opened at a section (the palette's backup command): shown once it is drawn, which
+        // waits for its texts.
+        const section = window.location.hash.slice(1);
+        if (section) scrollWhenDrawn(section);
+      },
       (error: unknown) => {
         if (!live) return;
         toast.error(shownText(screenErrorText(error, PROFILE_LOAD_ERRORS, "errors.loadProfileGeneric"), latestT.current));
@@ -62,7 +76,10 @@ export function ProfilePage() {
             <PasswordSection running={running} setRunning={setRunning} />
             {/* Its texts load on first use: the account sections do not wait for them. */}
             <Suspense fallback={null}>
-              <BackupSection />
+              <div id="backup">
+                <BackupSection />
+              </div>
+              <ProfileSettingsSections />
             </Suspense>
             <LogoutSection running={running} setRunning={setRunning} />
           </>

@@ -1,6 +1,8 @@
 // The application frame: top bar, the current module's page, and the frame's own
-// listeners (global keys, files opened through the system, help, the automatic backup).
-import { useCallback, useEffect, useRef } from "react";
+// listeners and overlays (global keys and the command palette, the global search, files
+// opened through the system, help, the automatic backup, automation rules, updates and
+// problem reports).
+import { Suspense, useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { listen } from "../../ipc/events";
@@ -8,12 +10,19 @@ import { chooseFile } from "../../ipc/dialog";
 import { grantFileAccess, takeQueuedFiles } from "../api";
 import { installGlobalKeys } from "../globalKeys";
 import { useOverlays } from "../overlays";
-import { openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
+import { OPEN_FILE_EVENT, openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
 import { startAutoBackupSchedule } from "../../modules/backup/autoBackup";
+import { startCadenzoRunner } from "../../modules/automation/runner";
 import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
 import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDialog";
 import { runCommand, toastFailure } from "../../ui/runCommand";
+import { CommandPalette } from "../palette/CommandPalette";
+import { useFrameCommands } from "../palette/useFrameCommands";
+import { ProblemReportDialog } from "../report/ProblemReportDialog";
+import { GlobalSearchDialog } from "../search/GlobalSearchDialog";
+import { UpdateBanner } from "../updates/UpdateBanner";
+import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
 import { TopBar } from "./TopBar";
@@ -39,6 +48,9 @@ export function Frame() {
   );
 
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
+  useFrameCommands();
+  useUpdateChecks();
+  useEffect(() => startCadenzoRunner({ notify: (text) => toast.success(text) }), []);
 
   useEffect(
     () =>
@@ -56,13 +68,22 @@ export function Frame() {
     return release;
   }, [effects]);
 
-  const openFromDialog = () =>
-    runCommand(async () => {
-      const path = await chooseFile(openDialogFilters(useRoutes.getState().route, (key) => t(`openDialog.${key}`)));
-      if (path === null) return;
-      await grantFileAccess(path);
-      openPath(path, effects());
-    });
+  const openFromDialog = useCallback(
+    () =>
+      runCommand(async () => {
+        const path = await chooseFile(openDialogFilters(useRoutes.getState().route, (key) => latestT.current(`openDialog.${key}`)));
+        if (path === null) return;
+        await grantFileAccess(path);
+        openPath(path, effects());
+      }),
+    [effects],
+  );
+
+  useEffect(() => {
+    const open = () => void openFromDialog();
+    window.addEventListener(OPEN_FILE_EVENT, open);
+    return () => window.removeEventListener(OPEN_FILE_EVENT, open);
+  }, [openFromDialog]);
 
   return (
     <div className="flex h-full flex-col bg-page font-ui text-ink" data-testid="app-frame">
@@ -71,6 +92,15 @@ export function Frame() {
         <ModuleOutlet route={route} />
       </main>
       <HelpDialog />
+      {/* Their texts load when they first show; the frame does not wait for them. */}
+      <Suspense fallback={null}>
+        <CommandPalette />
+        <GlobalSearchDialog />
+      </Suspense>
+      <ProblemReportDialog />
+      <Suspense fallback={null}>
+        <UpdateBanner />
+      </Suspense>
       <NoteCaptureDialog />
       <ActionCaptureDialog />
     </div>

@@ -3,6 +3,7 @@
 import { Component, lazy, Suspense, type ComponentType, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { recordError } from "../errorRing";
+import { REPORT_PROBLEM_EVENT } from "../palette/useFrameCommands";
 import type { Route } from "../routes";
 import { Button } from "../../ui/controls";
 
@@ -15,7 +16,7 @@ type PageRoute = Exclude<Route, "postiva">;
 
 /** Loaders of the pages; a module whose page is not written yet shows its name. */
 const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
-  home: placeholder,
+  home: () => import("../../modules/home/HomePage"),
   bi: placeholder,
   pdf: placeholder,
   foldane: () => import("../../modules/foldane/FoldanePage"),
@@ -40,18 +41,21 @@ function pageFor(route: PageRoute) {
   return page;
 }
 
-class ModuleBoundary extends Component<{ children: ReactNode; fallback(retry: () => void): ReactNode }, { failed: boolean }> {
-  state = { failed: false };
-  static getDerivedStateFromError() {
-    return { failed: true };
+class ModuleBoundary extends Component<{ children: ReactNode; fallback(retry: () => void, error: unknown): ReactNode }, { failed: boolean; error: unknown }> {
+  state = { failed: false, error: null as unknown };
+  static getDerivedStateFromError(error: unknown) {
+    return { failed: true, error };
   }
   componentDidCatch(error: unknown) {
     recordError(error, "module");
   }
   render() {
-    return this.state.failed ? this.props.fallback(() => this.setState({ failed: false })) : this.props.children;
+    return this.state.failed ? this.props.fallback(() => this.setState({ failed: false, error: null }), this.state.error) : this.props.children;
   }
 }
+
+/** Opens the problem report with the error the panel shows. */
+const reportError = (error: unknown) => window.dispatchEvent(new CustomEvent(REPORT_PROBLEM_EVENT, { detail: { error } }));
 
 export function ModuleOutlet({ route }: { route: Route }) {
   const { t } = useTranslation("common");
@@ -60,10 +64,15 @@ export function ModuleOutlet({ route }: { route: Route }) {
   return (
     <ModuleBoundary
       key={route}
-      fallback={(retry) => (
+      fallback={(retry, error) => (
         <div role="alert" className="m-8 flex flex-col items-start gap-3">
           <p>{t("errorPanel.title")}</p>
-          <Button onClick={retry}>{t("errorPanel.retry")}</Button>
+          <div className="flex gap-2">
+            <Button onClick={retry}>{t("errorPanel.retry")}</Button>
+            <Button variant="secondary" onClick={() => reportError(error)}>
+              {t("errorPanel.report")}
+            </Button>
+          </div>
         </div>
       )}
     >

@@ -24,6 +24,7 @@ import { SearchResults } from "./page/SearchResults";
 import { Sidebar } from "./page/Sidebar";
 import { useShade } from "./page/shades";
 import { useExplorerKeys } from "./page/useExplorerKeys";
+import { useFoldanePaletteCommands } from "./page/usePaletteCommands";
 import { readFileColors, withFileColor } from "./rules/storage";
 import { followDeepLink, openPage, rescan, runSearch, startRename, useFoldane } from "./store";
 
@@ -122,6 +123,7 @@ export default function FoldanePage() {
   );
   const focusSearch = useCallback(() => searchBox.current?.focus(), []);
   useExplorerKeys(request, focusSearch);
+  useFoldanePaletteCommands(request, focusSearch);
 
   const fileColor = (item: FsEntry) => shade(state.palette.find((color) => color.name === fileColors[item.canonical_path]));
 

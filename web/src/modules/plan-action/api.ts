@@ -4,6 +4,7 @@
 // `input`, `patch`, `request`, `source` and `metadata` use snake_case.
 import { errorFamily, type KindOf } from "../../ipc/errors";
 import { invoke, invokeCreate } from "../../ipc/invoke";
+import { emitCadenzoEvent } from "../automation/events";
 
 /** `SessionRequired` and `MaxDepthExceeded` carry no message; every other kind a text. */
 export const PLAN_ACTION_ERRORS = errorFamily([
@@ -118,7 +119,12 @@ export interface ProjectMetadata {
   readonly archived_at: number | null;
 }
 
-export const createAction = (input: ActionInput) => invokeCreate<Action>("cmd_plan_action_create_action", { input });
+/** Creates an action, then tells the automation rules. */
+export const createAction = (input: ActionInput) =>
+  invokeCreate<Action>("cmd_plan_action_create_action", { input }).then((created) => {
+    emitCadenzoEvent("onActionCreated", { "action.id": created.id, "action.title": created.title });
+    return created;
+  });
 
 export const readAction = (id: string) => invoke<Action>("cmd_plan_action_read_action", { id });
 

@@ -1,6 +1,7 @@
 // The documents module's commands: documents, their trash and search, their versions and
 // writing profiles. Failures are `CommandError`.
 import { invoke, invokeCreate } from "../../ipc/invoke";
+import { emitCadenzoEvent } from "../automation/events";
 import type { SnapshotKind, SnapshotSummary } from "../versions";
 
 /** A stored document; `content_json` is the editor's document as JSON text, kept opaque. Times in ms. */
@@ -59,7 +60,12 @@ export type DocumentSnapshotSummary = SnapshotSummary<"document_id">;
 
 export type WritingProfile = "romancier" | "influenceur" | "academique";
 
-export const createDocument = (input: DocumentInput) => invokeCreate<Document>("cmd_scriva_create_document", { input });
+/** Creates a document, then tells the automation rules. */
+export const createDocument = (input: DocumentInput) =>
+  invokeCreate<Document>("cmd_scriva_create_document", { input }).then((created) => {
+    emitCadenzoEvent("onScrivaDocumentCreated", { "document.id": created.id, "document.title": created.title });
+    return created;
+  });
 
 /** The document, or null when the tenant has none with that id. */
 export const getDocument = (id: string) => invoke<Document | null>("cmd_scriva_get_document", { id });
