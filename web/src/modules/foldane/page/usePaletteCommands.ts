@@ -41,6 +41,16 @@ export function useFoldanePaletteCommands(request: (request: MenuRequest) => voi
         },
       },
       { id: "foldane.file.rename", label: { fr: "Renommer", en: "Rename" }, shortcut: "F2", keywords: ["renommer", "rename", "modifier", "edit", "titre"], action: needItem((item) => request({ kind: "rename", item })) },
+      {
+        id: "foldane.file.link-to-action",
+        label: { fr: "Lier à une action", en: "Link to an action" },
+        keywords: ["lier", "action", "plan", "link", "task", "ancrer"],
+        action: () => {
+          const item = selectedItem();
+          if (item) request({ kind: "linkAction", item });
+          else toast.error(t(useFoldane.getState().selection === null ? "foldane.selectItem" : "foldane.itemGone"));
+        },
+      },
       { id: "foldane.file.delete", label: { fr: "Supprimer", en: "Delete" }, shortcut: "Delete", keywords: ["supprimer", "delete", "retirer", "remove", "effacer"], action: needItem((item) => request({ kind: "trash", item })) },
       {
         id: "foldane.search.global",
