@@ -27,6 +27,11 @@ export async function writeTextFile(path: string, text: string): Promise<void> {
   await transport.invoke("plugin:fs|write_text_file", { path, data: text });
 }
 
+/** Writes `bytes` as the whole content of a file the user chose in a save dialog. */
+export async function writeBinaryFile(path: string, bytes: Uint8Array): Promise<void> {
+  await transport.invoke("plugin:fs|write_file", { path, data: Array.from(bytes) });
+}
+
 /** Asks the user for one folder; resolves with its path, or null when cancelled. */
 export async function chooseFolder(title: string): Promise<string | null> {
   const chosen = await transport.invoke("plugin:dialog|open", {

@@ -6,6 +6,7 @@ import { parseStartIntent, useRoutes } from "../../app/routes";
 import { toastFailure } from "../../ui/runCommand";
 import { Button } from "../../ui/controls";
 import { DeckEditor } from "./editor/DeckEditor";
+import { ExportMenu } from "./exchange/ExportMenu";
 import { DeckList } from "./page/DeckList";
 import { TemplateGallery } from "./page/TemplateGallery";
 import { backToList, changeDeck, closeUnreadable, createNew, leavePage, loadDecks, renameDeck, setGalleryOpen, setNotice, useDeckPage } from "./page/store";
@@ -39,9 +40,12 @@ function OpenDeckView() {
           onRename={renameDeck}
           onBack={() => void back()}
           extra={
-            <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
-              {t("versions.button")}
-            </button>
+            <>
+              <ExportMenu deck={open.deck} name={open.name} />
+              <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
+                {t("versions.button")}
+              </button>
+            </>
           }
           side={<DeckVersionsPanel deckId={open.id} open={versionsOpen} onClose={() => setVersionsOpen(false)} />}
         />

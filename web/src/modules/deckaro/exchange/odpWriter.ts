@@ -8,7 +8,7 @@ import { elementXml, type Picture, type WriteContext } from "./odpElementsWrite"
 import { listStylesXml, paragraphStyle } from "./odpRichText";
 import { loadJsZip } from "./zipRead";
 
-export const ODP_TYPE = "application/vnd.oasis.opendocument.presentation";
+import { ODP_TYPE } from "./mediaTypes";
 
 const NAMESPACES = [
   ["office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"], ["style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"],

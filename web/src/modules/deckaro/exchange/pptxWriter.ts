@@ -13,7 +13,7 @@ import { fontName } from "./fontNames";
 import { presetOfShape } from "./pptxStyle";
 import { docToRuns } from "./pptxRuns";
 
-export const PPTX_TYPE = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+import { PPTX_TYPE } from "./mediaTypes";
 
 const inches = (px: number) => Math.round((px / 96) * 1e6) / 1e6;
 const points = (px: number) => Math.round(px * 0.75 * 100) / 100;

@@ -4,6 +4,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import { VersionSummaryBadge } from "../../../ui/versions/VersionSummaryBadge";
+import { ImportButton } from "../exchange/ImportButton";
 import { DECK_KIND } from "../versions/deckVersions";
 import { loadDeckVersionSummaries } from "../versions/versionStore";
 import { deckSizeText } from "./deckSize";
@@ -20,6 +21,7 @@ export function DeckList() {
       <div className="flex flex-wrap gap-2">
         <Button onClick={() => void createNew(t("list.untitled"))}>{t("list.new")}</Button>
         <Button variant="secondary" onClick={() => setGalleryOpen(true)}>{t("list.fromTemplate")}</Button>
+        <ImportButton />
       </div>
       {error && (
         <p role="alert" className="rounded border border-danger p-2 text-sm text-danger">
