@@ -77,7 +77,7 @@ export async function odpToDeck(bytes: Uint8Array): Promise<{ deck: DeckDocument
     await reader.walk(page, elements);
     const pageProps = styles.resolve("drawing-page", attr(page, "draw:style-name"), "drawingPage");
     const background = pageProps.get("fill") === "solid" ? odfColor(pageProps.get("fill-color")) : undefined;
-    const hidden = attr(page, "presentation:visibility") === "hidden";
+    const hidden = attr(page, "presentation:visibility") === "hidden" || pageProps.get("visibility") === "hidden";
     slides.push({ id: newId("s"), layout: "blank", elements, notes: notesText(child(page, "presentation:notes")), ...(background && { background }), ...(hidden && { skipped: true }) });
   }
   if (slides.length === 0) throw new Error(NO_SLIDE);

@@ -45,7 +45,8 @@ function notesXml(styles: AutomaticStyles, notes: string): string {
 function pagesXml(deck: DeckDocument, ctx: WriteContext): string {
   const pages = deck.slides.map((slide, i) => {
     const background = resolveColor(deck.theme, slide.background) ?? deck.theme.colors.background;
-    const pageStyle = ctx.styles.use("dp", "drawing-page", `<style:drawing-page-properties${attrs({ "presentation:background-visible": "true", "presentation:background-objects-visible": "true", "draw:fill": "solid", "draw:fill-color": background })}/>`);
+    // Office suites read a page's visibility from its style, so a skipped slide says it there too.
+    const pageStyle = ctx.styles.use("dp", "drawing-page", `<style:drawing-page-properties${attrs({ "presentation:background-visible": "true", "presentation:background-objects-visible": "true", "draw:fill": "solid", "draw:fill-color": background, "presentation:visibility": slide.skipped ? "hidden" : undefined })}/>`);
     const elements = slideElements(deck, slide, { forPrint: true });
     const body = elements.map((e) => elementXml(ctx, slide, e, elements)).join("");
     return `<draw:page${attrs({ "draw:name": `Diapositive ${i + 1}`, "draw:style-name": pageStyle, "draw:master-page-name": "Default", "presentation:visibility": slide.skipped ? "hidden" : undefined })}>${body}${notesXml(ctx.styles, slide.notes)}</draw:page>`;
