@@ -4,7 +4,8 @@
 // exported from the editor's menu in both formats opens in LibreOffice with every visible
 // slide's text, and without the slide marked to be skipped. The native save dialog and the
 // shell's write are answered by the flow, so the files part runs against the harness only;
-// the program window shows the same menu entries.
+// the program window shows the same menu entries. A presentation opened with the program
+// is imported the same way.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -13,6 +14,7 @@ import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
+import { launchBrowser, startHarness } from "../harness.mjs";
 import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const run = promisify(execFile);
@@ -160,6 +162,29 @@ describe("presentation files", () => {
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });
+      await rm(work, { recursive: true, force: true });
+    }
+  });
+
+  it("imports a presentation opened with the program", { skip: (TARGET === "window" && "files are handed to the harness only") || (!SOFFICE && "LibreOffice (soffice) is not installed") }, async () => {
+    const work = await mkdtemp(join(tmpdir(), "varelix-e2e-exchange-"));
+    const flat = join(work, "Salon.fodp");
+    await writeFile(flat, FLAT_ODP);
+    await convert(work, flat, "pptx", work);
+    const harness = await startHarness({ files: [join(work, "Salon.pptx")] });
+    const browser = await launchBrowser({ locale: "fr-FR", viewport: { width: 1200, height: 900 } });
+    try {
+      assert.ok((await harness.invoke("cmd_auth_create_user", ACCOUNT)).body.ok);
+      const page = await browser.context.newPage();
+      await page.goto(`${harness.url}/?token=${harness.token}`);
+      await page.getByTestId("module-deckaro").waitFor();
+      await page.getByTestId("deck-editor").waitFor();
+      await page.getByText("2 diapositive(s) importée(s).").waitFor();
+      const decks = (await harness.invoke("cmd_deckaro_list_decks", {})).body.ok;
+      assert.deepEqual(decks.map((d) => d.name), ["Salon"]);
+    } finally {
+      await browser.close();
+      await harness.stop();
       await rm(work, { recursive: true, force: true });
     }
   });

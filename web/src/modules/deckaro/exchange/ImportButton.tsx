@@ -1,12 +1,8 @@
-// The deck list's import: a file chooser for PowerPoint and OpenDocument presentations; the
-// imported deck is created and opened with a notice of what was left out.
+// The deck list's import: a file chooser for PowerPoint and OpenDocument presentations.
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { toast } from "sonner";
-import { errorMessage } from "../../../ipc/errors";
 import { Button } from "../../../ui/controls";
-import { createFrom } from "../page/store";
-import { deckNameOfFile, importNotice, readPresentation } from "./importFile";
+import { importPresentation } from "./importDeck";
 import { PPTX_TYPE, ODP_TYPE } from "./mediaTypes";
 
 export function ImportButton() {
@@ -15,14 +11,8 @@ export function ImportButton() {
   const [busy, setBusy] = useState(false);
   const take = async (file: File) => {
     setBusy(true);
-    try {
-      const { deck, report } = await readPresentation(file.name, new Uint8Array(await file.arrayBuffer()));
-      await createFrom(deckNameOfFile(file.name), deck, t("list.untitled"), importNotice(t, report));
-    } catch (error) {
-      toast.error(t("exchange.importFailed", { detail: errorMessage(error) }));
-    } finally {
-      setBusy(false);
-    }
+    await importPresentation(t, file.name, new Uint8Array(await file.arrayBuffer()));
+    setBusy(false);
   };
   return (
     <>
