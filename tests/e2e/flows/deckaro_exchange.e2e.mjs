@@ -108,8 +108,8 @@ describe("presentation files", () => {
       await page.getByText("Plan: 2026/T1").click();
       await page.getByTestId("deck-editor").waitFor();
       await page.getByRole("button", { name: "Exporter" }).click();
-      await page.getByRole("menuitem", { name: /PowerPoint \(\.pptx\)/ }).waitFor();
-      await page.getByRole("menuitem", { name: /OpenDocument \(\.odp\)/ }).waitFor();
+      await page.getByRole("menuitem", { name: "PowerPoint (.pptx)" }).waitFor();
+      await page.getByRole("menuitem", { name: "OpenDocument (.odp)" }).waitFor();
       await photograph(page, "export-menu");
       if (TARGET === "window") return t.skip("native dialogs cannot be answered in the program window");
       if (!SOFFICE) return t.skip("LibreOffice (soffice) is not installed: the independent reader is missing");
@@ -119,7 +119,7 @@ describe("presentation files", () => {
         const target = join(work, `Plan 2026 T1.${format}`);
         const written = await captureExport(page, target);
         if (format === "odp") await page.getByRole("button", { name: "Exporter" }).click();
-        await page.getByRole("menuitem", { name: format === "pptx" ? /PowerPoint/ : /OpenDocument/ }).click();
+        await page.getByRole("menuitem", { name: format === "pptx" ? "PowerPoint (.pptx)" : "OpenDocument (.odp)" }).click();
         await page.locator("[data-sonner-toast]").first().waitFor();
         assert.deepEqual(await page.locator("[data-sonner-toast]").allInnerTexts(), ["Présentation exportée."]);
         assert.equal(written.length, 1);

@@ -32,6 +32,8 @@ function lineOf(deck: DeckDocument, stroke: Stroke): PptxGenJS.ShapeLineProps {
 }
 
 function addImage(slide: PptxGenJS.Slide, e: ImageElement) {
+  // The library fetches any other address: only pictures the deck holds are written.
+  if (!e.src.startsWith("data:image/")) return;
   slide.addImage({ data: e.src, ...position(e), ...(e.alt && { altText: e.alt }) });
 }
 
