@@ -11,8 +11,11 @@ export function ImportButton() {
   const [busy, setBusy] = useState(false);
   const take = async (file: File) => {
     setBusy(true);
-    await importPresentation(t, file.name, new Uint8Array(await file.arrayBuffer()));
-    setBusy(false);
+    try {
+      await importPresentation(t, file.name, async () => new Uint8Array(await file.arrayBuffer()));
+    } finally {
+      setBusy(false);
+    }
   };
   return (
     <>

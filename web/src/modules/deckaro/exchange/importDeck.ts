@@ -7,23 +7,14 @@ import { errorMessage } from "../../../ipc/errors";
 import { createFrom } from "../page/store";
 import { deckNameOfFile, importNotice, readPresentation } from "./importFile";
 
-export async function importPresentation(t: TFunction, fileName: string, bytes: Uint8Array): Promise<void> {
+/** Never rejects: a failure has been shown to the user when this resolves. */
+export async function importPresentation(t: TFunction, fileName: string, readBytes: () => Promise<Uint8Array>): Promise<void> {
   try {
-    const { deck, report } = await readPresentation(fileName, bytes);
+    const { deck, report } = await readPresentation(fileName, await readBytes());
     await createFrom(deckNameOfFile(fileName), deck, t("deckaro:list.untitled"), importNotice(t, report));
   } catch (error) {
     toast.error(t("deckaro:exchange.importFailed", { detail: errorMessage(error) }));
   }
 }
 
-export async function importPresentationAt(t: TFunction, path: string): Promise<void> {
-  const fileName = path.split(/[\\/]/).pop() ?? path;
-  let bytes: Uint8Array;
-  try {
-    bytes = await readBinaryFile(path);
-  } catch (error) {
-    toast.error(t("deckaro:exchange.importFailed", { detail: errorMessage(error) }));
-    return;
-  }
-  await importPresentation(t, fileName, bytes);
-}
+export const importPresentationAt = (t: TFunction, path: string) => importPresentation(t, path.split(/[\\/]/).pop() ?? path, () => readBinaryFile(path));
