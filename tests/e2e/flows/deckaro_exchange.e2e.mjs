@@ -2,10 +2,10 @@
 // office suite (LibreOffice, headless): a presentation LibreOffice writes as PowerPoint and
 // as OpenDocument is imported from the deck list with its texts and picture; a deck
 // exported from the editor's menu in both formats opens in LibreOffice with every visible
-// slide's text, and without the slide marked to be skipped. The native save dialog and the
-// shell's write are answered by the flow, so the files part runs against the harness only;
-// the program window shows the same menu entries. A presentation opened with the program
-// is imported the same way.
+// slide's text, its table and its chart, and without the slide marked to be skipped. The
+// native save dialog and the shell's write are answered by the flow, so the files part runs
+// against the harness only; the program window shows the same menu entries. A presentation
+// opened with the program is imported the same way.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -65,7 +65,7 @@ const EXPORTED = {
   version: 1,
   slides: [
     { id: "s1", layout: "blank", notes: "", elements: [textBox("a1", 60, "Cap sur 2026", "title"), { ...textBox("a2", 260, ""), doc: { type: "doc", content: [{ type: "bulletList", content: [{ type: "listItem", content: [paragraph("Premier engagement")] }, { type: "listItem", content: [paragraph("Second engagement")] }] }] } }] },
-    { id: "s2", layout: "blank", notes: "", elements: [textBox("b1", 60, "Ventes du trimestre", "title"), { id: "b2", layerId: "contenu", kind: "table", x: 80, y: 260, w: 800, h: 200, cells: [["Mois", "Ventes"], ["Janvier", "1200"]], header: true, banded: true, sizePt: 18 }] },
+    { id: "s2", layout: "blank", notes: "", elements: [textBox("b1", 60, "Ventes du trimestre", "title"), { id: "b2", layerId: "contenu", kind: "table", x: 80, y: 260, w: 800, h: 200, cells: [["Mois", "Ventes"], ["Janvier", "1200"]], header: true, banded: true, sizePt: 18 }, { id: "b3", layerId: "contenu", kind: "chart", chart: "bar", x: 900, y: 260, w: 340, h: 300, legend: true, sizePt: 12, cells: [["", "2025", "2026"], ["Nord", "3", "5"], ["Sud", "4", "2"]] }] },
     { id: "s3", layout: "blank", notes: "", skipped: true, elements: [textBox("c1", 60, "Diapositive mise de côté", "title")] },
   ],
 };
@@ -126,7 +126,7 @@ describe("presentation files", () => {
         assert.equal(written[0].path, target);
         await writeFile(target, Buffer.from(written[0].data));
         const text = await pdfText(work, target);
-        for (const words of ["Cap sur 2026", "Premier engagement", "Second engagement", "Ventes du trimestre", "Mois", "Janvier", "1200"]) assert.ok(text.includes(words), `${format}: ${words} missing from ${text}`);
+        for (const words of ["Cap sur 2026", "Premier engagement", "Second engagement", "Ventes du trimestre", "Mois", "Janvier", "1200", "Nord", "2026"]) assert.ok(text.includes(words), `${format}: ${words} missing from ${text}`);
         assert.ok(!text.includes("mise de côté"), `${format}: the skipped slide was shown`);
         await page.unrouteAll();
         await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 15_000 });
