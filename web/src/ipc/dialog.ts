@@ -27,15 +27,21 @@ export async function writeTextFile(path: string, text: string): Promise<void> {
   await transport.invoke("plugin:fs|write_text_file", { path, data: text });
 }
 
+/** The whole content of a file the user chose or opened with the program. */
+export async function readBinaryFile(path: string): Promise<Uint8Array> {
+  const bytes = await transport.invoke("plugin:fs|read_file", { path });
+  return Uint8Array.from(bytes as number[]);
+}
+
+/** Writes `bytes` as the whole content of a file the user chose in a save dialog. */
+export async function writeBinaryFile(path: string, bytes: Uint8Array): Promise<void> {
+  await transport.invoke("plugin:fs|write_file", { path, data: Array.from(bytes) });
+}
+
 /** Asks the user for one folder; resolves with its path, or null when cancelled. */
 export async function chooseFolder(title: string): Promise<string | null> {
   const chosen = await transport.invoke("plugin:dialog|open", {
     options: { title, multiple: false, directory: true },
   });
   return typeof chosen === "string" ? chosen : null;
-}
-
-/** Writes `bytes` as the whole content of a file the user chose in a save dialog. */
-export async function writeBinaryFile(path: string, bytes: Uint8Array): Promise<void> {
-  await transport.invoke("plugin:fs|write_file", { path, data: Array.from(bytes) });
 }

@@ -9,6 +9,8 @@ import { DocumentView } from "./book/DocumentView";
 import { PrintDeckButton } from "./book/printDeck";
 import { useDocumentView } from "./book/viewStore";
 import { DeckEditor } from "./editor/DeckEditor";
+import { ExportMenu } from "./exchange/ExportMenu";
+import { importPresentationAt } from "./exchange/importDeck";
 import { DeckList } from "./page/DeckList";
 import { TemplateGallery } from "./page/TemplateGallery";
 import { backToList, changeDeck, closeUnreadable, createNew, leavePage, loadDecks, renameDeck, setGalleryOpen, setNotice, useDeckPage } from "./page/store";
@@ -44,6 +46,7 @@ function OpenDeckView() {
           extra={
             <>
               <PrintDeckButton deck={open.deck} />
+              <ExportMenu deck={open.deck} name={open.name} />
               <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
                 {t("versions.button")}
               </button>
@@ -83,8 +86,7 @@ export default function DeckaroPage() {
     const intent = target === null ? null : parseStartIntent(target);
     if (intent?.kind === "new") void createNew(t("list.untitled"));
     if (intent?.kind === "templates") setGalleryOpen(true);
-    // Presentation files are not read by this page yet: say so rather than drop the file.
-    if (intent?.kind === "open") toastFailure(t("list.openUnsupported", { name: intent.path.split("/").pop() }));
+    if (intent?.kind === "open") void importPresentationAt(t, intent.path);
     return () => void leavePage();
     // Runs once per visit of the page; the texts are read at that moment.
     // eslint-disable-next-line react-hooks/exhaustive-deps

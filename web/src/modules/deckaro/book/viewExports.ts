@@ -6,7 +6,7 @@ import { chooseSavePath, writeBinaryFile, writeTextFile } from "../../../ipc/dia
 import { runCommand } from "../../../ui/runCommand";
 import { documentSections, readDocumentNodes, type DocumentSection } from "./documentNodes";
 import { loadDocumentOverlays } from "./documentOverlays";
-import { documentSlidesToPptx } from "./exchangePlaceholder";
+import { readMasterShapes, readSlideOverlay, type OverlayShapeView, type SlideOverlayView } from "./overlayRead";
 import { exportFileName } from "./exportName";
 import { slidesToMarkdown } from "./markdown";
 import { BookFontError } from "./pdfFonts";
@@ -37,6 +37,15 @@ export function viewSections(contentJson: string, title: string): DocumentSectio
   return documentSections(readDocumentNodes(contentJson, title).nodes, title);
 }
 
+/** The checked overlay of one slide in the slides writer's terms (absent rather than null). */
+function forSlidesWriter(overlay: SlideOverlayView) {
+  return { shapes: overlay.shapes.map(shapeForSlidesWriter), connectors: overlay.connectors };
+}
+
+function shapeForSlidesWriter({ textColor, imageData, ...shape }: OverlayShapeView) {
+  return { ...shape, ...(textColor !== null ? { textColor } : {}), ...(imageData !== null ? { imageData } : {}) };
+}
+
 async function build(kind: ViewExport, documentId: string, title: string, sections: readonly DocumentSection[]): Promise<string | Uint8Array> {
   const { slideTheme, bookTheme } = useDocumentView.getState();
   switch (kind) {
@@ -46,8 +55,28 @@ async function build(kind: ViewExport, documentId: string, title: string, sectio
       return slidesToHtml(sections, slideThemeById(slideTheme), title, await loadDocumentOverlays(documentId));
     case "notes":
       return slidesToNotes(sections, await loadDocumentOverlays(documentId), title);
-    case "pptx":
-      return documentSlidesToPptx(sections, slideThemeById(slideTheme), title, await loadDocumentOverlays(documentId));
+    case "pptx": {
+      const overlays = await loadDocumentOverlays(documentId);
+      const { renderSlidesToPptx } = await import("../exchange/documentSlidesPptx");
+      // The master's decorations are already resolved into the overlays read here.
+      const theme = slideThemeById(slideTheme);
+      const written = await renderSlidesToPptx(
+        sections,
+        {
+          colors: { background: theme.background, text: theme.text, textMuted: theme.muted, accent: theme.accent },
+          typography: { titleFont: theme.titleFont, titleSize: theme.titleSize, bodyFont: theme.bodyFont, bodySize: theme.bodySize },
+          layout: { titlePosition: theme.titlePosition },
+        },
+        title,
+        {
+          slides: Object.fromEntries(Object.entries(overlays.slides).map(([index, overlay]) => [index, forSlidesWriter(readSlideOverlay(overlay))])),
+          masterId: null,
+          masterShapes: readMasterShapes(overlays.masterShapes).map(shapeForSlidesWriter),
+        },
+        () => [],
+      );
+      return new Uint8Array(await written.arrayBuffer());
+    }
     case "pdf":
       return (await import("./pdfBook")).renderBookToPdf(sections, manuscriptThemeById(bookTheme), title);
     case "epub":

@@ -4,6 +4,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import { VersionSummaryBadge } from "../../../ui/versions/VersionSummaryBadge";
+import { ImportButton } from "../exchange/ImportButton";
 import { DECK_KIND } from "../versions/deckVersions";
 import { loadDeckVersionSummaries } from "../versions/versionStore";
 import { DocumentPicker } from "../book/DocumentPicker";
@@ -24,6 +25,7 @@ export function DeckList() {
         <Button onClick={() => void createNew(t("list.untitled"))}>{t("list.new")}</Button>
         <Button variant="secondary" onClick={() => setGalleryOpen(true)}>{t("list.fromTemplate")}</Button>
         <Button variant="secondary" onClick={() => setPicking(true)}>{t("fromDocument.button")}</Button>
+        <ImportButton />
       </div>
       {picking && <DocumentPicker onClose={() => setPicking(false)} />}
       {error && (

@@ -1,0 +1,29 @@
+// The editor's export menu for exchange formats.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { DeckDocument } from "../model/types";
+import { exportDeck, type ExportFormat } from "./exportDeck";
+
+const FORMATS: readonly ExportFormat[] = ["pptx", "odp"];
+
+export function ExportMenu({ deck, name }: { deck: DeckDocument; name: string }) {
+  const { t } = useTranslation("deckaro");
+  const [open, setOpen] = useState(false);
+  return (
+    <div className="relative">
+      <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-expanded={open} onClick={() => setOpen(!open)}>
+        {t("exchange.export")}
+      </button>
+      {open && (
+        <div role="menu" className="absolute right-0 z-20 mt-1 flex w-72 flex-col rounded border border-line bg-panel p-1 shadow">
+          {FORMATS.map((format) => (
+            <button key={format} type="button" role="menuitem" className="flex flex-col rounded p-1 text-left text-sm hover:bg-surface" onClick={() => (setOpen(false), void exportDeck(t, format, deck, name))}>
+              <span>{t(`exchange.${format}.label`)}</span>
+              <span className="text-xs text-muted">{t(`exchange.${format}.hint`)}</span>
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
