@@ -1,6 +1,9 @@
 // @vitest-environment jsdom
 import JSZip from "jszip";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+
+// The fonts' own tests check the embedding (jsdom has no decompression stream for the font files).
+vi.mock("../fonts", () => ({ embedFonts: async (bytes: Uint8Array) => bytes }));
 import { docText } from "../model/text";
 import type { DeckDocument, SlideElement } from "../model/types";
 import { deckFileName, documentFileName } from "./fileNames";

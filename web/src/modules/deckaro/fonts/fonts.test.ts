@@ -1,15 +1,13 @@
 // Font embedding over small packages written here, with the font files the build ships.
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import fontkit from "@pdf-lib/fontkit";
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { embedFonts } from "./index";
+import { readFontFile } from "../../../test/fontFiles";
 import { ttfToFntdata } from "./eot";
 import { fontChecksum, woffToTtf } from "./woff";
 
-const FONTSOURCE = join(__dirname, "../../../../node_modules/@fontsource");
-const readFont = async (file: string) => new Uint8Array(readFileSync(join(FONTSOURCE, file)));
+const readFont = readFontFile;
 const interWoff = () => readFont("inter/files/inter-latin-700-italic.woff");
 
 describe("woffToTtf", () => {

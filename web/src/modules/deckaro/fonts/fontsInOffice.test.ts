@@ -7,9 +7,9 @@ import { join } from "node:path";
 import pptxgen from "pptxgenjs";
 import { afterAll, describe, expect, it } from "vitest";
 import { embedFonts } from "./index";
+import { readFontFile } from "../../../test/fontFiles";
 
-const FONTSOURCE = join(__dirname, "../../../../node_modules/@fontsource");
-const readFont = async (file: string) => new Uint8Array(readFileSync(join(FONTSOURCE, file)));
+const readFont = readFontFile;
 const folder = mkdtempSync(join(tmpdir(), "varelix-fonts-"));
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
 
