@@ -11,7 +11,7 @@ export const REDACTED = "[masqué]";
 const EMAIL = /[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g;
 const IBAN = /\b[A-Z]{2}\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,4})?\b/g;
 const CARD = /\b\d(?:[ -]?\d){12,18}\b/g;
-const PHONE = /(?:\+\d{1,3}[ .-]?)?\(?0?\d{1,3}\)?(?:[ .-]?\d{2}){4}\b/g;
+const PHONE = /(?<!\d)(?:\+\d{1,3}[ .-]?\d|0\d)(?:[ .-]?\d{2}){4}(?!\d)/g;
 
 /** The Luhn check, so that any long number is not taken for a card. */
 function passesLuhn(candidate: string): boolean {
