@@ -114,7 +114,7 @@ describe("deck assistant", () => {
       await panel(page).getByLabel("Votre demande").fill("Ajoute une conclusion");
       await panel(page).getByRole("button", { name: "Envoyer" }).click();
       await panel(page).getByText("Je propose une diapositive de conclusion et des notes pour la première.").waitFor();
-      assert.deepEqual(await panel(page).getByTestId("assistant-trace").allTextContents(), [
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('[data-testid="assistant-trace"]')].map((e) => e.textContent)), [
         "A consulté le plan (1 diapositive, titre compris)",
         "A lu la diapositive 1 (2 objets, 3 mots)",
       ]);
