@@ -4,9 +4,9 @@
 import type { TFunction } from "i18next";
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { chat } from "../../mindra/api";
 import { AssistantPanel } from "../../mindra/AssistantPanel";
-import { runToolLoop, type ToolTrace } from "../../mindra/toolLoop";
+import { assistantRun } from "../../mindra/assistantRun";
+import type { ToolTrace } from "../../mindra/toolLoop";
 import type { DeckDocument } from "../model/types";
 import { applyDeckOps } from "./applyDeckOps";
 import { DECK_TOOLS, deckSystemPrompt } from "./deckTools";
@@ -58,27 +58,13 @@ export function DeckAssistant({ access }: { access: DeckAccess }) {
     <AssistantPanel<DeckProposal, DeckDocument>
       intro={[t("assistant.intro"), t("assistant.introPrivacy")]}
       placeholder={t("assistant.placeholder")}
-      run={async ({ history, userText, signal, guard, onProgress }) => {
-        const base = latest.current.deck;
-        const collected: DeckProposal[] = [];
-        const outcome = await runToolLoop<DeckProposal>({
-          history,
-          userText,
-          system: deckSystemPrompt(i18n.language),
-          tools: DECK_TOOLS,
-          taskType: "deck_assistant",
-          callModel: chat,
-          signal,
-          guard,
-          onProgress,
-          execute: (name, input) => {
-            const result = executeDeckTool(context, name, input, collected);
-            if (result.proposed) collected.push(result.proposed);
-            return result;
-          },
-        });
-        return { outcome, base };
-      }}
+      run={assistantRun<DeckProposal, DeckDocument>({
+        tools: DECK_TOOLS,
+        taskType: "deck_assistant",
+        document: () => latest.current.deck,
+        system: () => deckSystemPrompt(i18n.language),
+        execute: (name, input, proposals) => executeDeckTool(context, name, input, proposals),
+      })}
       external={{
         prefix: "deck",
         tools: DECK_TOOLS,
