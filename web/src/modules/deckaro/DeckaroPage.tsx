@@ -55,7 +55,7 @@ function OpenDeckView() {
           renderSide={(editor) =>
             assistant !== "never" && (
               <aside className="w-80 shrink-0 border-l border-line" hidden={assistant === "hidden"}>
-                <DeckAssistant access={{ ...editor, name: open.name }} />
+                <DeckAssistant access={{ ...editor, name: open.name }} shown={assistant === "open"} />
               </aside>
             )
           }

@@ -32,6 +32,8 @@ export interface AssistantPanelProps<P, D> {
   readonly placeholder: string;
   run(request: AssistantRequest<P>): Promise<AssistantAnswer<P, D>>;
   readonly external?: ExternalTools<P, D>;
+  /** False while the panel is kept but hidden: outside clients are then offered nothing. */
+  readonly shown?: boolean;
   /** The trace line of a tool call, or null when it reads nothing worth showing. */
   traceLabel(trace: ToolTrace<P>): string | null;
   renderProposal(proposals: readonly P[]): ReactNode;
@@ -63,7 +65,7 @@ const STOP_NOTICES: Partial<Record<ToolLoopOutcome<unknown>["stopReason"], strin
 
 let batchIds = 0;
 
-export function AssistantPanel<P, D>({ intro, placeholder, run, external, traceLabel, renderProposal, onAccept }: AssistantPanelProps<P, D>) {
+export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown = true, traceLabel, renderProposal, onAccept }: AssistantPanelProps<P, D>) {
   const { t } = useTranslation("mindra");
   const [items, setItems] = useState<readonly Item<P, D>[]>([]);
   const [text, setText] = useState("");
@@ -78,7 +80,7 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, traceL
   const externalBatch = useRef<Batch<P, D> | null>(null);
   const externalPrefix = external?.prefix;
   useEffect(() => {
-    if (!live.current.external) return;
+    if (!live.current.external || !shown) return;
     return offerExternalTools<P, D>(
       {
         prefix: live.current.external.prefix,
@@ -102,7 +104,7 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, traceL
         },
       },
     );
-  }, [externalPrefix]);
+  }, [externalPrefix, shown]);
 
   useEffect(() => () => running?.abort(), [running]);
 

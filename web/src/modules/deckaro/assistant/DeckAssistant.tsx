@@ -41,7 +41,7 @@ export function acceptDeckProposals(access: DeckAccess, proposals: readonly Deck
   return null;
 }
 
-export function DeckAssistant({ access }: { access: DeckAccess }) {
+export function DeckAssistant({ access, shown }: { access: DeckAccess; shown: boolean }) {
   const { t, i18n } = useTranslation("deckaro");
   const latest = useRef(access);
   latest.current = access;
@@ -71,6 +71,7 @@ export function DeckAssistant({ access }: { access: DeckAccess }) {
         begin: () => latest.current.deck,
         execute: (name, input, proposals) => executeDeckTool(context, name, input, proposals),
       }}
+      shown={shown}
       traceLabel={(trace) => deckTraceLabel(trace, t)}
       renderProposal={(proposals) => (
         <ul className="space-y-1" data-testid="deck-proposals">

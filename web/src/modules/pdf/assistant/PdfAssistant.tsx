@@ -31,7 +31,7 @@ export function acceptPdfProposals<D>(access: PdfAccess<D>, proposals: readonly 
   return null;
 }
 
-export function PdfAssistant<D>({ access }: { access: PdfAccess<D> }) {
+export function PdfAssistant<D>({ access, shown = true }: { access: PdfAccess<D>; shown?: boolean }) {
   const { t, i18n } = useTranslation("pdf");
   const latest = useRef(access);
   latest.current = access;
@@ -58,6 +58,7 @@ export function PdfAssistant<D>({ access }: { access: PdfAccess<D> }) {
         begin: () => latest.current.document,
         execute: (name, input) => executePdfTool(context, name, input),
       }}
+      shown={shown}
       traceLabel={(trace) => pdfTraceLabel(trace, t)}
       renderProposal={(proposals) => (
         <ul className="space-y-1" data-testid="pdf-proposals">
