@@ -101,6 +101,18 @@ describe("the assistant panel", () => {
     expect(text()).toContain("Le document a été modifié depuis cette proposition");
   });
 
+  it("says a stopped request stopped, and leaves it out of the conversation sent next", async () => {
+    const { seen } = await mount();
+    await ask("Que dit la page 1 ?");
+    await until(() => button("Arrêter la demande") !== undefined);
+    await click("Arrêter la demande");
+    await until(() => text().includes("Demande arrêtée : les résultats n'ont pas été envoyés à l'IA."));
+    expect(seen).toHaveLength(1);
+    await ask("Encore");
+    await until(() => seen.length >= 2);
+    expect(seen[1].messages).toEqual([{ role: "user", content: [{ type: "text", text: "Encore" }] }]);
+  });
+
   it("runs an outside client's call only once the user allows it, and keeps its proposals for review", async () => {
     const begin = vi.fn(() => ({ version: 2 }));
     const execute = vi.fn((name: string) => TOOLS[name]({}));

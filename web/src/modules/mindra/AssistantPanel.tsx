@@ -133,9 +133,11 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
     setRunning(null);
     if (!done.ok) return push({ kind: "error", text: t("panel.failed", { error: errorMessage(done.error) }) });
     const { outcome, base } = done.value;
-    history.current = outcome.messages;
-    if (outcome.text) push({ kind: "assistant", text: outcome.text });
     const notice = STOP_NOTICES[outcome.stopReason];
+    // A request cut short may end on tool calls without their results, which no model
+    // accepts in a conversation: the next request starts from the last complete one.
+    if (!notice) history.current = outcome.messages;
+    if (outcome.text) push({ kind: "assistant", text: outcome.text });
     if (notice) push({ kind: "notice", text: t(notice) });
     if (outcome.proposals.length > 0) push({ kind: "batch", batch: { id: ++batchIds, proposals: outcome.proposals, base, external: false, state: "pending" } });
   };
