@@ -104,6 +104,8 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
         },
       },
     );
+    // Registered again only when the prefix or visibility changes; the callbacks are read live.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [externalPrefix, shown]);
 
   useEffect(() => () => running?.abort(), [running]);
