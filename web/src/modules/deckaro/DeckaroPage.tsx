@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { parseStartIntent, useRoutes } from "../../app/routes";
 import { toastFailure } from "../../ui/runCommand";
 import { Button } from "../../ui/controls";
+import { DeckAssistant } from "./assistant/DeckAssistant";
 import { DocumentView } from "./book/DocumentView";
 import { PrintDeckButton } from "./book/printDeck";
 import { useDocumentView } from "./book/viewStore";
@@ -23,6 +24,8 @@ function OpenDeckView() {
   const generation = useDeckPage((s) => s.generation);
   const notice = useDeckPage((s) => s.notice);
   const [versionsOpen, setVersionsOpen] = useState(false);
+  // Mounted the first time it is opened and kept, so its conversation survives being hidden.
+  const [assistant, setAssistant] = useState<"never" | "open" | "hidden">("never");
   const back = async () => {
     if (!(await backToList())) toastFailure(useDeckPage.getState().error ?? t("save.error"));
   };
@@ -50,9 +53,19 @@ function OpenDeckView() {
               <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
                 {t("versions.button")}
               </button>
+              <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={assistant === "open"} title={t("assistant.toggle")} onClick={() => setAssistant(assistant === "open" ? "hidden" : "open")}>
+                {t("assistant.button")}
+              </button>
             </>
           }
           side={<DeckVersionsPanel deckId={open.id} open={versionsOpen} onClose={() => setVersionsOpen(false)} />}
+          renderSide={(editor) =>
+            assistant !== "never" && (
+              <aside className="w-80 shrink-0 border-l border-line" hidden={assistant === "hidden"}>
+                <DeckAssistant access={{ ...editor, name: open.name }} shown={assistant === "open"} />
+              </aside>
+            )
+          }
         />
       </div>
     </div>

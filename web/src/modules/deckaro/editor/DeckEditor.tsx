@@ -20,14 +20,24 @@ export interface DeckEditorProps {
   readonly saveState: SaveState;
   readonly extra?: ReactNode;
   readonly side?: ReactNode;
+  /** A side panel that works on the open deck, such as the assistant. */
+  readonly renderSide?: (editor: DeckEditorView) => ReactNode;
   onChange(deck: DeckDocument): void;
   onRename(name: string): void;
   onBack(): void;
 }
 
+/** The open deck as a side panel sees it; `commit` makes one change of the history. */
+export interface DeckEditorView {
+  readonly deck: DeckDocument;
+  readonly currentSlideId: string;
+  readonly selection: readonly string[];
+  commit(next: DeckDocument): void;
+}
+
 const inField = (target: EventTarget | null) => target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
 
-export function DeckEditor({ initial, name, saveState, extra, side, onChange, onRename, onBack }: DeckEditorProps) {
+export function DeckEditor({ initial, name, saveState, extra, side, renderSide, onChange, onRename, onBack }: DeckEditorProps) {
   const { t } = useTranslation("deckaro");
   const [history, setHistory] = useState<History>(() => startHistory(initial));
   const [currentId, setCurrentId] = useState(initial.slides[0].id);
@@ -135,6 +145,7 @@ export function DeckEditor({ initial, name, saveState, extra, side, onChange, on
           <ObjectPanel deck={deck} slide={slide} selected={selected} onChange={change} />
         </aside>
         {side}
+        {renderSide?.({ deck, currentSlideId: slide.id, selection, commit: change })}
       </div>
     </div>
   );
