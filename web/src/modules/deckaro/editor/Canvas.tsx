@@ -95,7 +95,11 @@ export function Canvas(p: CanvasProps) {
   };
   const begin = (e: ReactPointerEvent, gesture: Gesture, moved = false) => {
     live.current = { gesture, screen: { x: e.clientX, y: e.clientY }, moved };
-    surface.current?.setPointerCapture?.(e.pointerId);
+    try {
+      surface.current?.setPointerCapture?.(e.pointerId);
+    } catch {
+      // A pointer the browser no longer tracks cannot be captured; the gesture still follows it here.
+    }
     if (moved) setPreview({ ...gestureStep(deck, slide, gesture, slidePoint(e), { shift: e.shiftKey, alt: e.altKey }, scale), guides: [], frame: null });
   };
 

@@ -15,9 +15,10 @@ const cursors: Record<Handle, string> = { nw: "nwse-resize", se: "nwse-resize", 
 
 function BoxHandles({ element, scale }: { element: Exclude<SlideElement, LineElement>; scale: number }) {
   const size = HANDLE_SIZE / scale;
-  const square = (left: number, top: number) => ({ position: "absolute" as const, left: left - size / 2, top: top - size / 2, width: size, height: size, background: "white", border: `${1 / scale}px solid ${BLUE}`, boxSizing: "border-box" as const });
+  const square = (left: number, top: number) => ({ position: "absolute" as const, pointerEvents: "auto" as const, left: left - size / 2, top: top - size / 2, width: size, height: size, background: "white", border: `${1 / scale}px solid ${BLUE}`, boxSizing: "border-box" as const });
   return (
-    <div style={{ position: "absolute", left: element.x, top: element.y, width: element.w, height: element.h, ...(element.rotation && { transform: `rotate(${element.rotation}deg)` }) }}>
+    // The frame lets presses through to the element; only the handles themselves catch them.
+    <div style={{ position: "absolute", left: element.x, top: element.y, width: element.w, height: element.h, pointerEvents: "none", ...(element.rotation && { transform: `rotate(${element.rotation}deg)` }) }}>
       {HANDLES.map((h) => (
         <div key={h} data-handle={h} data-testid={`handle-${h}`} style={{ ...square(handleSpot[h][0] * element.w, handleSpot[h][1] * element.h), cursor: cursors[h] }} />
       ))}

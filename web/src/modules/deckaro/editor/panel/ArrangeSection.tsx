@@ -43,7 +43,7 @@ export function ArrangeSection({ deck, slide, boxes, onChange, onMessage }: Arra
         {t("arrange.toSlide")}
       </label>
       {many && (
-        <div className="grid grid-cols-3 gap-1">
+        <div className="grid grid-cols-2 gap-1">
           {(["width", "height", "both"] as const).map((d) => (
             <button key={d} type="button" className={field} onClick={() => put(sameSizeRects(rects, d, "largest"))}>{t(`arrange.same.${d}`)}</button>
           ))}
