@@ -3,14 +3,13 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { EditorView } from "prosemirror-view";
-import { isElementEditable } from "../model/drawing";
 import type { DeckDocument, SlideElement } from "../model/types";
 import { builtInTheme } from "../model/themes";
 import { addElements, deleteElements, duplicateElements, groupElements, moveElements, slideScope, ungroupElements } from "../ops/elements";
 import { addSlideAfter, deleteSlide, duplicateSlide, moveSlide, setTheme, updateSlide } from "../ops/slides";
 import type { SaveState } from "../page/deckSaver";
 import { Canvas, type Editing } from "./Canvas";
-import type { Tool } from "./canvas/gestures";
+import { pickable, type Tool } from "./canvas/gestures";
 import { copyElements, pasteElements, type ElementClipboard } from "./clipboard";
 import { commit, redo, startHistory, undo, type History } from "./history";
 import { imageFromFile } from "./images";
@@ -119,7 +118,8 @@ export function DeckEditor({ initial, name, saveState, extra, side, onChange, on
           else setSelection([]);
           break;
         case "selectAll":
-          setSelection(scope.filter((x) => isElementEditable(deck, x)).map((x) => x.id));
+          // Objects of a shared layer hidden on this slide stay out: a delete would remove them unseen from every slide.
+          setSelection(scope.filter((x) => pickable(deck, slide, x)).map((x) => x.id));
           break;
         case "delete":
           if (!selection.length) return;

@@ -36,7 +36,8 @@ function startingDoc(element: TextElement | ShapeElement): RichTextDoc | undefin
   return element.doc;
 }
 
-function openingState(element: TextElement | ShapeElement, startChar: string | undefined, plugins: ReturnType<typeof editorPlugins>): EditorState {
+/** The editor as it opens: a typed character takes an empty box, or replaces a filled one's text. */
+export function openingState(element: TextElement | ShapeElement, startChar: string | undefined, plugins: ReturnType<typeof editorPlugins>): EditorState {
   const doc = toProse(startingDoc(element));
   let state = EditorState.create({ doc, plugins, selection: Selection.atEnd(doc) });
   if (startChar) {

@@ -1,7 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { RichTextDoc, RichTextNode } from "../../model/types";
 import { everyRunHas, setAlignEverywhere, setTextStyleEverywhere, toggleListEverywhere, toggleMarkEverywhere } from "./format";
+import { editorPlugins } from "./commands";
+import { openingState } from "./RichTextBox";
 import { fromProse, toProse } from "./schema";
+import type { TextElement } from "../../model/types";
 
 const para = (...runs: RichTextNode[]): RichTextNode => ({ type: "paragraph", content: runs });
 const doc = (...blocks: RichTextNode[]): RichTextDoc => ({ type: "doc", content: blocks });
@@ -40,4 +43,19 @@ describe("formatting a whole box", () => {
     expect(listed.content).toMatchObject([{ type: "bulletList", content: [{ type: "listItem" }, { type: "listItem" }] }]);
     expect(toggleListEverywhere(listed, "bulletList")).toEqual(two);
   });
+});
+
+describe("opening a box for typing", () => {
+  const box = (role: TextElement["role"], text: string): TextElement => ({
+    id: "t", layerId: "contenu", kind: "text", x: 0, y: 0, w: 100, h: 50, ...(role && { role }),
+    doc: doc(text ? para({ type: "text", text }) : { type: "paragraph" }),
+  });
+  const opened = (element: TextElement, char?: string) => fromProse(openingState(element, char, editorPlugins(() => undefined)).doc);
+
+  it.each([
+    ["an empty box takes the typed letter", box(undefined, ""), "x", doc(para({ type: "text", text: "x" }))],
+    ["a filled box is replaced by it", box(undefined, "ancien"), "x", doc(para({ type: "text", text: "x" }))],
+    ["an empty body opens as a bullet list", box("body", ""), "x", doc({ type: "bulletList", content: [{ type: "listItem", content: [para({ type: "text", text: "x" })] }] })],
+    ["opening without a letter keeps the text", box("title", "Titre"), undefined, doc(para({ type: "text", text: "Titre" }))],
+  ])("%s", (_, element, char, expected) => expect(opened(element, char)).toEqual(expected));
 });
