@@ -205,6 +205,23 @@ describe("presentations page", () => {
       await canvas(page).locator('[data-kind="chart"] svg text').filter({ hasText: "sud" }).waitFor();
       await photograph(page, "reloaded-deck");
 
+      // An arrow drawn from empty space onto the top of a star attaches there; a new layer named in the layers tab.
+      await page.getByRole("button", { name: "Ligne" }).click();
+      await page.getByRole("menuitem", { name: "Flèche", exact: true }).click();
+      await drag(page, { x: 700, y: 60 }, { x: 202, y: 497 });
+      await page.locator('[data-testid="line-end-to"][data-attached="true"]').waitFor();
+      await page.getByRole("tab", { name: "Calques" }).click();
+      await page.getByRole("button", { name: "Calque", exact: true }).click();
+      await page.getByLabel("Nom du calque").fill("Annotations");
+      await page.keyboard.press("Enter");
+      await page.getByTestId("layer-row").filter({ hasText: "Annotations" }).waitFor();
+      await photograph(page, "layers-tab");
+      const annotated = await storedWhen(app, id, (d) => d.layers.some((l) => l.name === "Annotations") && d.slides[1].elements.some((e) => e.kind === "line"));
+      const arrow = annotated.slides[1].elements.find((e) => e.kind === "line");
+      const star = annotated.slides[1].elements.find((e) => e.id === arrow.to.attach?.id);
+      assert.deepEqual([arrow.to.attach.anchor, arrow.to.arrow, star?.shape], ["top", true, "star"]);
+      await page.getByRole("tab", { name: "Objet" }).click();
+
       // A save that fails is shown, kept, and written again once it can be.
       assert.ok((await app.invoke("cmd_auth_logout")).ok !== undefined);
       await page.getByRole("button", { name: "Nouvelle diapositive" }).click();

@@ -29,14 +29,15 @@ export function TextSection({ deck, slide, elements, view, onChange }: TextSecti
   const docs = elements.map((e) => e.doc ?? { type: "doc", content: [{ type: "paragraph" }] });
   const everywhere = (edit: (doc: RichTextDoc) => RichTextDoc) =>
     onChange(elements.reduce((d, e, i) => updateElement(d, slide.id, e.id, { doc: edit(docs[i]) }), deck));
-  const run = (command: ReturnType<typeof toggleSimpleMark>, whole: (doc: RichTextDoc) => RichTextDoc) => {
+  // A button gives the focus straight back to the box; a list or colour picker keeps it while open.
+  const run = (command: ReturnType<typeof toggleSimpleMark>, whole: (doc: RichTextDoc) => RichTextDoc, refocus = true) => {
     if (view) {
       command(view.state, view.dispatch);
-      view.focus();
+      if (refocus) view.focus();
     } else everywhere(whole);
   };
   const style = (attr: "color" | "fontSize" | "fontFamily", value: string | null) =>
-    run(setTextStyle(attr, value), (doc) => setTextStyleEverywhere(doc, attr, value));
+    run(setTextStyle(attr, value), (doc) => setTextStyleEverywhere(doc, attr, value), false);
   const pressed = (mark: (typeof MARKS)[number]) => (view ? markActive(view.state, slideTextSchema.marks[mark]) : docs.every((d) => everyRunHas(d, mark)));
   // Buttons keep the focus in the open box, so its selection survives the click.
   const keep = { onMouseDown: (e: { preventDefault(): void }) => e.preventDefault() };
