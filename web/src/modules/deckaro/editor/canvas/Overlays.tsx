@@ -4,7 +4,7 @@ import type { DeckDocument, LineElement, SlideElement } from "../../model/types"
 import type { Frame, Guide } from "../../ops/arrange";
 import { lineRoute } from "../../render/SlideView";
 import { HANDLES, type Handle } from "../transform";
-import { elementFrame } from "./bounds";
+import { elementBounds } from "../../render/elementBounds";
 
 export const HANDLE_SIZE = 9;
 const BLUE = "#2563eb";
@@ -64,7 +64,7 @@ export function Overlays({ deck, scope, selection, editingId, scale, guides, fra
   return (
     <>
       {selected.map((e) => {
-        const b = elementFrame(e, scope);
+        const b = elementBounds(e, scope);
         const turned = e.kind !== "line" && e.rotation ? { transform: `rotate(${e.rotation}deg)` } : {};
         return <div key={`sel-${e.id}`} data-testid="selection-frame" style={{ position: "absolute", left: b.x - 2 / scale, top: b.y - 2 / scale, width: b.w + 4 / scale, height: b.h + 4 / scale, outline: `${2 / scale}px solid ${BLUE}`, pointerEvents: "none", ...turned }} />;
       })}

@@ -1,15 +1,5 @@
-// Where an element sits on the slide, lines included (through their resolved ends).
-import type { SlideElement } from "../../model/types";
+// Rectangles of the selection frame: the one two pointer positions span, and what lies wholly inside it.
 import type { Frame } from "../../ops/arrange";
-import { lineRoute } from "../../render/SlideView";
-
-export function elementFrame(element: SlideElement, candidates: readonly SlideElement[]): Frame {
-  if (element.kind !== "line") return { x: element.x, y: element.y, w: element.w, h: element.h };
-  const points = lineRoute(element, candidates);
-  const xs = points.map((p) => p.x), ys = points.map((p) => p.y);
-  const x = Math.min(...xs), y = Math.min(...ys);
-  return { x, y, w: Math.max(...xs) - x, h: Math.max(...ys) - y };
-}
 
 export const inside = (inner: Frame, outer: Frame) => inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w && inner.y + inner.h <= outer.y + outer.h;
 

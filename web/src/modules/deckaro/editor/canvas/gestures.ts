@@ -9,7 +9,8 @@ import { addElements, expandToGroups, moveElements, slideScope, updateElement } 
 import type { Point } from "../../ops/geometry";
 import { attachTargets, ATTACH_RADIUS, placeLineEnd } from "../lineEnds";
 import { MIN_BOX, resizeBox, rotationAt, type Handle } from "../transform";
-import { elementFrame, frameOf, inside } from "./bounds";
+import { elementBounds } from "../../render/elementBounds";
+import { frameOf, inside } from "./bounds";
 
 export const SNAP_THRESHOLD = 6;
 export type Tool = { kind: "select" } | { kind: "text" } | { kind: "shape"; shape: ShapeKind } | { kind: "line"; arrow: boolean; elbow: boolean };
@@ -75,10 +76,10 @@ export function gestureStep(deck: DeckDocument, slide: Slide, g: Gesture, p: Poi
       if (mods.shift) Math.abs(dx) >= Math.abs(dy) ? (dy = 0) : (dx = 0);
       let guides: Guide[] = [];
       const moving = new Set(g.ids);
-      const boxes = scope.filter((e) => moving.has(e.id) && e.kind !== "line").map((e) => elementFrame(e, scope));
+      const boxes = scope.filter((e) => moving.has(e.id) && e.kind !== "line").map((e) => elementBounds(e, scope));
       if (!mods.alt && boxes.length) {
         const bounds = boundingFrame(boxes);
-        const others = scope.filter((e) => !moving.has(e.id) && e.kind !== "line" && isElementEditable(deck, e)).map((e) => elementFrame(e, scope));
+        const others = scope.filter((e) => !moving.has(e.id) && e.kind !== "line" && isElementEditable(deck, e)).map((e) => elementBounds(e, scope));
         const snap = snapRect({ ...bounds, x: bounds.x + dx, y: bounds.y + dy }, others, deck.size, SNAP_THRESHOLD / scale);
         dx += snap.dx;
         dy += snap.dy;
@@ -101,7 +102,7 @@ export function gestureStep(deck: DeckDocument, slide: Slide, g: Gesture, p: Poi
       if (!release) return { deck, frame };
       if (frame.w <= 3 && frame.h <= 3) return { deck, selection: g.base };
       const caught = scope
-        .filter((e) => pickable(deck, slide, e) && inside(elementFrame(e, scope), frame))
+        .filter((e) => pickable(deck, slide, e) && inside(elementBounds(e, scope), frame))
         .map((e) => e.id);
       return { deck, selection: expandToGroups(deck, slide.id, [...new Set([...g.base, ...caught])]) };
     }

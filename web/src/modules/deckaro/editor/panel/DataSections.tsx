@@ -10,19 +10,24 @@ import { chartFromTable, resizeGrid, tableFromChart } from "./dataShapes";
 const TABLE_SIZES = [10, 12, 14, 16, 18, 20, 24];
 const LABEL_SIZES = [9, 10, 11, 12, 14, 16, 18];
 
+/** Row and column counts picked from lists: typing a number digit by digit would cut the grid on the way. */
 function GridSize({ cells, minRows, minCols, onResize }: { cells: readonly (readonly string[])[]; minRows: number; minCols: number; onResize(rows: number, cols: number): void }) {
   const { t } = useTranslation("deckaro");
   const rows = cells.length, cols = cells[0]?.length ?? 1;
-  const clampTo = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, Math.round(v)));
+  const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
   return (
     <div className="grid grid-cols-2 gap-1">
       <label className="flex flex-col">
         {t("data.rows")}
-        <input type="number" className={field} min={minRows} max={40} value={rows} onChange={(e) => Number.isFinite(Number(e.target.value)) && e.target.value !== "" && onResize(clampTo(Number(e.target.value), minRows, 40), cols)} />
+        <select className={field} value={rows} onChange={(e) => onResize(Number(e.target.value), cols)}>
+          {range(minRows, 40).map((n) => <option key={n} value={n}>{n}</option>)}
+        </select>
       </label>
       <label className="flex flex-col">
         {t("data.cols")}
-        <input type="number" className={field} min={minCols} max={12} value={cols} onChange={(e) => Number.isFinite(Number(e.target.value)) && e.target.value !== "" && onResize(rows, clampTo(Number(e.target.value), minCols, 12))} />
+        <select className={field} value={cols} onChange={(e) => onResize(rows, Number(e.target.value))}>
+          {range(minCols, 12).map((n) => <option key={n} value={n}>{n}</option>)}
+        </select>
       </label>
     </div>
   );

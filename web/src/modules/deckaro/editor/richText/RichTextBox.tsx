@@ -63,7 +63,8 @@ export function RichTextBox({ deck, slide, element, startChar, label, finisher, 
       if (finished) return;
       finished = true;
       const doc = fromProse(view.state.doc);
-      const unchanged = JSON.stringify(doc) === stored || (!element.doc && isDocEmpty(doc));
+      // An empty box left empty (a body opened as an empty list included) is no change.
+      const unchanged = JSON.stringify(doc) === stored || (isDocEmpty(doc) && (!element.doc || isDocEmpty(element.doc)));
       callbacks.current.onView(null);
       callbacks.current.onDone(unchanged ? null : doc);
     };
