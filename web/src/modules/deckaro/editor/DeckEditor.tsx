@@ -10,7 +10,7 @@ import { addSlideAfter, deleteSlide, duplicateSlide, moveSlide, setTheme, update
 import type { SaveState } from "../page/deckSaver";
 import { Canvas, type Editing } from "./Canvas";
 import { pickable, type Tool } from "./canvas/gestures";
-import { copyElements, pasteElements, type ElementClipboard } from "./clipboard";
+import { copyElements, pasteElements, pasteSource, type ElementClipboard } from "./clipboard";
 import { commit, redo, startHistory, undo, type History } from "./history";
 import { imageFromFile } from "./images";
 import { keyAction } from "./keys";
@@ -91,9 +91,10 @@ export function DeckEditor({ initial, name, saveState, extra, side, onChange, on
   const paste = (text: string, files: readonly File[]) => {
     const images = files.filter((f) => f.type.startsWith("image/"));
     const clip = clipboard.current;
-    if (clip && images.length === 0 && (text === "" || text === clip.text)) return changeAndSelect(pasteElements(deck, slide.id, clip, layer));
+    const source = pasteSource(clip, text, images.length);
+    if (source === "elements" && clip) return changeAndSelect(pasteElements(deck, slide.id, clip, layer));
     clipboard.current = null;
-    if (images.length) return void insertImage(images[0]);
+    if (source === "image") return void insertImage(images[0]);
     const pasted = elementFromPastedText(text, deck.size, layer);
     if (pasted.kind === "nothing") return;
     insert(pasted.element);

@@ -40,3 +40,15 @@ export function pasteElements(deck: DeckDocument, slideId: string, clip: Element
   const made = duplicateElements(addElements(deck, slideId, placed), slideId, clipIds);
   return { deck: deleteElements(made.deck, slideId, clipIds), ids: made.ids };
 }
+
+export type PasteSource = "elements" | "image" | "text";
+
+/**
+ * What a paste inserts: the kept objects while the system clipboard still holds the text they
+ * wrote (or nothing readable) and no picture; otherwise a picture, else the text, and the kept
+ * objects are forgotten.
+ */
+export function pasteSource(clip: ElementClipboard | null, text: string, imageCount: number): PasteSource {
+  if (clip && imageCount === 0 && (text === "" || text === clip.text)) return "elements";
+  return imageCount > 0 ? "image" : "text";
+}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newDeck } from "../model/layouts";
 import { addElements } from "../ops/elements";
-import { copyElements, pasteElements } from "./clipboard";
+import { copyElements, pasteElements, pasteSource } from "./clipboard";
 import { imageProblem, placeImage } from "./images";
 import { elementFromPastedText, parseTabbed } from "./paste";
 import type { SlideElement } from "../model/types";
@@ -38,6 +38,17 @@ describe("element clipboard", () => {
     expect(copyBox).toMatchObject({ x: 34, y: 34 });
     expect(copyLine).toMatchObject({ from: { attach: { id: copyBox.id } }, to: { x: 324, y: 324 } });
   });
+});
+
+describe("what a paste inserts", () => {
+  const clip = { elements: [], text: "Hi" };
+  it.each([
+    ["the kept objects while the clipboard holds their text", clip, "Hi", 0, "elements"],
+    ["the kept objects when the clipboard text cannot be read", clip, "", 0, "elements"],
+    ["text copied since in another program", clip, "autre chose", 0, "text"],
+    ["a pasted picture over kept objects", clip, "Hi", 1, "image"],
+    ["text when nothing was copied here", null, "", 0, "text"],
+  ] as const)("%s", (_, kept, text, images, expected) => expect(pasteSource(kept, text, images)).toBe(expected));
 });
 
 describe("images", () => {

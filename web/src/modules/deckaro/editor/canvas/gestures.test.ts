@@ -24,6 +24,15 @@ describe("canvas gestures", () => {
     expect(own(gestureStep(deck, slide, shape, { x: 300, y: 380 }, { shift: true, alt: false }, 1, true).deck)[0]).toMatchObject({ x: 300, y: 300, w: 100, h: 100 });
   });
 
+  it("keeps a picture's proportions from a corner without Shift, not from a side", () => {
+    const picture: SlideElement = { id: "p", layerId: "contenu", kind: "image", x: 0, y: 0, w: 200, h: 100, src: "data:image/png;base64,AA==", fit: "contain" };
+    const deck = deckOf([picture]);
+    const corner = { kind: "resize" as const, start: { x: 200, y: 100 }, element: picture, handle: "se" as const };
+    expect(own(gestureStep(deck, deck.slides[0], corner, { x: 400, y: 110 }, none, 1).deck)[0]).toMatchObject({ w: 400, h: 200 });
+    const side = { ...corner, handle: "e" as const };
+    expect(own(gestureStep(deck, deck.slides[0], side, { x: 400, y: 110 }, none, 1).deck)[0]).toMatchObject({ w: 400, h: 100 });
+  });
+
   it("snaps a move to the slide centre unless Alt is held", () => {
     const deck = deckOf([box("a", 100, 100)]);
     const move = { kind: "move" as const, start: { x: 150, y: 150 }, ids: ["a"] };
