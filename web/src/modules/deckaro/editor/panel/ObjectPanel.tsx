@@ -141,7 +141,7 @@ export function ObjectPanel({ deck, slide, selected, textView, onChange, onSelec
       {one && one.kind !== "line" && <PositionSection deck={deck} slide={slide} element={one} onChange={onChange} />}
       <OrderSection deck={deck} slide={slide} selected={selected} onChange={onChange} onSelect={onSelect} />
       {one && <AspectSection deck={deck} slide={slide} element={one} onChange={onChange} />}
-      {texts.length > 0 && <TextSection deck={deck} slide={slide} elements={texts} view={textView} onChange={onChange} />}
+      {texts.length > 0 && <TextSection deck={deck} slide={slide} elements={texts} view={textView} onChange={onChange} onMessage={onMessage} />}
       {one?.kind === "table" && <TableSection deck={deck} slide={slide} element={one} onChange={onChange} />}
       {one?.kind === "chart" && <ChartSection deck={deck} slide={slide} element={one} onChange={onChange} onMessage={onMessage} />}
     </div>

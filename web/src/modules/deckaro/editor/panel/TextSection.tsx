@@ -1,11 +1,12 @@
 // "Texte": the look of the words. While a box is open these act on its selected text;
 // otherwise on the whole text of every selected box.
 import type { EditorView } from "prosemirror-view";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { FONT_FAMILIES } from "../../model/themes";
 import type { DeckDocument, RichTextDoc, ShapeElement, Slide, TextElement, VAlign } from "../../model/types";
 import { updateElement } from "../../ops/elements";
-import { markActive, setAlign, setTextStyle, toggleList, toggleSimpleMark } from "../richText/commands";
+import { isLinkTarget, markActive, setAlign, setLink, setTextStyle, toggleList, toggleSimpleMark } from "../richText/commands";
 import { everyRunHas, setAlignEverywhere, setTextStyleEverywhere, toggleListEverywhere, toggleMarkEverywhere, type TextAlign } from "../richText/format";
 import { KEEPS_EDITING } from "../richText/RichTextBox";
 import { slideTextSchema } from "../richText/schema";
@@ -22,9 +23,29 @@ export interface TextSectionProps {
   readonly elements: readonly (TextElement | ShapeElement)[];
   readonly view: EditorView | null;
   onChange(deck: DeckDocument): void;
+  onMessage(text: string): void;
 }
 
-export function TextSection({ deck, slide, elements, view, onChange }: TextSectionProps) {
+/** A link on the selected words of the open box. */
+function LinkField({ view, onMessage }: { view: EditorView; onMessage(text: string): void }) {
+  const { t } = useTranslation("deckaro");
+  const [href, setHref] = useState("");
+  const apply = (target: string | null) => {
+    if (view.state.selection.empty) return onMessage(t("textPanel.linkNoSelection"));
+    if (target !== null && !isLinkTarget(target)) return onMessage(t("textPanel.linkInvalid"));
+    setLink(target)(view.state, view.dispatch);
+    view.focus();
+  };
+  return (
+    <div className="flex gap-1">
+      <input type="url" aria-label={t("textPanel.linkAddress")} placeholder="https://" className={`${field} min-w-0 flex-1`} value={href} onChange={(e) => setHref(e.target.value)} />
+      <button type="button" className={field} onMouseDown={(e) => e.preventDefault()} onClick={() => apply(href)}>{t("textPanel.link")}</button>
+      <button type="button" className={field} onMouseDown={(e) => e.preventDefault()} onClick={() => apply(null)}>{t("textPanel.unlink")}</button>
+    </div>
+  );
+}
+
+export function TextSection({ deck, slide, elements, view, onChange, onMessage }: TextSectionProps) {
   const { t } = useTranslation("deckaro");
   const docs = elements.map((e) => e.doc ?? { type: "doc", content: [{ type: "paragraph" }] });
   const everywhere = (edit: (doc: RichTextDoc) => RichTextDoc) =>
@@ -78,6 +99,7 @@ export function TextSection({ deck, slide, elements, view, onChange }: TextSecti
           </button>
         ))}
       </div>
+      {view && <LinkField view={view} onMessage={onMessage} />}
       <label className="flex items-center gap-1">
         {t("textPanel.color")}
         <input type="color" className={field} onChange={(e) => style("color", e.target.value)} />

@@ -43,6 +43,24 @@ export function setTextStyle(attr: "color" | "fontSize" | "fontFamily", value: s
   };
 }
 
+const LINK_TARGET = /^(https?:\/\/|mailto:)/i;
+
+/** True for an address a slide link may hold: web and mail addresses only. */
+export const isLinkTarget = (href: string) => LINK_TARGET.test(href.trim()) && href.trim().length <= 2000;
+
+/** Links the selected text to `href`, or with null unlinks it; an empty selection changes nothing. */
+export function setLink(href: string | null): Command {
+  return (state, dispatch) => {
+    const { from, to, empty } = state.selection;
+    if (empty || (href !== null && !isLinkTarget(href))) return false;
+    if (dispatch) {
+      const tr = state.tr.removeMark(from, to, marks.link);
+      dispatch(href === null ? tr : tr.addMark(from, to, marks.link.create({ href: href.trim() })));
+    }
+    return true;
+  };
+}
+
 export function setAlign(align: TextAlign): Command {
   return (state, dispatch) => {
     if (!dispatch) return true;
@@ -83,6 +101,8 @@ export function editorPlugins(onEscape: () => void): Plugin[] {
       "Mod-b": toggleSimpleMark("bold"),
       "Mod-i": toggleSimpleMark("italic"),
       "Mod-u": toggleSimpleMark("underline"),
+      "Mod-Shift-x": toggleSimpleMark("strike"),
+      "Mod-e": toggleSimpleMark("code"),
       Enter: splitListItem(nodes.listItem),
       "Shift-Enter": hardBreak,
       Tab: indentOrSpaces,

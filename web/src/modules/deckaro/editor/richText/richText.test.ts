@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { RichTextDoc, RichTextNode } from "../../model/types";
 import { everyRunHas, setAlignEverywhere, setTextStyleEverywhere, toggleListEverywhere, toggleMarkEverywhere } from "./format";
-import { editorPlugins } from "./commands";
+import { EditorState, TextSelection } from "prosemirror-state";
+import { editorPlugins, setLink } from "./commands";
 import { openingState } from "./RichTextBox";
 import { fromProse, toProse } from "./schema";
 import type { TextElement } from "../../model/types";
@@ -58,4 +59,18 @@ describe("opening a box for typing", () => {
     ["an empty body opens as a bullet list", box("body", ""), "x", doc({ type: "bulletList", content: [{ type: "listItem", content: [para({ type: "text", text: "x" })] }] })],
     ["opening without a letter keeps the text", box("title", "Titre"), undefined, doc(para({ type: "text", text: "Titre" }))],
   ])("%s", (_, element, char, expected) => expect(opened(element, char)).toEqual(expected));
+});
+
+describe("links on selected words", () => {
+  it("links web and mail addresses only, and unlinks", () => {
+    const start = EditorState.create({ doc: toProse(doc(para({ type: "text", text: "voir ici" }))) });
+    const state = start.apply(start.tr.setSelection(TextSelection.create(start.doc, 6, 9)));
+    expect(setLink("javascript:alert(1)")(state)).toBe(false);
+    let linked = state;
+    setLink(" https://example.com ")(state, (tr) => (linked = state.apply(tr)));
+    expect(fromProse(linked.doc)).toEqual(doc(para({ type: "text", text: "voir " }, { type: "text", text: "ici", marks: [{ type: "link", attrs: { href: "https://example.com" } }] })));
+    let unlinked = linked;
+    setLink(null)(linked, (tr) => (unlinked = linked.apply(tr)));
+    expect(fromProse(unlinked.doc)).toEqual(doc(para({ type: "text", text: "voir ici" })));
+  });
 });
