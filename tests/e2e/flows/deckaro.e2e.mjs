@@ -1,6 +1,7 @@
 // The presentations page, on either target (target.mjs): a deck from a template, then a new
 // deck edited with text, a drawn and resized shape, rich text, a chart, pasted cells and
-// objects, a picture and a group, slides reordered, undo and redo, found again after a reload; a milestone in the versions panel; a stored text that is not a deck opens
+// objects, a picture and a group, slides reordered, undo and redo, found again after a reload;
+// an arrow attached to a shape, a new layer, a chart linked to a spreadsheet sheet; a milestone in the versions panel; a stored text that is not a deck opens
 // as an error and stays untouched; a failed save is shown and written again. Photographs of
 // the rendered slides into the artifacts.
 import { after, describe, it } from "node:test";
@@ -79,7 +80,19 @@ function pickPicture(page, name) {
   }, { b64: PICTURE, name });
 }
 
-const editorFocused = (page) => page.waitForFunction(() => document.activeElement?.closest('[data-testid="element-editor"]') !== null);
+/**
+ * Clicks a button of the side panel, scrolled into view first: the window's driver does not
+ * scroll the panel's own scroll area to reach a button below its fold.
+ */
+async function clickInPanel(page, name) {
+  await page.evaluate((name) => {
+    const panel = document.querySelector('[data-testid="deck-editor"] aside');
+    [...panel.querySelectorAll("button")].find((b) => b.textContent === name)?.scrollIntoView({ block: "center" });
+  }, name);
+  await page.getByRole("button", { name, exact: true }).click();
+}
+
+const editorFocused = (page) => page.waitForFunction(() => Boolean(document.activeElement?.closest('[data-testid="element-editor"]')));
 const boldRun = (node, text) => node?.type === "text" ? node.text === text && (node.marks ?? []).some((m) => m.type === "bold") : (node?.content ?? []).some((c) => boldRun(c, text));
 
 describe("presentations page", () => {
@@ -147,7 +160,7 @@ describe("presentations page", () => {
       await page.getByRole("button", { name: "Texte", exact: true }).click();
       await drag(page, { x: 1000, y: 640 }, { x: 1000, y: 640 });
       await editorFocused(page);
-      await page.getByTestId("text-section").getByRole("button", { name: "Gras" }).click();
+      await clickInPanel(page, "Gras");
       await page.getByTestId("element-editor").pressSequentially("fort");
       await photograph(page, "rich-text-editing");
       await page.keyboard.press("Escape");
@@ -221,6 +234,25 @@ describe("presentations page", () => {
       const star = annotated.slides[1].elements.find((e) => e.id === arrow.to.attach?.id);
       assert.deepEqual([arrow.to.attach.anchor, arrow.to.arrow, star?.shape], ["top", true, "star"]);
       await page.getByRole("tab", { name: "Objet" }).click();
+
+      // The chart, taken out of the group, linked to a spreadsheet sheet: it shows the sheet's evaluated values.
+      const book = (await app.invoke("cmd_tabrio_create_spreadsheet", { input: { name: "Budget" } })).ok;
+      const [sheet] = (await app.invoke("cmd_tabrio_get_spreadsheet", { id: book.id })).ok.sheets;
+      const figures = [["Trimestre", "Recettes"], ["T1", "100"], ["T2", "=B2*2"]];
+      const cellsIn = figures.flatMap((row, r) => row.map((value, c) => ({ row: r, col: c, value, data_type: value.startsWith("=") ? "formula" : /^\d+$/.test(value) ? "number" : "text" })));
+      assert.ok((await app.invoke("cmd_tabrio_set_cells_batch", { sheetId: sheet.id, cells: cellsIn })).ok);
+      await canvas(page).locator('[data-kind="image"]').click();
+      await page.keyboard.press("Control+Shift+g");
+      await page.keyboard.press("Escape");
+      await drag(page, { x: 450, y: 480 }, { x: 450, y: 480 });
+      await clickInPanel(page, "Lier à une feuille du tableur…");
+      await clickInPanel(page, "Lier");
+      await page.getByText("Données actualisées.", { exact: true }).waitFor();
+      await canvas(page).locator('[data-kind="chart"] svg text').filter({ hasText: "T2" }).waitFor();
+      await photograph(page, "linked-chart");
+      const linked = await storedWhen(app, id, (d) => d.slides[1].elements.some((e) => e.kind === "chart" && e.link));
+      const linkedChart = linked.slides[1].elements.find((e) => e.kind === "chart");
+      assert.deepEqual([linkedChart.cells, linkedChart.link.label], [[["Trimestre", "Recettes"], ["T1", "100"], ["T2", "200"]], `Budget › ${sheet.name}`]);
 
       // A save that fails is shown, kept, and written again once it can be.
       assert.ok((await app.invoke("cmd_auth_logout")).ok !== undefined);

@@ -54,15 +54,22 @@ export function DeckEditor({ initial, name, saveState, extra, side, onChange, on
   const selected = scope.filter((e) => selection.includes(e.id));
   const layer = insertLayer(deck, layerId);
 
+  // The latest history, for changes that land after an await (a picture read, a sheet loaded).
+  const latest = useRef(history);
+  latest.current = history;
   const apply = (next: History) => {
-    if (next === history) return;
+    const before = latest.current;
+    if (next === before) return;
+    latest.current = next;
     setHistory(next);
-    if (next.current !== history.current) onChange(next.current);
+    if (next.current !== before.current) onChange(next.current);
     const live = new Set(slideScope(next.current, slide.id).map((e) => e.id));
     setSelection((s) => s.filter((id) => live.has(id)));
     if (!next.current.layers.some((l) => l.id === layerId)) setLayerId(openingLayer(next.current));
   };
-  const change = (next: DeckDocument) => apply(commit(history, next));
+  const change = (next: DeckDocument) => apply(commit(latest.current, next));
+  /** A change worked out on the deck as it is when it lands, not as it was when it started. */
+  const changeLatest = (edit: (deck: DeckDocument) => DeckDocument) => change(edit(latest.current.current));
   const changeAndSelect = (made: { deck: DeckDocument; ids: readonly string[] }) => {
     change(made.deck);
     setSelection(made.ids);
@@ -82,10 +89,14 @@ export function DeckEditor({ initial, name, saveState, extra, side, onChange, on
   };
 
   const insertImage = async (file: File) => {
+    const slideId = slide.id;
     const made = await imageFromFile(file, deck.size, layer);
     if (made === "unsupported") setMessage(t("editor.imageUnsupported"));
     else if (made === "tooLarge") setMessage(t("editor.imageTooLarge"));
-    else insert(made);
+    else {
+      changeLatest((d) => addElements(d, slideId, [made]));
+      setSelection([made.id]);
+    }
   };
 
   const paste = (text: string, files: readonly File[]) => {
@@ -268,6 +279,7 @@ export function DeckEditor({ initial, name, saveState, extra, side, onChange, on
           textView={editing ? textView.view : null}
           layerId={layerId}
           onChange={change}
+          onUpdate={changeLatest}
           onSelect={setSelection}
           onLayer={setLayerId}
           onMessage={setMessage}

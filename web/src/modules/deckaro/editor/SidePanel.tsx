@@ -13,6 +13,8 @@ export interface SidePanelProps {
   readonly textView: EditorView | null;
   readonly layerId: string;
   onChange(deck: DeckDocument): void;
+  /** A change worked out on the deck as it is when it lands (after a read). */
+  onUpdate(edit: (deck: DeckDocument) => DeckDocument): void;
   onSelect(ids: readonly string[]): void;
   onLayer(id: string): void;
   onMessage(text: string): void;
@@ -34,7 +36,7 @@ export function SidePanel(p: SidePanelProps) {
       </div>
       <div role="tabpanel" className="p-2">
         {tab === "object" ? (
-          <ObjectPanel deck={p.deck} slide={p.slide} selected={p.selected} textView={p.textView} onChange={p.onChange} onSelect={p.onSelect} onMessage={p.onMessage} />
+          <ObjectPanel deck={p.deck} slide={p.slide} selected={p.selected} textView={p.textView} onChange={p.onChange} onUpdate={p.onUpdate} onSelect={p.onSelect} onMessage={p.onMessage} />
         ) : (
           <LayersPanel deck={p.deck} slide={p.slide} currentId={p.layerId} onChange={p.onChange} onCurrent={p.onLayer} onSelect={p.onSelect} onMessage={p.onMessage} />
         )}

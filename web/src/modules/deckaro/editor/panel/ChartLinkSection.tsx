@@ -5,7 +5,7 @@ import { getSpreadsheet, listSpreadsheets, type Sheet, type Spreadsheet } from "
 import { linkedCharts, refreshLinkedChart, type LinkRefresh } from "../../model/chartLink";
 import { loadSheetTable } from "../../model/sheetTable";
 import type { ChartElement, DeckDocument, Slide } from "../../model/types";
-import { replaceElement } from "../../ops/elements";
+import { replaceElement, updateElement } from "../../ops/elements";
 import { field } from "./controls";
 
 export interface ChartLinkSectionProps {
@@ -13,12 +13,17 @@ export interface ChartLinkSectionProps {
   readonly slide: Slide;
   readonly element: ChartElement;
   onChange(deck: DeckDocument): void;
+  /** Reads take a while: their result lands on the deck as it is by then. */
+  onUpdate(edit: (deck: DeckDocument) => DeckDocument): void;
   onMessage(text: string): void;
 }
 
+/** Only the data and the link change: the chart may have moved while its sheet was read. */
+const withData = (deck: DeckDocument, slideId: string, chart: ChartElement) => updateElement(deck, slideId, chart.id, { cells: chart.cells, link: chart.link });
+
 const detailOf = (error: unknown) => (error instanceof Error ? error.message : typeof error === "object" && error && "message" in error ? String((error as { message: unknown }).message) : String(error));
 
-export function ChartLinkSection({ deck, slide, element, onChange, onMessage }: ChartLinkSectionProps) {
+export function ChartLinkSection({ deck, slide, element, onChange, onUpdate, onMessage }: ChartLinkSectionProps) {
   const { t } = useTranslation("deckaro");
   const [picking, setPicking] = useState<{ books: Spreadsheet[]; bookId: string; sheets: Sheet[]; sheetId: string } | null>(null);
   const [busy, setBusy] = useState(false);
@@ -30,22 +35,25 @@ export function ChartLinkSection({ deck, slide, element, onChange, onMessage }: 
     else onMessage(t("link.empty"));
   };
   const refresh = async (chart: ChartElement) => {
+    const slideId = slide.id;
     setBusy(true);
     const result = await refreshLinkedChart(chart, loadSheetTable);
     setBusy(false);
-    if (result.ok) onChange(replaceElement(deck, slide.id, result.chart));
+    if (result.ok) onUpdate((d) => withData(d, slideId, result.chart));
     report(result);
   };
   const refreshAll = async () => {
     setBusy(true);
-    let next = deck, done = 0, failed = 0;
+    const refreshed: { slideId: string; chart: ChartElement }[] = [];
+    let failed = 0;
     for (const { slideId, chart } of linkedOnSlides) {
       const result = await refreshLinkedChart(chart, loadSheetTable);
-      if (result.ok) (next = replaceElement(next, slideId!, result.chart)), done++;
+      if (result.ok && slideId) refreshed.push({ slideId, chart: result.chart });
       else failed++;
     }
     setBusy(false);
-    if (done > 0) onChange(next);
+    const done = refreshed.length;
+    if (done > 0) onUpdate((d) => refreshed.reduce((acc, r) => withData(acc, r.slideId, r.chart), d));
     onMessage(t("link.refreshedAll", { done, failed }));
   };
   const choose = async (bookId: string, books: Spreadsheet[]) => {

@@ -61,7 +61,7 @@ export function TableSection({ deck, slide, element, onChange }: { deck: DeckDoc
   );
 }
 
-export function ChartSection({ deck, slide, element, onChange, onMessage }: { deck: DeckDocument; slide: Slide; element: ChartElement; onChange(deck: DeckDocument): void; onMessage(text: string): void }) {
+export function ChartSection({ deck, slide, element, onChange, onUpdate, onMessage }: { deck: DeckDocument; slide: Slide; element: ChartElement; onChange(deck: DeckDocument): void; onUpdate(edit: (deck: DeckDocument) => DeckDocument): void; onMessage(text: string): void }) {
   const { t } = useTranslation("deckaro");
   const put = (next: TableElement | ChartElement) => onChange(replaceElement(deck, slide.id, next));
   return (
@@ -83,7 +83,7 @@ export function ChartSection({ deck, slide, element, onChange, onMessage }: { de
       </label>
       <button type="button" className={field} onClick={() => put(tableFromChart(element))}>{t("data.toTable")}</button>
       <p className="text-xs text-muted">{t("panel.cellsHint")}</p>
-      <ChartLinkSection deck={deck} slide={slide} element={element} onChange={onChange} onMessage={onMessage} />
+      <ChartLinkSection deck={deck} slide={slide} element={element} onChange={onChange} onUpdate={onUpdate} onMessage={onMessage} />
     </fieldset>
   );
 }

@@ -18,6 +18,7 @@ export interface ObjectPanelProps {
   readonly selected: readonly SlideElement[];
   readonly textView: EditorView | null;
   onChange(deck: DeckDocument): void;
+  onUpdate(edit: (deck: DeckDocument) => DeckDocument): void;
   onSelect(ids: readonly string[]): void;
   onMessage(text: string): void;
 }
@@ -130,7 +131,7 @@ function OrderSection({ deck, slide, selected, onChange, onSelect }: Pick<Object
   );
 }
 
-export function ObjectPanel({ deck, slide, selected, textView, onChange, onSelect, onMessage }: ObjectPanelProps) {
+export function ObjectPanel({ deck, slide, selected, textView, onChange, onUpdate, onSelect, onMessage }: ObjectPanelProps) {
   if (selected.length === 0) return <SlideSection deck={deck} slide={slide} onChange={onChange} />;
   const one = selected.length === 1 ? selected[0] : undefined;
   const boxes = selected.filter((e): e is BoxElement => e.kind !== "line");
@@ -143,7 +144,7 @@ export function ObjectPanel({ deck, slide, selected, textView, onChange, onSelec
       {one && <AspectSection deck={deck} slide={slide} element={one} onChange={onChange} />}
       {texts.length > 0 && <TextSection deck={deck} slide={slide} elements={texts} view={textView} onChange={onChange} onMessage={onMessage} />}
       {one?.kind === "table" && <TableSection deck={deck} slide={slide} element={one} onChange={onChange} />}
-      {one?.kind === "chart" && <ChartSection deck={deck} slide={slide} element={one} onChange={onChange} onMessage={onMessage} />}
+      {one?.kind === "chart" && <ChartSection deck={deck} slide={slide} element={one} onChange={onChange} onUpdate={onUpdate} onMessage={onMessage} />}
     </div>
   );
 }
