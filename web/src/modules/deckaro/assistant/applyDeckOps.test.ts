@@ -4,7 +4,7 @@ import { newDeck } from "../model/layouts";
 import { docText } from "../model/text";
 import type { DeckDocument, SlideElement } from "../model/types";
 import { applyDeckOps } from "./applyDeckOps";
-import { distributeRects } from "./arrangeRects";
+import { distributeRects } from "../ops/arrange";
 import { acceptDeckProposals, type DeckAccess } from "./DeckAssistant";
 import { executeDeckTool } from "./executeDeckTool";
 import { markdownToDeckDoc } from "./markdownToDeckDoc";

@@ -1,10 +1,12 @@
 // Accepted proposals applied to a deck, in order. A proposal whose slide is gone by then
 // (an earlier one of the batch deleted it) is skipped.
 import type { BoxElement, DeckDocument, RichTextDoc } from "../model/types";
-import { addElements, deleteElements, slideScope, updateElement } from "../ops/elements";
+import { addElements, deleteElements, setElementRects, slideScope, updateElement } from "../ops/elements";
 import { addSlideAfter, deleteSlide, updateSlide } from "../ops/slides";
-import { alignRects, distributeRects, equalizeAndDistribute, rectOf, sameSizeRects, setElementRects, type Edge, type Rect } from "./arrangeRects";
+import { alignRects, distributeRects, equalizeAndDistribute, sameSizeRects, type AlignEdge as Edge, type Rect } from "../ops/arrange";
 import type { ArrangeAction, DeckProposal } from "./proposals";
+
+const rectOf = (e: BoxElement): Rect => ({ id: e.id, x: e.x, y: e.y, w: e.w, h: e.h });
 
 const titleDoc = (title: string): RichTextDoc => ({ type: "doc", content: [title ? { type: "paragraph", content: [{ type: "text", text: title }] } : { type: "paragraph" }] });
 

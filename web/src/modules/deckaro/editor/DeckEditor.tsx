@@ -1,18 +1,26 @@
 // The deck editor: toolbar, slide rail, canvas, notes and side panel. Every change goes
 // through the deck operations onto the undo history and out to the page, which saves it.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import type { EditorView } from "prosemirror-view";
 import type { DeckDocument, SlideElement } from "../model/types";
 import { builtInTheme } from "../model/themes";
-import { addElements, deleteElements, slideScope } from "../ops/elements";
+import { addElements, deleteElements, duplicateElements, groupElements, moveElements, slideScope, ungroupElements } from "../ops/elements";
 import { addSlideAfter, deleteSlide, duplicateSlide, moveSlide, setTheme, updateSlide } from "../ops/slides";
 import type { SaveState } from "../page/deckSaver";
-import { Canvas } from "./Canvas";
+import { Canvas, type Editing } from "./Canvas";
+import { pickable, type Tool } from "./canvas/gestures";
+import { copyElements, pasteElements, pasteSource, type ElementClipboard } from "./clipboard";
 import { commit, redo, startHistory, undo, type History } from "./history";
-import { insertLayer, newChart, newShape, newTable, newTextBox } from "./newElements";
-import { ObjectPanel } from "./ObjectPanel";
+import { imageFromFile } from "./images";
+import { keyAction } from "./keys";
+import { openingLayer } from "./layerChoice";
+import { insertLayer, newChart, newTable } from "./newElements";
+import { SidePanel } from "./SidePanel";
+import { elementFromPastedText } from "./paste";
 import { SlideRail } from "./SlideRail";
 import { Toolbar } from "./Toolbar";
+import { zoomStep, type Zoom } from "./zoom";
 
 export interface DeckEditorProps {
   readonly initial: DeckDocument;
@@ -42,54 +50,162 @@ export function DeckEditor({ initial, name, saveState, extra, side, renderSide, 
   const [history, setHistory] = useState<History>(() => startHistory(initial));
   const [currentId, setCurrentId] = useState(initial.slides[0].id);
   const [selection, setSelection] = useState<readonly string[]>([]);
-  const [editingId, setEditingId] = useState<string | null>(null);
+  const [editing, setEditing] = useState<Editing | null>(null);
+  const [tool, setTool] = useState<Tool>({ kind: "select" });
+  const [zoom, setZoom] = useState<Zoom>("fit");
   const [notesShown, setNotesShown] = useState(false);
+  const [message, setMessage] = useState<string | null>(null);
+  const [layerId, setLayerId] = useState(() => openingLayer(initial));
+  const [textView, setTextView] = useState<{ view: EditorView | null; tick: number }>({ view: null, tick: 0 });
+  const clipboard = useRef<ElementClipboard | null>(null);
   const deck = history.current;
   const slide = deck.slides.find((s) => s.id === currentId) ?? deck.slides[0];
   const scope = slideScope(deck, slide.id);
   const selected = scope.filter((e) => selection.includes(e.id));
-  const layer = insertLayer(deck, deck.layers.find((l) => !l.shared && !l.locked && l.visible)?.id ?? null);
+  const layer = insertLayer(deck, layerId);
 
+  // The latest history, for changes that land after an await (a picture read, a sheet loaded).
+  const latest = useRef(history);
+  latest.current = history;
   const apply = (next: History) => {
-    if (next === history) return;
+    const before = latest.current;
+    if (next === before) return;
+    latest.current = next;
     setHistory(next);
-    if (next.current !== history.current) onChange(next.current);
+    if (next.current !== before.current) onChange(next.current);
     const live = new Set(slideScope(next.current, slide.id).map((e) => e.id));
     setSelection((s) => s.filter((id) => live.has(id)));
+    if (!next.current.layers.some((l) => l.id === layerId)) setLayerId(openingLayer(next.current));
   };
-  const change = (next: DeckDocument) => apply(commit(history, next));
+  const change = (next: DeckDocument) => apply(commit(latest.current, next));
+  /** A change worked out on the deck as it is when it lands, not as it was when it started. */
+  const changeLatest = (edit: (deck: DeckDocument) => DeckDocument) => change(edit(latest.current.current));
+  const changeAndSelect = (made: { deck: DeckDocument; ids: readonly string[] }) => {
+    change(made.deck);
+    setSelection(made.ids);
+  };
   const insert = (element: SlideElement, edit = false) => {
-    change(addElements(deck, slide.id, [element]));
-    setSelection([element.id]);
-    if (edit) setEditingId(element.id);
+    changeAndSelect({ deck: addElements(deck, slide.id, [element]), ids: [element.id] });
+    if (edit) setEditing({ id: element.id });
   };
-  const stepBack = () => (setEditingId(null), apply(undo(history)));
-  const stepForward = () => (setEditingId(null), apply(redo(history)));
+  const stepBack = () => (setEditing(null), apply(undo(history)));
+  const stepForward = () => (setEditing(null), apply(redo(history)));
+
+  const copySelection = (cut: boolean) => {
+    if (selected.length === 0) return;
+    clipboard.current = copyElements(selected);
+    void navigator.clipboard?.writeText(clipboard.current.text).catch(() => undefined);
+    if (cut) change(deleteElements(deck, slide.id, selection));
+  };
+
+  const insertImage = async (file: File) => {
+    const slideId = slide.id;
+    const made = await imageFromFile(file, deck.size, layer);
+    if (made === "unsupported") setMessage(t("editor.imageUnsupported"));
+    else if (made === "tooLarge") setMessage(t("editor.imageTooLarge"));
+    else {
+      changeLatest((d) => addElements(d, slideId, [made]));
+      setSelection([made.id]);
+    }
+  };
+
+  const paste = (text: string, files: readonly File[]) => {
+    const images = files.filter((f) => f.type.startsWith("image/"));
+    const clip = clipboard.current;
+    const source = pasteSource(clip, text, images.length);
+    if (source === "elements" && clip) return changeAndSelect(pasteElements(deck, slide.id, clip, layer));
+    clipboard.current = null;
+    if (source === "image") return void insertImage(images[0]);
+    const pasted = elementFromPastedText(text, deck.size, layer);
+    if (pasted.kind === "nothing") return;
+    insert(pasted.element);
+    if (pasted.kind === "table" && pasted.truncated) setMessage(t("editor.pasteTruncated"));
+  };
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (inField(e.target)) return;
-      const ctrl = e.ctrlKey || e.metaKey;
-      const key = e.key.toLowerCase();
-      if (ctrl && key === "z" && !e.shiftKey) stepBack();
-      else if (ctrl && (key === "y" || (key === "z" && e.shiftKey))) stepForward();
-      else if ((e.key === "Delete" || e.key === "Backspace") && selection.length) change(deleteElements(deck, slide.id, selection));
-      else if (e.key === "Escape") setSelection([]);
-      else if (e.key === "Enter" && selected.length === 1 && selected[0].kind !== "image" && selected[0].kind !== "line") setEditingId(selected[0].id);
-      else return;
+      if (inField(e.target) || editing) return;
+      const action = keyAction(e);
+      if (!action) return;
+      const one = selected.length === 1 ? selected[0] : undefined;
+      switch (action.kind) {
+        case "undo":
+          stepBack();
+          break;
+        case "redo":
+          stepForward();
+          break;
+        case "escape":
+          if (tool.kind !== "select") setTool({ kind: "select" });
+          else setSelection([]);
+          break;
+        case "selectAll":
+          // Objects of a shared layer hidden on this slide stay out: a delete would remove them unseen from every slide.
+          setSelection(scope.filter((x) => pickable(deck, slide, x)).map((x) => x.id));
+          break;
+        case "delete":
+          if (!selection.length) return;
+          change(deleteElements(deck, slide.id, selection));
+          break;
+        case "edit":
+          if (!one || one.kind === "image" || one.kind === "line") return;
+          setEditing({ id: one.id });
+          break;
+        case "type":
+          if (!one || (one.kind !== "text" && one.kind !== "shape")) return;
+          setEditing({ id: one.id, startChar: action.char });
+          break;
+        case "duplicate":
+          if (!selection.length) return;
+          changeAndSelect(duplicateElements(deck, slide.id, selection));
+          break;
+        case "copy":
+          // The system's copy event writes the text too; the key only keeps the objects.
+          copySelection(action.cut);
+          return;
+        case "group":
+          change(groupElements(deck, slide.id, selection));
+          break;
+        case "ungroup":
+          change(ungroupElements(deck, slide.id, selection));
+          break;
+        case "nudge":
+          if (!selection.length) return;
+          change(moveElements(deck, slide.id, selection, action.dx, action.dy));
+          break;
+      }
       e.preventDefault();
     };
+    const onCopy = (e: ClipboardEvent) => {
+      if (inField(e.target) || editing || selected.length === 0) return;
+      e.clipboardData?.setData("text/plain", copyElements(selected).text);
+      e.preventDefault();
+    };
+    const onPaste = (e: ClipboardEvent) => {
+      if (inField(e.target) || editing) return;
+      e.preventDefault();
+      paste(e.clipboardData?.getData("text/plain") ?? "", Array.from(e.clipboardData?.files ?? []));
+    };
     window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
+    document.addEventListener("copy", onCopy);
+    document.addEventListener("cut", onCopy);
+    document.addEventListener("paste", onPaste);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      document.removeEventListener("copy", onCopy);
+      document.removeEventListener("cut", onCopy);
+      document.removeEventListener("paste", onPaste);
+    };
   });
 
-  const show = (id: string) => (setCurrentId(id), setSelection([]), setEditingId(null));
+  const show = (id: string) => (setCurrentId(id), setSelection([]), setEditing(null));
   const removeSlide = (id: string) => {
     const at = deck.slides.findIndex((s) => s.id === id);
     const next = deleteSlide(deck, id);
     change(next);
     if (id === slide.id) show((next.slides[at] ?? next.slides[next.slides.length - 1]).id);
   };
+  const chooseTool = (next: Tool) => (setEditing(null), setTool(next));
 
   return (
     <div className="flex h-full flex-col" data-testid="deck-editor">
@@ -99,18 +215,25 @@ export function DeckEditor({ initial, name, saveState, extra, side, renderSide, 
         canUndo={history.undo.length > 0}
         canRedo={history.redo.length > 0}
         notesShown={notesShown}
+        tool={tool}
         extra={extra}
         onBack={onBack}
         onRename={onRename}
         onUndo={stepBack}
         onRedo={stepForward}
-        onText={() => insert(newTextBox(deck, layer), true)}
-        onShape={(k) => insert(newShape(deck, layer, k))}
+        onTool={chooseTool}
+        onImage={(file) => void insertImage(file)}
         onTable={() => insert(newTable(deck, layer), true)}
         onChart={() => insert(newChart(deck, layer, (n) => t("editor.series", { n })))}
         onTheme={(id) => change(setTheme(deck, builtInTheme(id) ?? deck.theme))}
+        onZoom={(up) => setZoom(up === null ? "fit" : zoomStep(zoom, up))}
         onNotes={() => setNotesShown(!notesShown)}
       />
+      {message && (
+        <button type="button" role="alert" data-testid="editor-message" className="border-b border-line bg-panel px-3 py-1 text-left text-sm" onClick={() => setMessage(null)}>
+          {message}
+        </button>
+      )}
       <div className="flex min-h-0 flex-1">
         <SlideRail
           deck={deck}
@@ -130,7 +253,25 @@ export function DeckEditor({ initial, name, saveState, extra, side, renderSide, 
           }}
         />
         <div className="flex min-w-0 flex-1 flex-col">
-          <Canvas deck={deck} slide={slide} selection={selection} editingId={editingId} onSelect={setSelection} onEdit={setEditingId} onCommit={change} />
+          <Canvas
+            deck={deck}
+            slide={slide}
+            selection={selection}
+            editing={editing}
+            tool={tool}
+            zoom={zoom}
+            layerId={layer}
+            onSelect={setSelection}
+            onEdit={setEditing}
+            onCommit={change}
+            onDrawn={(id, edit) => {
+              setSelection([id]);
+              setTool({ kind: "select" });
+              if (edit) setEditing({ id });
+            }}
+            onZoom={setZoom}
+            onTextView={(view) => setTextView((v) => ({ view, tick: v.tick + 1 }))}
+          />
           {notesShown && (
             <textarea
               aria-label={t("editor.notes")}
@@ -141,9 +282,18 @@ export function DeckEditor({ initial, name, saveState, extra, side, renderSide, 
             />
           )}
         </div>
-        <aside className="w-64 shrink-0 overflow-y-auto border-l border-line p-2" aria-label={t("panel.title")}>
-          <ObjectPanel deck={deck} slide={slide} selected={selected} onChange={change} />
-        </aside>
+        <SidePanel
+          deck={deck}
+          slide={slide}
+          selected={selected}
+          textView={editing ? textView.view : null}
+          layerId={layerId}
+          onChange={change}
+          onUpdate={changeLatest}
+          onSelect={setSelection}
+          onLayer={setLayerId}
+          onMessage={setMessage}
+        />
         {side}
         {renderSide?.({ deck, currentSlideId: slide.id, selection, commit: change })}
       </div>

@@ -16,6 +16,12 @@ export interface SlideRailProps {
   onAdd(): void;
 }
 
+/** Moves the focus to a slide's thumbnail once the rail shows it as current. */
+function focusThumb(from: HTMLElement, slideId: string) {
+  const rail = from.closest('[data-testid="slide-rail"]');
+  requestAnimationFrame(() => rail?.querySelector<HTMLButtonElement>(`[data-slide-id="${slideId}"] button`)?.focus());
+}
+
 export function SlideRail({ deck, currentId, onShow, onMove, onDuplicate, onDelete, onAdd }: SlideRailProps) {
   const { t } = useTranslation("deckaro");
   const [dragged, setDragged] = useState<string | null>(null);
@@ -35,7 +41,28 @@ export function SlideRail({ deck, currentId, onShow, onMove, onDuplicate, onDele
           }}
           className={`rounded border p-1 ${slide.id === currentId ? "border-accent" : "border-line"} ${slide.skipped ? "opacity-50" : ""}`}
         >
-          <button type="button" className="block w-full text-left" aria-label={t("editor.slideN", { n: index + 1 })} aria-current={slide.id === currentId} onClick={() => onShow(slide.id)}>
+          <button
+            type="button"
+            className="block w-full text-left"
+            aria-label={t("editor.slideN", { n: index + 1 })}
+            aria-current={slide.id === currentId}
+            onClick={() => onShow(slide.id)}
+            onKeyDown={(e) => {
+              const ctrl = e.ctrlKey || e.metaKey;
+              if ((e.key === "Delete" || e.key === "Backspace") && !ctrl) {
+                // From the keyboard the last slide stays: the button beside it replaces it instead.
+                if (deck.slides.length > 1) onDelete(slide.id);
+              } else if (ctrl && e.key.toLowerCase() === "d") onDuplicate(slide.id);
+              else if (e.key === "ArrowUp" || e.key === "ArrowDown") {
+                const next = deck.slides[index + (e.key === "ArrowUp" ? -1 : 1)];
+                if (!next) return;
+                onShow(next.id);
+                focusThumb(e.currentTarget, next.id);
+              } else return;
+              e.preventDefault();
+              e.stopPropagation();
+            }}
+          >
             <span className="text-xs text-muted">{index + 1}</span>
             <div style={{ width: 148 }}>
               <ScaledSlide deck={deck} slide={slide} />

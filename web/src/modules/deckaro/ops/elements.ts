@@ -64,11 +64,80 @@ export function moveElements(deck: DeckDocument, slideId: string, ids: readonly 
   );
 }
 
-export function reorderElements(deck: DeckDocument, slideId: string, ids: readonly string[], order: "front" | "back"): DeckDocument {
+export type ReorderOrder = "front" | "back" | "forward" | "backward";
+
+function reorderList(list: readonly SlideElement[], set: ReadonlySet<string>, order: ReorderOrder): readonly SlideElement[] {
+  if (!list.some((e) => set.has(e.id))) return list;
+  const listed = list.filter((e) => set.has(e.id));
+  const rest = list.filter((e) => !set.has(e.id));
+  if (order === "front") return [...rest, ...listed];
+  if (order === "back") return [...listed, ...rest];
+  const out = [...list];
+  const swap = (i: number, j: number) => ([out[i], out[j]] = [out[j], out[i]]);
+  if (order === "forward") {
+    for (let i = out.length - 2; i >= 0; i--) if (set.has(out[i].id) && !set.has(out[i + 1].id)) swap(i, i + 1);
+  } else {
+    for (let i = 1; i < out.length; i++) if (set.has(out[i].id) && !set.has(out[i - 1].id)) swap(i, i - 1);
+  }
+  return out;
+}
+
+export function reorderElements(deck: DeckDocument, slideId: string, ids: readonly string[], order: ReorderOrder): DeckDocument {
   const set = new Set(ids);
-  return onScope(deck, slideId, (list) => {
-    const listed = list.filter((e) => set.has(e.id));
-    const rest = list.filter((e) => !set.has(e.id));
-    return listed.length === 0 ? list : order === "front" ? [...rest, ...listed] : [...listed, ...rest];
-  });
+  return onScope(deck, slideId, (list) => reorderList(list, set, order));
+}
+
+export const DUPLICATE_OFFSET = 24;
+
+/** Copies of the listed elements, moved by the offset and added; the copies' ids come back. */
+export function duplicateElements(deck: DeckDocument, slideId: string, ids: readonly string[], offset = DUPLICATE_OFFSET): { deck: DeckDocument; ids: string[] } {
+  const set = new Set(ids);
+  const copies = cloneWithFreshIds(slideScope(deck, slideId).filter((e) => set.has(e.id)));
+  const copyIds = copies.map((e) => e.id);
+  const added = addElements(deck, slideId, copies);
+  return { deck: moveElements(added, slideId, copyIds, offset, offset), ids: copyIds };
+}
+
+export function setElementRects(deck: DeckDocument, slideId: string, rects: readonly { id: string; x: number; y: number; w: number; h: number }[]): DeckDocument {
+  const byId = new Map(rects.map((r) => [r.id, r]));
+  return onScope(deck, slideId, (list) =>
+    list.map((e) => {
+      const r = byId.get(e.id);
+      return r && e.kind !== "line" ? { ...e, x: r.x, y: r.y, w: r.w, h: r.h } : e;
+    }),
+  );
+}
+
+export function groupElements(deck: DeckDocument, slideId: string, ids: readonly string[]): DeckDocument {
+  if (ids.length < 2) return deck;
+  return updateElements(deck, slideId, ids, { groupId: newId("g") });
+}
+
+export function ungroupElements(deck: DeckDocument, slideId: string, ids: readonly string[]): DeckDocument {
+  const set = new Set(ids);
+  const groups = new Set(slideScope(deck, slideId).flatMap((e) => (set.has(e.id) && e.groupId ? [e.groupId] : [])));
+  if (groups.size === 0) return deck;
+  return onScope(deck, slideId, (list) =>
+    list.map((e) => {
+      if (!e.groupId || !groups.has(e.groupId)) return e;
+      const { groupId: _dropped, ...rest } = e;
+      return rest as SlideElement;
+    }),
+  );
+}
+
+/** The listed ids widened to every member of their groups, in the slide scope's order. */
+export function expandToGroups(deck: DeckDocument, slideId: string, ids: readonly string[]): string[] {
+  const scope = slideScope(deck, slideId);
+  const set = new Set(ids);
+  const groups = new Set(scope.flatMap((e) => (set.has(e.id) && e.groupId ? [e.groupId] : [])));
+  return scope.filter((e) => set.has(e.id) || (e.groupId !== undefined && groups.has(e.groupId))).map((e) => e.id);
+}
+
+export function moveElementsToLayer(deck: DeckDocument, slideId: string, ids: readonly string[], layerId: string): DeckDocument {
+  if (!deck.layers.some((l) => l.id === layerId)) return deck;
+  const set = new Set(ids);
+  const moved = slideScope(deck, slideId).filter((e) => set.has(e.id)).map((e) => ({ ...e, layerId }) as SlideElement);
+  const without = onScope(deck, slideId, (list) => list.filter((e) => !set.has(e.id)));
+  return addElements(without, slideId, moved);
 }
