@@ -14,6 +14,7 @@ export const NAMESPACES = [
   "deckaro",
   "mail-merge",
   "deckaro-shapes",
+  "deckaro-present",
   "notella",
   "mindra",
   "cadenzo",

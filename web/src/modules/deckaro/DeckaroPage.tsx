@@ -10,6 +10,7 @@ import { DeckList } from "./page/DeckList";
 import { TemplateGallery } from "./page/TemplateGallery";
 import { backToList, changeDeck, closeUnreadable, createNew, leavePage, loadDecks, renameDeck, setGalleryOpen, setNotice, useDeckPage } from "./page/store";
 import { DeckVersionsPanel } from "./versions/DeckVersionsPanel";
+import { PresentationLayer, type Presentation } from "./presenter/PresentationLayer";
 
 function OpenDeckView() {
   const { t } = useTranslation("deckaro");
@@ -18,6 +19,7 @@ function OpenDeckView() {
   const generation = useDeckPage((s) => s.generation);
   const notice = useDeckPage((s) => s.notice);
   const [versionsOpen, setVersionsOpen] = useState(false);
+  const [presenting, setPresenting] = useState<Presentation | null>(null);
   const back = async () => {
     if (!(await backToList())) toastFailure(useDeckPage.getState().error ?? t("save.error"));
   };
@@ -38,6 +40,7 @@ function OpenDeckView() {
           onChange={changeDeck}
           onRename={renameDeck}
           onBack={() => void back()}
+          onPresent={(deck, startId, how) => setPresenting({ deck, startId, how })}
           extra={
             <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
               {t("versions.button")}
@@ -46,6 +49,7 @@ function OpenDeckView() {
           side={<DeckVersionsPanel deckId={open.id} open={versionsOpen} onClose={() => setVersionsOpen(false)} />}
         />
       </div>
+      {presenting && <PresentationLayer presentation={presenting} onEnd={() => setPresenting(null)} />}
     </div>
   );
 }

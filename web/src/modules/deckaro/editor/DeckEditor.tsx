@@ -23,11 +23,12 @@ export interface DeckEditorProps {
   onChange(deck: DeckDocument): void;
   onRename(name: string): void;
   onBack(): void;
+  onPresent?(deck: DeckDocument, startId: string, how: "show" | "desk"): void;
 }
 
 const inField = (target: EventTarget | null) => target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
 
-export function DeckEditor({ initial, name, saveState, extra, side, onChange, onRename, onBack }: DeckEditorProps) {
+export function DeckEditor({ initial, name, saveState, extra, side, onChange, onRename, onBack, onPresent }: DeckEditorProps) {
   const { t } = useTranslation("deckaro");
   const [history, setHistory] = useState<History>(() => startHistory(initial));
   const [currentId, setCurrentId] = useState(initial.slides[0].id);
@@ -100,6 +101,7 @@ export function DeckEditor({ initial, name, saveState, extra, side, onChange, on
         onChart={() => insert(newChart(deck, layer, (n) => t("editor.series", { n })))}
         onTheme={(id) => change(setTheme(deck, builtInTheme(id) ?? deck.theme))}
         onNotes={() => setNotesShown(!notesShown)}
+        onPresent={onPresent && ((how, fromCurrent) => onPresent(deck, fromCurrent ? slide.id : deck.slides[0].id, how))}
       />
       <div className="flex min-h-0 flex-1">
         <SlideRail

@@ -24,12 +24,14 @@ export interface ToolbarProps {
   onChart(): void;
   onTheme(id: string): void;
   onNotes(): void;
+  /** The show from the first slide, or from this one with Shift; the desk from this one. */
+  onPresent?(how: "show" | "desk", fromCurrent: boolean): void;
 }
 
 const tool = "rounded border border-line px-2 py-1 text-sm disabled:opacity-40";
 
 export function Toolbar(p: ToolbarProps) {
-  const { t } = useTranslation(["deckaro", "deckaro-shapes"]);
+  const { t } = useTranslation(["deckaro", "deckaro-shapes", "deckaro-present"]);
   const [menu, setMenu] = useState<"shapes" | "theme" | null>(null);
   const stateClass = p.saveState === "error" ? "text-danger" : "text-muted";
   return (
@@ -70,6 +72,12 @@ export function Toolbar(p: ToolbarProps) {
         )}
       </div>
       <button type="button" className={tool} aria-pressed={p.notesShown} onClick={p.onNotes}>{t("editor.notes")}</button>
+      {p.onPresent && (
+        <>
+          <button type="button" className={tool} onClick={(e) => p.onPresent!("show", e.shiftKey)}>{t("deckaro-present:present")}</button>
+          <button type="button" className={tool} onClick={() => p.onPresent!("desk", true)}>{t("deckaro-present:presenterView")}</button>
+        </>
+      )}
       {p.extra}
     </div>
   );
