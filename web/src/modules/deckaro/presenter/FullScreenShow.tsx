@@ -25,6 +25,8 @@ export function FullScreenShow({ deck, startId, onEnd }: FullScreenShowProps) {
   const [position, setPosition] = useState<Position>(shown.start);
   const [room, setRoom] = useState({ w: window.innerWidth, h: window.innerHeight });
   const stage = useRef<HTMLDivElement>(null);
+  const onEndRef = useRef(onEnd);
+  onEndRef.current = onEnd;
   const step = (dir: Direction) => {
     const next = showStep(position, dir, count);
     if (next === "leave") onEnd();
@@ -35,9 +37,14 @@ export function FullScreenShow({ deck, startId, onEnd }: FullScreenShowProps) {
     const el = stage.current;
     void el?.requestFullscreen?.().catch(() => undefined);
     const measure = () => setRoom({ w: window.innerWidth, h: window.innerHeight });
+    // The system takes Escape to leave full screen before the page sees it: leaving full
+    // screen is leaving the show.
+    const left = () => document.fullscreenElement || onEndRef.current();
     window.addEventListener("resize", measure);
+    document.addEventListener("fullscreenchange", left);
     return () => {
       window.removeEventListener("resize", measure);
+      document.removeEventListener("fullscreenchange", left);
       if (document.fullscreenElement) void document.exitFullscreen().catch(() => undefined);
     };
   }, []);
