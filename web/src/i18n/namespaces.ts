@@ -15,6 +15,7 @@ export const NAMESPACES = [
   "mail-merge",
   "deckaro-shapes",
   "deckaro-present",
+  "deckaro-overlays",
   "notella",
   "mindra",
   "cadenzo",

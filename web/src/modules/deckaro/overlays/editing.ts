@@ -145,3 +145,11 @@ export function withGroups(overlay: SlideOverlay, ids: readonly string[]): strin
 }
 
 export const clearSlide = (overlay: SlideOverlay): SlideOverlay => ({ ...overlay, shapes: [], connectors: [] });
+
+/** A colour typed by the user: 3 or 6 hex digits, "#" optional; six upper-case digits, or null. */
+export function readHexColor(text: string): string | null {
+  const match = /^#?([0-9a-fA-F]{3}|[0-9a-fA-F]{6})$/.exec(text.trim());
+  if (!match) return null;
+  const digits = match[1].length === 3 ? [...match[1]].map((d) => d + d).join("") : match[1];
+  return digits.toUpperCase();
+}

@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import * as api from "../api";
 import { buildTimeline, initialSteps } from "../presenter/timeline";
-import { align, deleteShapes, distribute, moveShapes, movedPosition, setAnimationEffect, updateShape } from "./editing";
+import { align, deleteShapes, distribute, moveShapes, movedPosition, readHexColor, setAnimationEffect, updateShape } from "./editing";
 import { followSlides } from "./follow";
 import { connectorRoute, contrastColor, dashPattern, shapeTextLines } from "./geometry";
 import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, undoOverlay } from "./history";
@@ -103,6 +103,10 @@ describe("editing", () => {
     expect(align(o, ["a", "b"], "right").shapes.map((s) => s.x)).toEqual([60, 50, 80]);
     expect(distribute(o, ["a", "b"], "x")).toBe(o);
     expect(distribute(o, ["a", "b", "c"], "x").shapes.map((s) => s.x)).toEqual([0, 35, 80]);
+  });
+
+  it("reads typed colours of three or six digits and refuses the rest", () => {
+    expect(["#abc", "1d4ed8", " FFF ", "#12345", "ggg", ""].map(readHexColor)).toEqual(["AABBCC", "1D4ED8", "FFFFFF", null, null, null]);
   });
 
   it("spreads style changes over the multi-selection, never the position", () => {

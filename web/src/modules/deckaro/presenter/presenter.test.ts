@@ -5,6 +5,8 @@ import { readAudienceMessage, readDeskMessage, newChannelId } from "./channel";
 import { showStep } from "./FullScreenShow";
 import { keyDirection, navigate, projection, type Direction, type Position } from "./navigation";
 import { placement } from "./session";
+import { buildTimeline, showAt, stepBack, stepForward } from "./timeline";
+import { newOverlayShape, type OverlayShape } from "../overlays/model";
 import { createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
 
 const slide = (id: string, skipped = false): Slide => ({ ...newSlide("blank"), id, ...(skipped ? { skipped: true as const } : {}) });
@@ -104,5 +106,29 @@ describe("where the audience window opens", () => {
     expect(placement([monitor(0), monitor(1920)], null)).toEqual({ x: 0, y: 0, fullscreen: true });
     expect(placement([monitor(0)], monitor(0))).toEqual({ width: 1280, height: 720, fullscreen: false });
     expect(placement([], null)).toEqual({ width: 1280, height: 720, fullscreen: false });
+  });
+});
+
+describe("the overlay slideshow's steps", () => {
+  const animated = (id: string, trigger: "on-click" | "after-previous", order: number): OverlayShape => ({
+    ...newOverlayShape("rect", id),
+    animation: { effect: "fade", trigger, duration: 0.4, delay: 0, order },
+  });
+  const timelines = [
+    buildTimeline([animated("a", "on-click", 0), animated("b", "on-click", 1)]),
+    buildTimeline([animated("c", "after-previous", 0)]),
+    buildTimeline([]),
+  ];
+  it("shows each click's step, then the next slide at its initial steps; back returns to a slide's initial steps", () => {
+    let p = showAt(0, timelines);
+    expect(p).toEqual({ slide: 0, shown: 0 });
+    p = stepForward(stepForward(p, timelines), timelines);
+    expect(p).toEqual({ slide: 0, shown: 2 });
+    p = stepForward(p, timelines);
+    expect(p).toEqual({ slide: 1, shown: 1 });
+    p = stepForward(stepForward(p, timelines), timelines);
+    expect(p).toEqual({ slide: 2, shown: 0 });
+    expect(stepForward(p, timelines)).toBe(p);
+    expect(stepBack(stepBack(p, timelines), timelines)).toEqual({ slide: 0, shown: 0 });
   });
 });

@@ -46,3 +46,24 @@ export function buildTimeline(shapes: readonly OverlayShape[]): Timeline {
 }
 
 export const initialSteps = (t: Timeline) => (t.autoStart && t.steps > 0 ? 1 : 0);
+
+/** Where the overlay slideshow stands: the slide, and how many of its steps are shown. */
+export interface ShowPosition {
+  readonly slide: number;
+  readonly shown: number;
+}
+
+export function stepForward(p: ShowPosition, timelines: readonly Timeline[]): ShowPosition {
+  if (p.shown < timelines[p.slide].steps) return { ...p, shown: p.shown + 1 };
+  if (p.slide < timelines.length - 1) return { slide: p.slide + 1, shown: initialSteps(timelines[p.slide + 1]) };
+  return p;
+}
+
+/** Back one step, or to the previous slide at its initial steps (never at its last step). */
+export function stepBack(p: ShowPosition, timelines: readonly Timeline[]): ShowPosition {
+  if (p.shown > initialSteps(timelines[p.slide])) return { ...p, shown: p.shown - 1 };
+  if (p.slide > 0) return { slide: p.slide - 1, shown: initialSteps(timelines[p.slide - 1]) };
+  return p;
+}
+
+export const showAt = (slide: number, timelines: readonly Timeline[]): ShowPosition => ({ slide, shown: initialSteps(timelines[slide]) });

@@ -1,0 +1,186 @@
+// The edit mode of the document's slides: the canvas over the current slide and the panel
+// of shapes, styles, stacking, alignment, groups, animation, master and notes. Every change
+// goes through the editor state's one entry point.
+import { useEffect, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { Button } from "../../../ui/controls";
+import type { MasterId } from "../api";
+import { addShapeOnTop, align, clearSlide, deleteShapes, duplicateShape, group, readHexColor, restack, setAnimationEffect, ungroup, updateShape, type Stacking } from "./editing";
+import { canRedo, canUndo, changeMasterShapes, changeSlide, chooseMaster, finishMasterEditing, onOverlaySaveFailure, redoOverlays, resetMaster, startMasterEditing, undoOverlays, useOverlayEditor } from "./editorStore";
+import { currentOverlay } from "./history";
+import { ANIMATION_EFFECTS, decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, slideOverlay, type AnimationEffect, type OverlayShape, type OverlayShapeKind, type SlideOverlay } from "./model";
+import { OverlayCanvas } from "./OverlayCanvas";
+
+export interface OverlayEditorProps {
+  readonly slideIndex: number;
+  readonly slideCount: number;
+  /** The slide's own title and text, drawn under the canvas. */
+  readonly slide: ReactNode;
+  onSlideIndex(index: number): void;
+}
+
+const button = "rounded border border-line px-2 py-1 text-sm disabled:opacity-40";
+const inField = (target: EventTarget | null) => target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
+
+function ColorField({ label, value, onChange }: { label: string; value: string; onChange(hex: string): void }) {
+  const [text, setText] = useState(value);
+  useEffect(() => setText(value), [value]);
+  const commit = () => {
+    const hex = readHexColor(text);
+    if (hex) onChange(hex);
+    else setText(value);
+  };
+  return (
+    <label className="flex items-center gap-2 text-sm">
+      {label}
+      <input className="w-24 rounded border border-line bg-panel px-1 font-mono" value={text} onChange={(e) => setText(e.target.value)} onBlur={commit} onKeyDown={(e) => e.key === "Enter" && commit()} />
+      <input type="color" aria-label={label} value={`#${value}`} onChange={(e) => onChange(e.target.value.slice(1).toUpperCase())} />
+    </label>
+  );
+}
+
+export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: OverlayEditorProps) {
+  const { t } = useTranslation("deckaro-overlays");
+  const history = useOverlayEditor((s) => s.history);
+  const masterEditing = useOverlayEditor((s) => s.masterEditing);
+  const state = currentOverlay(history);
+  const [selection, setSelection] = useState<readonly string[]>([]);
+  const [snap, setSnap] = useState(true);
+  const overlay: SlideOverlay = masterEditing ? { shapes: state.masterShapes ?? [], connectors: [] } : slideOverlay(state, slideIndex);
+  const selected = overlay.shapes.find((s) => s.id === selection[0]) ?? null;
+
+  useEffect(() => onOverlaySaveFailure((detail) => toast.error(t("saveFailed", { detail }))), [t]);
+  useEffect(() => setSelection([]), [slideIndex, masterEditing]);
+
+  const change = (next: SlideOverlay) => {
+    if (next === overlay) return;
+    if (masterEditing) changeMasterShapes(() => next.shapes);
+    else changeSlide(slideIndex, () => next);
+  };
+  const add = (kind: OverlayShapeKind) => {
+    const shape = newOverlayShape(kind);
+    change(addShapeOnTop(overlay, shape));
+    setSelection([shape.id]);
+    toast.success(t("added", { shape: t(`shapes.${kind}`) }));
+  };
+  const patch = (p: Partial<OverlayShape>) => selected && change(updateShape(overlay, selected.id, p, selection));
+  const removeSelection = () => (change(deleteShapes(overlay, selection)), setSelection([]));
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (inField(event.target)) return;
+      const ctrl = event.ctrlKey || event.metaKey;
+      const key = event.key.toLowerCase();
+      if (ctrl && key === "z" && !event.shiftKey) undoOverlays();
+      else if (ctrl && (key === "y" || (key === "z" && event.shiftKey))) redoOverlays();
+      else if ((event.key === "Delete" || event.key === "Backspace") && selection.length) removeSelection();
+      else return;
+      event.preventDefault();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  });
+
+  const masterName = (id: MasterId) => t(`master.names.${id}`);
+  return (
+    <div className="flex min-h-0 flex-1 gap-3" data-testid="overlay-editor">
+      <div className="flex min-w-0 flex-1 flex-col gap-2">
+        <div className="flex items-center gap-2">
+          <button type="button" className={button} disabled={masterEditing || slideIndex === 0} onClick={() => onSlideIndex(slideIndex - 1)}>{t("editor.previous")}</button>
+          <span className="text-sm">{t("editor.counter", { current: slideIndex + 1, total: slideCount })}</span>
+          <button type="button" className={button} disabled={masterEditing || slideIndex >= slideCount - 1} onClick={() => onSlideIndex(slideIndex + 1)}>{t("editor.next")}</button>
+          <button type="button" className={button} disabled={!canUndo()} onClick={undoOverlays}>{t("editor.undo")}</button>
+          <button type="button" className={button} disabled={!canRedo()} onClick={redoOverlays}>{t("editor.redo")}</button>
+          <label className="ml-auto flex items-center gap-1 text-sm">
+            <input type="checkbox" checked={snap} onChange={(e) => setSnap(e.target.checked)} />
+            {t("editor.snap")}
+          </label>
+        </div>
+        {masterEditing && (
+          <div role="status" className="flex items-center gap-2 rounded border border-line px-2 py-1 text-sm">
+            {t("master.banner")}
+            <button type="button" className={button} onClick={resetMaster}>{t("master.reset")}</button>
+            <button type="button" className={button} onClick={finishMasterEditing}>{t("master.finish")}</button>
+          </div>
+        )}
+        <div className="relative w-full" style={{ aspectRatio: "16 / 9" }}>
+          <div className="pointer-events-none absolute inset-0">{slide}</div>
+          <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} onSelect={setSelection} onChange={change} />
+        </div>
+      </div>
+      <aside className="flex w-72 shrink-0 flex-col gap-3 overflow-y-auto text-sm" aria-label={t("editor.title")}>
+        <section aria-label={t("editor.palette")} className="grid grid-cols-3 gap-1">
+          {PALETTE_KINDS.filter((k) => k !== "image").map((kind) => (
+            <button key={kind} type="button" className={button} onClick={() => add(kind)}>{t(`shapes.${kind}`)}</button>
+          ))}
+        </section>
+        {selected && (
+          <section className="flex flex-col gap-2" data-testid="overlay-inspector">
+            <ColorField label={t("editor.fill")} value={selected.fillColor} onChange={(fillColor) => patch({ fillColor })} />
+            <ColorField label={t("editor.stroke")} value={selected.strokeColor} onChange={(strokeColor) => patch({ strokeColor })} />
+            <label className="flex flex-col gap-1">
+              {t("editor.text")}
+              <textarea className="rounded border border-line bg-panel p-1" value={selected.text ?? ""} onChange={(e) => patch({ text: e.target.value || undefined })} />
+            </label>
+            <label className="flex items-center gap-2"><input type="checkbox" checked={!!selected.shadow} onChange={(e) => patch({ shadow: e.target.checked || undefined })} />{t("editor.shadow")}</label>
+            <label className="flex items-center gap-2"><input type="checkbox" checked={!!selected.locked} onChange={(e) => patch({ locked: e.target.checked || undefined })} />{t("editor.locked")}</label>
+            <div className="flex flex-wrap gap-1">
+              {(["front", "forward", "backward", "back"] as Stacking[]).map((how) => (
+                <button key={how} type="button" className={button} onClick={() => change(restack(overlay, selected.id, how))}>{t(`editor.${how}`)}</button>
+              ))}
+              <button type="button" className={button} onClick={() => { const made = duplicateShape(overlay, selected.id); change(made.overlay); if (made.copy) setSelection([made.copy.id]); }}>{t("editor.duplicate")}</button>
+              <button type="button" className={button} disabled={!!selected.locked} onClick={removeSelection}>{t("editor.delete")}</button>
+            </div>
+            {selection.length >= 2 && (
+              <div className="flex flex-wrap gap-1">
+                <button type="button" className={button} onClick={() => change(align(overlay, selection, "left"))}>{t("editor.alignLeft")}</button>
+                <button type="button" className={button} onClick={() => change(align(overlay, selection, "center"))}>{t("editor.alignCenter")}</button>
+                <button type="button" className={button} onClick={() => change(align(overlay, selection, "right"))}>{t("editor.alignRight")}</button>
+                <button type="button" className={button} onClick={() => (change(group(overlay, selection)), toast.success(t("editor.grouped", { count: selection.length })))}>{t("editor.group")}</button>
+              </div>
+            )}
+            {selected.groupId && <button type="button" className={button} onClick={() => (change(ungroup(overlay, selection)), toast.success(t("editor.ungrouped")))}>{t("editor.ungroup")}</button>}
+            {!masterEditing && (
+              <label className="flex items-center gap-2">
+                {t("editor.animation")}
+                <select className="rounded border border-line bg-panel" value={selected.animation?.effect ?? "none"} onChange={(e) => change(setAnimationEffect(overlay, selected.id, e.target.value as AnimationEffect))}>
+                  {ANIMATION_EFFECTS.map((effect) => <option key={effect} value={effect}>{t(`effects.${effect}`)}</option>)}
+                </select>
+              </label>
+            )}
+          </section>
+        )}
+        <section className="flex flex-col gap-1">
+          <label className="flex items-center gap-2">
+            {t("master.label")}
+            <select
+              className="rounded border border-line bg-panel"
+              value={state.masterId ?? ""}
+              onChange={(e) => {
+                const id = (e.target.value || null) as MasterId | null;
+                chooseMaster(id);
+                if (id) toast.success(t("master.applied", { name: masterName(id) }));
+              }}
+            >
+              <option value="">{t("master.none")}</option>
+              {MASTER_IDS.filter((id) => id !== "blank").map((id) => <option key={id} value={id}>{masterName(id)}</option>)}
+            </select>
+          </label>
+          {!masterEditing && <button type="button" className={button} onClick={startMasterEditing}>{t("master.edit")}</button>}
+        </section>
+        {!masterEditing && (
+          <section className="flex flex-col gap-1">
+            <h3 className="font-semibold">{t("notes.title")}</h3>
+            <label className="flex flex-col gap-1">
+              {t("notes.slide", { n: slideIndex + 1 })}
+              <textarea className="h-24 rounded border border-line bg-panel p-1" placeholder={t("notes.placeholder")} value={overlay.notes ?? ""} onChange={(e) => change({ ...overlay, notes: e.target.value })} />
+            </label>
+            <span className="text-muted">{t("notes.count", { count: (overlay.notes ?? "").length })}</span>
+            <Button variant="danger" onClick={() => window.confirm(t("editor.confirmClear")) && (change(clearSlide(overlay)), toast.success(t("editor.cleared")))}>{t("editor.clear")}</Button>
+          </section>
+        )}
+      </aside>
+    </div>
+  );
+}
