@@ -1,10 +1,10 @@
 // The editing canvas over the current slide: shapes and connectors drawn as the slideshow
 // draws them, selectable and movable with the pointer, snapped to the grid; the slide's own
 // text lies underneath.
-import { useRef, type PointerEvent as ReactPointerEvent } from "react";
-import { moveShapes, movedPosition, withGroups } from "./editing";
-import { connectorRoute } from "./geometry";
-import { SURFACE_H, SURFACE_W, type OverlayShape, type SlideOverlay } from "./model";
+import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { addConnector, HANDLES, moveShapes, movedPosition, newConnector, resizeShape, withGroups, type Handle } from "./editing";
+import { ANCHORS, anchorPoint, connectorRoute, nearestAnchor } from "./geometry";
+import { SURFACE_H, SURFACE_W, type ConnectorEnd, type OverlayShape, type SlideOverlay } from "./model";
 import { ShapeView } from "./ShapeView";
 
 export interface OverlayCanvasProps {
@@ -12,13 +12,32 @@ export interface OverlayCanvasProps {
   readonly decorations: readonly OverlayShape[];
   readonly selection: readonly string[];
   readonly snapStep: number | null;
+  /** "connector": clicks pick anchors, two picks on two shapes make a connector. */
+  readonly tool: "select" | "connector";
   onSelect(ids: readonly string[]): void;
   onChange(overlay: SlideOverlay): void;
 }
 
-export function OverlayCanvas({ overlay, decorations, selection, snapStep, onSelect, onChange }: OverlayCanvasProps) {
+const V = SURFACE_H / 100;
+const handleAt = (s: OverlayShape, h: Handle) => ({
+  x: h.includes("w") ? s.x : h.includes("e") ? s.x + s.width : s.x + s.width / 2,
+  y: h.startsWith("n") ? s.y : h.startsWith("s") ? s.y + s.height : s.y + s.height / 2,
+});
+
+export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, onSelect, onChange }: OverlayCanvasProps) {
   const surface = useRef<SVGSVGElement>(null);
   const drag = useRef<{ ids: string[]; start: { x: number; y: number }; from: { x: number; y: number }; base: SlideOverlay; primary: string } | null>(null);
+  const resizing = useRef<{ id: string; handle: Handle; base: SlideOverlay } | null>(null);
+  const [source, setSource] = useState<ConnectorEnd | null>(null);
+
+  const pick = (event: ReactPointerEvent, shape: OverlayShape) => {
+    const end = { shapeId: shape.id, anchor: nearestAnchor(shape, percentOf(event)).anchor };
+    if (!source) return setSource(end);
+    if (source.shapeId === shape.id) return;
+    const connector = newConnector(source, end);
+    onChange(addConnector(overlay, connector));
+    setSource(null);
+  };
 
   const percentOf = (event: ReactPointerEvent) => {
     const rect = surface.current!.getBoundingClientRect();
@@ -27,6 +46,7 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, onSel
 
   const press = (event: ReactPointerEvent, shape: OverlayShape) => {
     event.stopPropagation();
+    if (tool === "connector") return pick(event, shape);
     if (event.shiftKey || event.ctrlKey || event.metaKey) {
       onSelect(selection.includes(shape.id) ? selection.filter((id) => id !== shape.id) : [...selection, shape.id]);
       return;
@@ -39,6 +59,13 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, onSel
   };
 
   const move = (event: ReactPointerEvent) => {
+    const r = resizing.current;
+    if (r) {
+      const shape = r.base.shapes.find((s) => s.id === r.id)!;
+      const resized = resizeShape(shape, r.handle, percentOf(event), event.shiftKey ? null : snapStep);
+      onChange({ ...r.base, shapes: r.base.shapes.map((s) => (s.id === r.id ? resized : s)) });
+      return;
+    }
     const d = drag.current;
     if (!d) return;
     const at = percentOf(event);
@@ -53,9 +80,9 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, onSel
       viewBox={`0 0 ${SURFACE_W} ${SURFACE_H}`}
       preserveAspectRatio="xMidYMid meet"
       className="absolute inset-0 h-full w-full touch-none"
-      onPointerDown={() => onSelect([])}
+      onPointerDown={() => (onSelect([]), setSource(null))}
       onPointerMove={move}
-      onPointerUp={() => (drag.current = null)}
+      onPointerUp={() => ((drag.current = null), (resizing.current = null))}
     >
       {decorations.map((shape) => (
         <g key={shape.id} pointerEvents="none">
@@ -67,6 +94,41 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, onSel
           <ShapeView shape={shape} selected={selection.includes(shape.id)} />
         </g>
       ))}
+      {tool === "select" &&
+        overlay.shapes
+          .filter((s) => s.id === selection[0] && !s.locked)
+          .flatMap((s) =>
+            HANDLES.map((h) => {
+              const at = handleAt(s, h);
+              return (
+                <rect
+                  key={h}
+                  data-handle={h}
+                  x={at.x - 0.7}
+                  y={at.y * V - 0.7}
+                  width={1.4}
+                  height={1.4}
+                  fill="#FFFFFF"
+                  stroke="#3B82F6"
+                  strokeWidth={0.2}
+                  className="cursor-pointer"
+                  onPointerDown={(event) => {
+                    event.stopPropagation();
+                    (event.target as Element).setPointerCapture?.(event.pointerId);
+                    resizing.current = { id: s.id, handle: h, base: overlay };
+                  }}
+                />
+              );
+            }),
+          )}
+      {tool === "connector" &&
+        overlay.shapes.flatMap((s) =>
+          ANCHORS.map((anchor) => {
+            const at = anchorPoint(s, anchor);
+            const chosen = source?.shapeId === s.id;
+            return <circle key={`${s.id}-${anchor}`} cx={at.x} cy={at.y * V} r={1} fill={chosen ? "#3B82F6" : "#94A3B8"} pointerEvents="none" />;
+          }),
+        )}
       {overlay.connectors.map((c) => {
         const route = connectorRoute(c, overlay.shapes);
         if (!route) return null;

@@ -47,6 +47,7 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
   const state = currentOverlay(history);
   const [selection, setSelection] = useState<readonly string[]>([]);
   const [snap, setSnap] = useState(true);
+  const [tool, setTool] = useState<"select" | "connector">("select");
   const overlay: SlideOverlay = masterEditing ? { shapes: state.masterShapes ?? [], connectors: [] } : slideOverlay(state, slideIndex);
   const selected = overlay.shapes.find((s) => s.id === selection[0]) ?? null;
 
@@ -92,6 +93,9 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
           <button type="button" className={button} disabled={masterEditing || slideIndex >= slideCount - 1} onClick={() => onSlideIndex(slideIndex + 1)}>{t("editor.next")}</button>
           <button type="button" className={button} disabled={!canUndo()} onClick={undoOverlays}>{t("editor.undo")}</button>
           <button type="button" className={button} disabled={!canRedo()} onClick={redoOverlays}>{t("editor.redo")}</button>
+          {!masterEditing && (
+            <button type="button" className={button} aria-pressed={tool === "connector"} onClick={() => setTool(tool === "connector" ? "select" : "connector")}>{t("editor.connector")}</button>
+          )}
           <label className="ml-auto flex items-center gap-1 text-sm">
             <input type="checkbox" checked={snap} onChange={(e) => setSnap(e.target.checked)} />
             {t("editor.snap")}
@@ -106,7 +110,7 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
         )}
         <div className="relative w-full" style={{ aspectRatio: "16 / 9" }}>
           <div className="pointer-events-none absolute inset-0">{slide}</div>
-          <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} onSelect={setSelection} onChange={change} />
+          <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} tool={masterEditing ? "select" : tool} onSelect={setSelection} onChange={change} />
         </div>
       </div>
       <aside className="flex w-72 shrink-0 flex-col gap-3 overflow-y-auto text-sm" aria-label={t("editor.title")}>

@@ -1,6 +1,6 @@
 // The edit panel's and the canvas's operations on one slide's overlay; each returns a new
 // overlay (or the same one when nothing changes) for the change entry point.
-import { randomShapeId, type AnimationEffect, type OverlayShape, type SlideOverlay } from "./model";
+import { DEFAULT_STROKE_WIDTH, randomShapeId, type AnimationEffect, type ConnectorEnd, type OverlayConnector, type OverlayShape, type SlideOverlay } from "./model";
 
 const PER_SHAPE_FIELDS = new Set(["x", "y", "width", "height", "rotation", "imageData", "animation"]);
 
@@ -152,4 +152,34 @@ export function readHexColor(text: string): string | null {
   if (!match) return null;
   const digits = match[1].length === 3 ? [...match[1]].map((d) => d + d).join("") : match[1];
   return digits.toUpperCase();
+}
+
+export type Handle = "nw" | "n" | "ne" | "e" | "se" | "s" | "sw" | "w";
+export const HANDLES: readonly Handle[] = ["nw", "n", "ne", "e", "se", "s", "sw", "w"];
+
+/** Drags one handle to a point in percent: its edges follow, the opposite ones stay; never under 2. */
+export function resizeShape(s: OverlayShape, handle: Handle, p: { x: number; y: number }, step: number | null): OverlayShape {
+  const snap = (v: number) => (step && step > 0 ? Math.round(v / step) * step : v);
+  const clamp = (v: number) => Math.min(100, Math.max(0, v));
+  let { x, y, width, height } = s;
+  const right = x + width;
+  const bottom = y + height;
+  if (handle.includes("w")) {
+    x = Math.min(clamp(snap(p.x)), right - 2);
+    width = Math.max(2, right - x);
+  } else if (handle.includes("e")) width = Math.max(2, snap(clamp(p.x) - x));
+  if (handle.includes("n")) {
+    y = Math.min(clamp(snap(p.y)), bottom - 2);
+    height = Math.max(2, bottom - y);
+  } else if (handle.includes("s")) height = Math.max(2, snap(clamp(p.y) - y));
+  return { ...s, x, y, width, height };
+}
+
+/** A new connector between two anchors, as the connector tool draws it. */
+export function newConnector(from: ConnectorEnd, to: ConnectorEnd, color = "3B82F6"): OverlayConnector {
+  return { id: `conn-${randomShapeId()}`, from, to, style: "arrow", strokeColor: color, strokeWidth: DEFAULT_STROKE_WIDTH };
+}
+
+export function addConnector(overlay: SlideOverlay, connector: OverlayConnector): SlideOverlay {
+  return { ...overlay, connectors: [...overlay.connectors, connector] };
 }

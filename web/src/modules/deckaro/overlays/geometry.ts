@@ -106,6 +106,18 @@ export function anchorPoint(s: OverlayShape, anchor: Anchor): Point {
   }
 }
 
+export const ANCHORS: readonly Anchor[] = ["top", "right", "bottom", "left", "center"];
+
+/** The shape's anchor nearest a point in percent; the centre counts 0.75 farther. */
+export function nearestAnchor(s: OverlayShape, p: Point): { anchor: Anchor; distance: number } {
+  let best = { anchor: "center" as Anchor, distance: Number.POSITIVE_INFINITY };
+  for (const anchor of ANCHORS) {
+    const distance = percentDistance(anchorPoint(s, anchor), p) + (anchor === "center" ? 0.75 : 0);
+    if (distance < best.distance) best = { anchor, distance };
+  }
+  return best;
+}
+
 /** Distance in percent, the vertical difference counted at the slide's aspect. */
 export const percentDistance = (a: Point, b: Point) => Math.hypot(a.x - b.x, (a.y - b.y) * V);
 

@@ -2,9 +2,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import * as api from "../api";
 import { buildTimeline, initialSteps } from "../presenter/timeline";
-import { align, deleteShapes, distribute, moveShapes, movedPosition, readHexColor, setAnimationEffect, updateShape } from "./editing";
+import { align, deleteShapes, distribute, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
 import { followSlides } from "./follow";
-import { connectorRoute, contrastColor, dashPattern, shapeTextLines } from "./geometry";
+import { connectorRoute, contrastColor, dashPattern, nearestAnchor, shapeTextLines } from "./geometry";
 import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, undoOverlay } from "./history";
 import { decorationsInForce, EMPTY_DOCUMENT_OVERLAY, MASTER_IDS, newOverlayShape, withMaster, withMasterShapes, withSlideOverlay, type DocumentOverlay, type OverlayShape, type SlideOverlay } from "./model";
 import { overlaySvgText } from "./overlaySvg";
@@ -103,6 +103,15 @@ describe("editing", () => {
     expect(align(o, ["a", "b"], "right").shapes.map((s) => s.x)).toEqual([60, 50, 80]);
     expect(distribute(o, ["a", "b"], "x")).toBe(o);
     expect(distribute(o, ["a", "b", "c"], "x").shapes.map((s) => s.x)).toEqual([0, 35, 80]);
+  });
+
+  it("resizes by one handle, snapped, never below 2 even past the opposite edge", () => {
+    const s = shape("a", { x: 10, y: 10, width: 20, height: 20 });
+    expect(resizeShape(s, "e", { x: 41.2, y: 0 }, 2.5)).toMatchObject({ x: 10, width: 30 });
+    expect(resizeShape(s, "w", { x: 50, y: 0 }, 2.5)).toMatchObject({ x: 28, width: 2 });
+    expect(resizeShape(s, "s", { x: 0, y: 0 }, null)).toMatchObject({ y: 10, height: 2 });
+    expect(nearestAnchor(s, { x: 20, y: 19 }).anchor).toBe("center");
+    expect(nearestAnchor(s, { x: 29, y: 20 }).anchor).toBe("right");
   });
 
   it("reads typed colours of three or six digits and refuses the rest", () => {
