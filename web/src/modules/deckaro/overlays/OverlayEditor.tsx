@@ -1,7 +1,7 @@
 // The edit mode of the document's slides: the canvas over the current slide and the panel
 // of shapes, styles, stacking, alignment, groups, animation, master and notes. Every change
 // goes through the editor state's one entry point.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Button } from "../../../ui/controls";
@@ -9,7 +9,8 @@ import type { MasterId } from "../api";
 import { addShapeOnTop, align, clearSlide, deleteShapes, duplicateShape, group, readHexColor, restack, setAnimationEffect, ungroup, updateShape, type Stacking } from "./editing";
 import { canRedo, canUndo, changeMasterShapes, changeSlide, chooseMaster, finishMasterEditing, onOverlaySaveFailure, redoOverlays, resetMaster, startMasterEditing, undoOverlays, useOverlayEditor } from "./editorStore";
 import { currentOverlay } from "./history";
-import { ANIMATION_EFFECTS, decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, slideOverlay, type AnimationEffect, type OverlayShape, type OverlayShapeKind, type SlideOverlay } from "./model";
+import { contrastColor, FONT_KEYS } from "./geometry";
+import { ANIMATION_EFFECTS, decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, randomShapeId, slideOverlay, type AnimationEffect, type AnimationTrigger, type OverlayShape, type StrokeStyle, type OverlayShapeKind, type SlideOverlay } from "./model";
 import { OverlayCanvas } from "./OverlayCanvas";
 
 export interface OverlayEditorProps {
@@ -67,6 +68,17 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
   };
   const patch = (p: Partial<OverlayShape>) => selected && change(updateShape(overlay, selected.id, p, selection));
   const removeSelection = () => (change(deleteShapes(overlay, selection)), setSelection([]));
+  const clipboard = useRef<OverlayShape | null>(null);
+  const duplicate = (id: string) => {
+    const made = duplicateShape(overlay, id);
+    change(made.overlay);
+    if (made.copy) setSelection([made.copy.id]);
+  };
+  const paste = (shape: OverlayShape) => {
+    const copy = { ...shape, id: randomShapeId(), x: Math.min(95, shape.x + 3), y: Math.min(95, shape.y + 3) };
+    change(addShapeOnTop(overlay, copy));
+    setSelection([copy.id]);
+  };
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -76,6 +88,13 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
       if (ctrl && key === "z" && !event.shiftKey) undoOverlays();
       else if (ctrl && (key === "y" || (key === "z" && event.shiftKey))) redoOverlays();
       else if ((event.key === "Delete" || event.key === "Backspace") && selection.length) removeSelection();
+      else if (ctrl && key === "d" && selected) duplicate(selected.id);
+      else if (ctrl && key === "c" && selected) clipboard.current = selected;
+      else if (ctrl && key === "v" && clipboard.current) paste(clipboard.current);
+      else if (ctrl && event.key === "]" && selected) change(restack(overlay, selected.id, event.shiftKey ? "front" : "forward"));
+      else if (ctrl && event.key === "[" && selected) change(restack(overlay, selected.id, event.shiftKey ? "back" : "backward"));
+      else if (ctrl && key === "g" && event.altKey) change(ungroup(overlay, selection));
+      else if (ctrl && key === "g" && !event.shiftKey) change(group(overlay, selection));
       else return;
       event.preventDefault();
     };
@@ -123,6 +142,28 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
           <section className="flex flex-col gap-2" data-testid="overlay-inspector">
             <ColorField label={t("editor.fill")} value={selected.fillColor} onChange={(fillColor) => patch({ fillColor })} />
             <ColorField label={t("editor.stroke")} value={selected.strokeColor} onChange={(strokeColor) => patch({ strokeColor })} />
+            <label className="flex items-center gap-2">
+              {t("editor.strokeWidth")}
+              <input type="number" className="w-20 rounded border border-line bg-panel px-1" min={0} max={8} step={0.5} value={Math.round(selected.strokeWidth * 9.6 * 10) / 10} onChange={(e) => patch({ strokeWidth: Math.min(8, Math.max(0, Number(e.target.value) || 0)) / 9.6 })} />
+            </label>
+            <label className="flex items-center gap-2">
+              {t("editor.strokeStyle")}
+              <select className="rounded border border-line bg-panel" value={selected.strokeStyle ?? "solid"} onChange={(e) => patch({ strokeStyle: e.target.value === "solid" ? undefined : (e.target.value as StrokeStyle) })}>
+                {(["solid", "dashed", "dotted"] as const).map((style) => <option key={style} value={style}>{t(`editor.strokeStyles.${style}`)}</option>)}
+              </select>
+            </label>
+            <label className="flex items-center gap-2">
+              {t("editor.rotation")}
+              <input type="range" min={-180} max={180} step={1} value={selected.rotation ?? 0} onChange={(e) => patch({ rotation: Number(e.target.value) || undefined })} />
+              <button type="button" className={button} onClick={() => patch({ rotation: undefined })}>{t("editor.resetRotation")}</button>
+            </label>
+            <label className="flex items-center gap-2">
+              {t("editor.font")}
+              <select className="rounded border border-line bg-panel" value={selected.fontFamily ?? "default"} onChange={(e) => patch({ fontFamily: e.target.value })}>
+                {FONT_KEYS.map((font) => <option key={font} value={font}>{font}</option>)}
+              </select>
+            </label>
+            <ColorField label={t("editor.textColor")} value={selected.textColor || contrastColor(selected.fillColor)} onChange={(textColor) => patch({ textColor })} />
             <label className="flex flex-col gap-1">
               {t("editor.text")}
               <textarea className="rounded border border-line bg-panel p-1" value={selected.text ?? ""} onChange={(e) => patch({ text: e.target.value || undefined })} />
@@ -133,7 +174,7 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
               {(["front", "forward", "backward", "back"] as Stacking[]).map((how) => (
                 <button key={how} type="button" className={button} onClick={() => change(restack(overlay, selected.id, how))}>{t(`editor.${how}`)}</button>
               ))}
-              <button type="button" className={button} onClick={() => { const made = duplicateShape(overlay, selected.id); change(made.overlay); if (made.copy) setSelection([made.copy.id]); }}>{t("editor.duplicate")}</button>
+              <button type="button" className={button} onClick={() => duplicate(selected.id)}>{t("editor.duplicate")}</button>
               <button type="button" className={button} disabled={!!selected.locked} onClick={removeSelection}>{t("editor.delete")}</button>
             </div>
             {selection.length >= 2 && (
@@ -145,6 +186,15 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
               </div>
             )}
             {selected.groupId && <button type="button" className={button} onClick={() => (change(ungroup(overlay, selection)), toast.success(t("editor.ungrouped")))}>{t("editor.ungroup")}</button>}
+            {!masterEditing && selected.animation && (
+              <div className="flex flex-wrap items-center gap-2">
+                <select aria-label={t("editor.trigger")} className="rounded border border-line bg-panel" value={selected.animation.trigger} onChange={(e) => patch({ animation: { ...selected.animation!, trigger: e.target.value as AnimationTrigger } })}>
+                  {(["on-click", "after-previous", "with-previous"] as const).map((trigger) => <option key={trigger} value={trigger}>{t(`triggers.${trigger}`)}</option>)}
+                </select>
+                <label className="flex items-center gap-1">{t("editor.duration")}<input type="number" className="w-16 rounded border border-line bg-panel px-1" min={0.2} max={2} step={0.1} value={selected.animation.duration} onChange={(e) => patch({ animation: { ...selected.animation!, duration: Math.min(2, Math.max(0.2, Number(e.target.value) || 0.4)) } })} /></label>
+                <label className="flex items-center gap-1">{t("editor.delay")}<input type="number" className="w-16 rounded border border-line bg-panel px-1" min={0} max={5} step={0.1} value={selected.animation.delay} onChange={(e) => patch({ animation: { ...selected.animation!, delay: Math.min(5, Math.max(0, Number(e.target.value) || 0)) } })} /></label>
+              </div>
+            )}
             {!masterEditing && (
               <label className="flex items-center gap-2">
                 {t("editor.animation")}

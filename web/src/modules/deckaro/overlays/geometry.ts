@@ -222,6 +222,8 @@ const FONT_STACKS: Readonly<Record<string, string>> = {
   oswald: "Oswald, Impact, sans-serif",
 };
 
+export const FONT_KEYS = Object.keys(FONT_STACKS);
+
 export const fontStack = (family: string | undefined) =>
   Object.prototype.hasOwnProperty.call(FONT_STACKS, family ?? "") ? FONT_STACKS[family!] : FONT_STACKS.default;
 
