@@ -14,6 +14,8 @@ export interface OverlayCanvasProps {
   readonly snapStep: number | null;
   /** "connector": clicks pick anchors, two picks on two shapes make a connector. */
   readonly tool: "select" | "connector";
+  readonly selectedConnector: string | null;
+  onSelectConnector(id: string | null): void;
   onSelect(ids: readonly string[]): void;
   onChange(overlay: SlideOverlay): void;
 }
@@ -24,7 +26,17 @@ const handleAt = (s: OverlayShape, h: Handle) => ({
   y: h.startsWith("n") ? s.y : h.startsWith("s") ? s.y + s.height : s.y + s.height / 2,
 });
 
-export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, onSelect, onChange }: OverlayCanvasProps) {
+function Grid({ step }: { step: number }) {
+  const lines = [];
+  for (let i = 1, p = step; p < 100; i++, p = i * step) {
+    const solid = i % 4 === 0;
+    const style = { stroke: "#94A3B8", strokeOpacity: 0.35, strokeWidth: solid ? 0.08 : 0.04, strokeDasharray: solid ? undefined : "0.4 0.4" };
+    lines.push(<line key={`v${i}`} x1={p} y1={0} x2={p} y2={SURFACE_H} {...style} />, <line key={`h${i}`} x1={0} y1={p * V} x2={SURFACE_W} y2={p * V} {...style} />);
+  }
+  return <g pointerEvents="none">{lines}</g>;
+}
+
+export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onChange }: OverlayCanvasProps) {
   const surface = useRef<SVGSVGElement>(null);
   const drag = useRef<{ ids: string[]; start: { x: number; y: number }; from: { x: number; y: number }; base: SlideOverlay; primary: string } | null>(null);
   const resizing = useRef<{ id: string; handle: Handle; base: SlideOverlay } | null>(null);
@@ -80,10 +92,11 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
       viewBox={`0 0 ${SURFACE_W} ${SURFACE_H}`}
       preserveAspectRatio="xMidYMid meet"
       className="absolute inset-0 h-full w-full touch-none"
-      onPointerDown={() => (onSelect([]), setSource(null))}
+      onPointerDown={() => (onSelect([]), onSelectConnector(null), setSource(null))}
       onPointerMove={move}
       onPointerUp={() => ((drag.current = null), (resizing.current = null))}
     >
+      {snapStep && <Grid step={snapStep} />}
       {decorations.map((shape) => (
         <g key={shape.id} pointerEvents="none">
           <ShapeView shape={shape} selected={false} />
@@ -132,7 +145,21 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
       {overlay.connectors.map((c) => {
         const route = connectorRoute(c, overlay.shapes);
         if (!route) return null;
-        return <polyline key={c.id} points={route.points.map((p) => `${p.x},${p.y}`).join(" ")} fill="none" stroke={`#${c.strokeColor}`} strokeWidth={c.strokeWidth} pointerEvents="none" />;
+        const points = route.points.map((p) => `${p.x},${p.y}`).join(" ");
+        return (
+          <g key={c.id} data-connector={c.id}>
+            <polyline points={points} fill="none" stroke={`#${c.strokeColor}`} strokeWidth={c.strokeWidth} pointerEvents="none" />
+            {c.id === selectedConnector && <polyline points={points} fill="none" stroke="#3B82F6" strokeWidth={c.strokeWidth + 0.6} strokeDasharray="0.8 0.5" pointerEvents="none" />}
+            <polyline
+              points={points}
+              fill="none"
+              stroke="transparent"
+              strokeWidth={Math.max(c.strokeWidth, 1.5)}
+              className="cursor-pointer"
+              onPointerDown={(event) => (event.stopPropagation(), onSelect([]), onSelectConnector(c.id))}
+            />
+          </g>
+        );
       })}
     </svg>
   );

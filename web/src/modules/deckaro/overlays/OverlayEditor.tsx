@@ -6,11 +6,11 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Button } from "../../../ui/controls";
 import type { MasterId } from "../api";
-import { addShapeOnTop, align, clearSlide, deleteShapes, duplicateShape, group, readHexColor, restack, setAnimationEffect, ungroup, updateShape, type Stacking } from "./editing";
+import { addShapeOnTop, align, animationOrder, clearSlide, deleteConnector, deleteShapes, distribute, duplicateShape, group, imageMediaType, MAX_IMAGE_BYTES, moveAnimation, readHexColor, removeAnimation, restack, setAnimationEffect, ungroup, updateConnector, updateShape, type Stacking } from "./editing";
 import { canRedo, canUndo, changeMasterShapes, changeSlide, chooseMaster, finishMasterEditing, onOverlaySaveFailure, redoOverlays, resetMaster, startMasterEditing, undoOverlays, useOverlayEditor } from "./editorStore";
 import { currentOverlay } from "./history";
 import { contrastColor, FONT_KEYS } from "./geometry";
-import { ANIMATION_EFFECTS, decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, randomShapeId, slideOverlay, type AnimationEffect, type AnimationTrigger, type OverlayShape, type StrokeStyle, type OverlayShapeKind, type SlideOverlay } from "./model";
+import { ANIMATION_EFFECTS, decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, randomShapeId, slideOverlay, type AnimationEffect, type AnimationTrigger, type OverlayConnector, type OverlayShape, type StrokeStyle, type OverlayShapeKind, type SlideOverlay } from "./model";
 import { OverlayCanvas } from "./OverlayCanvas";
 
 export interface OverlayEditorProps {
@@ -49,11 +49,30 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
   const [selection, setSelection] = useState<readonly string[]>([]);
   const [snap, setSnap] = useState(true);
   const [tool, setTool] = useState<"select" | "connector">("select");
+  const [connectorId, setConnectorId] = useState<string | null>(null);
+  const imageInput = useRef<HTMLInputElement>(null);
   const overlay: SlideOverlay = masterEditing ? { shapes: state.masterShapes ?? [], connectors: [] } : slideOverlay(state, slideIndex);
   const selected = overlay.shapes.find((s) => s.id === selection[0]) ?? null;
+  const connector = overlay.connectors.find((c) => c.id === connectorId) ?? null;
 
   useEffect(() => onOverlaySaveFailure((detail) => toast.error(t("saveFailed", { detail }))), [t]);
-  useEffect(() => setSelection([]), [slideIndex, masterEditing]);
+  useEffect(() => (setSelection([]), setConnectorId(null)), [slideIndex, masterEditing]);
+
+  const insertImage = async (file: File | undefined) => {
+    if (!file) return;
+    if (file.size > MAX_IMAGE_BYTES) return void toast.error(t("image.tooLarge", { max: 5 }));
+    try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      let binary = "";
+      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      const shape = { ...newOverlayShape("image"), imageData: `data:${imageMediaType(file.name)};base64,${btoa(binary)}` };
+      change(addShapeOnTop(overlay, shape));
+      setSelection([shape.id]);
+      toast.success(t("image.inserted"));
+    } catch {
+      toast.error(t("image.failed"));
+    }
+  };
 
   const change = (next: SlideOverlay) => {
     if (next === overlay) return;
@@ -88,6 +107,7 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
       if (ctrl && key === "z" && !event.shiftKey) undoOverlays();
       else if (ctrl && (key === "y" || (key === "z" && event.shiftKey))) redoOverlays();
       else if ((event.key === "Delete" || event.key === "Backspace") && selection.length) removeSelection();
+      else if ((event.key === "Delete" || event.key === "Backspace") && connector) (change(deleteConnector(overlay, connector.id)), setConnectorId(null));
       else if (ctrl && key === "d" && selected) duplicate(selected.id);
       else if (ctrl && key === "c" && selected) clipboard.current = selected;
       else if (ctrl && key === "v" && clipboard.current) paste(clipboard.current);
@@ -129,7 +149,7 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
         )}
         <div className="relative w-full" style={{ aspectRatio: "16 / 9" }}>
           <div className="pointer-events-none absolute inset-0">{slide}</div>
-          <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} tool={masterEditing ? "select" : tool} onSelect={setSelection} onChange={change} />
+          <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} tool={masterEditing ? "select" : tool} selectedConnector={connectorId} onSelectConnector={setConnectorId} onSelect={setSelection} onChange={change} />
         </div>
       </div>
       <aside className="flex w-72 shrink-0 flex-col gap-3 overflow-y-auto text-sm" aria-label={t("editor.title")}>
@@ -137,7 +157,26 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
           {PALETTE_KINDS.filter((k) => k !== "image").map((kind) => (
             <button key={kind} type="button" className={button} onClick={() => add(kind)}>{t(`shapes.${kind}`)}</button>
           ))}
+          <button type="button" className={button} onClick={() => imageInput.current?.click()}>{t("shapes.image")}</button>
+          <input ref={imageInput} type="file" hidden accept=".png,.jpg,.jpeg,.gif,.webp,.svg" data-testid="overlay-image-file" onChange={(e) => (void insertImage(e.target.files?.[0]), (e.target.value = ""))} />
         </section>
+        {connector && (
+          <section className="flex flex-col gap-2" data-testid="connector-inspector">
+            <ColorField label={t("editor.stroke")} value={connector.strokeColor} onChange={(strokeColor) => change(updateConnector(overlay, connector.id, { strokeColor }))} />
+            <select aria-label={t("connector.style")} className="rounded border border-line bg-panel" value={connector.style} onChange={(e) => change(updateConnector(overlay, connector.id, { style: e.target.value as OverlayConnector["style"] }))}>
+              {(["line", "arrow", "doubleArrow"] as const).map((style) => <option key={style} value={style}>{t(`connector.styles.${style}`)}</option>)}
+            </select>
+            <select aria-label={t("connector.routing")} className="rounded border border-line bg-panel" value={connector.routing ?? "straight"} onChange={(e) => change(updateConnector(overlay, connector.id, { routing: e.target.value === "elbow" ? "elbow" : undefined }))}>
+              <option value="straight">{t("connector.straight")}</option>
+              <option value="elbow">{t("connector.elbow")}</option>
+            </select>
+            <label className="flex flex-col gap-1">
+              {t("connector.label")}
+              <input className="rounded border border-line bg-panel px-1" value={connector.label ?? ""} onChange={(e) => change(updateConnector(overlay, connector.id, { label: e.target.value || undefined }))} />
+            </label>
+            <button type="button" className={button} onClick={() => (change(deleteConnector(overlay, connector.id)), setConnectorId(null))}>{t("editor.delete")}</button>
+          </section>
+        )}
         {selected && (
           <section className="flex flex-col gap-2" data-testid="overlay-inspector">
             <ColorField label={t("editor.fill")} value={selected.fillColor} onChange={(fillColor) => patch({ fillColor })} />
@@ -182,6 +221,8 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
                 <button type="button" className={button} onClick={() => change(align(overlay, selection, "left"))}>{t("editor.alignLeft")}</button>
                 <button type="button" className={button} onClick={() => change(align(overlay, selection, "center"))}>{t("editor.alignCenter")}</button>
                 <button type="button" className={button} onClick={() => change(align(overlay, selection, "right"))}>{t("editor.alignRight")}</button>
+                <button type="button" className={button} disabled={selection.length < 3} onClick={() => change(distribute(overlay, selection, "x"))}>{t("editor.distributeX")}</button>
+                <button type="button" className={button} disabled={selection.length < 3} onClick={() => change(distribute(overlay, selection, "y"))}>{t("editor.distributeY")}</button>
                 <button type="button" className={button} onClick={() => (change(group(overlay, selection)), toast.success(t("editor.grouped", { count: selection.length })))}>{t("editor.group")}</button>
               </div>
             )}
@@ -203,6 +244,22 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
                 </select>
               </label>
             )}
+          </section>
+        )}
+        {!masterEditing && animationOrder(overlay).length > 0 && (
+          <section className="flex flex-col gap-1" aria-label={t("animations.title")}>
+            <h3 className="font-semibold">{t("animations.title")}</h3>
+            <ol className="flex flex-col gap-1">
+              {animationOrder(overlay).map((shape, rank, all) => (
+                <li key={shape.id} className="flex items-center gap-1">
+                  <span className="w-5">{rank + 1}</span>
+                  <span className="min-w-0 flex-1 truncate">{t(`shapes.${shape.type}`)}{shape.text ? ` · ${shape.text}` : ""} — {t(`effects.${shape.animation!.effect}`)}</span>
+                  <button type="button" className={button} aria-label={t("animations.up")} disabled={rank === 0} onClick={() => change(moveAnimation(overlay, shape.id, -1))}>↑</button>
+                  <button type="button" className={button} aria-label={t("animations.down")} disabled={rank === all.length - 1} onClick={() => change(moveAnimation(overlay, shape.id, 1))}>↓</button>
+                  <button type="button" className={button} aria-label={t("animations.remove")} onClick={() => change(removeAnimation(overlay, shape.id))}>×</button>
+                </li>
+              ))}
+            </ol>
           </section>
         )}
         <section className="flex flex-col gap-1">

@@ -183,3 +183,51 @@ export function newConnector(from: ConnectorEnd, to: ConnectorEnd, color = "3B82
 export function addConnector(overlay: SlideOverlay, connector: OverlayConnector): SlideOverlay {
   return { ...overlay, connectors: [...overlay.connectors, connector] };
 }
+
+/** Animated shapes in timeline order: by rank, then by place in the list. */
+export function animationOrder(overlay: SlideOverlay): OverlayShape[] {
+  return overlay.shapes
+    .map((shape, place) => ({ shape, place }))
+    .filter(({ shape }) => isAnimated(shape))
+    .sort((a, b) => a.shape.animation!.order - b.shape.animation!.order || a.place - b.place)
+    .map(({ shape }) => shape);
+}
+
+function rankAnimations(overlay: SlideOverlay, ordered: readonly OverlayShape[]): SlideOverlay {
+  const rank = new Map(ordered.map((s, i) => [s.id, i]));
+  return {
+    ...overlay,
+    shapes: overlay.shapes.map((s) => (rank.has(s.id) && s.animation ? { ...s, animation: { ...s.animation, order: rank.get(s.id)! } } : s)),
+  };
+}
+
+/** Swaps an animation with its neighbour and renumbers every rank 0, 1, 2, …. */
+export function moveAnimation(overlay: SlideOverlay, id: string, by: -1 | 1): SlideOverlay {
+  const ordered = animationOrder(overlay);
+  const at = ordered.findIndex((s) => s.id === id);
+  const to = at + by;
+  if (at < 0 || to < 0 || to >= ordered.length) return overlay;
+  [ordered[at], ordered[to]] = [ordered[to], ordered[at]];
+  return rankAnimations(overlay, ordered);
+}
+
+export function removeAnimation(overlay: SlideOverlay, id: string): SlideOverlay {
+  const without = setAnimationEffect(overlay, id, "none");
+  return rankAnimations(without, animationOrder(without));
+}
+
+export const MAX_IMAGE_BYTES = 5 * 1024 * 1024;
+
+const IMAGE_TYPES: Readonly<Record<string, string>> = { png: "image/png", jpg: "image/jpeg", jpeg: "image/jpeg", gif: "image/gif", webp: "image/webp", svg: "image/svg+xml" };
+
+/** The media type an image's data URL takes from its file name's extension. */
+export function imageMediaType(name: string): string {
+  const extension = name.split(".").pop()?.toLowerCase() ?? "";
+  return Object.prototype.hasOwnProperty.call(IMAGE_TYPES, extension) ? IMAGE_TYPES[extension] : "image/png";
+}
+
+export function updateConnector(overlay: SlideOverlay, id: string, patch: Partial<OverlayConnector>): SlideOverlay {
+  return { ...overlay, connectors: overlay.connectors.map((c) => (c.id === id ? { ...c, ...patch } : c)) };
+}
+
+export const deleteConnector = (overlay: SlideOverlay, id: string): SlideOverlay => ({ ...overlay, connectors: overlay.connectors.filter((c) => c.id !== id) });

@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import * as api from "../api";
 import { buildTimeline, initialSteps } from "../presenter/timeline";
-import { align, deleteShapes, distribute, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
+import { align, animationOrder, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
 import { followSlides } from "./follow";
 import { connectorRoute, contrastColor, dashPattern, nearestAnchor, shapeTextLines } from "./geometry";
 import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, undoOverlay } from "./history";
@@ -122,6 +122,17 @@ describe("editing", () => {
     const o = overlayOf(shape("a"), shape("b"), shape("c"));
     const changed = updateShape(o, "a", { fillColor: "000000", x: 1 }, ["a", "b"]);
     expect(changed.shapes.map((s) => [s.fillColor, s.x])).toEqual([["000000", 1], ["000000", 38], ["DBEAFE", 38]]);
+  });
+
+  it("reorders and removes animations, renumbering the ranks from 0", () => {
+    let o = overlayOf(shape("a"), shape("b"), shape("c"));
+    for (const id of ["a", "b", "c"]) o = setAnimationEffect(o, id, "fade");
+    o = moveAnimation(o, "c", -1);
+    expect(animationOrder(o).map((s) => s.id)).toEqual(["a", "c", "b"]);
+    expect(moveAnimation(o, "a", -1)).toBe(o);
+    o = removeAnimation(o, "a");
+    expect(o.shapes.map((s) => s.animation?.order)).toEqual([undefined, 1, 0]);
+    expect([imageMediaType("photo.JPG"), imageMediaType("logo.svg"), imageMediaType("scan.tiff")]).toEqual(["image/jpeg", "image/svg+xml", "image/png"]);
   });
 
   it("builds the timeline: one step for an on-click and its after-previous, auto start", () => {
