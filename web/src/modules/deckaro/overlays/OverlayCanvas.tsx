@@ -17,6 +17,8 @@ export interface OverlayCanvasProps {
   readonly selectedConnector: string | null;
   onSelectConnector(id: string | null): void;
   onSelect(ids: readonly string[]): void;
+  /** A double click on an unlocked shape that is not an image. */
+  onEditText(id: string): void;
   onChange(overlay: SlideOverlay): void;
 }
 
@@ -36,7 +38,7 @@ function Grid({ step }: { step: number }) {
   return <g pointerEvents="none">{lines}</g>;
 }
 
-export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onChange }: OverlayCanvasProps) {
+export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange }: OverlayCanvasProps) {
   const surface = useRef<SVGSVGElement>(null);
   const drag = useRef<{ ids: string[]; start: { x: number; y: number }; from: { x: number; y: number }; base: SlideOverlay; primary: string } | null>(null);
   const resizing = useRef<{ id: string; handle: Handle; base: SlideOverlay } | null>(null);
@@ -103,7 +105,7 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
         </g>
       ))}
       {overlay.shapes.map((shape) => (
-        <g key={shape.id} data-shape={shape.id} className={shape.locked ? "cursor-default" : "cursor-move"} onPointerDown={(e) => press(e, shape)}>
+        <g key={shape.id} data-shape={shape.id} className={shape.locked ? "cursor-default" : "cursor-move"} onPointerDown={(e) => press(e, shape)} onDoubleClick={() => !shape.locked && shape.type !== "image" && onEditText(shape.id)}>
           <ShapeView shape={shape} selected={selection.includes(shape.id)} />
         </g>
       ))}

@@ -6,10 +6,10 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Button } from "../../../ui/controls";
 import type { MasterId } from "../api";
-import { addShapeOnTop, align, animationOrder, clearSlide, deleteConnector, deleteShapes, distribute, duplicateShape, group, imageMediaType, MAX_IMAGE_BYTES, moveAnimation, readHexColor, removeAnimation, restack, setAnimationEffect, ungroup, updateConnector, updateShape, type Stacking } from "./editing";
+import { addShapeOnTop, align, animationOrder, clearSlide, deleteConnector, deleteShapes, distribute, duplicateShape, group, imageMediaType, MAX_IMAGE_BYTES, moveAnimation, readHexColor, removeAnimation, restack, setAnimationEffect, textTypedInPlace, ungroup, updateConnector, updateShape, type Stacking } from "./editing";
 import { canRedo, canUndo, changeMasterShapes, changeSlide, chooseMaster, finishMasterEditing, onOverlaySaveFailure, redoOverlays, resetMaster, startMasterEditing, undoOverlays, useOverlayEditor } from "./editorStore";
 import { currentOverlay } from "./history";
-import { contrastColor, FONT_KEYS } from "./geometry";
+import { contrastColor, FONT_KEYS, fontStack } from "./geometry";
 import { ANIMATION_EFFECTS, decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, randomShapeId, slideOverlay, type AnimationEffect, type AnimationTrigger, type OverlayConnector, type OverlayShape, type StrokeStyle, type OverlayShapeKind, type SlideOverlay } from "./model";
 import { OverlayCanvas } from "./OverlayCanvas";
 
@@ -51,12 +51,20 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
   const [tool, setTool] = useState<"select" | "connector">("select");
   const [connectorId, setConnectorId] = useState<string | null>(null);
   const imageInput = useRef<HTMLInputElement>(null);
+  const [editingText, setEditingText] = useState<string | null>(null);
   const overlay: SlideOverlay = masterEditing ? { shapes: state.masterShapes ?? [], connectors: [] } : slideOverlay(state, slideIndex);
   const selected = overlay.shapes.find((s) => s.id === selection[0]) ?? null;
   const connector = overlay.connectors.find((c) => c.id === connectorId) ?? null;
 
   useEffect(() => onOverlaySaveFailure((detail) => toast.error(t("saveFailed", { detail }))), [t]);
-  useEffect(() => (setSelection([]), setConnectorId(null)), [slideIndex, masterEditing]);
+  useEffect(() => (setSelection([]), setConnectorId(null), setEditingText(null)), [slideIndex, masterEditing, tool]);
+  const textShape = overlay.shapes.find((s) => s.id === editingText) ?? null;
+  const commitText = (typed: string) => {
+    if (!textShape) return;
+    setEditingText(null);
+    const patchText = textTypedInPlace(textShape, typed);
+    if (patchText) change(updateShape(overlay, textShape.id, patchText));
+  };
 
   const insertImage = async (file: File | undefined) => {
     if (!file) return;
@@ -149,7 +157,27 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
         )}
         <div className="relative w-full" style={{ aspectRatio: "16 / 9" }}>
           <div className="pointer-events-none absolute inset-0">{slide}</div>
-          <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} tool={masterEditing ? "select" : tool} selectedConnector={connectorId} onSelectConnector={setConnectorId} onSelect={setSelection} onChange={change} />
+          <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} tool={masterEditing ? "select" : tool} selectedConnector={connectorId} onSelectConnector={setConnectorId} onSelect={setSelection} onEditText={setEditingText} onChange={change} />
+          {textShape && (
+            <textarea
+              autoFocus
+              aria-label={t("editor.text")}
+              data-testid="overlay-text-in-place"
+              defaultValue={textShape.text ?? ""}
+              onFocus={(e) => e.target.select()}
+              onBlur={(e) => commitText(e.target.value)}
+              onKeyDown={(e) => e.key === "Escape" && (e.preventDefault(), commitText(e.currentTarget.value))}
+              className="absolute resize-none border border-accent bg-transparent text-center outline-none"
+              style={{
+                left: `${textShape.x}%`,
+                top: `${textShape.y}%`,
+                width: `${textShape.width}%`,
+                height: `${textShape.height}%`,
+                fontFamily: fontStack(textShape.fontFamily),
+                transform: textShape.rotation ? `rotate(${textShape.rotation}deg)` : undefined,
+              }}
+            />
+          )}
         </div>
       </div>
       <aside className="flex w-72 shrink-0 flex-col gap-3 overflow-y-auto text-sm" aria-label={t("editor.title")}>

@@ -231,3 +231,10 @@ export function updateConnector(overlay: SlideOverlay, id: string, patch: Partia
 }
 
 export const deleteConnector = (overlay: SlideOverlay, id: string): SlideOverlay => ({ ...overlay, connectors: overlay.connectors.filter((c) => c.id !== id) });
+
+/** The text typed in place, as the shape keeps it: trailing blanks dropped, all blank = no text; null when unchanged. */
+export function textTypedInPlace(shape: OverlayShape, typed: string): Partial<OverlayShape> | null {
+  const trimmed = typed.replace(/[ \t\r\n]+$/, "");
+  const next = trimmed.trim() === "" ? undefined : trimmed;
+  return next === shape.text ? null : { text: next };
+}

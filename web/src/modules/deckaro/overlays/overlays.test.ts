@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import * as api from "../api";
 import { buildTimeline, initialSteps } from "../presenter/timeline";
-import { align, animationOrder, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
+import { align, animationOrder, textTypedInPlace, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
 import { followSlides } from "./follow";
 import { connectorRoute, contrastColor, dashPattern, nearestAnchor, shapeTextLines } from "./geometry";
 import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, undoOverlay } from "./history";
@@ -112,6 +112,11 @@ describe("editing", () => {
     expect(resizeShape(s, "s", { x: 0, y: 0 }, null)).toMatchObject({ y: 10, height: 2 });
     expect(nearestAnchor(s, { x: 20, y: 19 }).anchor).toBe("center");
     expect(nearestAnchor(s, { x: 29, y: 20 }).anchor).toBe("right");
+  });
+
+  it("keeps text typed in place without its trailing blanks, and an unchanged text changes nothing", () => {
+    const s = shape("a", { text: "Bonjour" });
+    expect([textTypedInPlace(s, "Bonjour \n\t"), textTypedInPlace(s, "  \n"), textTypedInPlace(s, "Salut\nà tous  ")]).toEqual([null, { text: undefined }, { text: "Salut\nà tous" }]);
   });
 
   it("reads typed colours of three or six digits and refuses the rest", () => {
