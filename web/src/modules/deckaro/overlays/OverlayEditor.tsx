@@ -6,12 +6,16 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Button } from "../../../ui/controls";
 import type { MasterId } from "../api";
-import { addShapeOnTop, align, animationOrder, clearSlide, deleteConnector, deleteShapes, distribute, duplicateShape, group, imageMediaType, MAX_IMAGE_BYTES, moveAnimation, readHexColor, removeAnimation, restack, setAnimationEffect, textTypedInPlace, ungroup, updateConnector, updateShape, type Stacking } from "./editing";
+import { addShapeOnTop, clearSlide, deleteConnector, deleteShapes, duplicateShape, group, imageMediaType, MAX_IMAGE_BYTES, restack, textTypedInPlace, ungroup, updateShape } from "./editing";
 import { canRedo, canUndo, changeMasterShapes, changeSlide, chooseMaster, finishMasterEditing, onOverlaySaveFailure, redoOverlays, resetMaster, startMasterEditing, undoOverlays, useOverlayEditor } from "./editorStore";
 import { currentOverlay } from "./history";
-import { contrastColor, FONT_KEYS, fontStack } from "./geometry";
-import { ANIMATION_EFFECTS, decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, randomShapeId, slideOverlay, type AnimationEffect, type AnimationTrigger, type OverlayConnector, type OverlayShape, type StrokeStyle, type OverlayShapeKind, type SlideOverlay } from "./model";
+import { fontStack } from "./geometry";
+import { decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, randomShapeId, slideOverlay, type OverlayShape, type OverlayShapeKind, type SlideOverlay } from "./model";
+import { AnimationOrderList } from "./AnimationOrderList";
+import { ConnectorInspector } from "./ConnectorInspector";
 import { OverlayCanvas } from "./OverlayCanvas";
+import { PANEL_BUTTON as button } from "./panelStyle";
+import { ShapeInspector } from "./ShapeInspector";
 
 export interface OverlayEditorProps {
   readonly slideIndex: number;
@@ -21,25 +25,7 @@ export interface OverlayEditorProps {
   onSlideIndex(index: number): void;
 }
 
-const button = "rounded border border-line px-2 py-1 text-sm disabled:opacity-40";
 const inField = (target: EventTarget | null) => target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
-
-function ColorField({ label, value, onChange }: { label: string; value: string; onChange(hex: string): void }) {
-  const [text, setText] = useState(value);
-  useEffect(() => setText(value), [value]);
-  const commit = () => {
-    const hex = readHexColor(text);
-    if (hex) onChange(hex);
-    else setText(value);
-  };
-  return (
-    <label className="flex items-center gap-2 text-sm">
-      {label}
-      <input className="w-24 rounded border border-line bg-panel px-1 font-mono" value={text} onChange={(e) => setText(e.target.value)} onBlur={commit} onKeyDown={(e) => e.key === "Enter" && commit()} />
-      <input type="color" aria-label={label} value={`#${value}`} onChange={(e) => onChange(e.target.value.slice(1).toUpperCase())} />
-    </label>
-  );
-}
 
 export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: OverlayEditorProps) {
   const { t } = useTranslation("deckaro-overlays");
@@ -93,7 +79,6 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
     setSelection([shape.id]);
     toast.success(t("added", { shape: t(`shapes.${kind}`) }));
   };
-  const patch = (p: Partial<OverlayShape>) => selected && change(updateShape(overlay, selected.id, p, selection));
   const removeSelection = () => (change(deleteShapes(overlay, selection)), setSelection([]));
   const clipboard = useRef<OverlayShape | null>(null);
   const duplicate = (id: string) => {
@@ -188,108 +173,11 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
           <button type="button" className={button} onClick={() => imageInput.current?.click()}>{t("shapes.image")}</button>
           <input ref={imageInput} type="file" hidden accept=".png,.jpg,.jpeg,.gif,.webp,.svg" data-testid="overlay-image-file" onChange={(e) => (void insertImage(e.target.files?.[0]), (e.target.value = ""))} />
         </section>
-        {connector && (
-          <section className="flex flex-col gap-2" data-testid="connector-inspector">
-            <ColorField label={t("editor.stroke")} value={connector.strokeColor} onChange={(strokeColor) => change(updateConnector(overlay, connector.id, { strokeColor }))} />
-            <select aria-label={t("connector.style")} className="rounded border border-line bg-panel" value={connector.style} onChange={(e) => change(updateConnector(overlay, connector.id, { style: e.target.value as OverlayConnector["style"] }))}>
-              {(["line", "arrow", "doubleArrow"] as const).map((style) => <option key={style} value={style}>{t(`connector.styles.${style}`)}</option>)}
-            </select>
-            <select aria-label={t("connector.routing")} className="rounded border border-line bg-panel" value={connector.routing ?? "straight"} onChange={(e) => change(updateConnector(overlay, connector.id, { routing: e.target.value === "elbow" ? "elbow" : undefined }))}>
-              <option value="straight">{t("connector.straight")}</option>
-              <option value="elbow">{t("connector.elbow")}</option>
-            </select>
-            <label className="flex flex-col gap-1">
-              {t("connector.label")}
-              <input className="rounded border border-line bg-panel px-1" value={connector.label ?? ""} onChange={(e) => change(updateConnector(overlay, connector.id, { label: e.target.value || undefined }))} />
-            </label>
-            <button type="button" className={button} onClick={() => (change(deleteConnector(overlay, connector.id)), setConnectorId(null))}>{t("editor.delete")}</button>
-          </section>
-        )}
+        {connector && <ConnectorInspector overlay={overlay} connector={connector} onChange={change} onDeleted={() => setConnectorId(null)} />}
         {selected && (
-          <section className="flex flex-col gap-2" data-testid="overlay-inspector">
-            <ColorField label={t("editor.fill")} value={selected.fillColor} onChange={(fillColor) => patch({ fillColor })} />
-            <ColorField label={t("editor.stroke")} value={selected.strokeColor} onChange={(strokeColor) => patch({ strokeColor })} />
-            <label className="flex items-center gap-2">
-              {t("editor.strokeWidth")}
-              <input type="number" className="w-20 rounded border border-line bg-panel px-1" min={0} max={8} step={0.5} value={Math.round(selected.strokeWidth * 9.6 * 10) / 10} onChange={(e) => patch({ strokeWidth: Math.min(8, Math.max(0, Number(e.target.value) || 0)) / 9.6 })} />
-            </label>
-            <label className="flex items-center gap-2">
-              {t("editor.strokeStyle")}
-              <select className="rounded border border-line bg-panel" value={selected.strokeStyle ?? "solid"} onChange={(e) => patch({ strokeStyle: e.target.value === "solid" ? undefined : (e.target.value as StrokeStyle) })}>
-                {(["solid", "dashed", "dotted"] as const).map((style) => <option key={style} value={style}>{t(`editor.strokeStyles.${style}`)}</option>)}
-              </select>
-            </label>
-            <label className="flex items-center gap-2">
-              {t("editor.rotation")}
-              <input type="range" min={-180} max={180} step={1} value={selected.rotation ?? 0} onChange={(e) => patch({ rotation: Number(e.target.value) || undefined })} />
-              <button type="button" className={button} onClick={() => patch({ rotation: undefined })}>{t("editor.resetRotation")}</button>
-            </label>
-            <label className="flex items-center gap-2">
-              {t("editor.font")}
-              <select className="rounded border border-line bg-panel" value={selected.fontFamily ?? "default"} onChange={(e) => patch({ fontFamily: e.target.value })}>
-                {FONT_KEYS.map((font) => <option key={font} value={font}>{font}</option>)}
-              </select>
-            </label>
-            <ColorField label={t("editor.textColor")} value={selected.textColor || contrastColor(selected.fillColor)} onChange={(textColor) => patch({ textColor })} />
-            <label className="flex flex-col gap-1">
-              {t("editor.text")}
-              <textarea className="rounded border border-line bg-panel p-1" value={selected.text ?? ""} onChange={(e) => patch({ text: e.target.value || undefined })} />
-            </label>
-            <label className="flex items-center gap-2"><input type="checkbox" checked={!!selected.shadow} onChange={(e) => patch({ shadow: e.target.checked || undefined })} />{t("editor.shadow")}</label>
-            <label className="flex items-center gap-2"><input type="checkbox" checked={!!selected.locked} onChange={(e) => patch({ locked: e.target.checked || undefined })} />{t("editor.locked")}</label>
-            <div className="flex flex-wrap gap-1">
-              {(["front", "forward", "backward", "back"] as Stacking[]).map((how) => (
-                <button key={how} type="button" className={button} onClick={() => change(restack(overlay, selected.id, how))}>{t(`editor.${how}`)}</button>
-              ))}
-              <button type="button" className={button} onClick={() => duplicate(selected.id)}>{t("editor.duplicate")}</button>
-              <button type="button" className={button} disabled={!!selected.locked} onClick={removeSelection}>{t("editor.delete")}</button>
-            </div>
-            {selection.length >= 2 && (
-              <div className="flex flex-wrap gap-1">
-                <button type="button" className={button} onClick={() => change(align(overlay, selection, "left"))}>{t("editor.alignLeft")}</button>
-                <button type="button" className={button} onClick={() => change(align(overlay, selection, "center"))}>{t("editor.alignCenter")}</button>
-                <button type="button" className={button} onClick={() => change(align(overlay, selection, "right"))}>{t("editor.alignRight")}</button>
-                <button type="button" className={button} disabled={selection.length < 3} onClick={() => change(distribute(overlay, selection, "x"))}>{t("editor.distributeX")}</button>
-                <button type="button" className={button} disabled={selection.length < 3} onClick={() => change(distribute(overlay, selection, "y"))}>{t("editor.distributeY")}</button>
-                <button type="button" className={button} onClick={() => (change(group(overlay, selection)), toast.success(t("editor.grouped", { count: selection.length })))}>{t("editor.group")}</button>
-              </div>
-            )}
-            {selected.groupId && <button type="button" className={button} onClick={() => (change(ungroup(overlay, selection)), toast.success(t("editor.ungrouped")))}>{t("editor.ungroup")}</button>}
-            {!masterEditing && selected.animation && (
-              <div className="flex flex-wrap items-center gap-2">
-                <select aria-label={t("editor.trigger")} className="rounded border border-line bg-panel" value={selected.animation.trigger} onChange={(e) => patch({ animation: { ...selected.animation!, trigger: e.target.value as AnimationTrigger } })}>
-                  {(["on-click", "after-previous", "with-previous"] as const).map((trigger) => <option key={trigger} value={trigger}>{t(`triggers.${trigger}`)}</option>)}
-                </select>
-                <label className="flex items-center gap-1">{t("editor.duration")}<input type="number" className="w-16 rounded border border-line bg-panel px-1" min={0.2} max={2} step={0.1} value={selected.animation.duration} onChange={(e) => patch({ animation: { ...selected.animation!, duration: Math.min(2, Math.max(0.2, Number(e.target.value) || 0.4)) } })} /></label>
-                <label className="flex items-center gap-1">{t("editor.delay")}<input type="number" className="w-16 rounded border border-line bg-panel px-1" min={0} max={5} step={0.1} value={selected.animation.delay} onChange={(e) => patch({ animation: { ...selected.animation!, delay: Math.min(5, Math.max(0, Number(e.target.value) || 0)) } })} /></label>
-              </div>
-            )}
-            {!masterEditing && (
-              <label className="flex items-center gap-2">
-                {t("editor.animation")}
-                <select className="rounded border border-line bg-panel" value={selected.animation?.effect ?? "none"} onChange={(e) => change(setAnimationEffect(overlay, selected.id, e.target.value as AnimationEffect))}>
-                  {ANIMATION_EFFECTS.map((effect) => <option key={effect} value={effect}>{t(`effects.${effect}`)}</option>)}
-                </select>
-              </label>
-            )}
-          </section>
+          <ShapeInspector overlay={overlay} selected={selected} selection={selection} masterEditing={masterEditing} onChange={change} onDuplicate={duplicate} onDelete={removeSelection} />
         )}
-        {!masterEditing && animationOrder(overlay).length > 0 && (
-          <section className="flex flex-col gap-1" aria-label={t("animations.title")}>
-            <h3 className="font-semibold">{t("animations.title")}</h3>
-            <ol className="flex flex-col gap-1">
-              {animationOrder(overlay).map((shape, rank, all) => (
-                <li key={shape.id} className="flex items-center gap-1">
-                  <span className="w-5">{rank + 1}</span>
-                  <span className="min-w-0 flex-1 truncate">{t(`shapes.${shape.type}`)}{shape.text ? ` · ${shape.text}` : ""} — {t(`effects.${shape.animation!.effect}`)}</span>
-                  <button type="button" className={button} aria-label={t("animations.up")} disabled={rank === 0} onClick={() => change(moveAnimation(overlay, shape.id, -1))}>↑</button>
-                  <button type="button" className={button} aria-label={t("animations.down")} disabled={rank === all.length - 1} onClick={() => change(moveAnimation(overlay, shape.id, 1))}>↓</button>
-                  <button type="button" className={button} aria-label={t("animations.remove")} onClick={() => change(removeAnimation(overlay, shape.id))}>×</button>
-                </li>
-              ))}
-            </ol>
-          </section>
-        )}
+        {!masterEditing && <AnimationOrderList overlay={overlay} onChange={change} />}
         <section className="flex flex-col gap-1">
           <label className="flex items-center gap-2">
             {t("master.label")}
