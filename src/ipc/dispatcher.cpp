@@ -135,6 +135,10 @@ void invoke_with_table(std::span<CommandEntry const> table, App& app, std::strin
         deliver(reply, InvokeOutcome::error(std::string(ipc::HELP_WINDOW_REFUSAL)));
         return;
     }
+    if (window_label == ipc::PROJECTION_WINDOW_LABEL) {
+        deliver(reply, InvokeOutcome::error(std::string(ipc::PROJECTION_WINDOW_REFUSAL)));
+        return;
+    }
     CommandEntry const* entry = find_command(table, command);
     if (!entry) {
         deliver(reply, InvokeOutcome::not_found());

@@ -11,6 +11,9 @@ namespace varelix::ipc {
 // Calls from the window with exactly this label never reach a command.
 inline constexpr std::string_view HELP_WINDOW_LABEL = "aide";
 inline constexpr std::string_view HELP_WINDOW_REFUSAL = "commande refusée depuis la fenêtre d'aide";
+// The audience window of a presentation shows slides it is sent and calls nothing either.
+inline constexpr std::string_view PROJECTION_WINDOW_LABEL = "projection";
+inline constexpr std::string_view PROJECTION_WINDOW_REFUSAL = "commande refusée depuis la fenêtre de projection";
 
 // Answered by the shell when the dispatcher reports that no command has the name.
 inline constexpr std::string_view COMMAND_NOT_FOUND_PREFIX = "Command ";

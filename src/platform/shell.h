@@ -13,11 +13,37 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varelix::platform {
 
 // The text of a call that needs a window but came from a web view that is not a window's.
 inline constexpr std::string_view NOT_A_WINDOW_TEXT = "la vue web appelante n'appartient à aucune fenêtre";
+
+// A screen of the desktop, in physical pixels.
+struct Monitor {
+    std::string name;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    double scale_factor = 1.0;
+};
+
+// A second window of our own pages, already checked by the window service.
+struct NewWindow {
+    std::string label;
+    std::string page; // our own page and fragment, relative to the origin ("index.html#...")
+    std::string title;
+    std::optional<int> x; // logical pixels, with y
+    std::optional<int> y;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool focus = true;
+};
+
+inline constexpr std::string_view NO_WINDOWS_TEXT = "pas de fenêtre supplémentaire sans bureau";
 
 class Shell {
 public:
@@ -52,6 +78,25 @@ public:
         (void)page_path;
         (void)anchor;
         return std::unexpected(std::string("pas de fenêtre d'aide sans bureau"));
+    }
+    // Opens a second window of our own pages, replacing none: the caller destroys an older
+    // window of the same label first. Callable from any thread; waits for the main thread.
+    [[nodiscard]] virtual std::expected<void, std::string> create_window(NewWindow const& window) {
+        (void)window;
+        return std::unexpected(std::string(NO_WINDOWS_TEXT));
+    }
+    // Closes the window opened under this label; nothing when there is none.
+    [[nodiscard]] virtual std::expected<void, std::string> destroy_window(std::string_view label) {
+        (void)label;
+        return std::unexpected(std::string(NO_WINDOWS_TEXT));
+    }
+    // The desktop's screens, and the one showing the window of this label (none when unknown).
+    [[nodiscard]] virtual std::expected<std::vector<Monitor>, std::string> monitors() {
+        return std::unexpected(std::string(NO_WINDOWS_TEXT));
+    }
+    [[nodiscard]] virtual std::expected<std::optional<Monitor>, std::string> monitor_of(std::string_view label) {
+        (void)label;
+        return std::unexpected(std::string(NO_WINDOWS_TEXT));
     }
     // The tray icon with its menu. A shell without a desktop has none and succeeds.
     [[nodiscard]] virtual std::expected<void, std::string> build_tray() { return {}; }

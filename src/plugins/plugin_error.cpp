@@ -25,6 +25,7 @@ std::string_view prefix_of(PluginError code) {
     case PluginError::NotDownloaded: return "aucune mise à jour téléchargée et vérifiée";
     case PluginError::Install: return "installation de la mise à jour impossible : ";
     case PluginError::Restart: return "redémarrage impossible : ";
+    case PluginError::Window: return "fenêtre impossible : ";
     case PluginError::Internal: return "erreur interne du service : ";
     }
     std::unreachable();

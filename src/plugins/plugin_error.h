@@ -27,6 +27,7 @@ enum class PluginError {
     NotDownloaded,
     Install,
     Restart,
+    Window,
     Internal,
 };
 

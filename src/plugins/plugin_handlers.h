@@ -42,6 +42,12 @@ PluginResult updater_download(PluginCall const& call);
 PluginResult updater_install(PluginCall const& call);
 PluginResult updater_download_and_install(PluginCall const& call);
 
+// window_plugin.cpp: the audience window of presentations and the screens
+PluginResult webview_create_webview_window(PluginCall const& call);
+PluginResult window_destroy(PluginCall const& call);
+PluginResult window_available_monitors(PluginCall const& call);
+PluginResult window_current_monitor(PluginCall const& call);
+
 // dialog_plugin.cpp (answer later)
 void dialog_open(PluginCall call);
 void dialog_save(PluginCall call);

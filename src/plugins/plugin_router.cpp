@@ -62,6 +62,10 @@ constexpr std::array routes = {
     Route{"plugin:updater|download", updater_download, Runs::Blocking},
     Route{"plugin:updater|download_and_install", updater_download_and_install, Runs::Blocking},
     Route{"plugin:updater|install", updater_install, Runs::Blocking},
+    Route{"plugin:webview|create_webview_window", webview_create_webview_window, Runs::Blocking},
+    Route{"plugin:window|available_monitors", window_available_monitors, Runs::Blocking},
+    Route{"plugin:window|current_monitor", window_current_monitor, Runs::Blocking},
+    Route{"plugin:window|destroy", window_destroy, Runs::Blocking},
 };
 
 // Two names of the table are permissions of the fs plugin, not commands.

@@ -49,7 +49,7 @@ TEST(PluginRouter, ThePermissionTableDecidesBeforeAnyService) {
 TEST(PluginRouter, AllowedKeysWithoutAServiceHereSaySo) {
     PluginFixture f;
     f.install();
-    for (std::string_view name : {"plugin:webview|create_webview_window", "plugin:window|is_maximized",
+    for (std::string_view name : {"plugin:webview|webview_size", "plugin:window|is_maximized",
                                   "plugin:tray|new", "plugin:menu|new", "plugin:process|restart",
                                   "plugin:dialog|open", "plugin:fs|open", "plugin:event|emit"}) {
         auto answer = f.call(name, {{"options", nlohmann::json::object()}});

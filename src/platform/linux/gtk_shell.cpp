@@ -65,9 +65,9 @@ bool main_window_may_show(char const* uri) {
     return is_own_origin(text);
 }
 
-// The main window stays on our own origin, in every frame: another page in it could
-// otherwise post to the invoke bridge. It never opens windows of its own.
-gboolean on_main_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+// Our windows stay on our own origin, in every frame: another page in it could
+// otherwise post to the invoke bridge. They never open windows of their own.
+gboolean on_own_pages_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
@@ -81,7 +81,7 @@ gboolean on_main_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, W
     if (main_window_may_show(uri)) {
         webkit_policy_decision_use(decision);
     } else {
-        log::debug(log::lib, "navigation refusée dans la fenêtre principale : {}", uri ? uri : "");
+        log::debug(log::lib, "navigation refusée hors de nos pages : {}", uri ? uri : "");
         webkit_policy_decision_ignore(decision);
     }
     return TRUE;
@@ -222,6 +222,10 @@ WebKitWebView* GtkShell::new_web_view(std::string const& label, bool automated) 
     return view;
 }
 
+void GtkShell::hold_to_own_pages(WebKitWebView* view) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_own_pages_decide_policy), nullptr);
+}
+
 void GtkShell::create_main_window() {
     auto const& config = m_context.main_window;
     m_main_window = gtk_application_window_new(m_application);
@@ -235,7 +239,7 @@ void GtkShell::create_main_window() {
     g_signal_connect(m_main_window, "delete-event", G_CALLBACK(on_main_delete), nullptr);
 
     m_main_view = new_web_view(MAIN_WINDOW_LABEL, m_automation);
-    g_signal_connect(m_main_view, "decide-policy", G_CALLBACK(on_main_decide_policy), nullptr);
+    hold_to_own_pages(m_main_view);
     gtk_container_add(GTK_CONTAINER(m_main_window), GTK_WIDGET(m_main_view));
     gtk_widget_show(GTK_WIDGET(m_main_view));
     webkit_web_view_load_uri(m_main_view, MAIN_PAGE_URI);

@@ -4,12 +4,17 @@ import { lazy, Suspense } from "react";
 import { projectionChannel } from "./pageEntry";
 
 const Application = lazy(() => import("./Application"));
+const ProjectionEntry = lazy(() => import("./ProjectionEntry"));
 
 export function App({ hash = window.location.hash }: { hash?: string }) {
   const channel = projectionChannel(hash);
   if (channel !== null) {
-    // FIXME: the presentations module's projection view takes this channel once it exists.
-    return <main data-testid="projection" data-channel={channel} style={{ background: "#000", height: "100%" }} />;
+    // Black from the first frame: the audience sees no loading text.
+    return (
+      <Suspense fallback={<main style={{ background: "#000", position: "fixed", inset: 0 }} />}>
+        <ProjectionEntry channel={channel} />
+      </Suspense>
+    );
   }
   return (
     <Suspense fallback={<p>Loading...</p>}>

@@ -14,6 +14,8 @@ export const NAMESPACES = [
   "deckaro",
   "mail-merge",
   "deckaro-shapes",
+  "deckaro-present",
+  "deckaro-overlays",
   "notella",
   "mindra",
   "cadenzo",

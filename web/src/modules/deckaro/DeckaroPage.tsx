@@ -16,6 +16,7 @@ import { DeckList } from "./page/DeckList";
 import { TemplateGallery } from "./page/TemplateGallery";
 import { backToList, changeDeck, closeUnreadable, createNew, leavePage, loadDecks, renameDeck, setGalleryOpen, setNotice, useDeckPage } from "./page/store";
 import { DeckVersionsPanel } from "./versions/DeckVersionsPanel";
+import { PresentationLayer, type Presentation } from "./presenter/PresentationLayer";
 
 function OpenDeckView() {
   const { t } = useTranslation("deckaro");
@@ -26,6 +27,7 @@ function OpenDeckView() {
   const [versionsOpen, setVersionsOpen] = useState(false);
   // Mounted the first time it is opened and kept, so its conversation survives being hidden.
   const [assistant, setAssistant] = useState<"never" | "open" | "hidden">("never");
+  const [presenting, setPresenting] = useState<Presentation | null>(null);
   const back = async () => {
     if (!(await backToList())) toastFailure(useDeckPage.getState().error ?? t("save.error"));
   };
@@ -46,6 +48,7 @@ function OpenDeckView() {
           onChange={changeDeck}
           onRename={renameDeck}
           onBack={() => void back()}
+          onPresent={(deck, startId, how) => setPresenting({ deck, startId, how })}
           extra={
             <>
               <PrintDeckButton deck={open.deck} />
@@ -68,6 +71,7 @@ function OpenDeckView() {
           }
         />
       </div>
+      {presenting && <PresentationLayer presentation={presenting} onEnd={() => setPresenting(null)} />}
     </div>
   );
 }

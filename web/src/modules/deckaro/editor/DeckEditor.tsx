@@ -33,6 +33,7 @@ export interface DeckEditorProps {
   onChange(deck: DeckDocument): void;
   onRename(name: string): void;
   onBack(): void;
+  onPresent?(deck: DeckDocument, startId: string, how: "show" | "desk"): void;
 }
 
 /** The open deck as a side panel sees it; `commit` makes one change of the history. */
@@ -45,7 +46,7 @@ export interface DeckEditorView {
 
 const inField = (target: EventTarget | null) => target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
 
-export function DeckEditor({ initial, name, saveState, extra, side, renderSide, onChange, onRename, onBack }: DeckEditorProps) {
+export function DeckEditor({ initial, name, saveState, extra, side, renderSide, onChange, onRename, onBack, onPresent }: DeckEditorProps) {
   const { t } = useTranslation("deckaro");
   const [history, setHistory] = useState<History>(() => startHistory(initial));
   const [currentId, setCurrentId] = useState(initial.slides[0].id);
@@ -228,6 +229,7 @@ export function DeckEditor({ initial, name, saveState, extra, side, renderSide, 
         onTheme={(id) => change(setTheme(deck, builtInTheme(id) ?? deck.theme))}
         onZoom={(up) => setZoom(up === null ? "fit" : zoomStep(zoom, up))}
         onNotes={() => setNotesShown(!notesShown)}
+        onPresent={onPresent && ((how, fromCurrent) => onPresent(deck, fromCurrent ? slide.id : deck.slides[0].id, how))}
       />
       {message && (
         <button type="button" role="alert" data-testid="editor-message" className="border-b border-line bg-panel px-3 py-1 text-left text-sm" onClick={() => setMessage(null)}>

@@ -30,6 +30,8 @@ export interface ToolbarProps {
   /** true zooms in, false out, null back to fit. */
   onZoom(up: boolean | null): void;
   onNotes(): void;
+  /** The show from the first slide, or from this one with Shift; the desk from this one. */
+  onPresent?(how: "show" | "desk", fromCurrent: boolean): void;
 }
 
 const tool = "rounded border border-line px-2 py-1 text-sm disabled:opacity-40 aria-pressed:bg-page aria-pressed:text-accent";
@@ -41,7 +43,7 @@ const LINE_TOOLS = [
 ] as const;
 
 export function Toolbar(p: ToolbarProps) {
-  const { t } = useTranslation(["deckaro", "deckaro-shapes"]);
+  const { t } = useTranslation(["deckaro", "deckaro-shapes", "deckaro-present"]);
   const [menu, setMenu] = useState<"shapes" | "lines" | "theme" | null>(null);
   const picker = useRef<HTMLInputElement>(null);
   const stateClass = p.saveState === "error" ? "text-danger" : "text-muted";
@@ -114,6 +116,12 @@ export function Toolbar(p: ToolbarProps) {
       <button type="button" className={tool} onClick={() => p.onZoom(null)}>{t("editor.zoomFit")}</button>
       <button type="button" className={tool} title={t("editor.zoomIn")} aria-label={t("editor.zoomIn")} onClick={() => p.onZoom(true)}><ZoomIn size={16} aria-hidden /></button>
       <button type="button" className={tool} aria-pressed={p.notesShown} onClick={p.onNotes}>{t("editor.notes")}</button>
+      {p.onPresent && (
+        <>
+          <button type="button" className={tool} onClick={(e) => p.onPresent!("show", e.shiftKey)}>{t("deckaro-present:present")}</button>
+          <button type="button" className={tool} onClick={() => p.onPresent!("desk", true)}>{t("deckaro-present:presenterView")}</button>
+        </>
+      )}
       {p.extra}
     </div>
   );

@@ -1,0 +1,27 @@
+// The panel of the selected connector: colour, heads, route, label, deletion.
+import { useTranslation } from "react-i18next";
+import { ColorField } from "./ColorField";
+import { deleteConnector, updateConnector } from "./editing";
+import type { OverlayConnector, SlideOverlay } from "./model";
+import { PANEL_BUTTON as button } from "./panelStyle";
+
+export function ConnectorInspector({ overlay, connector, onChange, onDeleted }: { overlay: SlideOverlay; connector: OverlayConnector; onChange(next: SlideOverlay): void; onDeleted(): void }) {
+  const { t } = useTranslation("deckaro-overlays");
+  return (
+    <section className="flex flex-col gap-2" data-testid="connector-inspector">
+      <ColorField label={t("editor.stroke")} value={connector.strokeColor} onChange={(strokeColor) => onChange(updateConnector(overlay, connector.id, { strokeColor }))} />
+      <select aria-label={t("connector.style")} className="rounded border border-line bg-panel" value={connector.style} onChange={(e) => onChange(updateConnector(overlay, connector.id, { style: e.target.value as OverlayConnector["style"] }))}>
+        {(["line", "arrow", "doubleArrow"] as const).map((style) => <option key={style} value={style}>{t(`connector.styles.${style}`)}</option>)}
+      </select>
+      <select aria-label={t("connector.routing")} className="rounded border border-line bg-panel" value={connector.routing ?? "straight"} onChange={(e) => onChange(updateConnector(overlay, connector.id, { routing: e.target.value === "elbow" ? "elbow" : undefined }))}>
+        <option value="straight">{t("connector.straight")}</option>
+        <option value="elbow">{t("connector.elbow")}</option>
+      </select>
+      <label className="flex flex-col gap-1">
+        {t("connector.label")}
+        <input className="rounded border border-line bg-panel px-1" value={connector.label ?? ""} onChange={(e) => onChange(updateConnector(overlay, connector.id, { label: e.target.value || undefined }))} />
+      </label>
+      <button type="button" className={button} onClick={() => (onChange(deleteConnector(overlay, connector.id)), onDeleted())}>{t("editor.delete")}</button>
+    </section>
+  );
+}

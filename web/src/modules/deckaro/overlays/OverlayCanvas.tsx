@@ -1,0 +1,168 @@
+// The editing canvas over the current slide: shapes and connectors drawn as the slideshow
+// draws them, selectable and movable with the pointer, snapped to the grid; the slide's own
+// text lies underneath.
+import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { addConnector, HANDLES, moveShapes, movedPosition, newConnector, resizeShape, withGroups, type Handle } from "./editing";
+import { ANCHORS, anchorPoint, connectorRoute, nearestAnchor } from "./geometry";
+import { SURFACE_H, SURFACE_W, type ConnectorEnd, type OverlayShape, type SlideOverlay } from "./model";
+import { ShapeView } from "./ShapeView";
+
+export interface OverlayCanvasProps {
+  readonly overlay: SlideOverlay;
+  readonly decorations: readonly OverlayShape[];
+  readonly selection: readonly string[];
+  readonly snapStep: number | null;
+  /** "connector": clicks pick anchors, two picks on two shapes make a connector. */
+  readonly tool: "select" | "connector";
+  readonly selectedConnector: string | null;
+  onSelectConnector(id: string | null): void;
+  onSelect(ids: readonly string[]): void;
+  /** A double click on an unlocked shape that is not an image. */
+  onEditText(id: string): void;
+  onChange(overlay: SlideOverlay): void;
+}
+
+const V = SURFACE_H / 100;
+const handleAt = (s: OverlayShape, h: Handle) => ({
+  x: h.includes("w") ? s.x : h.includes("e") ? s.x + s.width : s.x + s.width / 2,
+  y: h.startsWith("n") ? s.y : h.startsWith("s") ? s.y + s.height : s.y + s.height / 2,
+});
+
+function Grid({ step }: { step: number }) {
+  const lines = [];
+  for (let i = 1, p = step; p < 100; i++, p = i * step) {
+    const solid = i % 4 === 0;
+    const style = { stroke: "#94A3B8", strokeOpacity: 0.35, strokeWidth: solid ? 0.08 : 0.04, strokeDasharray: solid ? undefined : "0.4 0.4" };
+    lines.push(<line key={`v${i}`} x1={p} y1={0} x2={p} y2={SURFACE_H} {...style} />, <line key={`h${i}`} x1={0} y1={p * V} x2={SURFACE_W} y2={p * V} {...style} />);
+  }
+  return <g pointerEvents="none">{lines}</g>;
+}
+
+export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange }: OverlayCanvasProps) {
+  const surface = useRef<SVGSVGElement>(null);
+  const drag = useRef<{ ids: string[]; start: { x: number; y: number }; from: { x: number; y: number }; base: SlideOverlay; primary: string } | null>(null);
+  const resizing = useRef<{ id: string; handle: Handle; base: SlideOverlay } | null>(null);
+  const [source, setSource] = useState<ConnectorEnd | null>(null);
+
+  const pick = (event: ReactPointerEvent, shape: OverlayShape) => {
+    const end = { shapeId: shape.id, anchor: nearestAnchor(shape, percentOf(event)).anchor };
+    if (!source) return setSource(end);
+    if (source.shapeId === shape.id) return;
+    const connector = newConnector(source, end);
+    onChange(addConnector(overlay, connector));
+    setSource(null);
+  };
+
+  const percentOf = (event: ReactPointerEvent) => {
+    const rect = surface.current!.getBoundingClientRect();
+    return { x: ((event.clientX - rect.left) / rect.width) * 100, y: ((event.clientY - rect.top) / rect.height) * 100 };
+  };
+
+  const press = (event: ReactPointerEvent, shape: OverlayShape) => {
+    event.stopPropagation();
+    if (tool === "connector") return pick(event, shape);
+    if (event.shiftKey || event.ctrlKey || event.metaKey) {
+      onSelect(selection.includes(shape.id) ? selection.filter((id) => id !== shape.id) : [...selection, shape.id]);
+      return;
+    }
+    const moving = selection.length >= 2 && selection.includes(shape.id) ? [...selection] : withGroups(overlay, [shape.id]);
+    onSelect(moving.length >= 2 ? moving : withGroups(overlay, [shape.id]));
+    if (shape.locked) return;
+    (event.target as Element).setPointerCapture?.(event.pointerId);
+    drag.current = { ids: withGroups(overlay, moving), start: percentOf(event), from: { x: shape.x, y: shape.y }, base: overlay, primary: shape.id };
+  };
+
+  const move = (event: ReactPointerEvent) => {
+    const r = resizing.current;
+    if (r) {
+      const shape = r.base.shapes.find((s) => s.id === r.id)!;
+      const resized = resizeShape(shape, r.handle, percentOf(event), event.shiftKey ? null : snapStep);
+      onChange({ ...r.base, shapes: r.base.shapes.map((s) => (s.id === r.id ? resized : s)) });
+      return;
+    }
+    const d = drag.current;
+    if (!d) return;
+    const at = percentOf(event);
+    const placed = movedPosition(d.from, at.x - d.start.x, at.y - d.start.y, event.shiftKey ? null : snapStep);
+    onChange(moveShapes(d.base, d.ids, placed.x - d.from.x, placed.y - d.from.y));
+  };
+
+  return (
+    <svg
+      ref={surface}
+      data-testid="overlay-canvas"
+      viewBox={`0 0 ${SURFACE_W} ${SURFACE_H}`}
+      preserveAspectRatio="xMidYMid meet"
+      className="absolute inset-0 h-full w-full touch-none"
+      onPointerDown={() => (onSelect([]), onSelectConnector(null), setSource(null))}
+      onPointerMove={move}
+      onPointerUp={() => ((drag.current = null), (resizing.current = null))}
+    >
+      {snapStep && <Grid step={snapStep} />}
+      {decorations.map((shape) => (
+        <g key={shape.id} pointerEvents="none">
+          <ShapeView shape={shape} selected={false} />
+        </g>
+      ))}
+      {overlay.shapes.map((shape) => (
+        <g key={shape.id} data-shape={shape.id} className={shape.locked ? "cursor-default" : "cursor-move"} onPointerDown={(e) => press(e, shape)} onDoubleClick={() => !shape.locked && shape.type !== "image" && onEditText(shape.id)}>
+          <ShapeView shape={shape} selected={selection.includes(shape.id)} />
+        </g>
+      ))}
+      {tool === "select" &&
+        overlay.shapes
+          .filter((s) => s.id === selection[0] && !s.locked)
+          .flatMap((s) =>
+            HANDLES.map((h) => {
+              const at = handleAt(s, h);
+              return (
+                <rect
+                  key={h}
+                  data-handle={h}
+                  x={at.x - 0.7}
+                  y={at.y * V - 0.7}
+                  width={1.4}
+                  height={1.4}
+                  fill="#FFFFFF"
+                  stroke="#3B82F6"
+                  strokeWidth={0.2}
+                  className="cursor-pointer"
+                  onPointerDown={(event) => {
+                    event.stopPropagation();
+                    (event.target as Element).setPointerCapture?.(event.pointerId);
+                    resizing.current = { id: s.id, handle: h, base: overlay };
+                  }}
+                />
+              );
+            }),
+          )}
+      {tool === "connector" &&
+        overlay.shapes.flatMap((s) =>
+          ANCHORS.map((anchor) => {
+            const at = anchorPoint(s, anchor);
+            const chosen = source?.shapeId === s.id;
+            return <circle key={`${s.id}-${anchor}`} cx={at.x} cy={at.y * V} r={1} fill={chosen ? "#3B82F6" : "#94A3B8"} pointerEvents="none" />;
+          }),
+        )}
+      {overlay.connectors.map((c) => {
+        const route = connectorRoute(c, overlay.shapes);
+        if (!route) return null;
+        const points = route.points.map((p) => `${p.x},${p.y}`).join(" ");
+        return (
+          <g key={c.id} data-connector={c.id}>
+            <polyline points={points} fill="none" stroke={`#${c.strokeColor}`} strokeWidth={c.strokeWidth} pointerEvents="none" />
+            {c.id === selectedConnector && <polyline points={points} fill="none" stroke="#3B82F6" strokeWidth={c.strokeWidth + 0.6} strokeDasharray="0.8 0.5" pointerEvents="none" />}
+            <polyline
+              points={points}
+              fill="none"
+              stroke="transparent"
+              strokeWidth={Math.max(c.strokeWidth, 1.5)}
+              className="cursor-pointer"
+              onPointerDown={(event) => (event.stopPropagation(), onSelect([]), onSelectConnector(c.id))}
+            />
+          </g>
+        );
+      })}
+    </svg>
+  );
+}

@@ -1,0 +1,39 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { renderScreen } from "../../../test/renderScreen";
+import { openOverlays } from "./editorStore";
+import { OverlayEditor } from "./OverlayEditor";
+
+const transport = vi.hoisted(() => ({ invoke: vi.fn(), listen: vi.fn(() => () => undefined) }));
+vi.mock("../../../ipc/transport", () => transport);
+const toast = vi.hoisted(() => ({ error: vi.fn(), success: vi.fn(), info: vi.fn() }));
+vi.mock("sonner", () => ({ toast }));
+
+const calls = (name: string) => transport.invoke.mock.calls.filter(([called]) => called === name).map(([, args]) => args);
+const click = (el: Element) => act(async () => void el.dispatchEvent(new MouseEvent("click", { bubbles: true })));
+const button = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent === text)!;
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  transport.invoke.mockImplementation(async (name: string) => (name === "cmd_deckaro_list_slide_overlays" ? [] : null));
+});
+
+describe("the overlay editor", () => {
+  it("adds a shape on the current slide, stores it, and shows a refused write", async () => {
+    await openOverlays("doc", ["Intro", "Suite"]);
+    const { i18n } = await renderScreen(<OverlayEditor slideIndex={1} slideCount={2} slide={<h1>Suite</h1>} onSlideIndex={() => undefined} />);
+    await act(async () => void (await i18n.loadNamespaces("deckaro-overlays")));
+    await click(button("Étoile"));
+    expect(toast.success).toHaveBeenCalledWith("Étoile ajoutée.");
+    expect(document.querySelectorAll("[data-testid=overlay-canvas] [data-shape]")).toHaveLength(1);
+    const stored = calls("cmd_deckaro_upsert_slide_overlay") as { input: { slide_index: number; overlay_json: string } }[];
+    expect(stored[0].input.slide_index).toBe(1);
+    expect(JSON.parse(stored[0].input.overlay_json).shapes[0].type).toBe("star");
+
+    transport.invoke.mockRejectedValue({ kind: "DatabaseError", message: "disque plein" });
+    await click(button("Dupliquer"));
+    expect(toast.error).toHaveBeenCalledWith(expect.stringContaining("disque plein"));
+    expect(document.querySelectorAll("[data-testid=overlay-canvas] [data-shape]")).toHaveLength(2);
+  });
+});
