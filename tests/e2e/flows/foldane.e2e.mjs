@@ -201,6 +201,21 @@ describe("file explorer page", () => {
       // A parent path segment leads back into the tree view.
       await budgetRow.locator(`button[title="Ouvrir ${tree}"]`).click();
       await row(page, "budget.pdf").waitFor();
+
+      // The palette's numbered disk choice: a wrong number is refused, "1" opens the first disk.
+      const choose = async (answer) => {
+        await page.keyboard.press("Control+K");
+        await page.getByLabel("Tapez une commande…").fill("Choisir un disque");
+        await page.locator('[data-command-id="foldane.disks.select"]').click();
+        const prompt = page.getByTestId("text-prompt");
+        await prompt.getByText("Choisir un disque (numéro 1-").waitFor();
+        await prompt.getByRole("textbox").fill(answer);
+        await prompt.getByRole("button", { name: "Valider" }).click();
+      };
+      await choose("9");
+      await page.getByText("Numéro de disque invalide.").waitFor();
+      await choose("1");
+      await page.waitForFunction((t) => !document.querySelector(`[data-testid="explorer-row"][data-path^="${t}/"]`), tree);
     } finally {
       await app.stop();
       await rm(tree, { recursive: true, force: true });

@@ -16,6 +16,7 @@ import { startAutoBackupSchedule } from "../../modules/backup/autoBackup";
 import { startCadenzoRunner } from "../../modules/automation/runner";
 import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
 import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDialog";
+import { TextPromptHost } from "../../ui/promptText";
 import { runCommand, toastFailure } from "../../ui/runCommand";
 import { CommandPalette } from "../palette/CommandPalette";
 import { useFrameCommands } from "../palette/useFrameCommands";
@@ -103,6 +104,7 @@ export function Frame() {
       </Suspense>
       <NoteCaptureDialog />
       <ActionCaptureDialog />
+      <TextPromptHost />
     </div>
   );
 }

@@ -4,7 +4,9 @@ import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { registerCommand, type Command } from "../../../app/palette/registry";
-import { openSearch, refresh, selectedItem, setView, useFoldane } from "../store";
+import { promptText } from "../../../ui/promptText";
+import { chosenDisk, diskChoiceLines } from "../rules/diskChoice";
+import { navigate, openSearch, refresh, selectedItem, setView, useFoldane } from "../store";
 import type { MenuRequest } from "./ItemMenu";
 
 type Entry = Omit<Command, "context" | "category" | "shortcut" | "shortcutHint"> & { readonly category?: string; readonly shortcut?: string };
@@ -26,6 +28,18 @@ export function useFoldanePaletteCommands(request: (request: MenuRequest) => voi
       const disks = useFoldane.getState().disks ?? [];
       if (disks.length === 0) toast.info(t("foldane.noDisk"));
       else toast.info(t("foldane.disks", { count: disks.length, labels: disks.map((disk) => disk.label).join(", ") }));
+    };
+    const selectDisk = async () => {
+      const disks = useFoldane.getState().disks ?? [];
+      if (disks.length === 0) {
+        toast.error(t("foldane.noDisk"));
+        return;
+      }
+      const answer = await promptText({ title: t("foldane.selectDiskTitle"), message: `${t("foldane.selectDiskMessage", { count: disks.length })}\n${diskChoiceLines(disks)}` });
+      if (answer === null) return;
+      const disk = chosenDisk(disks, answer);
+      if (disk) navigate(disk.root_path);
+      else toast.error(t("foldane.badDiskNumber"));
     };
     const entries: Entry[] = [
       { id: "foldane.view.tree", label: { fr: "Vue arborescence", en: "Tree view" }, keywords: ["arborescence", "tree", "dossiers", "folder", "arbre"], action: () => setView("tree") },
@@ -61,6 +75,7 @@ export function useFoldanePaletteCommands(request: (request: MenuRequest) => voi
         action: search,
       },
       { id: "foldane.search.by-name", label: { fr: "Recherche par nom", en: "Search by name" }, category: "foldane.search", keywords: ["nom", "name", "titre", "title"], action: search },
+      { id: "foldane.disks.select", label: { fr: "Choisir un disque…", en: "Select drive…" }, keywords: ["disque", "drive", "volume", "select", "choisir"], action: () => void selectDisk() },
       { id: "foldane.disks.list", label: { fr: "Lister disques", en: "List drives" }, keywords: ["disques", "drives", "volumes", "list", "lister"], action: listDisks },
       { id: "foldane.refresh", label: { fr: "Actualiser FOLDANE", en: "Refresh FOLDANE" }, shortcut: "F5", keywords: ["refresh", "actualiser", "recharger", "reload"], action: refresh },
     ];
