@@ -27,6 +27,18 @@ export async function writeTextFile(path: string, text: string): Promise<void> {
   await transport.invoke("plugin:fs|write_text_file", { path, data: text });
 }
 
+/** Writes `bytes` as the whole content of a file the user chose in a save dialog. */
+export async function writeFile(path: string, bytes: Uint8Array): Promise<void> {
+  await transport.invoke("plugin:fs|write_file", { path, data: Array.from(bytes) });
+}
+
+/** Reads the whole of a file the user was granted. */
+export async function readFile(path: string): Promise<Uint8Array> {
+  const bytes = await transport.invoke("plugin:fs|read_file", { path });
+  if (!Array.isArray(bytes)) throw new Error("read_file: unexpected answer");
+  return Uint8Array.from(bytes as number[]);
+}
+
 /** Asks the user for one folder; resolves with its path, or null when cancelled. */
 export async function chooseFolder(title: string): Promise<string | null> {
   const chosen = await transport.invoke("plugin:dialog|open", {

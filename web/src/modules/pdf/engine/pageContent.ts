@@ -9,7 +9,7 @@ import { applyTextEdits, type TextEdit } from "./textRemoval";
 import type { PageRuns, TextRun } from "./textRuns";
 
 /** The page's content streams decoded and joined, each followed by a line feed; null when one cannot be decoded. */
-function readContent(lib: PdfLib, page: PDFPage): Uint8Array | null {
+export function readContent(lib: PdfLib, page: PDFPage): Uint8Array | null {
   const contents = page.node.Contents();
   const streams = contents instanceof lib.PDFArray ? contents.asArray() : contents ? [contents] : [];
   const parts: Uint8Array[] = [];

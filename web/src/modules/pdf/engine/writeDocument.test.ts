@@ -90,7 +90,7 @@ describe("writing the working document", () => {
     const reopened = await openFiles([{ name: "a.pdf", bytes: once }]);
     const again = await openFiles([{ name: "b.pdf", bytes: await write(reopened) }]);
     expect(again.pages[0].additions).toMatchObject([{ kind: "comment", text: "À revoir" }]);
-    const [comment] = again.pages[0].additions as { x: number; y: number }[];
+    const [comment] = again.pages[0].additions as readonly { x: number; y: number }[];
     expect(comment.x).toBeCloseTo(30);
     expect(comment.y).toBeCloseTo(40);
   });

@@ -1,0 +1,50 @@
+// The PDF tools page: the start screen, or the open document with its toolbar, page rail,
+// pages and side panel. The document stays in memory when the user leaves the page.
+import { useEffect } from "react";
+import { useTranslation } from "react-i18next";
+import { parseStartIntent, useRoutes } from "../../app/routes";
+import { pdfAssistantPanel, pdfAssistantSurface } from "./assistantSurface";
+import { blankDocument, openPdfPath } from "./page/actions";
+import { PageRail } from "./page/PageRail";
+import { PageStack } from "./page/PageStack";
+import { StartScreen } from "./page/StartScreen";
+import { Toolbar } from "./page/Toolbar";
+import { usePageKeys } from "./page/usePageKeys";
+import { pageState, replaceDocument, usePdfPage } from "./store";
+
+/** True when the open document may be replaced: nothing unsaved, or the user agreed to lose it. */
+export function mayDiscard(text: string): boolean {
+  return !pageState().unsaved || !pageState().doc || window.confirm(text);
+}
+
+export default function PdfPage() {
+  const { t } = useTranslation("pdf");
+  const doc = usePdfPage((s) => s.doc);
+  const panel = usePdfPage((s) => s.panel);
+  usePageKeys(t);
+
+  useEffect(() => {
+    const target = useRoutes.getState().consumeDeepLink("pdf");
+    const intent = target === null ? null : parseStartIntent(target);
+    if (!intent || !mayDiscard(t("close.confirm"))) return;
+    if (intent.kind === "new") replaceDocument(blankDocument(t("untitled")), true);
+    if (intent.kind === "open") void openPdfPath(t, intent.path);
+  }, [t]);
+
+  if (!doc) return <StartScreen />;
+  const Assistant = panel === "assistant" ? pdfAssistantPanel() : null;
+  return (
+    <div className="flex h-full min-h-0 flex-col" data-testid="pdf-editor">
+      <Toolbar onClose={() => mayDiscard(t("close.confirm")) && replaceDocument(null)} />
+      <div className="flex min-h-0 flex-1">
+        <PageRail doc={doc} />
+        <PageStack doc={doc} />
+        {Assistant && (
+          <aside className="w-96 shrink-0 border-l border-line bg-panel" data-testid="pdf-side-panel">
+            <Assistant surface={pdfAssistantSurface} />
+          </aside>
+        )}
+      </div>
+    </div>
+  );
+}
