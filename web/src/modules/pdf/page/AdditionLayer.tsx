@@ -44,7 +44,13 @@ export function AdditionLayer({ page, scale, onPick, onFix, onReopen, overlay }:
   const textSize = usePdfPage((s) => s.textSize);
   const signature = usePdfPage((s) => s.signature);
   const selected = usePdfPage((s) => (s.selectedAddition?.pageId === page.id ? s.selectedAddition.id : null));
-  const [gesture, setGesture] = useState<Gesture | null>(null);
+  // The live gesture is read from the ref: pointer events may come faster than the page redraws.
+  const live = useRef<Gesture | null>(null);
+  const [gesture, setShownGesture] = useState<Gesture | null>(null);
+  const setGesture = (next: Gesture | null) => {
+    live.current = next;
+    setShownGesture(next);
+  };
   const [editing, setEditing] = useState<Editing | null>(null);
   const { width, height } = displayedSize(page);
 
@@ -96,10 +102,15 @@ export function AdditionLayer({ page, scale, onPick, onFix, onReopen, overlay }:
         return;
       }
     }
-    svg.current?.setPointerCapture(event.pointerId);
+    try {
+      svg.current?.setPointerCapture(event.pointerId);
+    } catch {
+      // A pointer the browser no longer tracks: the gesture still ends on pointer up.
+    }
   };
 
   const onPointerMove = (event: PointerEvent<SVGSVGElement>) => {
+    const gesture = live.current;
     if (!gesture) return;
     const [x, y] = pointOf(event);
     if (gesture.kind === "rect") setGesture({ ...gesture, x1: x, y1: y });
@@ -110,7 +121,7 @@ export function AdditionLayer({ page, scale, onPick, onFix, onReopen, overlay }:
   };
 
   const onPointerUp = () => {
-    const done = gesture;
+    const done = live.current;
     setGesture(null);
     if (!done) return;
     if (done.kind === "rect") {
