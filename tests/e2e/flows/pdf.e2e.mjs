@@ -88,9 +88,10 @@ async function answerSaveDialog(app, path) {
     return;
   }
   await app.page.evaluate((path) => {
-    const shell = window.webkit.messageHandlers.invoke;
-    const answering = { postMessage: (message) => (message.cmd === "plugin:dialog|save" ? Promise.resolve({ ok: path }) : shell.postMessage(message)) };
-    Object.defineProperty(window, "webkit", { configurable: true, value: { messageHandlers: { invoke: answering } } });
+    const handler = window.webkit.messageHandlers.invoke;
+    const shell = handler.__shellPostMessage ?? handler.postMessage.bind(handler);
+    handler.__shellPostMessage = shell;
+    handler.postMessage = (message) => (message.cmd === "plugin:dialog|save" ? Promise.resolve({ ok: path }) : shell(message));
   }, path);
 }
 
