@@ -191,6 +191,22 @@ describe("PDF page", () => {
       await toast(page, `Enregistré : ${archive}`).waitFor();
       const zip = await JSZip.loadAsync(await readFile(archive));
       assert.deepEqual(Object.keys(zip.files).sort(), ["page-1.png", "page-2.png", "page-3.png"]);
+
+      // A 300-page file opens at once and scrolls: pages are drawn only near the view.
+      await page.getByTestId("pdf-close").click();
+      await page.getByTestId("pdf-start").waitFor();
+      const long = await makePdf(Array.from({ length: 300 }, (_, i) => [`Page ${i + 1} du long rapport`]));
+      await chooseFiles(page, "pdf-open-input", [{ name: "long.pdf", base64: long, type: "application/pdf" }]);
+      await page.waitForFunction(() => document.querySelectorAll('[data-testid="pdf-page"]').length === 300);
+      const drawn = () => page.evaluate(() => document.querySelectorAll('[data-testid="pdf-pages"] [data-testid="pdf-canvas"]').length);
+      assert.ok((await drawn()) < 20, "only the pages near the view are drawn");
+      await page.evaluate(() => {
+        const pages = document.querySelector('[data-testid="pdf-pages"]');
+        pages.scrollTop = pages.scrollHeight;
+      });
+      await page.waitForFunction(() => document.querySelector('[data-testid="pdf-page"][data-page-number="300"] [data-testid="pdf-canvas"]') !== null);
+      await page.waitForFunction(() => document.querySelector('[data-testid="pdf-page"][data-page-number="1"] [data-testid="pdf-canvas"]') === null);
+      assert.ok((await drawn()) < 20);
     } finally {
       const exit = await app.stop();
       await rm(dataHome, { recursive: true, force: true });
