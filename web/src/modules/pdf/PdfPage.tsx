@@ -5,6 +5,9 @@ import { useTranslation } from "react-i18next";
 import { parseStartIntent, useRoutes } from "../../app/routes";
 import { pdfAssistantPanel, pdfAssistantSurface } from "./assistantSurface";
 import { blankDocument, openPdfPath } from "./page/actions";
+import { BookmarksPanel } from "./page/BookmarksPanel";
+import { FormPanel } from "./page/FormPanel";
+import { PropertiesPanel } from "./page/PropertiesPanel";
 import { PageRail } from "./page/PageRail";
 import { PageStack } from "./page/PageStack";
 import { StartScreen } from "./page/StartScreen";
@@ -32,16 +35,18 @@ export default function PdfPage() {
   }, [t]);
 
   if (!doc) return <StartScreen />;
-  const Assistant = panel === "assistant" ? pdfAssistantPanel() : null;
+  const Assistant = pdfAssistantPanel();
+  const side =
+    panel === "form" ? <FormPanel /> : panel === "bookmarks" ? <BookmarksPanel /> : panel === "properties" ? <PropertiesPanel /> : panel === "assistant" && Assistant ? <Assistant surface={pdfAssistantSurface} /> : null;
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="pdf-editor">
       <Toolbar onClose={() => mayDiscard(t("close.confirm")) && replaceDocument(null)} />
       <div className="flex min-h-0 flex-1">
         <PageRail doc={doc} />
         <PageStack doc={doc} />
-        {Assistant && (
-          <aside className="w-96 shrink-0 border-l border-line bg-panel" data-testid="pdf-side-panel">
-            <Assistant surface={pdfAssistantSurface} />
+        {side && (
+          <aside className="w-80 shrink-0 overflow-auto border-l border-line bg-panel" data-testid="pdf-side-panel">
+            {side}
           </aside>
         )}
       </div>

@@ -14,6 +14,11 @@ export interface SignatureStamp {
   readonly ratio: number;
 }
 
+export interface SearchHit {
+  readonly pageId: string;
+  readonly rects: readonly { x: number; y: number; w: number; h: number }[];
+}
+
 export interface AdditionRef {
   readonly pageId: string;
   readonly id: string;
@@ -43,6 +48,8 @@ interface PdfPageState {
   busy: boolean;
   /** Text picked on a page: its line rectangles and its text. */
   picked: { pageId: string; rects: readonly { x: number; y: number; w: number; h: number }[]; text: string } | null;
+  /** The search's results in document order, and the one shown; searching while `pending`. */
+  search: { readonly results: readonly SearchHit[]; readonly current: number; readonly pending: boolean; readonly query: string } | null;
   /** Raised to ask the view to bring a page into sight. */
   scrollRequest: { pageId: string; serial: number } | null;
 }
@@ -63,6 +70,7 @@ export const usePdfPage = create<PdfPageState>(() => ({
   panel: null,
   busy: false,
   picked: null,
+  search: null,
   scrollRequest: null,
 }));
 

@@ -5,6 +5,8 @@ import { PIXELS_PER_POINT, setPageState, usePdfPage } from "../store";
 import { AdditionLayer } from "./AdditionLayer";
 import { PageCanvas, useNearView } from "./PageCanvas";
 import { usePageTools } from "./pageTools";
+import { DressMarks } from "./DressMarks";
+import { SearchMarks } from "./SearchBox";
 
 function PageSheet({ doc, page, number }: { doc: PdfWorkingDocument; page: PdfPageEntry; number: number }) {
   const element = useRef<HTMLDivElement>(null);
@@ -28,6 +30,8 @@ function PageSheet({ doc, page, number }: { doc: PdfWorkingDocument; page: PdfPa
       onPointerDownCapture={() => setPageState({ currentPage: page.id })}
     >
       <PageCanvas page={page} source={source} scale={scale} near={near} />
+      {near && doc.dress && <DressMarks dress={doc.dress} width={width} height={height} position={number - 1} count={doc.pages.length} />}
+      {near && <SearchMarks pageId={page.id} scale={scale} />}
       {near && <AdditionLayer page={page} scale={scale} onPick={(box) => void tools.pick(box)} onFix={(x, y, bg) => void tools.fix(x, y, bg)} onReopen={tools.reopen} overlay={tools.overlay} />}
     </div>
   );

@@ -9,6 +9,7 @@ import { HIGHLIGHT_COLORS, TEXT_COLORS, ZOOM_STEPS, changeQuietly, chooseTool, r
 import { pdfAssistantPanel } from "../assistantSurface";
 import { saveDocument } from "./actions";
 import { copyPagesText, copyText, highlightPicked } from "./textActions";
+import { SearchBox } from "./SearchBox";
 import { SignatureDialog } from "./SignatureDialog";
 import { IconButton } from "./widgets";
 
@@ -22,6 +23,8 @@ const TOOLS: readonly { tool: Tool; icon: React.ReactNode }[] = [
   { tool: "cover", icon: <Eraser size={16} /> },
   { tool: "draw", icon: <Pen size={16} /> },
 ];
+
+const PANEL = "rounded px-2 py-1 text-sm hover:bg-line/50 aria-pressed:bg-accent/20 aria-pressed:text-accent";
 
 function colorsFor(tool: Tool): readonly string[] {
   if (tool === "highlight") return HIGHLIGHT_COLORS;
@@ -122,9 +125,15 @@ export function Toolbar({ onClose }: { onClose(): void }) {
         />
       )}
       <span className="mx-1 h-6 w-px bg-line" />
+      <button type="button" className={PANEL} aria-pressed={panel === "form"} onClick={() => togglePanel("form")}>{t("panels.form")}</button>
+      <button type="button" className={PANEL} aria-pressed={panel === "bookmarks"} onClick={() => togglePanel("bookmarks")}>{t("panels.bookmarks")}</button>
+      <button type="button" className={PANEL} aria-pressed={panel === "properties"} data-testid="pdf-panel-properties" onClick={() => togglePanel("properties")}>
+        {t("panels.properties")}
+      </button>
       {pdfAssistantPanel() && (
         <IconButton label={t("panels.assistant")} icon={<Bot size={16} />} pressed={panel === "assistant"} onClick={() => togglePanel("assistant")} testId="pdf-panel-assistant" />
       )}
+      <SearchBox />
       <button type="button" className="rounded px-2 py-1 text-sm hover:bg-line/50" disabled={busy} onClick={() => void copyPagesText(t)}>
         {t("toolbar.copyPages")}
       </button>

@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import type { TFunction } from "i18next";
 import { changeAdditions, chooseTool, pageState, redo, setPageState, undo } from "../store";
+import { SEARCH_FIELD_ID } from "./SearchBox";
 import { copyText } from "./textActions";
 
 const inTextField = (target: EventTarget | null) =>
@@ -11,6 +12,12 @@ const inTextField = (target: EventTarget | null) =>
 export function usePageKeys(t: TFunction) {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "f" && pageState().doc) {
+        const field = document.getElementById(SEARCH_FIELD_ID) as HTMLInputElement | null;
+        field?.focus();
+        field?.select();
+        return event.preventDefault();
+      }
       if (inTextField(event.target) || !pageState().doc || document.querySelector("[role=dialog]")) return;
       const mod = event.ctrlKey || event.metaKey;
       const key = event.key.toLowerCase();
