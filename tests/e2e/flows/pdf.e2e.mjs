@@ -124,7 +124,7 @@ describe("PDF page", () => {
       await photograph(page, "start");
 
       // Two files chosen together: one document of three pages, named after the first.
-      const report = await makePdf([["Rapport public", "Numero secret 4242", "Fin du rapport"], ["Deuxieme page"]]);
+      const report = await makePdf([["Rapport public", "Numero secret 4242", "Fin du rapport"], ["Deuxième page"]]);
       const annex = await makePdf([["Annexe finale"]]);
       await chooseFiles(page, "pdf-open-input", [
         { name: "rapport.pdf", base64: report, type: "application/pdf" },
@@ -161,6 +161,11 @@ describe("PDF page", () => {
       assert.notEqual(await firstThumb(), moved);
       await page.getByTestId("pdf-redo").click();
       assert.equal(await firstThumb(), moved);
+      // Search without accents or capitals; number the pages.
+      await page.getByLabel("Chercher dans le texte").fill("DEUXIÈME");
+      await page.waitForFunction(() => document.querySelector('[data-testid="pdf-search-count"]').textContent === "1 / 1");
+      await page.getByTestId("pdf-panel-properties").click();
+      await page.getByText("Numéroter les pages").click();
       await photograph(page, "annotated");
 
       // Save, then read the file with other programs.
@@ -176,7 +181,8 @@ describe("PDF page", () => {
       assert.match(pages[1], /Rapport public/);
       assert.match(pages[1], /Fin du rapport/);
       assert.doesNotMatch(text, /secret|4242/, "the hidden line is gone from the file");
-      assert.match(pages[2], /Deuxieme page/);
+      assert.match(pages[2], /Deuxième page/);
+      assert.match(pages[2], /3 ?\/ ?3/, "the pages are numbered");
       const { stdout: images } = await run("pdfimages", ["-list", saved]);
       assert.match(images.split("\n").slice(2).join("\n"), /^\s+3\s+\d+\s+image/m, "the signature is on the third page");
       const written = await PDFDocument.load(await readFile(saved), { updateMetadata: false });
