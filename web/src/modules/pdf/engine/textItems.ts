@@ -17,12 +17,31 @@ export interface TextItem {
 
 const MAX_ITEMS = 20_000;
 
+type TextPiece = Awaited<ReturnType<PDFPageProxy["getTextContent"]>>["items"][number];
+
+/**
+ * The page's text pieces, read from pdf.js's stream with a reader: the program's web view
+ * cannot iterate a stream with for await, which pdf.js's own getTextContent does.
+ */
+async function readTextPieces(page: PDFPageProxy): Promise<TextPiece[]> {
+  const reader = page.streamTextContent().getReader();
+  const pieces: TextPiece[] = [];
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) return pieces;
+    pieces.push(...(value as { items: TextPiece[] }).items);
+    if (pieces.length > MAX_ITEMS * 2) {
+      await reader.cancel();
+      return pieces;
+    }
+  }
+}
+
 export async function pageTextItems(page: PDFPageProxy, userRotation: Rotation): Promise<TextItem[]> {
   const viewport = page.getViewport({ scale: 1, rotation: (page.rotate + userRotation) % 360 });
   const [va, vb, vc, vd] = viewport.transform;
-  const content = await page.getTextContent();
   const items: TextItem[] = [];
-  for (const raw of content.items) {
+  for (const raw of await readTextPieces(page)) {
     if (items.length >= MAX_ITEMS) break;
     if (!("str" in raw) || raw.str === "") continue;
     const [a, b, c, d, e, f] = raw.transform as number[];
