@@ -88,10 +88,11 @@ async function answerSaveDialog(app, path) {
     return;
   }
   await app.page.evaluate((path) => {
-    const handler = window.webkit.messageHandlers.invoke;
-    const shell = handler.__shellPostMessage ?? handler.postMessage.bind(handler);
-    handler.__shellPostMessage = shell;
-    handler.postMessage = (message) => (message.cmd === "plugin:dialog|save" ? Promise.resolve({ ok: path }) : shell(message));
+    // Held from the window, so that the engine keeps handing out this same handler object.
+    window.flowInvokeHandler ??= window.webkit.messageHandlers.invoke;
+    const handler = window.flowInvokeHandler;
+    handler.shellPostMessage ??= handler.postMessage.bind(handler);
+    handler.postMessage = (message) => (message.cmd === "plugin:dialog|save" ? Promise.resolve({ ok: path }) : handler.shellPostMessage(message));
   }, path);
 }
 
