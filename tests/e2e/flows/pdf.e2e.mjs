@@ -1,6 +1,6 @@
 // The PDF page, on either target (target.mjs): open two files at once, highlight, hide a line,
-// comment, sign with a saved signature, move the last page first, undo and redo, save, and
-// export the pages as images. The saved file is read back by Debian's own PDF tools:
+// comment, correct a line, sign with a saved signature, move the last page first, undo and
+// redo, save, and export the pages as images. The saved file is read back by Debian's own PDF tools:
 // pdftotext (the hidden line is gone, the rest is there, in the new order), qpdf --check and
 // pdfimages (the signature). The fixtures are made here with pdf-lib. Photographs of the
 // start screen and of the annotated document into the target's artifacts.
@@ -147,6 +147,13 @@ describe("PDF page", () => {
       await page.getByTestId("pdf-tool-select").click();
       assert.equal(await additions(page, 1, "[data-addition]"), 3);
 
+      // Correct the last line: its old text leaves the file.
+      await page.getByTestId("pdf-tool-fix").click();
+      await gesture(page, 1, [[40, 116]]);
+      await page.getByTestId("pdf-fix-editor").fill("Fin corrigée");
+      await page.getByTestId("pdf-tool-select").click();
+      assert.equal(await additions(page, 1, "[data-addition]"), 4);
+
       // Sign page 2 with the saved signature.
       await page.getByTestId("pdf-sign").click();
       await page.getByTestId("pdf-saved-signature").click();
@@ -180,7 +187,8 @@ describe("PDF page", () => {
       assert.equal(pages.length, 3);
       assert.match(pages[0], /Annexe finale/);
       assert.match(pages[1], /Rapport public/);
-      assert.match(pages[1], /Fin du rapport/);
+      assert.match(pages[1], /Fin corrigée/);
+      assert.doesNotMatch(text, /Fin du rapport/, "the corrected text is gone from the file");
       assert.doesNotMatch(text, /secret|4242/, "the hidden line is gone from the file");
       assert.match(pages[2], /Deuxième page/);
       assert.match(pages[2], /3 ?\/ ?3/, "the pages are numbered");

@@ -8,6 +8,11 @@ export interface FileFilter {
   readonly extensions: readonly string[];
 }
 
+/** Whether the shell's dialogs can be reached: false in a plain browser. */
+export function shellDialogsAvailable(): boolean {
+  return transport.transportKind() !== "none";
+}
+
 /** Asks the user for one existing file; resolves with its path, or null when the dialog was cancelled. */
 export async function chooseFile(filters: readonly FileFilter[]): Promise<string | null> {
   const chosen = await transport.invoke("plugin:dialog|open", {

@@ -1,7 +1,6 @@
 // Hands a written file to the user: the shell's save dialog and file writing in the program,
 // a download in a plain browser.
-import { chooseSavePath, writeFile } from "../../../ipc/dialog";
-import { transportKind } from "../../../ipc/transport";
+import { chooseSavePath, shellDialogsAvailable, writeFile } from "../../../ipc/dialog";
 
 export type FileKind = "pdf" | "png" | "zip";
 
@@ -35,7 +34,7 @@ function download(name: string, kind: FileKind, bytes: Uint8Array) {
 /** The path written (the name, for a download), or null when the user cancelled. */
 export async function saveFile(suggested: string, kind: FileKind, bytes: Uint8Array): Promise<string | null> {
   const name = fileNameFor(suggested, kind);
-  if (transportKind() === "none") {
+  if (!shellDialogsAvailable()) {
     download(name, kind, bytes);
     return name;
   }
