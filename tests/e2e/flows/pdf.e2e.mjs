@@ -222,6 +222,13 @@ describe("PDF page", () => {
       await page.waitForFunction(() => document.querySelector('[data-testid="pdf-page"][data-page-number="300"] [data-testid="pdf-canvas"]') !== null);
       await page.waitForFunction(() => document.querySelector('[data-testid="pdf-page"][data-page-number="1"] [data-testid="pdf-canvas"]') === null);
       assert.ok((await drawn()) < 20);
+
+      // Closing with unsaved changes asks first.
+      await page.getByLabel("Tourner à droite").click();
+      await page.getByTestId("pdf-close").click();
+      await page.getByRole("dialog").getByText("Fermer sans enregistrer ?").waitFor();
+      await page.getByTestId("pdf-confirm").click();
+      await page.getByTestId("pdf-start").waitFor();
     } finally {
       const exit = await app.stop();
       await rm(dataHome, { recursive: true, force: true });

@@ -2,10 +2,12 @@
 // pages and side panel. The document stays in memory when the user leaves the page.
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
+import type { TFunction } from "i18next";
 import { parseStartIntent, useRoutes } from "../../app/routes";
 import { pdfAssistantPanel, pdfAssistantSurface } from "./assistantSurface";
 import { blankDocument, openPdfPath } from "./page/actions";
 import { BookmarksPanel } from "./page/BookmarksPanel";
+import { ConfirmDialog, askConfirmation } from "./page/ConfirmDialog";
 import { FormPanel } from "./page/FormPanel";
 import { PropertiesPanel } from "./page/PropertiesPanel";
 import { PageRail } from "./page/PageRail";
@@ -16,8 +18,9 @@ import { usePageKeys } from "./page/usePageKeys";
 import { pageState, replaceDocument, usePdfPage } from "./store";
 
 /** True when the open document may be replaced: nothing unsaved, or the user agreed to lose it. */
-export function mayDiscard(text: string): boolean {
-  return !pageState().unsaved || !pageState().doc || window.confirm(text);
+async function mayDiscard(t: TFunction): Promise<boolean> {
+  if (!pageState().unsaved || !pageState().doc) return true;
+  return askConfirmation(t("close.title"), t("close.confirm"), t("close.text"));
 }
 
 export default function PdfPage() {
@@ -29,18 +32,27 @@ export default function PdfPage() {
   useEffect(() => {
     const target = useRoutes.getState().consumeDeepLink("pdf");
     const intent = target === null ? null : parseStartIntent(target);
-    if (!intent || !mayDiscard(t("close.confirm"))) return;
-    if (intent.kind === "new") replaceDocument(blankDocument(t("untitled")), true);
-    if (intent.kind === "open") void openPdfPath(t, intent.path);
+    if (!intent) return;
+    void mayDiscard(t).then((discard) => {
+      if (!discard) return;
+      if (intent.kind === "new") replaceDocument(blankDocument(t("untitled")), true);
+      if (intent.kind === "open") void openPdfPath(t, intent.path);
+    });
   }, [t]);
 
-  if (!doc) return <StartScreen />;
+  if (!doc)
+    return (
+      <>
+        <StartScreen />
+        <ConfirmDialog />
+      </>
+    );
   const Assistant = pdfAssistantPanel();
   const side =
     panel === "form" ? <FormPanel /> : panel === "bookmarks" ? <BookmarksPanel /> : panel === "properties" ? <PropertiesPanel /> : panel === "assistant" && Assistant ? <Assistant surface={pdfAssistantSurface} /> : null;
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="pdf-editor">
-      <Toolbar onClose={() => mayDiscard(t("close.confirm")) && replaceDocument(null)} />
+      <Toolbar onClose={() => void mayDiscard(t).then((discard) => discard && replaceDocument(null))} />
       <div className="flex min-h-0 flex-1">
         <PageRail doc={doc} />
         <PageStack doc={doc} />
@@ -50,6 +62,7 @@ export default function PdfPage() {
           </aside>
         )}
       </div>
+      <ConfirmDialog />
     </div>
   );
 }

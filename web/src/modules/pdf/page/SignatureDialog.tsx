@@ -7,6 +7,7 @@ import { X } from "lucide-react";
 import { Modal } from "../../foldane/dialogs/Modal";
 import { deleteSignature, listSignatures, saveSignature, type SavedSignature } from "../api";
 import type { SignatureStamp } from "../store";
+import { askConfirmation } from "./ConfirmDialog";
 import { PAD, cropOf, keepDecision, type Bounds } from "./signaturePad";
 
 const IMAGE_SIDE = 1600;
@@ -102,7 +103,7 @@ export function SignatureDialog({ onChosen, onClose }: { onChosen(stamp: Signatu
   };
 
   const remove = async (id: string) => {
-    if (!window.confirm(`${t("signature.deleteTitle")}\n${t("signature.deleteText")}`)) return;
+    if (!(await askConfirmation(t("signature.deleteTitle"), t("signature.delete"), t("signature.deleteText")))) return;
     await deleteSignature(id).catch(() => toast.error(t("signature.deleteFailed")));
     await reload();
   };
