@@ -24,14 +24,18 @@ const photograph = photographer(shotsDir("pdf"));
 const ACCOUNT = { email: "paul@example.com", displayName: "Paul", password: "correct horse battery" };
 after(closeTargets);
 
-/** A PDF of 300 × 400 point pages, each line in Helvetica 12, baselines 40 points apart from 40 points down. */
-async function makePdf(pages) {
+/**
+ * A PDF of 300 × 400 point pages, each line in Helvetica 12, baselines 40 points apart from 40
+ * points down; with `field`, an empty text field of that name near the bottom of the first page.
+ */
+async function makePdf(pages, field) {
   const doc = await PDFDocument.create();
   const font = await doc.embedFont(StandardFonts.Helvetica);
   for (const lines of pages) {
     const page = doc.addPage([300, 400]);
     lines.forEach((line, i) => page.drawText(line, { x: 20, y: 360 - i * 40, size: 12, font }));
   }
+  if (field) doc.getForm().createTextField(field).addToPage(doc.getPage(0), { x: 10, y: 20, width: 140, height: 30, borderWidth: 0 });
   return Buffer.from(await doc.save()).toString("base64");
 }
 
@@ -229,6 +233,21 @@ describe("PDF page", () => {
       await page.getByRole("dialog").getByText("Fermer sans enregistrer ?").waitFor();
       await page.getByTestId("pdf-confirm").click();
       await page.getByTestId("pdf-start").waitFor();
+
+      // A form's field edited in the panel is drawn on the page.
+      await chooseFiles(page, "pdf-open-input", [{ name: "fiche.pdf", base64: await makePdf([["Fiche"]], "Nom"), type: "application/pdf" }]);
+      // Dark pixels where the field lies (bottom left of the page), counted once the page is drawn.
+      const ink = () => {
+        const canvas = document.querySelector('[data-testid="pdf-pages"] [data-testid="pdf-canvas"][data-state="drawn"]');
+        if (!canvas) return null;
+        const { data } = canvas.getContext("2d").getImageData(0, canvas.height * 0.85, canvas.width * 0.5, canvas.height * 0.1);
+        return data.filter((value, i) => i % 4 === 0 && value < 128).length;
+      };
+      await page.waitForFunction(() => document.querySelector('[data-testid="pdf-pages"] [data-testid="pdf-canvas"][data-state="drawn"]') !== null);
+      assert.equal(await page.evaluate(ink), 0, "the field starts empty");
+      await page.getByText("Formulaire", { exact: true }).click();
+      await page.getByTestId("pdf-form").getByLabel("Nom").fill("Alice Martin");
+      await page.waitForFunction(ink);
     } finally {
       const exit = await app.stop();
       await rm(dataHome, { recursive: true, force: true });

@@ -29,7 +29,7 @@ function PageSheet({ doc, page, number }: { doc: PdfWorkingDocument; page: PdfPa
       data-page-number={number}
       onPointerDownCapture={() => setPageState({ currentPage: page.id })}
     >
-      <PageCanvas page={page} source={source} scale={scale} near={near} />
+      <PageCanvas page={page} source={source} scale={scale} near={near} formValues={source ? doc.forms.get(source.id) : undefined} />
       {near && doc.dress && <DressMarks dress={doc.dress} width={width} height={height} position={number - 1} count={doc.pages.length} />}
       {near && <SearchMarks pageId={page.id} scale={scale} />}
       {near && <AdditionLayer page={page} scale={scale} onPick={(box) => void tools.pick(box)} onFix={(x, y, bg) => void tools.fix(x, y, bg)} onReopen={tools.reopen} overlay={tools.overlay} />}
