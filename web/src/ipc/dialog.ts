@@ -8,6 +8,11 @@ export interface FileFilter {
   readonly extensions: readonly string[];
 }
 
+/** Whether the shell's dialogs can be reached: false in a plain browser. */
+export function shellDialogsAvailable(): boolean {
+  return transport.transportKind() !== "none";
+}
+
 /** Asks the user for one existing file; resolves with its path, or null when the dialog was cancelled. */
 export async function chooseFile(filters: readonly FileFilter[]): Promise<string | null> {
   const chosen = await transport.invoke("plugin:dialog|open", {
@@ -30,6 +35,7 @@ export async function writeTextFile(path: string, text: string): Promise<void> {
 /** The whole content of a file the user chose or opened with the program. */
 export async function readBinaryFile(path: string): Promise<Uint8Array> {
   const bytes = await transport.invoke("plugin:fs|read_file", { path });
+  if (!Array.isArray(bytes)) throw new Error("read_file: unexpected answer");
   return Uint8Array.from(bytes as number[]);
 }
 

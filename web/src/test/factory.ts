@@ -131,3 +131,22 @@ export function makeFlatViewFile(over: Partial<FlatViewFile> = {}): FlatViewFile
     ...over,
   };
 }
+
+/** A PDF whose pages each show their lines in Helvetica 12, one text operator per line, from the top. */
+export async function makePdfBytes(pages: readonly (readonly string[])[], options: { rotate?: number; outline?: boolean; field?: string } = {}): Promise<Uint8Array> {
+  const { PDFDocument, StandardFonts, degrees, PDFName, PDFString } = await import("pdf-lib");
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (const lines of pages) {
+    const page = doc.addPage([300, 400]);
+    lines.forEach((line, i) => page.drawText(line, { x: 20, y: 360 - i * 20, size: 12, font }));
+    if (options.rotate) page.setRotation(degrees(options.rotate));
+  }
+  if (options.field) doc.getForm().createTextField(options.field).addToPage(doc.getPage(0), { x: 20, y: 20, width: 100, height: 20 });
+  if (options.outline) {
+    const item = doc.context.register(doc.context.obj({ Title: PDFString.of("Start"), Dest: [doc.getPage(0).ref, PDFName.of("Fit")] }));
+    const outlines = doc.context.register(doc.context.obj({ Type: "Outlines", First: item, Last: item, Count: 1 }));
+    doc.catalog.set(PDFName.of("Outlines"), outlines);
+  }
+  return doc.save();
+}

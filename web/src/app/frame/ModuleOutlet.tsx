@@ -18,7 +18,7 @@ type PageRoute = Exclude<Route, "postiva">;
 const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   home: () => import("../../modules/home/HomePage"),
   bi: placeholder,
-  pdf: placeholder,
+  pdf: () => import("../../modules/pdf/PdfPage"),
   foldane: () => import("../../modules/foldane/FoldanePage"),
   kalora: placeholder,
   mindra: placeholder,

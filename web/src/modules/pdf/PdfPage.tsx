@@ -1,0 +1,68 @@
+// The PDF tools page: the start screen, or the open document with its toolbar, page rail,
+// pages and side panel. The document stays in memory when the user leaves the page.
+import { useEffect } from "react";
+import { useTranslation } from "react-i18next";
+import type { TFunction } from "i18next";
+import { parseStartIntent, useRoutes } from "../../app/routes";
+import { pdfAssistantPanel, pdfAssistantSurface } from "./assistantSurface";
+import { blankDocument, openPdfPath } from "./page/actions";
+import { BookmarksPanel } from "./page/BookmarksPanel";
+import { ConfirmDialog, askConfirmation } from "./page/ConfirmDialog";
+import { FormPanel } from "./page/FormPanel";
+import { PropertiesPanel } from "./page/PropertiesPanel";
+import { PageRail } from "./page/PageRail";
+import { PageStack } from "./page/PageStack";
+import { StartScreen } from "./page/StartScreen";
+import { Toolbar } from "./page/Toolbar";
+import { usePageKeys } from "./page/usePageKeys";
+import { pageState, replaceDocument, usePdfPage } from "./store";
+
+/** True when the open document may be replaced: nothing unsaved, or the user agreed to lose it. */
+async function mayDiscard(t: TFunction): Promise<boolean> {
+  if (!pageState().unsaved || !pageState().doc) return true;
+  return askConfirmation(t("close.title"), t("close.confirm"), t("close.text"));
+}
+
+export default function PdfPage() {
+  const { t } = useTranslation("pdf");
+  const doc = usePdfPage((s) => s.doc);
+  const panel = usePdfPage((s) => s.panel);
+  usePageKeys(t);
+
+  useEffect(() => {
+    const target = useRoutes.getState().consumeDeepLink("pdf");
+    const intent = target === null ? null : parseStartIntent(target);
+    if (!intent) return;
+    void mayDiscard(t).then((discard) => {
+      if (!discard) return;
+      if (intent.kind === "new") replaceDocument(blankDocument(t("untitled")), true);
+      if (intent.kind === "open") void openPdfPath(t, intent.path);
+    });
+  }, [t]);
+
+  if (!doc)
+    return (
+      <>
+        <StartScreen />
+        <ConfirmDialog />
+      </>
+    );
+  const Assistant = pdfAssistantPanel();
+  const side =
+    panel === "form" ? <FormPanel /> : panel === "bookmarks" ? <BookmarksPanel /> : panel === "properties" ? <PropertiesPanel /> : panel === "assistant" && Assistant ? <Assistant surface={pdfAssistantSurface} /> : null;
+  return (
+    <div className="flex h-full min-h-0 flex-col" data-testid="pdf-editor">
+      <Toolbar onClose={() => void mayDiscard(t).then((discard) => discard && replaceDocument(null))} />
+      <div className="flex min-h-0 flex-1">
+        <PageRail doc={doc} />
+        <PageStack doc={doc} />
+        {side && (
+          <aside className="w-80 shrink-0 overflow-auto border-l border-line bg-panel" data-testid="pdf-side-panel">
+            {side}
+          </aside>
+        )}
+      </div>
+      <ConfirmDialog />
+    </div>
+  );
+}

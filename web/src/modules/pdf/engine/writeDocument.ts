@@ -1,0 +1,146 @@
+// Turns the working document into the bytes of a new PDF. When the document is its one file
+// with some pages left out, the result is built on a copy of that file (its outline and form
+// fields stay); otherwise a new PDF is assembled from the pages in order.
+import type { PDFDocument, PDFPage } from "pdf-lib";
+import type { BoxAddition, PdfPageEntry, PdfSource, PdfWorkingDocument, ReplaceAddition, Rotation } from "../model/types";
+import { displayedSize } from "../model/types";
+import { normalRotation } from "./coords";
+import { EmbedCache, drawAdditions, drawDress, type PageFrame } from "./drawAdditions";
+import { PdfError } from "./errors";
+import { fillForm } from "./forms";
+import { loadPdfLib, type PdfLib } from "./libraries";
+import { loadChecked } from "./loadChecked";
+import { ownPageObjects, removeText } from "./pageContent";
+import type { PageRuns } from "./textRuns";
+
+export interface WriteOptions {
+  /** The text runs of a source page displayed with the user's rotation; lets covers take the text under them out. */
+  readonly runs?: (source: PdfSource, index: number, userRotation: Rotation) => Promise<PageRuns | null>;
+  readonly now?: Date;
+}
+
+const PRODUCER = "VARELIX Desktop";
+
+/** True when the result can be the one source's file with pages left out. */
+export function writesOnCopy(doc: PdfWorkingDocument): boolean {
+  if (doc.sources.size !== 1) return false;
+  const [only] = doc.sources.keys();
+  return doc.pages.every((p, i) => p.sourceId === only && (i === 0 || p.index > doc.pages[i - 1].index));
+}
+
+async function onCopy(lib: PdfLib, doc: PdfWorkingDocument): Promise<{ out: PDFDocument; pages: PDFPage[] }> {
+  const [source] = doc.sources.values();
+  const out = await loadChecked(source.bytes);
+  fillForm(lib, out, doc.forms.get(source.id), doc.flattenForms);
+  const used = new Set(doc.pages.map((p) => p.index));
+  for (let i = out.getPageCount() - 1; i >= 0; i--) if (!used.has(i)) out.removePage(i);
+  return { out, pages: out.getPages() };
+}
+
+async function assembled(lib: PdfLib, doc: PdfWorkingDocument): Promise<{ out: PDFDocument; pages: PDFPage[] }> {
+  const out = await lib.PDFDocument.create();
+  const loaded = new Map<string, PDFDocument>();
+  for (const page of doc.pages) {
+    if (page.sourceId === null || loaded.has(page.sourceId)) continue;
+    const source = doc.sources.get(page.sourceId);
+    if (!source) throw new PdfError("unreadable");
+    const file = await loadChecked(source.bytes);
+    // Form fields cannot live outside their file: their values are drawn into the pages.
+    fillForm(lib, file, doc.forms.get(source.id), true);
+    loaded.set(page.sourceId, file);
+  }
+  const pages: PDFPage[] = [];
+  for (const entry of doc.pages) {
+    if (entry.sourceId === null) {
+      pages.push(out.addPage([entry.width, entry.height]));
+      continue;
+    }
+    const file = loaded.get(entry.sourceId)!;
+    if (entry.index < 0 || entry.index >= file.getPageCount()) throw new PdfError("unreadable");
+    const [copy] = await out.copyPages(file, [entry.index]);
+    pages.push(out.addPage(copy));
+  }
+  return { out, pages };
+}
+
+function isTextNote(lib: PdfLib, page: PDFPage, ref: unknown): boolean {
+  const annotation = page.doc.context.lookup(ref as never);
+  if (!(annotation instanceof lib.PDFDict)) return false;
+  const subtype = annotation.get(lib.PDFName.of("Subtype"));
+  return subtype === lib.PDFName.of("Text") && annotation.has(lib.PDFName.of("Contents")) && annotation.has(lib.PDFName.of("Rect"));
+}
+
+/** Takes out the notes that were read as comments on opening: the comments still there are written again. */
+function removeTextNotes(lib: PdfLib, page: PDFPage): void {
+  const annots = page.node.Annots();
+  if (!annots) return;
+  const kept = annots.asArray().filter((ref) => !isTextNote(lib, page, ref));
+  page.node.set(lib.PDFName.of("Annots"), page.doc.context.obj(kept));
+}
+
+function frameOf(page: PDFPage, entry: PdfPageEntry, lib: PdfLib): PageFrame {
+  const crop = page.getCropBox();
+  const rotation = normalRotation(page.getRotation().angle + entry.rotation);
+  page.setRotation(lib.degrees(rotation));
+  const size = displayedSize(entry);
+  return { page, box: crop, rotation, width: size.width, height: size.height };
+}
+
+export function splitKeywords(keywords: string): string[] {
+  return keywords.split(/[,;]\s*/).map((k) => k.trim()).filter((k) => k !== "");
+}
+
+export async function writeWorkingDocument(doc: PdfWorkingDocument, options: WriteOptions = {}): Promise<Uint8Array> {
+  if (doc.pages.length === 0) throw new PdfError("empty");
+  const lib = await loadPdfLib();
+  const now = options.now ?? new Date();
+  const { out, pages } = writesOnCopy(doc) ? await onCopy(lib, doc) : await assembled(lib, doc);
+  const cache = new EmbedCache(lib, out);
+  await cache.helvetica;
+  for (const [i, entry] of doc.pages.entries()) {
+    const page = pages[i];
+    ownPageObjects(lib, page);
+    let removed = new Set<string>();
+    const frame = frameOf(page, entry, lib);
+    const source = entry.sourceId ? doc.sources.get(entry.sourceId) : undefined;
+    if (source) {
+      removeTextNotes(lib, page);
+      const corrections = entry.additions.filter((a): a is ReplaceAddition => a.kind === "replace");
+      const covers = entry.additions.filter((a): a is BoxAddition => a.kind === "cover");
+      const runs = covers.length > 0 && options.runs ? await options.runs(source, entry.index, entry.rotation) : null;
+      removed = removeText(lib, page, corrections, covers, runs);
+    }
+    await drawAdditions(frame, entry.additions, { lib, cache, now, userRotation: entry.rotation, removed });
+    if (doc.dress) await drawDress(frame, doc.dress, i, doc.pages.length, lib, cache);
+  }
+  out.setTitle(doc.meta.title);
+  out.setAuthor(doc.meta.author);
+  out.setSubject(doc.meta.subject);
+  const keywords = splitKeywords(doc.meta.keywords);
+  if (keywords.length > 0) out.setKeywords(keywords);
+  out.setProducer(PRODUCER);
+  out.setModificationDate(now);
+  return out.save();
+}
+
+/** Images (PNG or JPEG bytes) as one PDF, one image per A4 page turned to the image's orientation. */
+export async function imagesToPdf(images: readonly { bytes: Uint8Array; png: boolean }[]): Promise<Uint8Array> {
+  if (images.length === 0) throw new PdfError("empty");
+  if (images.length > 5000) throw new PdfError("too-many-pages");
+  const lib = await loadPdfLib();
+  const out = await lib.PDFDocument.create();
+  const margin = 28;
+  for (const image of images) {
+    const embedded = await (image.png ? out.embedPng(image.bytes) : out.embedJpg(image.bytes)).catch(() => {
+      throw new PdfError("image");
+    });
+    const landscape = embedded.width > embedded.height;
+    const [W, H] = landscape ? [841.89, 595.28] : [595.28, 841.89];
+    const scale = Math.min((W - 2 * margin) / embedded.width, (H - 2 * margin) / embedded.height, 0.75);
+    const w = embedded.width * scale;
+    const h = embedded.height * scale;
+    out.addPage([W, H]).drawImage(embedded, { x: (W - w) / 2, y: (H - h) / 2, width: w, height: h });
+  }
+  out.setProducer(PRODUCER);
+  return out.save();
+}
