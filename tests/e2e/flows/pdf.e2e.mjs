@@ -324,16 +324,16 @@ describe("PDF page", () => {
       assert.equal(model.requests[0].body.tools.length, 9);
       const read = JSON.parse(model.requests[2].body.messages.filter((m) => m.role === "tool").at(-1).content);
       assert.deepEqual(read, { pages: [{ page: 1, text: "Contrat de service\nDate limite : 31 mars" }] });
-      assert.equal(await additions(page, 1, '[data-kind="highlight"]'), 0, "nothing changes before the user accepts");
+      assert.equal(await additions(page, 1, "[data-addition]"), 0, "nothing changes before the user accepts");
       await photograph(page, "assistant-proposal");
 
       // Accepted: the page shows the highlight; one undo takes it back.
       await proposals.getByRole("button", { name: "Accepter" }).click();
       await proposals.getByText("Changements appliqués.").waitFor();
-      assert.equal(await additions(page, 1, '[data-kind="highlight"]'), 1);
+      assert.equal(await additions(page, 1, "[data-addition]"), 1);
       await photograph(page, "assistant-accepted");
       await page.getByTestId("pdf-undo").click();
-      assert.equal(await additions(page, 1, '[data-kind="highlight"]'), 0);
+      assert.equal(await additions(page, 1, "[data-addition]"), 0);
 
       // An outside client: its read of the pages waits for the user, who refuses, then allows.
       const tools = [{ name: "pdf_read_pages", description: "Donne le texte de pages du PDF ouvert.", inputSchema: { type: "object", properties: { from: { type: "integer" } } } }];
