@@ -4,10 +4,14 @@
 // pdftotext (the hidden line is gone, the rest is there, in the new order), qpdf --check and
 // pdfimages (the signature). The fixtures are made here with pdf-lib. Photographs of the
 // start screen and of the annotated document into the target's artifacts.
+// Then the assistant, answering through a model runtime of the test's own on 127.0.0.1: it
+// reads the PDF's text and proposes a highlight that the user accepts and one undo takes back;
+// an outside MCP client's read of the pages waits for the user's consent.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -20,6 +24,8 @@ const run = promisify(execFile);
 const webRequire = createRequire(join(repoRoot, "web", "package.json"));
 const { PDFDocument, StandardFonts } = webRequire("pdf-lib");
 const JSZip = webRequire("jszip");
+const { Client } = webRequire("@modelcontextprotocol/sdk/client/index.js");
+const { StreamableHTTPClientTransport } = webRequire("@modelcontextprotocol/sdk/client/streamableHttp.js");
 const photograph = photographer(shotsDir("pdf"));
 const ACCOUNT = { email: "paul@example.com", displayName: "Paul", password: "correct horse battery" };
 after(closeTargets);
@@ -103,6 +109,33 @@ async function answerSaveDialog(app, path) {
 const toast = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();
 const additions = (page, number, selector) =>
   page.evaluate(({ number, selector }) => document.querySelectorAll(`[data-testid="pdf-page"][data-page-number="${number}"] ${selector}`).length, { number, selector });
+
+const call = (name, args = {}) => ({ function: { name, arguments: args } });
+/** The model's next step, from the tool results it has been sent so far. */
+function scriptedStep(messages) {
+  const results = messages.filter((m) => m.role === "tool").length;
+  if (results === 0) return { content: "", tool_calls: [call("describe_document")] };
+  if (results === 1) return { content: "", tool_calls: [call("read_pages", { from: 1 })] };
+  if (results === 2) return { content: "", tool_calls: [call("highlight_text", { query: "date limite" })] };
+  return { content: "La date limite est le 31 mars (page 1) ; je propose de la surligner." };
+}
+
+/** A model runtime on 127.0.0.1 that answers the script and keeps the requests it got. */
+async function startModel() {
+  const requests = [];
+  const server = createServer((req, res) => {
+    let body = "";
+    req.on("data", (chunk) => (body += chunk));
+    req.on("end", () => {
+      const request = JSON.parse(body || "{}");
+      requests.push({ path: req.url, body: request });
+      res.writeHead(200, { "Content-Type": "application/json" });
+      res.end(JSON.stringify({ model: "qwen", done_reason: "stop", message: scriptedStep(request.messages ?? []) }));
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { url: `http://127.0.0.1:${server.address().port}`, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+}
 
 describe("PDF page", () => {
   it("opens, annotates, hides, signs, reorders, saves and exports files that other readers accept", async () => {
@@ -252,6 +285,82 @@ describe("PDF page", () => {
       const exit = await app.stop();
       await rm(dataHome, { recursive: true, force: true });
       await rm(outside, { recursive: true, force: true });
+      assert.equal(exit.code ?? 0, 0);
+    }
+  });
+
+  it("lets the assistant read the text and propose a highlight that the user accepts and undoes; outside reads wait for consent", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const model = await startModel();
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      const settings = await app.invoke("cmd_mindra_set_settings", { input: { level: "N1", providers_json: JSON.stringify({ ollama: { base_url: model.url, model: "qwen" } }) } });
+      assert.ok(settings.ok, JSON.stringify(settings));
+      await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "pdf"));
+      await page.reload();
+      await page.getByTestId("pdf-start").waitFor();
+      const contract = await makePdf([["Contrat de service", "Date limite : 31 mars"], ["Annexe"]]);
+      await chooseFiles(page, "pdf-open-input", [{ name: "contrat.pdf", base64: contract, type: "application/pdf" }]);
+      await page.waitForFunction(() => document.querySelectorAll('[data-testid="pdf-thumb"]').length === 2);
+
+      // The request: two reads shown as they happen, then the highlight to review.
+      const panel = page.getByTestId("assistant-panel");
+      await page.getByTestId("pdf-panel-assistant").click();
+      await panel.getByLabel("Votre demande").fill("Surligne la date limite");
+      await panel.getByRole("button", { name: "Envoyer" }).click();
+      await panel.getByText("La date limite est le 31 mars (page 1) ; je propose de la surligner.").waitFor();
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('[data-testid="assistant-trace"]')].map((e) => e.textContent)), [
+        "A consulté la structure (2 pages)",
+        "A lu la page 1 (40 caractères transmis)",
+      ]);
+      const proposals = panel.getByTestId("assistant-proposals");
+      await proposals.getByText("Surligner « date limite » : 1 passage (pages 1)").waitFor();
+
+      // What the model got: the PDF's instructions, its nine tools, the page's text as read.
+      assert.ok(model.requests.every((r) => r.path === "/api/chat"));
+      assert.match(model.requests[0].body.messages[0].content, /^Tu es l'assistant du module PDF/);
+      assert.equal(model.requests[0].body.tools.length, 9);
+      const read = JSON.parse(model.requests[2].body.messages.filter((m) => m.role === "tool").at(-1).content);
+      assert.deepEqual(read, { pages: [{ page: 1, text: "Contrat de service\nDate limite : 31 mars" }] });
+      assert.equal(await additions(page, 1, "[data-addition]"), 0, "nothing changes before the user accepts");
+      await photograph(page, "assistant-proposal");
+
+      // Accepted: the page shows the highlight; one undo takes it back.
+      await proposals.getByRole("button", { name: "Accepter" }).click();
+      await proposals.getByText("Changements appliqués.").waitFor();
+      assert.equal(await additions(page, 1, "[data-addition]"), 1);
+      await photograph(page, "assistant-accepted");
+      await page.getByTestId("pdf-undo").click();
+      assert.equal(await additions(page, 1, "[data-addition]"), 0);
+
+      // An outside client: its read of the pages waits for the user, who refuses, then allows.
+      const tools = [{ name: "pdf_read_pages", description: "Donne le texte de pages du PDF ouvert.", inputSchema: { type: "object", properties: { from: { type: "integer" } } } }];
+      const status = (await app.invoke("cmd_mcp_start", { tools })).ok;
+      const client = new Client({ name: "varelix-e2e", version: "1.0.0" });
+      await client.connect(new StreamableHTTPClientTransport(new URL(status.url), { requestInit: { headers: { Authorization: `Bearer ${status.token}` } } }));
+      try {
+        const question = panel.getByTestId("assistant-question");
+        const refused = client.callTool({ name: "pdf_read_pages", arguments: { from: 1 } });
+        await question.getByText("« pdf_read_pages »", { exact: false }).waitFor();
+        await question.getByRole("button", { name: "Refuser" }).click();
+        assert.deepEqual(await refused, { content: [{ type: "text", text: "L'utilisateur a refusé cet appel." }], isError: true });
+
+        const allowed = client.callTool({ name: "pdf_read_pages", arguments: { from: 1 } });
+        await question.getByRole("button", { name: "Autoriser" }).click();
+        const answer = await allowed;
+        assert.equal(answer.isError, false);
+        assert.equal(JSON.parse(answer.content[0].text).pages[0].text, "Contrat de service\nDate limite : 31 mars");
+        await panel.getByText("Client extérieur : A lu la page 1 (40 caractères transmis)").waitFor();
+      } finally {
+        await client.close();
+        await app.invoke("cmd_mcp_stop");
+      }
+    } finally {
+      const exit = await app.stop();
+      await model.close();
+      await rm(dataHome, { recursive: true, force: true });
       assert.equal(exit.code ?? 0, 0);
     }
   });

@@ -1,10 +1,11 @@
 // The PDF tools page: the start screen, or the open document with its toolbar, page rail,
 // pages and side panel. The document stays in memory when the user leaves the page.
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { TFunction } from "i18next";
 import { parseStartIntent, useRoutes } from "../../app/routes";
-import { pdfAssistantPanel, pdfAssistantSurface } from "./assistantSurface";
+import { pdfPageAccess } from "./assistantAccess";
+import { PdfAssistant } from "./assistant/PdfAssistant";
 import { blankDocument, openPdfPath } from "./page/actions";
 import { BookmarksPanel } from "./page/BookmarksPanel";
 import { ConfirmDialog, askConfirmation } from "./page/ConfirmDialog";
@@ -27,6 +28,10 @@ export default function PdfPage() {
   const { t } = useTranslation("pdf");
   const doc = usePdfPage((s) => s.doc);
   const panel = usePdfPage((s) => s.panel);
+  // Once opened, the assistant stays mounted (hidden behind the other panels) so that its
+  // conversation and pending proposals survive a look at another panel.
+  const [assistantOpened, setAssistantOpened] = useState(false);
+  if (panel === "assistant" && !assistantOpened) setAssistantOpened(true);
   usePageKeys(t);
 
   useEffect(() => {
@@ -47,9 +52,7 @@ export default function PdfPage() {
         <ConfirmDialog />
       </>
     );
-  const Assistant = pdfAssistantPanel();
-  const side =
-    panel === "form" ? <FormPanel /> : panel === "bookmarks" ? <BookmarksPanel /> : panel === "properties" ? <PropertiesPanel /> : panel === "assistant" && Assistant ? <Assistant surface={pdfAssistantSurface} /> : null;
+  const side = panel === "form" ? <FormPanel /> : panel === "bookmarks" ? <BookmarksPanel /> : panel === "properties" ? <PropertiesPanel /> : null;
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="pdf-editor">
       <Toolbar onClose={() => void mayDiscard(t).then((discard) => discard && replaceDocument(null))} />
@@ -59,6 +62,11 @@ export default function PdfPage() {
         {side && (
           <aside className="w-80 shrink-0 overflow-auto border-l border-line bg-panel" data-testid="pdf-side-panel">
             {side}
+          </aside>
+        )}
+        {assistantOpened && (
+          <aside className="w-80 shrink-0 overflow-auto border-l border-line bg-panel" hidden={panel !== "assistant"} data-testid="pdf-assistant-panel">
+            <PdfAssistant access={pdfPageAccess} shown={panel === "assistant"} />
           </aside>
         )}
       </div>

@@ -6,7 +6,6 @@ import { toast } from "sonner";
 import { Bot, Highlighter, MessageSquare, MousePointer2, Pen, PenLine, Redo2, Save, Signature, TextCursor, Type, Undo2, Eraser, X, ZoomIn, ZoomOut } from "lucide-react";
 import { LIMITS } from "../model/types";
 import { HIGHLIGHT_COLORS, TEXT_COLORS, ZOOM_STEPS, changeQuietly, chooseTool, redo, setPageState, undo, usePdfPage, type Panel, type SignatureStamp, type Tool } from "../store";
-import { pdfAssistantPanel } from "../assistantSurface";
 import { saveDocument } from "./actions";
 import { copyPagesText, copyText, highlightPicked } from "./textActions";
 import { SearchBox } from "./SearchBox";
@@ -130,9 +129,7 @@ export function Toolbar({ onClose }: { onClose(): void }) {
       <button type="button" className={PANEL} aria-pressed={panel === "properties"} data-testid="pdf-panel-properties" onClick={() => togglePanel("properties")}>
         {t("panels.properties")}
       </button>
-      {pdfAssistantPanel() && (
-        <IconButton label={t("panels.assistant")} icon={<Bot size={16} />} pressed={panel === "assistant"} onClick={() => togglePanel("assistant")} testId="pdf-panel-assistant" />
-      )}
+      <IconButton label={t("panels.assistant")} icon={<Bot size={16} />} pressed={panel === "assistant"} onClick={() => togglePanel("assistant")} testId="pdf-panel-assistant" />
       <SearchBox />
       <button type="button" className="rounded px-2 py-1 text-sm hover:bg-line/50" disabled={busy} onClick={() => void copyPagesText(t)}>
         {t("toolbar.copyPages")}
