@@ -69,6 +69,14 @@ export class CellMap<V> {
     this.lastCells = undefined;
   }
 
+  /** A copy of a sheet's columns of rows, holes where cells hold no value. */
+  copyColumns(sheet: SheetId): (V | undefined)[][] {
+    const columns = this.cellsOf(sheet)?.columns ?? [];
+    const out: (V | undefined)[][] = new Array(columns.length);
+    for (let col = 0; col < columns.length; col++) if (columns[col]) out[col] = columns[col]!.slice();
+    return out;
+  }
+
   /** Calls `f` for each cell of a sheet holding a value, column by column. */
   forEachIn(sheet: SheetId, f: (row: number, col: number, value: V) => void): void {
     const cells = this.cellsOf(sheet);
