@@ -75,7 +75,7 @@ export class Run {
     this.stackCols.length = 0;
     this.looped.clear();
     this.recorders.length = 0;
-    this.bottomUp = [];
+    if (this.bottomUp.length > 0) this.bottomUp = [];
   }
 
   /**

@@ -5,7 +5,7 @@ import { classifyCell } from "./classify";
 import type { EvaluationContext, Memo } from "./context";
 import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
 import { sheetView } from "./sheet-cells";
-import type { DependencyReader } from "./readers";
+import type { DependencyReader, Reader } from "./readers";
 
 /** A changed cell; `previousText` lets invalidation see a formula that was replaced. */
 export interface CellChange {
@@ -71,6 +71,7 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
   values.catchUp(ctx, deps);
   if (readers.blind) return false;
   let remaining = readers.size;
+  const holdsValue = (d: Reader) => values.has(d.sheet, d.row, d.col);
   for (let qi = 0; qi < queue.length; qi++) {
     if (qi + 1 > MAX_INVALIDATED) return false;
     if (remaining * (queue.length - qi) > MAX_INVALIDATION_WORK) return false;
@@ -79,7 +80,7 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
     // Readers stay filed while their texts stand; only those holding a value are queued.
     // Each of them would be queued, and the queue past its bound drops the memo anyway.
     const room = MAX_INVALIDATED - queue.length;
-    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col, (d) => values.has(d.sheet, d.row, d.col), room);
+    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col, holdsValue, room);
     if (dependants.length > room) return false;
     for (const d of dependants) {
       if (d.spills) return false;

@@ -28,6 +28,42 @@ function vertex(sheet: SheetView, address: CellAddress, row: number, col: number
   return { sheet, address, row, col, index: -1, low: -1, onComponent: false, selfLoop: false, next: null, nextAt: 0 };
 }
 
+interface Search {
+  readonly ctx: EvaluationContext;
+  readonly memo: Memo;
+  readonly valueZones: FormulaZones;
+  /** Set up only when the first cell reads a formula still to compute, as few do. */
+  seen: SparseCellMap<Vertex> | null;
+}
+
+function settled(memo: Memo, sheet: SheetId, row: number, col: number): boolean {
+  return memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
+}
+
+function loopError(v: Vertex) {
+  return errorValue("#REF!", `Circular reference at ${v.address}`);
+}
+
+/** The formula cells still to compute that a vertex reads; notes whether it reads itself. */
+function successors(search: Search, v: Vertex, known: CellClass | null = null): Vertex[] {
+  const out: Vertex[] = [];
+  const cls = known ?? classifyCell(v.sheet.cellText(v.address));
+  if (cls.kind !== "formula") return out;
+  const zones = search.valueZones(cls, v.sheet, search.ctx);
+  // Unknowable reads (INDIRECT, spill references…) are watched while computing instead.
+  if (zones === null || zones === "all") return out;
+  const memo = search.memo;
+  for (const z of zones) {
+    const view = sheetView(z.sheet, search.ctx);
+    if (!view) continue;
+    formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
+      if (view.id === v.sheet.id && row === v.row && col === v.col) v.selfLoop = true;
+      else if (!settled(memo, view.id, row, col)) out.push(search.seen?.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col));
+    });
+  }
+  return out;
+}
+
 /**
  * Settles the formula cells reachable from a cell through cells not computed yet: those on a
  * loop get the loop error in the memo, the others are recorded as loop-free. Strongly connected
@@ -43,39 +79,22 @@ export function settleLoops(
   startClass: CellClass | null = null,
   finished: WalkRoot[] | null = null,
 ): number {
-  const settled = (sheet: SheetId, row: number, col: number) => memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
-  // Most formulas read no formula still to compute: the search is set up only when one does.
-  let seen: SparseCellMap<Vertex> | null = null;
-  const loopError = (v: Vertex) => errorValue("#REF!", `Circular reference at ${v.address}`);
-
-  const successors = (v: Vertex, known: CellClass | null = null): Vertex[] => {
-    const out: Vertex[] = [];
-    const cls = known ?? classifyCell(v.sheet.cellText(v.address));
-    if (cls.kind !== "formula") return out;
-    const zones = valueZones(cls, v.sheet, ctx);
-    // Unknowable reads (INDIRECT, spill references…) are watched while computing instead.
-    if (zones === null || zones === "all") return out;
-    for (const z of zones) {
-      const view = sheetView(z.sheet, ctx);
-      if (!view) continue;
-      formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
-        if (view.id === v.sheet.id && row === v.row && col === v.col) v.selfLoop = true;
-        else if (!settled(view.id, row, col)) out.push(seen?.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col));
-      });
-    }
-    return out;
-  };
-
-  const startAddress = addressOf(start.row, start.col);
-  if (settled(start.sheet.id, start.row, start.col)) return 0;
-  const first = vertex(start.sheet, startAddress, start.row, start.col);
-  first.next = successors(first, startClass);
+  if (settled(memo, start.sheet.id, start.row, start.col)) return 0;
+  const search: Search = { ctx, memo, valueZones, seen: null };
+  const first = vertex(start.sheet, addressOf(start.row, start.col), start.row, start.col);
+  first.next = successors(search, first, startClass);
   // Most formulas read no formula that is still to compute: nothing to search.
   // Such a formula is computed right after: no need to mark it loop-free.
   if (first.next.length === 0) {
     if (first.selfLoop) memo.values.set(first.sheet.id, first.row, first.col, loopError(first));
     return 1;
   }
+  return searchComponents(search, first, finished);
+}
+
+function searchComponents(search: Search, first: Vertex, finished: WalkRoot[] | null): number {
+  const memo = search.memo;
+  const seen = (search.seen = new SparseCellMap<Vertex>());
   const component: Vertex[] = [];
   const path: Vertex[] = [];
   let counter = 0;
@@ -83,7 +102,7 @@ export function settleLoops(
   const enter = (v: Vertex): void => {
     v.index = v.low = counter++;
     v.onComponent = true;
-    (seen ??= new SparseCellMap()).set(v.sheet.id, v.row, v.col, v);
+    seen.set(v.sheet.id, v.row, v.col, v);
     component.push(v);
     path.push(v);
     if (path.length > deepest) deepest = path.length;
@@ -91,10 +110,10 @@ export function settleLoops(
   enter(first);
   while (path.length > 0) {
     const v = path[path.length - 1]!;
-    v.next ??= successors(v);
+    v.next ??= successors(search, v);
     if (v.nextAt < v.next.length) {
       const w = v.next[v.nextAt++]!;
-      const known = seen!.get(w.sheet.id, w.row, w.col);
+      const known = seen.get(w.sheet.id, w.row, w.col);
       if (!known) enter(w);
       else if (known.onComponent) v.low = Math.min(v.low, known.index);
       continue;
@@ -104,16 +123,18 @@ export function settleLoops(
     if (parent) parent.low = Math.min(parent.low, v.low);
     if (v.low !== v.index) continue;
     // v roots a component: everything above it on the component stack belongs to it.
-    const members = component.splice(component.lastIndexOf(v));
-    for (const m of members) m.onComponent = false;
-    const loop = members.length > 1 || v.selfLoop;
-    for (const m of members) {
+    const from = component.lastIndexOf(v);
+    const loop = component.length - from > 1 || v.selfLoop;
+    for (let i = from; i < component.length; i++) {
+      const m = component[i]!;
+      m.onComponent = false;
       if (loop) memo.values.set(m.sheet.id, m.row, m.col, loopError(m));
       else {
         memo.loopFree.set(m.sheet.id, m.row, m.col, true);
         finished?.push(m);
       }
     }
+    component.length = from;
   }
   return deepest;
 }

@@ -104,13 +104,16 @@ export class ReaderIndex {
   readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): Reader[] {
     const out: Reader[] = [];
     for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
-    // A formula filed in two places (A1 and A1:A9) must come out once.
-    const seen = new Set<Reader>();
-    for (const set of [this.byCell.get(sheet)?.get(addressOf(row, col)), this.byColumn.get(sheet)?.get(col), this.wide.get(sheet)]) {
+    const byCell = this.byCell.get(sheet)?.get(addressOf(row, col));
+    const byColumn = this.byColumn.get(sheet)?.get(col);
+    const wide = this.wide.get(sheet);
+    // A formula filed in two places (A1 and A1:A9) must come out once; filed in one list, it is there once.
+    const seen = (byCell ? 1 : 0) + (byColumn ? 1 : 0) + (wide ? 1 : 0) > 1 ? new Set<Reader>() : null;
+    for (const set of [byCell, byColumn, wide]) {
       if (!set) continue;
       for (const r of set) {
-        if (seen.has(r) || !keep(r) || !(r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) continue;
-        seen.add(r);
+        if (seen?.has(r) || !keep(r) || !(r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) continue;
+        seen?.add(r);
         if (out.push(r) > limit) return out;
       }
     }
