@@ -116,6 +116,10 @@ export class SparseCellMap<V> {
   private readonly sheets = new Map<SheetId, Map<number, V>>();
   private count = 0;
 
+  get size(): number {
+    return this.count;
+  }
+
   get(sheet: SheetId, row: number, col: number): V | undefined {
     return this.sheets.get(sheet)?.get(row * MAX_COLS + col);
   }

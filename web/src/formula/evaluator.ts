@@ -70,11 +70,14 @@ export class Run {
     this.steps = 0;
     this.depth = 0;
     this.inProgress.clear();
-    this.stackSheets.length = 0;
-    this.stackRows.length = 0;
-    this.stackCols.length = 0;
     this.looped.clear();
-    this.recorders.length = 0;
+    // After a computation that ran to its end these are empty: each cell of a long chain starts here.
+    if (this.stackSheets.length > 0) {
+      this.stackSheets.length = 0;
+      this.stackRows.length = 0;
+      this.stackCols.length = 0;
+    }
+    if (this.recorders.length > 0) this.recorders.length = 0;
     if (this.bottomUp.length > 0) this.bottomUp = [];
   }
 
@@ -182,7 +185,7 @@ export class Run {
       this.stackCols.pop();
       this.inProgress.delete(id, row, col);
     }
-    if (this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
+    if (this.looped.size > 0 && this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
     return value;
   }
 

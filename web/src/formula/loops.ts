@@ -2,7 +2,7 @@
 // on a loop fails with the loop error, whichever cell is read first and whatever catches errors
 // along the loop (IFERROR would otherwise make the values depend on the reading order).
 import { type CellAddress, type SheetId, addressOf } from "./address";
-import { SparseCellMap } from "./cell-map";
+import { CellMap } from "./cell-map";
 import { type CellClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
@@ -33,7 +33,7 @@ interface Search {
   readonly memo: Memo;
   readonly valueZones: FormulaZones;
   /** Set up only when the first cell reads a formula still to compute, as few do. */
-  seen: SparseCellMap<Vertex> | null;
+  seen: CellMap<Vertex> | null;
 }
 
 function settled(memo: Memo, sheet: SheetId, row: number, col: number): boolean {
@@ -94,7 +94,7 @@ export function settleLoops(
 
 function searchComponents(search: Search, first: Vertex, finished: WalkRoot[] | null): number {
   const memo = search.memo;
-  const seen = (search.seen = new SparseCellMap<Vertex>());
+  const seen = (search.seen = new CellMap<Vertex>());
   const component: Vertex[] = [];
   const path: Vertex[] = [];
   let counter = 0;

@@ -21,6 +21,11 @@ export interface Reader {
   readonly spills: boolean;
 }
 
+function readsCell(r: Reader, sheet: SheetId, row: number, col: number): boolean {
+  for (const z of r.zones as readonly ResolvedZone[]) if (zoneContains(z, sheet, row, col)) return true;
+  return false;
+}
+
 export interface DependencyReader {
   readonly formulaZones: FormulaZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
@@ -103,20 +108,22 @@ export class ReaderIndex {
    */
   readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): Reader[] {
     const out: Reader[] = [];
-    for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
+    if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
     const byCell = this.byCell.get(sheet)?.get(addressOf(row, col));
     const byColumn = this.byColumn.get(sheet)?.get(col);
     const wide = this.wide.get(sheet);
     // A formula filed in two places (A1 and A1:A9) must come out once; filed in one list, it is there once.
     const seen = (byCell ? 1 : 0) + (byColumn ? 1 : 0) + (wide ? 1 : 0) > 1 ? new Set<Reader>() : null;
-    for (const set of [byCell, byColumn, wide]) {
-      if (!set) continue;
-      for (const r of set) {
-        if (seen?.has(r) || !keep(r) || !(r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) continue;
-        seen?.add(r);
-        if (out.push(r) > limit) return out;
-      }
-    }
+    const gather = (set: Set<Reader> | undefined): boolean => {
+      if (set)
+        for (const r of set) {
+          if (seen?.has(r) || !keep(r) || !readsCell(r, sheet, row, col)) continue;
+          seen?.add(r);
+          if (out.push(r) > limit) return false;
+        }
+      return true;
+    };
+    if (gather(byCell) && gather(byColumn)) gather(wide);
     return out;
   }
 
