@@ -9,10 +9,10 @@ import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue }
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
-import { settleLoops } from "./loops";
+import { type SettledCell, settleLoops } from "./loops";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
-import type { FormulaZones, WalkRoot } from "./walk";
+import type { FormulaZones } from "./walk";
 
 /** A formula text's tree (null when it cannot be read: reading it again gives the failure) and whether it may spill. */
 export interface KnownFormula {
@@ -54,7 +54,7 @@ export class Run {
   private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
   /** Cells the loop search found too deep to reach from the top, each after the cells it reads. */
-  private bottomUp: WalkRoot[] = [];
+  private bottomUp: SettledCell[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
   private readonly engine: EngineServices;
@@ -92,7 +92,7 @@ export class Run {
       if (this.memo.values.has(c.sheet.id, c.row, c.col)) continue;
       this.reset();
       try {
-        this.cellValue(c.sheet, c.row, c.col);
+        this.cellValue(c.sheet, c.row, c.col, c);
       } catch (e) {
         this.memo.values.set(c.sheet.id, c.row, c.col, toErrorValue(e));
       }
@@ -101,7 +101,8 @@ export class Run {
 
   // ---- cells ---------------------------------------------------------------------------------
 
-  cellValue(sheet: SheetView, row: number, col: number): Value {
+  /** `searched` gives the cell's text and class when a search has just read them. */
+  cellValue(sheet: SheetView, row: number, col: number, searched: SettledCell | null = null): Value {
     const address = addressOf(row, col);
     const id = sheet.id;
     if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
@@ -115,13 +116,13 @@ export class Run {
       for (let i = loopStart; i < this.stackSheets.length; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
       fail("#REF!", `Circular reference at ${address}`);
     }
-    const text = sheet.cellText(address);
+    const text = searched?.text ?? sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
     // Building the plan may have computed this very cell.
     const planned = values.get(id, row, col);
     if (planned !== undefined) return planned;
     if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
-    const cls = classifyCell(text);
+    const cls = searched?.cls ?? classifyCell(text);
     switch (cls.kind) {
       case "blank":
         return null;
@@ -151,7 +152,7 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const finished: WalkRoot[] = [];
+      const finished: SettledCell[] = [];
       const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones, cls, finished);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;

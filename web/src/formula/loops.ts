@@ -22,10 +22,18 @@ interface Vertex {
   /** Successors, listed when the vertex is first entered. */
   next: Vertex[] | null;
   nextAt: number;
+  text: string | null;
+  cls: CellClass | null;
+}
+
+/** A cell found on no loop, with its text and class when the search read them. */
+export interface SettledCell extends WalkRoot {
+  readonly text: string | null;
+  readonly cls: CellClass | null;
 }
 
 function vertex(sheet: SheetView, address: CellAddress, row: number, col: number): Vertex {
-  return { sheet, address, row, col, index: -1, low: -1, onComponent: false, selfLoop: false, next: null, nextAt: 0 };
+  return { sheet, address, row, col, index: -1, low: -1, onComponent: false, selfLoop: false, next: null, nextAt: 0, text: null, cls: null };
 }
 
 interface Search {
@@ -47,7 +55,8 @@ function loopError(v: Vertex) {
 /** The formula cells still to compute that a vertex reads; notes whether it reads itself. */
 function successors(search: Search, v: Vertex, known: CellClass | null = null): Vertex[] {
   const out: Vertex[] = [];
-  const cls = known ?? classifyCell(v.sheet.cellText(v.address));
+  if (!known) v.text = v.sheet.cellText(v.address);
+  const cls = (v.cls = known ?? classifyCell(v.text));
   if (cls.kind !== "formula") return out;
   const zones = search.valueZones(cls, v.sheet, search.ctx);
   // Unknowable reads (INDIRECT, spill references…) are watched while computing instead.
@@ -77,7 +86,7 @@ export function settleLoops(
   memo: Memo,
   valueZones: FormulaZones,
   startClass: CellClass | null = null,
-  finished: WalkRoot[] | null = null,
+  finished: SettledCell[] | null = null,
 ): number {
   if (settled(memo, start.sheet.id, start.row, start.col)) return 0;
   const search: Search = { ctx, memo, valueZones, seen: null };
@@ -92,7 +101,7 @@ export function settleLoops(
   return searchComponents(search, first, finished);
 }
 
-function searchComponents(search: Search, first: Vertex, finished: WalkRoot[] | null): number {
+function searchComponents(search: Search, first: Vertex, finished: SettledCell[] | null): number {
   const memo = search.memo;
   const seen = (search.seen = new CellMap<Vertex>());
   const component: Vertex[] = [];
