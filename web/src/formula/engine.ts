@@ -1,6 +1,6 @@
 // The formula engine: the function registry, the caches by formula text, top-level evaluation
 // with its recovery (dependency walk, second attempt), spill listing and memo invalidation.
-import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
+import { type CellAddress, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
 import { type FormulaClass, classifyCell } from "./classify";
@@ -14,8 +14,9 @@ import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
 import { formulaCellIndex } from "./formula-cells";
-import { formulaCellsIn, sheetView } from "./sheet-cells";
+import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
+import type { TextZones } from "./loops";
 import { type FormulaZones, type WalkRoot, walkDependencies } from "./walk";
 
 export type { CellChange } from "./invalidation";
@@ -55,10 +56,6 @@ interface Learnt extends KnownFormula {
   /** The zones it reads, and those whose values it reads, found on first need. */
   zones: Zones | undefined;
   valueZones: Zones | undefined;
-  /** Both lists resolved for the last sheet asked, when no zone names a sheet (then only the home sheet matters). */
-  resolvedHome: SheetId | null;
-  resolved: readonly ResolvedZone[] | null;
-  resolvedValues: readonly ResolvedZone[] | null;
 }
 
 /** Names of the functions whose arguments can be references whose values are not read. */
@@ -188,9 +185,6 @@ export class FormulaEngine implements EngineServices {
       spills,
       zones: undefined,
       valueZones: undefined,
-      resolvedHome: null,
-      resolved: null,
-      resolvedValues: null,
     };
     // A text naming ranges reads differently in each workbook.
     if (parsed !== null && !parsed.usesNames) cls.learnt = learnt;
@@ -248,30 +242,16 @@ export class FormulaEngine implements EngineServices {
 
   private readonly known = (name: string): boolean => this.registry.has(name);
 
-  private resolvedZones(cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | readonly ResolvedZone[] | null {
+  private resolvedZones(cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
     const z = this.zones(cls, ctx, valuesOnly);
     if (z === "all") return "all";
-    const learnt = cls.learnt as Learnt | undefined;
-    // Every formula of a column reads its zones again on each computation: resolved once per sheet.
-    const keep = learnt !== undefined && learnt.generation === this.generation && !z.some((zone) => zone.sheetName !== null);
-    if (keep && learnt.resolvedHome !== sheet.id) {
-      learnt.resolvedHome = sheet.id;
-      learnt.resolved = learnt.resolvedValues = null;
-    }
-    const kept = keep ? (valuesOnly ? learnt.resolvedValues : learnt.resolved) : null;
-    if (kept) return kept;
-    const byName = ctx.sheetResolver ? (name: string) => ctx.sheetResolver!(name)?.id ?? null : null;
-    const resolved = resolveZones(z, sheet.id, byName);
-    if (keep && resolved) {
-      if (valuesOnly) learnt.resolvedValues = resolved;
-      else learnt.resolved = resolved;
-    }
-    return resolved;
+    return resolveZones(z, sheet.id, sheetIdsByName(ctx));
   }
 
   readonly formulaZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, false);
 
-  readonly valueZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, true);
+  /** The zones whose values a formula reads, sheets unresolved: the loop search resolves them as it goes. */
+  readonly valueZones: TextZones = (cls, ctx) => this.zones(cls, ctx, true);
 
   // ---- parse ---------------------------------------------------------------------------------
 

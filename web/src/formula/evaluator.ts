@@ -9,10 +9,9 @@ import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue }
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
-import { type SettledCell, settleLoops } from "./loops";
+import { type SettledCell, type TextZones, settleLoops } from "./loops";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
-import type { FormulaZones } from "./walk";
 
 /** A formula text's tree (null when it cannot be read: reading it again gives the failure) and whether it may spill. */
 export interface KnownFormula {
@@ -23,7 +22,7 @@ export interface KnownFormula {
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
-  readonly valueZones: FormulaZones;
+  readonly valueZones: TextZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
   formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula;
   lookup(name: string): RegisteredFunction | undefined;

@@ -3,12 +3,16 @@
 // along the loop (IFERROR would otherwise make the values depend on the reading order).
 import { type CellAddress, type SheetId, addressOf } from "./address";
 import { CellMap } from "./cell-map";
-import { type CellClass, classifyCell } from "./classify";
+import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
-import { formulaCellsIn, sheetView } from "./sheet-cells";
+import { type Zones, zoneSheet } from "./dependencies";
+import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { errorValue } from "./values";
-import type { FormulaZones, WalkRoot } from "./walk";
+import type { WalkRoot } from "./walk";
+
+/** The zones a formula text reads, their sheets as written. */
+export type TextZones = (formula: FormulaClass, ctx: EvaluationContext) => Zones;
 
 interface Vertex {
   readonly sheet: SheetView;
@@ -39,7 +43,7 @@ function vertex(sheet: SheetView, address: CellAddress, row: number, col: number
 interface Search {
   readonly ctx: EvaluationContext;
   readonly memo: Memo;
-  readonly valueZones: FormulaZones;
+  readonly valueZones: TextZones;
   /** Set up only when the first cell reads a formula still to compute, as few do. */
   seen: CellMap<Vertex> | null;
 }
@@ -58,12 +62,18 @@ function successors(search: Search, v: Vertex, known: CellClass | null = null): 
   if (!known) v.text = v.sheet.cellText(v.address);
   const cls = (v.cls = known ?? classifyCell(v.text));
   if (cls.kind !== "formula") return out;
-  const zones = search.valueZones(cls, v.sheet, search.ctx);
-  // Unknowable reads (INDIRECT, spill references…) are watched while computing instead.
-  if (zones === null || zones === "all") return out;
+  const ctx = search.ctx;
+  const zones = search.valueZones(cls, ctx);
+  // Unknowable reads (INDIRECT, spill references…) are watched while computing instead, as are
+  // those of a formula naming a sheet that cannot be found.
+  if (zones === "all") return out;
+  // Resolved as they are read, without a list: a formula is searched again on each computation.
+  const home = v.sheet.id;
+  const byName = zones.some((z) => z.sheetName !== null) ? sheetIdsByName(ctx) : null;
+  if (byName && zones.some((z) => zoneSheet(z, home, byName) === null)) return out;
   const memo = search.memo;
   for (const z of zones) {
-    const view = sheetView(z.sheet, search.ctx);
+    const view = sheetView(zoneSheet(z, home, byName)!, ctx);
     if (!view) continue;
     formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
       if (view.id === v.sheet.id && row === v.row && col === v.col) v.selfLoop = true;
@@ -84,7 +94,7 @@ export function settleLoops(
   start: { sheet: SheetView; row: number; col: number },
   ctx: EvaluationContext,
   memo: Memo,
-  valueZones: FormulaZones,
+  valueZones: TextZones,
   startClass: CellClass | null = null,
   finished: SettledCell[] | null = null,
 ): number {
