@@ -33,7 +33,7 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
   return false;
 }
 
-type Place = { sheet: SheetId; row: number; col: number };
+type Place = { readonly sheet: SheetId; readonly row: number; readonly col: number };
 
 /** What the memo learnt from the old texts of the changed cells goes; null when a cell cannot be found. */
 function forgetChangedTexts(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext): Place[] | null {
@@ -86,7 +86,7 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
       if (d.spills) return false;
       remaining--;
       values.delete(d.sheet, d.row, d.col);
-      queue.push({ sheet: d.sheet, row: d.row, col: d.col });
+      queue.push(d);
     }
   }
   return true;

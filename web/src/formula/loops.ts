@@ -153,7 +153,8 @@ function searchComponents(search: Search, first: Vertex, finished: SettledCell[]
         finished?.push(m);
       }
     }
-    component.length = from;
+    if (from === component.length - 1) component.pop();
+    else component.length = from;
   }
   return deepest;
 }

@@ -114,16 +114,14 @@ export class ReaderIndex {
     const wide = this.wide.get(sheet);
     // A formula filed in two places (A1 and A1:A9) must come out once; filed in one list, it is there once.
     const seen = (byCell ? 1 : 0) + (byColumn ? 1 : 0) + (wide ? 1 : 0) > 1 ? new Set<Reader>() : null;
-    const gather = (set: Set<Reader> | undefined): boolean => {
-      if (set)
-        for (const r of set) {
-          if (seen?.has(r) || !keep(r) || !readsCell(r, sheet, row, col)) continue;
-          seen?.add(r);
-          if (out.push(r) > limit) return false;
-        }
-      return true;
-    };
-    if (gather(byCell) && gather(byColumn)) gather(wide);
+    for (const set of [byCell, byColumn, wide]) {
+      if (!set) continue;
+      for (const r of set) {
+        if (seen?.has(r) || !keep(r) || !readsCell(r, sheet, row, col)) continue;
+        seen?.add(r);
+        if (out.push(r) > limit) return out;
+      }
+    }
     return out;
   }
 
