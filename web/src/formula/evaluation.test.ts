@@ -1,7 +1,7 @@
 // Evaluation of whole workbooks: memo, circular references, the bottom-up walk, spills, named
 // ranges, invalidation after edits and autocomplete.
 import { describe, expect, test } from "vitest";
-import { cellAddress } from "./address";
+import { type CellAddress, cellAddress } from "./address";
 import { errorOf, makeWorkbook } from "./test-support";
 import { isError } from "./values";
 import { formulaEngine } from "./workbook";
@@ -107,7 +107,7 @@ describe("spills", () => {
       const values = wb.evaluateSheet("s1");
       const entries = [...values].map(([address, v]) => [address, isError(v) ? v.code : v]);
       expect(entries.sort()).toEqual(expected);
-      expect([values.size, values.get(cellAddress("A2")), values.has(cellAddress("Z9"))]).toEqual([7, 2, false]);
+      expect([values.size, values.get(cellAddress("A2")), values.has(cellAddress("Z9")), values.has("a2" as CellAddress)]).toEqual([7, 2, false, false]);
     };
     read();
     wb.editCells("s1", [["C2", "y"]]);

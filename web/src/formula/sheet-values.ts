@@ -32,7 +32,9 @@ export class SheetValues implements ReadonlyMap<CellAddress, Value> {
 
   get(address: CellAddress): Value | undefined {
     const p = parseAddress(address);
-    return p ? this.columns[p.col]?.[p.row] : undefined;
+    // Keys are written as the sheet writes them ("B7"): "b7" or "$B$7" is no key, as in a map.
+    if (!p || addressOf(p.row, p.col) !== address) return undefined;
+    return this.columns[p.col]?.[p.row];
   }
 
   has(address: CellAddress): boolean {
