@@ -179,13 +179,7 @@ export class FormulaEngine implements EngineServices {
       // The failure becomes the cell's value when the formula is computed.
     }
     const spills = parsed !== null && this.nodeMaySpill(parsed.root);
-    const learnt: Learnt = {
-      generation: this.generation,
-      parsed,
-      spills,
-      zones: undefined,
-      valueZones: undefined,
-    };
+    const learnt: Learnt = { generation: this.generation, parsed, spills, zones: undefined, valueZones: undefined };
     // A text naming ranges reads differently in each workbook.
     if (parsed !== null && !parsed.usesNames) cls.learnt = learnt;
     return learnt;

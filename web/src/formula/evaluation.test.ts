@@ -1,7 +1,8 @@
 // Evaluation of whole workbooks: memo, circular references, the bottom-up walk, spills, named
 // ranges, invalidation after edits and autocomplete.
 import { describe, expect, test } from "vitest";
-import { type CellAddress, cellAddress } from "./address";
+import { type CellAddress, cellAddress, sheetId } from "./address";
+import { Memo } from "./context";
 import { errorOf, makeWorkbook } from "./test-support";
 import { isError } from "./values";
 import { formulaEngine } from "./workbook";
@@ -35,6 +36,15 @@ describe("circular references", () => {
     for (let r = 2; r <= 2000; r++) cells[`A${r}`] = `=A${r - 1}+1`;
     const wb = makeWorkbook({ S: cells });
     expect(errorOf(wb.value("s1", "A2000")).code).toBe("#REF!");
+  });
+});
+
+describe("a context that resolves no sheet name", () => {
+  test("a formula reading another sheet and itself fails on the other sheet, not as a loop", () => {
+    const texts = new Map([["A1", "=Other!B1+A1"]]);
+    const sheet = { id: sheetId("s1"), name: "S", cellText: (a: string) => texts.get(a) ?? null, listCells: () => texts as ReadonlyMap<CellAddress, string> };
+    const value = formulaEngine().evaluateCell(cellAddress("A1"), { sheet, memo: new Memo() });
+    expect(errorOf(value).detail).toBe("Cross-sheet reference unsupported in this context");
   });
 });
 

@@ -69,8 +69,9 @@ function successors(search: Search, v: Vertex, known: CellClass | null = null): 
   if (zones === "all") return out;
   // Resolved as they are read, without a list: a formula is searched again on each computation.
   const home = v.sheet.id;
-  const byName = zones.some((z) => z.sheetName !== null) ? sheetIdsByName(ctx) : null;
-  if (byName && zones.some((z) => zoneSheet(z, home, byName) === null)) return out;
+  const namesSheet = zones.some((z) => z.sheetName !== null);
+  const byName = namesSheet ? sheetIdsByName(ctx) : null;
+  if (namesSheet && zones.some((z) => zoneSheet(z, home, byName) === null)) return out;
   const memo = search.memo;
   for (const z of zones) {
     const view = sheetView(zoneSheet(z, home, byName)!, ctx);

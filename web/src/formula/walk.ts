@@ -13,7 +13,7 @@ import { formulaCellsIn, sheetView } from "./sheet-cells";
 import { errorValue } from "./values";
 
 /** The zones a formula of a sheet reads: "all" when unknowable, null when a sheet is unknown. */
-export type FormulaZones = (formula: FormulaClass, sheet: SheetView, ctx: EvaluationContext) => "all" | readonly ResolvedZone[] | null;
+export type FormulaZones = (formula: FormulaClass, sheet: SheetView, ctx: EvaluationContext) => "all" | ResolvedZone[] | null;
 
 export interface WalkRoot {
   readonly sheet: SheetView;
