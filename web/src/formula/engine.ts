@@ -69,7 +69,7 @@ export class FormulaEngine implements EngineServices {
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
   /** Tells engines apart and changes when a function is registered, so what was learnt of texts elsewhere or before is not used. */
-  private generation = ++generations;
+  private currentGeneration = ++generations;
   private lastParsed: { readonly body: string | null; readonly parsed: ParsedFormula | null } = { body: null, parsed: null };
 
   constructor() {
@@ -89,6 +89,10 @@ export class FormulaEngine implements EngineServices {
     }
   }
 
+  get generation(): number {
+    return this.currentGeneration;
+  }
+
   // ---- registry and catalogue ----------------------------------------------------------------
 
   /** Adds or replaces a function at run time; it takes any number of arguments. */
@@ -96,7 +100,7 @@ export class FormulaEngine implements EngineServices {
     const name = definition.name.toUpperCase();
     this.registry.set(name, { name, definition, spilling: definition.spilling ?? false, core: false, minArgs: 0, maxArgs: Infinity });
     this.parseCache.clear();
-    this.generation = ++generations;
+    this.currentGeneration = ++generations;
     this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
   }

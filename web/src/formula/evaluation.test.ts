@@ -41,8 +41,8 @@ describe("circular references", () => {
 
 describe("a context that resolves no sheet name", () => {
   test("a formula reading another sheet and itself fails on the other sheet, not as a loop", () => {
-    const texts = new Map([["A1", "=Other!B1+A1"]]);
-    const sheet = { id: sheetId("s1"), name: "S", cellText: (a: string) => texts.get(a) ?? null, listCells: () => texts as ReadonlyMap<CellAddress, string> };
+    const texts = new Map<CellAddress, string>([[cellAddress("A1"), "=Other!B1+A1"]]);
+    const sheet = { id: sheetId("s1"), name: "S", cellText: (a: CellAddress) => texts.get(a) ?? null, listCells: () => texts };
     const value = formulaEngine().evaluateCell(cellAddress("A1"), { sheet, memo: new Memo() });
     expect(errorOf(value).detail).toBe("Cross-sheet reference unsupported in this context");
   });

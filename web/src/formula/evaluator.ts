@@ -21,6 +21,8 @@ export interface KnownFormula {
 
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
+  /** Changes when a function is registered: what was judged of texts before no longer holds. */
+  readonly generation: number;
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
   readonly valueZones: TextZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
@@ -222,19 +224,28 @@ export class Run {
     if (existing) return existing;
     const plan = new SpillPlan();
     this.memo.plans.set(sheet.id, plan);
-    this.buildPlan(sheet, plan);
+    const generation = this.engine.generation;
+    if (this.memo.withoutAnchors.get(sheet.id) === generation) plan.complete = true;
+    else if (!this.buildPlan(sheet, plan)) this.memo.withoutAnchors.set(sheet.id, generation);
     return plan;
   }
 
-  private buildPlan(sheet: SheetView, plan: SpillPlan): void {
+  /** Answers whether some formula of the sheet may spill. */
+  private buildPlan(sheet: SheetView, plan: SpillPlan): boolean {
     const ctx = this.ctxFor(sheet);
+    let anchors = false;
     try {
       for (let pass = 1; ; pass++) {
         plan.building = true;
         for (const [address, text] of sheet.listCells!()) {
-          if (!text.startsWith("=") || plan.evaluated.has(address)) continue;
+          if (!text.startsWith("=")) continue;
+          if (plan.evaluated.has(address)) {
+            anchors = true;
+            continue;
+          }
           const cls = classifyCell(text);
           if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) continue;
+          anchors = true;
           const p = parseAddress(address);
           if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, cls);
         }
@@ -248,6 +259,7 @@ export class Run {
       plan.building = false;
       plan.complete = true;
     }
+    return anchors;
   }
 
   private evaluateAnchor(sheet: SheetView, plan: SpillPlan, row: number, col: number, cls: FormulaClass): void {

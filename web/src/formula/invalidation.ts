@@ -23,6 +23,8 @@ export interface CellChange {
  * what was learnt from the texts that did not change when the changed cells could be found.
  */
 export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext, deps: DependencyReader): boolean {
+  // A sheet gaining a formula that may spill needs its every cell looked at again by its next plan.
+  for (const ch of changes) if (mayGetAnchor(ch, ctx, deps)) memo.withoutAnchors.delete(ch.sheet);
   const queue = forgetChangedTexts(memo, changes, ctx);
   if (!queue) {
     memo.clear();
@@ -31,6 +33,11 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
   if (dropDependants(memo, changes, queue, ctx, deps)) return true;
   memo.dropValues();
   return false;
+}
+
+function mayGetAnchor(ch: CellChange, ctx: EvaluationContext, deps: DependencyReader): boolean {
+  const cls = classifyCell(sheetView(ch.sheet, ctx)?.cellText(ch.address) ?? null);
+  return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
 }
 
 type Place = { readonly sheet: SheetId; readonly row: number; readonly col: number };
