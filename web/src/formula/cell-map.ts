@@ -63,6 +63,9 @@ export class CellMap<V> {
   }
 
   clear(): void {
+    // The cells in progress are emptied before every computation of a long chain: with none
+    // left, the arrays stay for the next one instead of being made again.
+    if (this.count === 0) return;
     this.sheets.clear();
     this.count = 0;
     this.lastId = null;

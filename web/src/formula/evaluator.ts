@@ -3,7 +3,7 @@
 import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type FormulaClass, classifyCell } from "./classify";
-import { SparseCellMap } from "./cell-map";
+import { CellMap, SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue } from "./errors";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
@@ -47,7 +47,7 @@ export class Run {
   steps = 0;
   depth = 0;
   /** Cells being evaluated, each with its depth on the stack of cells. */
-  readonly inProgress = new SparseCellMap<number>();
+  readonly inProgress = new CellMap<number>();
   private readonly stackSheets: SheetId[] = [];
   private readonly stackRows: number[] = [];
   private readonly stackCols: number[] = [];

@@ -24,7 +24,7 @@ interface Vertex {
   onComponent: boolean;
   selfLoop: boolean;
   /** Successors, listed when the vertex is first entered. */
-  next: Vertex[] | null;
+  next: readonly Vertex[] | null;
   nextAt: number;
   text: string | null;
   cls: CellClass | null;
@@ -56,32 +56,41 @@ function loopError(v: Vertex) {
   return errorValue("#REF!", `Circular reference at ${v.address}`);
 }
 
+/** What most formulas read: no formula still to compute. Never written to. */
+const NONE: readonly Vertex[] = [];
+
 /** The formula cells still to compute that a vertex reads; notes whether it reads itself. */
-function successors(search: Search, v: Vertex, known: CellClass | null = null): Vertex[] {
-  const out: Vertex[] = [];
+function successors(search: Search, v: Vertex, known: CellClass | null = null): readonly Vertex[] {
   if (!known) v.text = v.sheet.cellText(v.address);
   const cls = (v.cls = known ?? classifyCell(v.text));
-  if (cls.kind !== "formula") return out;
+  if (cls.kind !== "formula") return NONE;
   const ctx = search.ctx;
   const zones = search.valueZones(cls, ctx);
   // Unknowable reads (INDIRECT, spill references…) are watched while computing instead, as are
   // those of a formula naming a sheet that cannot be found.
-  if (zones === "all") return out;
+  if (zones === "all") return NONE;
   // Resolved as they are read, without a list: a formula is searched again on each computation.
   const home = v.sheet.id;
   const namesSheet = zones.some((z) => z.sheetName !== null);
   const byName = namesSheet ? sheetIdsByName(ctx) : null;
-  if (namesSheet && zones.some((z) => zoneSheet(z, home, byName) === null)) return out;
+  if (namesSheet && zones.some((z) => zoneSheet(z, home, byName) === null)) return NONE;
   const memo = search.memo;
+  let out: Vertex[] | null = null;
   for (const z of zones) {
     const view = sheetView(zoneSheet(z, home, byName)!, ctx);
     if (!view) continue;
     formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
       if (view.id === v.sheet.id && row === v.row && col === v.col) v.selfLoop = true;
-      else if (!settled(memo, view.id, row, col)) out.push(search.seen?.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col));
+      else if (!settled(memo, view.id, row, col)) {
+        const w = search.seen?.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col);
+        // Most formulas of a chain read one formula: a list of its exact size.
+        if (out === null) out = [w];
+        else out.push(w);
+      }
     });
   }
-  return out;
+  // Filled by the callback, which the narrowing of `out` does not follow.
+  return (out as Vertex[] | null) ?? NONE;
 }
 
 /**
