@@ -56,6 +56,8 @@ export class Run {
   private readonly recorders: ReadRecorder[] = [];
   /** Cells the loop search found too deep to reach from the top, each after the cells it reads. */
   private bottomUp: SettledCell[] = [];
+  /** Where the loop search lists the cells it settles, kept for the next search unless they go bottom-up. */
+  private finished: SettledCell[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
   private readonly engine: EngineServices;
@@ -153,8 +155,9 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const finished: SettledCell[] = [];
-      const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones, cls, finished);
+      const finished = this.finished;
+      if (finished.length > 0) finished.length = 0;
+      const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
       // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
@@ -162,6 +165,7 @@ export class Run {
       // failure would become the anchor's value.
       if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) {
         this.bottomUp = finished;
+        this.finished = [];
         failPassing("Evaluation depth limit exceeded (max 1024)");
       }
     }

@@ -6,7 +6,7 @@ import { CellMap } from "./cell-map";
 import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
-import { type Zones, zoneSheet } from "./dependencies";
+import { type Zone, type Zones, zoneSheet } from "./dependencies";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { errorValue } from "./values";
 import type { WalkRoot } from "./walk";
@@ -59,6 +59,11 @@ function loopError(v: Vertex) {
 /** What most formulas read: no formula still to compute. Never written to. */
 const NONE: readonly Vertex[] = [];
 
+function namesSheet(zones: readonly Zone[]): boolean {
+  for (const z of zones) if (z.sheetName !== null) return true;
+  return false;
+}
+
 /** The formula cells still to compute that a vertex reads; notes whether it reads itself. */
 function successors(search: Search, v: Vertex, known: CellClass | null = null): readonly Vertex[] {
   if (!known) v.text = v.sheet.cellText(v.address);
@@ -71,9 +76,9 @@ function successors(search: Search, v: Vertex, known: CellClass | null = null): 
   if (zones === "all") return NONE;
   // Resolved as they are read, without a list: a formula is searched again on each computation.
   const home = v.sheet.id;
-  const namesSheet = zones.some((z) => z.sheetName !== null);
-  const byName = namesSheet ? sheetIdsByName(ctx) : null;
-  if (namesSheet && zones.some((z) => zoneSheet(z, home, byName) === null)) return NONE;
+  const named = namesSheet(zones);
+  const byName = named ? sheetIdsByName(ctx) : null;
+  if (named && zones.some((z) => zoneSheet(z, home, byName) === null)) return NONE;
   const memo = search.memo;
   let out: Vertex[] | null = null;
   for (const z of zones) {
@@ -101,16 +106,18 @@ function successors(search: Search, v: Vertex, known: CellClass | null = null): 
  * adds to `finished` the cells found on no loop, each after the cells it reads.
  */
 export function settleLoops(
-  start: { sheet: SheetView; row: number; col: number },
+  sheet: SheetView,
+  row: number,
+  col: number,
   ctx: EvaluationContext,
   memo: Memo,
   valueZones: TextZones,
   startClass: CellClass | null = null,
   finished: SettledCell[] | null = null,
 ): number {
-  if (settled(memo, start.sheet.id, start.row, start.col)) return 0;
+  if (settled(memo, sheet.id, row, col)) return 0;
   const search: Search = { ctx, memo, valueZones, seen: null };
-  const first = vertex(start.sheet, addressOf(start.row, start.col), start.row, start.col);
+  const first = vertex(sheet, addressOf(row, col), row, col);
   first.next = successors(search, first, startClass);
   // Most formulas read no formula that is still to compute: nothing to search.
   // Such a formula is computed right after: no need to mark it loop-free.
