@@ -11,7 +11,14 @@ const engines: readonly (readonly [string, () => BenchEngine])[] = [
   ["peer", peer],
 ];
 
-/** One group: each engine builds the workbook once, then repeats `edit` and `read`. */
+/** Collects garbage when the run allows it (npm run bench does). */
+const gc = (globalThis as { gc?: () => void }).gc;
+const collect = (): void => gc?.();
+
+/**
+ * One group: each engine builds the workbook once, then repeats `edit` and `read`. The heap is
+ * swept after the build, so that neither engine pays for what an earlier group left behind.
+ */
 function editGroup(title: string, cells: () => Cells, edit: (e: BenchEngine, tick: number) => void, read: (e: BenchEngine) => void): void {
   describe(title, () => {
     const workbook = cells();
@@ -21,7 +28,12 @@ function editGroup(title: string, cells: () => Cells, edit: (e: BenchEngine, tic
       bench(name, () => {
         edit(engine, ++tick);
         read(engine);
-      }, { setup: () => engine.build(workbook) });
+      }, {
+        setup: () => {
+          engine.build(workbook);
+          collect();
+        },
+      });
     }
   });
 }
@@ -49,13 +61,12 @@ editGroup("chain A(n) = A(n-1)+1 to 5,000: edit A1, read A5000", chain, (e, t) =
 buildGroup("100,000 cells of products, conditions and a running total: first evaluation", hundredThousandCells, { iterations: 3 });
 
 describe("memory after building the 110,000-cell workbook", () => {
-  const gc = (globalThis as { gc?: () => void }).gc;
   const heldBy = (make: () => BenchEngine): number => {
-    gc?.();
+    collect();
     const before = process.memoryUsage().heapUsed;
     const engine = make();
     engine.build(lookupTable());
-    gc?.();
+    collect();
     const held = process.memoryUsage().heapUsed - before;
     engine.read("A1");
     return held;

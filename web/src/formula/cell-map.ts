@@ -63,10 +63,21 @@ export class CellMap<V> {
   }
 
   clear(): void {
+    // The cells in progress are emptied before every computation of a long chain: with none
+    // left, the arrays stay for the next one instead of being made again.
+    if (this.count === 0) return;
     this.sheets.clear();
     this.count = 0;
     this.lastId = null;
     this.lastCells = undefined;
+  }
+
+  /** A copy of a sheet's columns of rows, holes where cells hold no value. */
+  copyColumns(sheet: SheetId): (V | undefined)[][] {
+    const columns = this.cellsOf(sheet)?.columns ?? [];
+    const out: (V | undefined)[][] = new Array(columns.length);
+    for (let col = 0; col < columns.length; col++) if (columns[col]) out[col] = columns[col]!.slice();
+    return out;
   }
 
   /** Calls `f` for each cell of a sheet holding a value, column by column. */
@@ -107,6 +118,10 @@ export class CellMap<V> {
 export class SparseCellMap<V> {
   private readonly sheets = new Map<SheetId, Map<number, V>>();
   private count = 0;
+
+  get size(): number {
+    return this.count;
+  }
 
   get(sheet: SheetId, row: number, col: number): V | undefined {
     return this.sheets.get(sheet)?.get(row * MAX_COLS + col);

@@ -42,12 +42,18 @@ export class Memo {
    * moves it changes what they read, so the values must go.
    */
   readonly cutAt = new Map<SheetId, SheetExtent>();
+  /**
+   * Sheets holding no formula that may spill when their plan was last built, with the
+   * generation of the engine that judged it: their next plan needs no look at every cell.
+   */
+  readonly withoutAnchors = new Map<SheetId, number>();
 
   /** Forgets everything, as after texts changed without being told which. */
   clear(): void {
     this.dropValues();
     this.values.readers.clear();
     this.formulaCells.clear();
+    this.withoutAnchors.clear();
   }
 
   /** Forgets the computed values but keeps what was learnt from texts that did not change. */

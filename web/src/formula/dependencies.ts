@@ -8,14 +8,18 @@ import { MAX_COLS, MAX_ROWS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 /** Functions whose result can change without any cell changing, or whose reads cannot be known. */
 export const VOLATILE_FUNCTIONS: ReadonlySet<string> = new Set(["NOW", "TODAY", "RAND", "RANDBETWEEN", "RANDARRAY", "INDIRECT", "OFFSET"]);
 
-/** A rectangle read by a formula; `sheet` is the written name, or the named range's sheet id. */
-export interface Zone {
-  readonly sheetName: string | null;
-  readonly sheetId: SheetId | null;
+/** Rows r1 to r2 of columns c1 to c2, 0-based, both ends included. */
+export interface Rectangle {
   readonly r1: number;
   readonly c1: number;
   readonly r2: number;
   readonly c2: number;
+}
+
+/** A rectangle read by a formula; `sheet` is the written name, or the named range's sheet id. */
+export interface Zone extends Rectangle {
+  readonly sheetName: string | null;
+  readonly sheetId: SheetId | null;
 }
 
 export type Zones = "all" | readonly Zone[];
@@ -73,24 +77,25 @@ function zone(sheetName: string | null, scope: SheetId | null, r1: number, c1: n
 }
 
 /** A zone whose sheet is known by id. */
-export interface ResolvedZone {
+export interface ResolvedZone extends Rectangle {
   readonly sheet: SheetId;
-  readonly r1: number;
-  readonly c1: number;
-  readonly r2: number;
-  readonly c2: number;
 }
 
 /** Resolves the sheets of zones for a formula of `home`; null when a written sheet is unknown. */
 export function resolveZones(zones: readonly Zone[], home: SheetId, byName: ((name: string) => SheetId | null) | null): ResolvedZone[] | null {
   const out: ResolvedZone[] = [];
   for (const z of zones) {
-    let sheet: SheetId | null = z.sheetId ?? home;
-    if (z.sheetName !== null) sheet = byName ? byName(z.sheetName) : null;
+    const sheet = zoneSheet(z, home, byName);
     if (sheet === null) return null;
     out.push({ sheet, r1: z.r1, c1: z.c1, r2: z.r2, c2: z.c2 });
   }
   return out;
+}
+
+/** The sheet of a zone read by a formula of `home`; null when its written name is unknown. */
+export function zoneSheet(z: Zone, home: SheetId, byName: ((name: string) => SheetId | null) | null): SheetId | null {
+  if (z.sheetName !== null) return byName ? byName(z.sheetName) : null;
+  return z.sheetId ?? home;
 }
 
 export function zoneContains(z: ResolvedZone, sheet: SheetId, row: number, col: number): boolean {

@@ -14,8 +14,9 @@ import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
 import { formulaCellIndex } from "./formula-cells";
-import { formulaCellsIn, sheetView } from "./sheet-cells";
+import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
+import type { TextZones } from "./loops";
 import { type FormulaZones, type WalkRoot, walkDependencies } from "./walk";
 
 export type { CellChange } from "./invalidation";
@@ -68,7 +69,7 @@ export class FormulaEngine implements EngineServices {
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
   /** Tells engines apart and changes when a function is registered, so what was learnt of texts elsewhere or before is not used. */
-  private generation = ++generations;
+  private currentGeneration = ++generations;
   private lastParsed: { readonly body: string | null; readonly parsed: ParsedFormula | null } = { body: null, parsed: null };
 
   constructor() {
@@ -88,6 +89,10 @@ export class FormulaEngine implements EngineServices {
     }
   }
 
+  get generation(): number {
+    return this.currentGeneration;
+  }
+
   // ---- registry and catalogue ----------------------------------------------------------------
 
   /** Adds or replaces a function at run time; it takes any number of arguments. */
@@ -95,7 +100,7 @@ export class FormulaEngine implements EngineServices {
     const name = definition.name.toUpperCase();
     this.registry.set(name, { name, definition, spilling: definition.spilling ?? false, core: false, minArgs: 0, maxArgs: Infinity });
     this.parseCache.clear();
-    this.generation = ++generations;
+    this.currentGeneration = ++generations;
     this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
   }
@@ -238,13 +243,13 @@ export class FormulaEngine implements EngineServices {
   private resolvedZones(cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext, valuesOnly: boolean): "all" | ResolvedZone[] | null {
     const z = this.zones(cls, ctx, valuesOnly);
     if (z === "all") return "all";
-    const byName = ctx.sheetResolver ? (name: string) => ctx.sheetResolver!(name)?.id ?? null : null;
-    return resolveZones(z, sheet.id, byName);
+    return resolveZones(z, sheet.id, sheetIdsByName(ctx));
   }
 
   readonly formulaZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, false);
 
-  readonly valueZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, true);
+  /** The zones whose values a formula reads, sheets unresolved: the loop search resolves them as it goes. */
+  readonly valueZones: TextZones = (cls, ctx) => this.zones(cls, ctx, true);
 
   // ---- parse ---------------------------------------------------------------------------------
 

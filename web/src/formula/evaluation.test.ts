@@ -1,7 +1,10 @@
 // Evaluation of whole workbooks: memo, circular references, the bottom-up walk, spills, named
 // ranges, invalidation after edits and autocomplete.
 import { describe, expect, test } from "vitest";
+import { type CellAddress, cellAddress, sheetId } from "./address";
+import { Memo } from "./context";
 import { errorOf, makeWorkbook } from "./test-support";
+import { isError } from "./values";
 import { formulaEngine } from "./workbook";
 
 describe("circular references", () => {
@@ -33,6 +36,15 @@ describe("circular references", () => {
     for (let r = 2; r <= 2000; r++) cells[`A${r}`] = `=A${r - 1}+1`;
     const wb = makeWorkbook({ S: cells });
     expect(errorOf(wb.value("s1", "A2000")).code).toBe("#REF!");
+  });
+});
+
+describe("a context that resolves no sheet name", () => {
+  test("a formula reading another sheet and itself fails on the other sheet, not as a loop", () => {
+    const texts = new Map<CellAddress, string>([[cellAddress("A1"), "=Other!B1+A1"]]);
+    const sheet = { id: sheetId("s1"), name: "S", cellText: (a: CellAddress) => texts.get(a) ?? null, listCells: () => texts };
+    const value = formulaEngine().evaluateCell(cellAddress("A1"), { sheet, memo: new Memo() });
+    expect(errorOf(value).detail).toBe("Cross-sheet reference unsupported in this context");
   });
 });
 
@@ -88,6 +100,30 @@ describe("spills", () => {
   test("a spill onto a cell its own formula reads is circular", () => {
     const wb = makeWorkbook({ S: { A1: "=SEQUENCE(2)+A2" } });
     expect(errorOf(wb.value("s1", "A1"))).toEqual({ kind: "error", code: "#REF!", detail: "Circular reference: A1 spills onto A2, which it reads" });
+  });
+
+  test("reading a sheet whole gives every filled cell and every covered cell, whether the memo was full or not", () => {
+    const wb = makeWorkbook({ S: { A1: "=SEQUENCE(3)", B1: "=SUM(A1:A3)", C2: "x", D5: '=IF(1,"",1)', E1: "=1/0" } });
+    const expected = [
+      ["A1", 1],
+      ["A2", 2],
+      ["A3", 3],
+      ["B1", 6],
+      ["C2", "x"],
+      ["D5", ""],
+      ["E1", "#DIV/0!"],
+    ];
+    const read = () => {
+      const values = wb.evaluateSheet("s1");
+      const entries = [...values].map(([address, v]) => [address, isError(v) ? v.code : v]);
+      expect(entries.sort()).toEqual(expected);
+      expect([values.size, values.get(cellAddress("A2")), values.has(cellAddress("Z9")), values.has("a2" as CellAddress)]).toEqual([7, 2, false, false]);
+    };
+    read();
+    wb.editCells("s1", [["C2", "y"]]);
+    expected[4] = ["C2", "y"];
+    read();
+    read();
   });
 
   test("a cell read as empty before a block covered it is computed again", () => {

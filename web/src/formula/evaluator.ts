@@ -3,16 +3,15 @@
 import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type FormulaClass, classifyCell } from "./classify";
-import { SparseCellMap } from "./cell-map";
+import { CellMap, SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue } from "./errors";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
-import { settleLoops } from "./loops";
+import { type SettledCell, type TextZones, settleLoops } from "./loops";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
-import type { FormulaZones, WalkRoot } from "./walk";
 
 /** A formula text's tree (null when it cannot be read: reading it again gives the failure) and whether it may spill. */
 export interface KnownFormula {
@@ -22,8 +21,10 @@ export interface KnownFormula {
 
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
+  /** Changes when a function is registered: what was judged of texts before no longer holds. */
+  readonly generation: number;
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
-  readonly valueZones: FormulaZones;
+  readonly valueZones: TextZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
   formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula;
   lookup(name: string): RegisteredFunction | undefined;
@@ -46,7 +47,7 @@ export class Run {
   steps = 0;
   depth = 0;
   /** Cells being evaluated, each with its depth on the stack of cells. */
-  readonly inProgress = new SparseCellMap<number>();
+  readonly inProgress = new CellMap<number>();
   private readonly stackSheets: SheetId[] = [];
   private readonly stackRows: number[] = [];
   private readonly stackCols: number[] = [];
@@ -54,7 +55,9 @@ export class Run {
   private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
   /** Cells the loop search found too deep to reach from the top, each after the cells it reads. */
-  private bottomUp: WalkRoot[] = [];
+  private bottomUp: SettledCell[] = [];
+  /** Where the loop search lists the cells it settles, kept for the next search unless they go bottom-up. */
+  private finished: SettledCell[] = [];
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
   private readonly engine: EngineServices;
@@ -70,12 +73,15 @@ export class Run {
     this.steps = 0;
     this.depth = 0;
     this.inProgress.clear();
-    this.stackSheets.length = 0;
-    this.stackRows.length = 0;
-    this.stackCols.length = 0;
     this.looped.clear();
-    this.recorders.length = 0;
-    this.bottomUp = [];
+    // After a computation that ran to its end these are empty: each cell of a long chain starts here.
+    if (this.stackSheets.length > 0) {
+      this.stackSheets.length = 0;
+      this.stackRows.length = 0;
+      this.stackCols.length = 0;
+    }
+    if (this.recorders.length > 0) this.recorders.length = 0;
+    if (this.bottomUp.length > 0) this.bottomUp = [];
   }
 
   /**
@@ -89,7 +95,7 @@ export class Run {
       if (this.memo.values.has(c.sheet.id, c.row, c.col)) continue;
       this.reset();
       try {
-        this.cellValue(c.sheet, c.row, c.col);
+        this.cellValue(c.sheet, c.row, c.col, c);
       } catch (e) {
         this.memo.values.set(c.sheet.id, c.row, c.col, toErrorValue(e));
       }
@@ -98,7 +104,8 @@ export class Run {
 
   // ---- cells ---------------------------------------------------------------------------------
 
-  cellValue(sheet: SheetView, row: number, col: number): Value {
+  /** `searched` gives the cell's text and class when a search has just read them. */
+  cellValue(sheet: SheetView, row: number, col: number, searched: SettledCell | null = null): Value {
     const address = addressOf(row, col);
     const id = sheet.id;
     if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
@@ -112,13 +119,13 @@ export class Run {
       for (let i = loopStart; i < this.stackSheets.length; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
       fail("#REF!", `Circular reference at ${address}`);
     }
-    const text = sheet.cellText(address);
+    const text = searched?.text ?? sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
     // Building the plan may have computed this very cell.
     const planned = values.get(id, row, col);
     if (planned !== undefined) return planned;
     if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
-    const cls = classifyCell(text);
+    const cls = searched?.cls ?? classifyCell(text);
     switch (cls.kind) {
       case "blank":
         return null;
@@ -148,8 +155,9 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const finished: WalkRoot[] = [];
-      const deepest = settleLoops({ sheet, row, col }, this.ctx, this.memo, this.engine.valueZones, cls, finished);
+      const finished = this.finished;
+      if (finished.length > 0) finished.length = 0;
+      const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
       // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
@@ -157,6 +165,7 @@ export class Run {
       // failure would become the anchor's value.
       if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) {
         this.bottomUp = finished;
+        this.finished = [];
         failPassing("Evaluation depth limit exceeded (max 1024)");
       }
     }
@@ -182,7 +191,7 @@ export class Run {
       this.stackCols.pop();
       this.inProgress.delete(id, row, col);
     }
-    if (this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
+    if (this.looped.size > 0 && this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
     return value;
   }
 
@@ -219,19 +228,28 @@ export class Run {
     if (existing) return existing;
     const plan = new SpillPlan();
     this.memo.plans.set(sheet.id, plan);
-    this.buildPlan(sheet, plan);
+    const generation = this.engine.generation;
+    if (this.memo.withoutAnchors.get(sheet.id) === generation) plan.complete = true;
+    else if (!this.buildPlan(sheet, plan)) this.memo.withoutAnchors.set(sheet.id, generation);
     return plan;
   }
 
-  private buildPlan(sheet: SheetView, plan: SpillPlan): void {
+  /** Answers whether some formula of the sheet may spill. */
+  private buildPlan(sheet: SheetView, plan: SpillPlan): boolean {
     const ctx = this.ctxFor(sheet);
+    let anchors = false;
     try {
       for (let pass = 1; ; pass++) {
         plan.building = true;
         for (const [address, text] of sheet.listCells!()) {
-          if (!text.startsWith("=") || plan.evaluated.has(address)) continue;
+          if (!text.startsWith("=")) continue;
+          if (plan.evaluated.has(address)) {
+            anchors = true;
+            continue;
+          }
           const cls = classifyCell(text);
           if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) continue;
+          anchors = true;
           const p = parseAddress(address);
           if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, cls);
         }
@@ -245,6 +263,7 @@ export class Run {
       plan.building = false;
       plan.complete = true;
     }
+    return anchors;
   }
 
   private evaluateAnchor(sheet: SheetView, plan: SpillPlan, row: number, col: number, cls: FormulaClass): void {

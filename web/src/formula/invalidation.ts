@@ -5,7 +5,7 @@ import { classifyCell } from "./classify";
 import type { EvaluationContext, Memo } from "./context";
 import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
 import { sheetView } from "./sheet-cells";
-import type { DependencyReader } from "./readers";
+import type { DependencyReader, Reader } from "./readers";
 
 /** A changed cell; `previousText` lets invalidation see a formula that was replaced. */
 export interface CellChange {
@@ -23,6 +23,8 @@ export interface CellChange {
  * what was learnt from the texts that did not change when the changed cells could be found.
  */
 export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext, deps: DependencyReader): boolean {
+  // A sheet gaining a formula that may spill needs its every cell looked at again by its next plan.
+  for (const ch of changes) if (mayGetAnchor(ch, ctx, deps)) memo.withoutAnchors.delete(ch.sheet);
   const queue = forgetChangedTexts(memo, changes, ctx);
   if (!queue) {
     memo.clear();
@@ -33,7 +35,12 @@ export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: 
   return false;
 }
 
-type Place = { sheet: SheetId; row: number; col: number };
+function mayGetAnchor(ch: CellChange, ctx: EvaluationContext, deps: DependencyReader): boolean {
+  const cls = classifyCell(sheetView(ch.sheet, ctx)?.cellText(ch.address) ?? null);
+  return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
+}
+
+type Place = { readonly sheet: SheetId; readonly row: number; readonly col: number };
 
 /** What the memo learnt from the old texts of the changed cells goes; null when a cell cannot be found. */
 function forgetChangedTexts(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext): Place[] | null {
@@ -71,6 +78,7 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
   values.catchUp(ctx, deps);
   if (readers.blind) return false;
   let remaining = readers.size;
+  const holdsValue = (d: Reader) => values.has(d.sheet, d.row, d.col);
   for (let qi = 0; qi < queue.length; qi++) {
     if (qi + 1 > MAX_INVALIDATED) return false;
     if (remaining * (queue.length - qi) > MAX_INVALIDATION_WORK) return false;
@@ -79,13 +87,13 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
     // Readers stay filed while their texts stand; only those holding a value are queued.
     // Each of them would be queued, and the queue past its bound drops the memo anyway.
     const room = MAX_INVALIDATED - queue.length;
-    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col, (d) => values.has(d.sheet, d.row, d.col), room);
+    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col, holdsValue, room);
     if (dependants.length > room) return false;
     for (const d of dependants) {
       if (d.spills) return false;
       remaining--;
       values.delete(d.sheet, d.row, d.col);
-      queue.push({ sheet: d.sheet, row: d.row, col: d.col });
+      queue.push(d);
     }
   }
   return true;

@@ -21,6 +21,11 @@ export interface Reader {
   readonly spills: boolean;
 }
 
+function readsCell(r: Reader, sheet: SheetId, row: number, col: number): boolean {
+  for (const z of r.zones as readonly ResolvedZone[]) if (zoneContains(z, sheet, row, col)) return true;
+  return false;
+}
+
 export interface DependencyReader {
   readonly formulaZones: FormulaZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
@@ -61,6 +66,7 @@ export class ReaderIndex {
   private readonly byColumn = new Map<SheetId, Map<number, Set<Reader>>>();
   private readonly wide = new Map<SheetId, Set<Reader>>();
   private unresolved = 0;
+  private readonly found: Reader[] = [];
 
   /** Number of filed formula cells. */
   get size(): number {
@@ -99,22 +105,32 @@ export class ReaderIndex {
 
   /**
    * The filed formulas that read a cell and pass `keep`; past `limit` of them the search stops,
-   * answering one more than the limit.
+   * answering one more than the limit. The list is the index's own, valid until the next call:
+   * an edit down a long chain asks once per cell.
    */
-  readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): Reader[] {
-    const out: Reader[] = [];
-    for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
-    // A formula filed in two places (A1 and A1:A9) must come out once.
-    const seen = new Set<Reader>();
-    for (const set of [this.byCell.get(sheet)?.get(addressOf(row, col)), this.byColumn.get(sheet)?.get(col), this.wide.get(sheet)]) {
-      if (!set) continue;
-      for (const r of set) {
-        if (seen.has(r) || !keep(r) || !(r.zones as readonly ResolvedZone[]).some((z) => zoneContains(z, sheet, row, col))) continue;
-        seen.add(r);
-        if (out.push(r) > limit) return out;
-      }
-    }
+  readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): readonly Reader[] {
+    const out = this.found;
+    out.length = 0;
+    if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
+    const byCell = this.byCell.get(sheet)?.get(addressOf(row, col));
+    const byColumn = this.byColumn.get(sheet)?.get(col);
+    const wide = this.wide.get(sheet);
+    // A formula filed in two places (A1 and A1:A9) must come out once; filed in one list, it is there once.
+    const seen = (byCell ? 1 : 0) + (byColumn ? 1 : 0) + (wide ? 1 : 0) > 1 ? new Set<Reader>() : null;
+    if (byCell && !this.gather(byCell, seen, sheet, row, col, keep, limit)) return out;
+    if (byColumn && !this.gather(byColumn, seen, sheet, row, col, keep, limit)) return out;
+    if (wide) this.gather(wide, seen, sheet, row, col, keep, limit);
     return out;
+  }
+
+  /** Adds to the found list the readers of a set that read the cell; false once past the limit. */
+  private gather(set: Set<Reader>, seen: Set<Reader> | null, sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): boolean {
+    for (const r of set) {
+      if (seen?.has(r) || !keep(r) || !readsCell(r, sheet, row, col)) continue;
+      seen?.add(r);
+      if (this.found.push(r) > limit) return false;
+    }
+    return true;
   }
 
   private file(r: Reader, op: Filing): void {

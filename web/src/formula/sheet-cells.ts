@@ -2,8 +2,14 @@
 import { type SheetId, addressOf, parseAddress } from "./address";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
-import type { ResolvedZone } from "./dependencies";
+import type { Rectangle } from "./dependencies";
 import type { FormulaCellIndex } from "./formula-cells";
+
+/** How a written sheet name is found; null when the context resolves no name. */
+export function sheetIdsByName(ctx: EvaluationContext): ((name: string) => SheetId | null) | null {
+  const resolver = ctx.sheetResolver;
+  return resolver ? (name) => resolver(name)?.id ?? null : null;
+}
 
 export function sheetView(id: SheetId, ctx: EvaluationContext): SheetView | null {
   if (id === ctx.sheet.id) return ctx.sheet;
@@ -14,7 +20,7 @@ export function sheetView(id: SheetId, ctx: EvaluationContext): SheetView | null
  * Calls `f` for each formula cell of a zone: through the sheet's formula index when there is one,
  * else reading the sheet's list when it is the cheaper way.
  */
-export function formulaCellsIn(view: SheetView, z: ResolvedZone, index: FormulaCellIndex | null, f: (row: number, col: number) => void): void {
+export function formulaCellsIn(view: SheetView, z: Rectangle, index: FormulaCellIndex | null, f: (row: number, col: number) => void): void {
   let r2 = z.r2;
   let c2 = z.c2;
   if (view.extent) {

@@ -5,6 +5,7 @@ import { type CellAddress, type SheetId, addressOf, cellAddress, parseAddress } 
 import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "./context";
 import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
 import type { NamedRangeTarget } from "./parser";
+import { SheetValues } from "./sheet-values";
 import { showValue } from "./text-forms";
 import type { Value } from "./values";
 
@@ -182,10 +183,9 @@ export class Workbook {
   }
 
   /** Every non-empty cell of a sheet and every cell a spill covers, with its value. */
-  evaluateSheet(sheet: string): Map<CellAddress, Value> {
+  evaluateSheet(sheet: string): SheetValues {
     const data = this.sheet(sheet);
     const ctx = this.context(sheet);
-    const out = new Map<CellAddress, Value>();
     const memo = this.memo.values;
     // The memo holds values of non-empty cells only: as many as the sheet has means all of them.
     // Mostly what is missing is what the last edits took out, and only that is computed first.
@@ -195,13 +195,20 @@ export class Workbook {
       if (stale) for (let i = 0; i < stale.length; i += 2) missing.push(addressOf(stale[i]!, stale[i + 1]!));
       this.engine.evaluateCells(missing, ctx, () => {});
     }
-    if (memo.sizeOf(data.id) === data.cells.size) memo.forEachIn(data.id, (row, col, value) => out.set(addressOf(row, col), value));
-    else this.engine.evaluateCells([...data.cells.keys()], ctx, (address, value) => out.set(address, value));
+    let out: SheetValues;
+    if (memo.sizeOf(data.id) === data.cells.size) out = new SheetValues(memo.copyColumns(data.id), data.cells.size);
+    else {
+      out = new SheetValues();
+      this.engine.evaluateCells([...data.cells.keys()], ctx, (address, value) => {
+        const p = parseAddress(address)!;
+        out.set(p.row, p.col, value);
+      });
+    }
     for (const spill of this.engine.listSpills(ctx)) {
       for (let i = 0; i < spill.rows; i++)
         for (let j = 0; j < spill.cols; j++) {
           if (i === 0 && j === 0) continue;
-          out.set(addressOf(spill.row + i, spill.col + j), spill.values[i * spill.cols + j] ?? null);
+          out.set(spill.row + i, spill.col + j, spill.values[i * spill.cols + j] ?? null);
         }
     }
     return out;
