@@ -2,7 +2,9 @@
 // file. Pictures are written only from data the page already holds: an address that is not a
 // data URL is never fetched.
 import type PptxGenJS from "pptxgenjs";
-import type { Anchor, DocumentNode, DocumentOverlay, DocumentSection, DocumentSlideTheme, OverlayConnector, OverlayShape, TextRun } from "./documentSlidesTypes";
+import type { DocumentNode, DocumentSection, TextRun } from "../book/documentNodes";
+import type { DocumentSlideTheme } from "../book/themes";
+import { decorationsInForce, type Anchor, type DocumentOverlay, type OverlayConnector, type OverlayShape } from "../overlays/model";
 import { PPTX_TYPE } from "./mediaTypes";
 import { loadPptxGenJs, writePptx } from "./pptxWriter";
 
@@ -36,39 +38,38 @@ const nodeText = (node: DocumentNode): string =>
   node.kind === "paragraph" || node.kind === "heading" || node.kind === "quote" ? runsText(node.runs) : node.kind === "list" ? node.items.map((i) => i.map(nodeText).join(" ")).join(" ") : "";
 
 function addBlock(slide: PptxGenJS.Slide, node: DocumentNode, y: number, theme: DocumentSlideTheme): number {
-  const { colors, typography: type } = theme;
   const box = { x: 0.5, y, w: 12.3 };
   switch (node.kind) {
     case "heading": {
-      const size = Math.max(type.bodySize + 4, type.titleSize - 6 * node.level);
+      const size = Math.max(theme.bodySize + 4, theme.titleSize - 6 * node.level);
       const h = heightEstimate(runsText(node.runs).length, size, box.w);
-      slide.addText(runsText(node.runs), { ...box, h, fontFace: type.titleFont, fontSize: size, bold: true, color: colors.accent });
+      slide.addText(runsText(node.runs), { ...box, h, fontFace: theme.titleFont, fontSize: size, bold: true, color: theme.accent });
       return h + 0.1;
     }
     case "paragraph": {
       const text = runsText(node.runs);
       if (text === "") return 0;
-      const h = heightEstimate(text.length, type.bodySize, box.w);
-      slide.addText(text, { ...box, h, fontFace: type.bodyFont, fontSize: type.bodySize, color: colors.text });
+      const h = heightEstimate(text.length, theme.bodySize, box.w);
+      slide.addText(text, { ...box, h, fontFace: theme.bodyFont, fontSize: theme.bodySize, color: theme.text });
       return h + 0.15;
     }
     case "list": {
       const lines = node.items.map((item) => item.map(nodeText).filter((t) => t !== "").join(" "));
-      const h = heightEstimate(0, type.bodySize, box.w, lines.length);
+      const h = heightEstimate(0, theme.bodySize, box.w, lines.length);
       const bullet = node.ordered ? { type: "number" as const } : true;
-      slide.addText(lines.map((text, i) => ({ text, options: { bullet, ...(i < lines.length - 1 && { breakLine: true }) } })), { ...box, h, fontFace: type.bodyFont, fontSize: type.bodySize, color: colors.text });
+      slide.addText(lines.map((text, i) => ({ text, options: { bullet, ...(i < lines.length - 1 && { breakLine: true }) } })), { ...box, h, fontFace: theme.bodyFont, fontSize: theme.bodySize, color: theme.text });
       return h + 0.2;
     }
     case "quote": {
       const text = runsText(node.runs);
-      const h = heightEstimate(text.length, type.bodySize, 12);
-      slide.addText(text, { x: 0.8, y, w: 12, h, italic: true, fontFace: type.bodyFont, fontSize: type.bodySize, color: colors.textMuted });
+      const h = heightEstimate(text.length, theme.bodySize, 12);
+      slide.addText(text, { x: 0.8, y, w: 12, h, italic: true, fontFace: theme.bodyFont, fontSize: theme.bodySize, color: theme.muted });
       return h + 0.2;
     }
     case "code": {
-      const size = type.bodySize - 2;
+      const size = theme.bodySize - 2;
       const h = heightEstimate(node.text.length, size, box.w, node.text.split("\n").length);
-      slide.addText(node.text, { ...box, h, fontFace: "Consolas", fontSize: size, fill: { color: "F4F4F5" }, color: colors.text });
+      slide.addText(node.text, { ...box, h, fontFace: "Consolas", fontSize: size, fill: { color: "F4F4F5" }, color: theme.text });
       return h + 0.2;
     }
     case "image":
@@ -79,7 +80,7 @@ function addBlock(slide: PptxGenJS.Slide, node: DocumentNode, y: number, theme: 
       if (node.rows.length === 0) return 0;
       const h = Math.min(3, node.rows.length * 0.4);
       const rows = node.rows.map((row) => row.map((cell) => ({ text: runsText(cell) })));
-      slide.addTable(rows, { ...box, h, fontFace: type.bodyFont, fontSize: 12, color: colors.text, border: { type: "solid", pt: 1, color: colors.textMuted } });
+      slide.addTable(rows, { ...box, h, fontFace: theme.bodyFont, fontSize: 12, color: theme.text, border: { type: "solid", pt: 1, color: theme.muted } });
       return h + 0.2;
     }
     default:
@@ -160,34 +161,27 @@ function addConnector(slide: PptxGenJS.Slide, c: OverlayConnector, shapes: reado
   if (c.label) slide.addText(c.label, { x: (a.x + b.x) / 2 - 0.5, y: (a.y + b.y) / 2 - 0.15, w: 1, h: 0.3, fontSize: 10, color: "111827", align: "center" });
 }
 
-/** The decorations in force: the customised master, else the chosen master's, else none. */
-function decorations(overlay: DocumentOverlay, masterDecorations: (masterId: string) => readonly OverlayShape[]): readonly OverlayShape[] {
-  if (overlay.masterShapes) return overlay.masterShapes;
-  return overlay.masterId === null ? [] : masterDecorations(overlay.masterId);
-}
-
 export async function renderSlidesToPptx(
   sections: readonly DocumentSection[],
   theme: DocumentSlideTheme,
   title: string,
   overlay: DocumentOverlay,
-  masterDecorations: (masterId: string) => readonly OverlayShape[],
 ): Promise<Blob> {
   const PptxGen = await loadPptxGenJs();
   const pres = new PptxGen();
   pres.layout = "LAYOUT_WIDE";
   pres.title = title;
   pres.author = "VARELIX Deckaro";
-  const master = decorations(overlay, masterDecorations);
-  const position = theme.layout.titlePosition;
+  const master = decorationsInForce(overlay);
+  const position = theme.titlePosition;
   sections.forEach((section, n) => {
     const slide = pres.addSlide();
-    slide.background = { color: theme.colors.background };
+    slide.background = { color: theme.background };
     for (const s of master) addOverlayShape(slide, s);
     const heading = runsText(section.title) || `Slide ${n + 1}`;
     slide.addText(heading, {
-      x: 0.5, y: TITLE_Y[position], w: 12.3, h: 1, fontFace: theme.typography.titleFont, fontSize: theme.typography.titleSize, bold: true,
-      color: theme.colors.accent, align: position === "center" ? "center" : "left",
+      x: 0.5, y: TITLE_Y[position], w: 12.3, h: 1, fontFace: theme.titleFont, fontSize: theme.titleSize, bold: true,
+      color: theme.accent, align: position === "center" ? "center" : "left",
     });
     let y: number = CONTENT_Y[position];
     for (const node of section.content) {
