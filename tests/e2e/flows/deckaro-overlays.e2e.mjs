@@ -37,18 +37,44 @@ async function storedWhen(app, documentId, accept) {
 
 const counts = (overlay) => (overlay ? [overlay.shapes.length, overlay.connectors.length] : [0, 0]);
 
-/** Drags a shape of the canvas by (dx, dy) pixels. */
-async function drag(page, shapeId, dx, dy) {
-  const box = await page.locator(`[data-testid=overlay-canvas] [data-shape="${shapeId}"]`).boundingBox();
-  const x = box.x + box.width / 2, y = box.y + box.height / 2;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.move(x + dx / 2, y + dy / 2, { steps: 4 });
-  await page.mouse.move(x + dx, y + dy, { steps: 4 });
-  await page.mouse.up();
-}
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-const shapeIds = (page) => page.locator("[data-testid=overlay-canvas] [data-shape]").evaluateAll((nodes) => nodes.map((n) => n.getAttribute("data-shape")));
+/**
+ * Presses a shape of the canvas and drags it by (dx, dy) pixels (none: a click), with the
+ * pointer events a mouse sends. (The window's driver clicks no SVG element.)
+ */
+const pressShape = (page, shapeId, dx = 0, dy = 0) =>
+  page.evaluate(
+    ([id, dx, dy]) => {
+      const shape = document.querySelector(`[data-testid=overlay-canvas] [data-shape="${id}"]`);
+      const box = shape.getBoundingClientRect();
+      const x = box.left + box.width / 2, y = box.top + box.height / 2;
+      const send = (target, type, at, buttons) =>
+        target.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 1, pointerType: "mouse", isPrimary: true, buttons, clientX: at[0], clientY: at[1] }));
+      send(shape.querySelector("path, ellipse, rect, polygon") ?? shape, "pointerdown", [x, y], 1);
+      for (let i = 1; i <= 4 && (dx || dy); i++) send(shape, "pointermove", [x + (dx * i) / 4, y + (dy * i) / 4], 1);
+      send(shape, "pointerup", [x + dx, y + dy], 0);
+    },
+    [shapeId, dx, dy],
+  );
+
+const shapeIds = (page) => page.evaluate(() => [...document.querySelectorAll("[data-testid=overlay-canvas] [data-shape]")].map((n) => n.getAttribute("data-shape")));
+
+/** The n-th slide card (from 1) of the document view. */
+const card = (page, n) => page.locator(`[data-testid=view-slides] > article:nth-child(${n})`);
+
+/** Chooses an option of a select as the user's choice does: the value set, then the change event. */
+const choose = (page, label, optionText) =>
+  page.evaluate(
+    ([label, optionText]) => {
+      const select = [...document.querySelectorAll("label")].find((l) => l.firstChild?.textContent?.trim() === label).querySelector("select");
+      const option = [...select.options].find((o) => o.textContent === optionText);
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, option.value);
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+      return [...select.options].map((o) => o.textContent);
+    },
+    [label, optionText],
+  );
 
 async function openView(page) {
   await page.getByTestId("deck-list").waitFor();
@@ -77,15 +103,15 @@ describe("drawings over a document's slides", () => {
       await page.getByText("2 / 3", { exact: true }).first().waitFor();
       await page.getByRole("button", { name: "Rectangle", exact: true }).click();
       const [rect] = await shapeIds(page);
-      await drag(page, rect, -180, 0);
+      await pressShape(page, rect, -180, 0);
       await page.getByRole("button", { name: "Ellipse", exact: true }).click();
       const ellipse = (await shapeIds(page)).find((id) => id !== rect);
-      await drag(page, ellipse, 180, 0);
+      await pressShape(page, ellipse, 180, 0);
       // Changes closer than 400 ms make one undo step; the connector is a step of its own.
-      await page.waitForTimeout(500);
+      await pause(500);
       await page.getByRole("button", { name: "Connecteur", exact: true }).click();
-      await page.locator(`[data-testid=overlay-canvas] [data-shape="${rect}"]`).click();
-      await page.locator(`[data-testid=overlay-canvas] [data-shape="${ellipse}"]`).click();
+      await pressShape(page, rect);
+      await pressShape(page, ellipse);
       await page.locator("[data-testid=overlay-canvas] [data-connector]").waitFor({ state: "attached" });
       let stored = await storedWhen(app, documentId, (s) => counts(s[1]).join() === "2,1");
       assert.deepEqual(stored[1].connectors.map((c) => [c.from.shapeId, c.to.shapeId]), [[rect, ellipse]]);
@@ -101,18 +127,17 @@ describe("drawings over a document's slides", () => {
       // A reload finds the redone state on the second card.
       await page.reload();
       await openView(page);
-      const cards = page.getByTestId("view-slide");
-      await cards.nth(1).locator("svg.deckaro-overlay polyline").waitFor({ state: "attached" });
-      assert.equal(await cards.nth(0).locator("svg.deckaro-overlay path").count(), 0);
+      await card(page, 2).locator("svg.deckaro-overlay polyline").waitFor({ state: "attached" });
+      assert.equal(await card(page, 1).locator("svg.deckaro-overlay path").count(), 0);
 
       // The document's headings are reordered elsewhere: the drawing follows its slide.
       const moved = await app.invoke("cmd_scriva_update_document", { id: documentId, patch: { content_json: documentOf("Bêta", "Alpha", "Gamma") } });
       assert.ok(moved.ok, JSON.stringify(moved));
       await page.getByTestId("nav-scriva").click();
       await page.getByTestId("nav-deckaro").click();
-      await cards.nth(0).getByRole("heading", { name: "Bêta" }).waitFor();
-      await cards.nth(0).locator("svg.deckaro-overlay polyline").waitFor({ state: "attached" });
-      assert.equal(await cards.nth(1).locator("svg.deckaro-overlay polyline").count(), 0);
+      await card(page, 1).getByRole("heading", { name: "Bêta" }).waitFor();
+      await card(page, 1).locator("svg.deckaro-overlay polyline").waitFor({ state: "attached" });
+      assert.equal(await card(page, 2).locator("svg.deckaro-overlay polyline").count(), 0);
       stored = await storedWhen(app, documentId, (s) => counts(s[0]).join() === "2,1" && s[1] === undefined);
       assert.deepEqual(stored[0].connectors.map((c) => [c.from.shapeId, c.to.shapeId]), [[rect, ellipse]]);
       await photograph(page, "overlay-followed-its-slide");
@@ -120,26 +145,23 @@ describe("drawings over a document's slides", () => {
       // A master: offered only among those the store keeps, stored, drawn under every card.
       await page.getByRole("button", { name: "Dessiner sur les slides" }).click();
       await page.getByTestId("overlay-editor").waitFor();
-      const chooser = page.getByRole("combobox", { name: "Masque" });
-      await chooser.waitFor();
-      assert.deepEqual(await chooser.locator("option").allTextContents(), ["Vierge", "Bandeau de titre", "Pied de page", "Coin accentué", "Cadre"]);
-      await chooser.selectOption({ label: "Cadre" });
+      assert.deepEqual(await choose(page, "Masque", "Cadre"), ["Vierge", "Bandeau de titre", "Pied de page", "Coin accentué", "Cadre"]);
       await page.locator("[data-sonner-toast]").filter({ hasText: "Masque « Cadre » appliqué." }).waitFor();
-      for (let i = 0; i < 50 && (await app.invoke("cmd_deckaro_load_settings", { documentId })).ok?.master_id !== "frame"; i++) await page.waitForTimeout(100);
+      for (let i = 0; i < 50 && (await app.invoke("cmd_deckaro_load_settings", { documentId })).ok?.master_id !== "frame"; i++) await pause(100);
       assert.equal((await app.invoke("cmd_deckaro_load_settings", { documentId })).ok.master_id, "frame");
       await page.getByRole("button", { name: "Terminer le dessin" }).click();
-      for (let i = 0; i < 3; i++) await cards.nth(i).locator('svg.deckaro-overlay [data-id="master-frame-top"]').waitFor();
+      for (let n = 1; n <= 3; n++) await card(page, n).locator('svg.deckaro-overlay [data-id="master-frame-top"]').waitFor({ state: "attached" });
       await photograph(page, "overlay-master");
 
       // Present: the presenter view, then the audience view, then back to the view.
       await page.getByRole("button", { name: "Présenter", exact: true }).click();
       const show = page.getByTestId("overlay-slideshow");
-      await show.and(page.locator('[data-view="presenter"]')).waitFor();
+      await page.locator('[data-testid=overlay-slideshow][data-view="presenter"]').waitFor();
       await show.getByText("1 / 3", { exact: true }).waitFor();
       await show.getByText("Bêta", { exact: true }).first().waitFor();
       await photograph(page, "slideshow-presenter");
       await show.getByRole("button", { name: "Vue public" }).click();
-      await show.and(page.locator('[data-view="audience"]')).waitFor();
+      await page.locator('[data-testid=overlay-slideshow][data-view="audience"]').waitFor();
       await photograph(page, "slideshow-audience");
       await show.getByRole("button", { name: "Fermer" }).click();
       await show.waitFor({ state: "detached" });
