@@ -4,7 +4,8 @@
 import type PptxGenJS from "pptxgenjs";
 import type { DocumentNode, DocumentSection, TextRun } from "../book/documentNodes";
 import type { DocumentSlideTheme } from "../book/themes";
-import { decorationsInForce, type Anchor, type DocumentOverlay, type OverlayConnector, type OverlayShape } from "../overlays/model";
+import { connectorRoute } from "../overlays/geometry";
+import { decorationsInForce, SURFACE_H, SURFACE_W, type DocumentOverlay, type OverlayConnector, type OverlayShape } from "../overlays/model";
 import { PPTX_TYPE } from "./mediaTypes";
 import { loadPptxGenJs, writePptx } from "./pptxWriter";
 
@@ -111,54 +112,28 @@ function addOverlayShape(slide: PptxGenJS.Slide, s: OverlayShape): void {
   } else slide.addShape(options.shape, options);
 }
 
-function anchorOf(s: OverlayShape, anchor: Anchor) {
-  const b = inchBox(s);
-  switch (anchor) {
-    case "top":
-      return { x: b.x + b.w / 2, y: b.y };
-    case "bottom":
-      return { x: b.x + b.w / 2, y: b.y + b.h };
-    case "left":
-      return { x: b.x, y: b.y + b.h / 2 };
-    case "right":
-      return { x: b.x + b.w, y: b.y + b.h / 2 };
-    default:
-      return { x: b.x + b.w / 2, y: b.y + b.h / 2 };
-  }
-}
-
-/** The connector's points: one segment, or three for an elbow. */
-export function connectorRoute(c: OverlayConnector, a: { x: number; y: number }, b: { x: number; y: number }) {
-  if (c.routing !== "elbow") return [a, b];
-  const t = Math.min(1, Math.max(0, typeof c.elbowOffset === "number" && Number.isFinite(c.elbowOffset) ? c.elbowOffset : 0.5));
-  const across = c.from.anchor === "left" || c.from.anchor === "right" || (c.from.anchor === "center" && Math.abs(b.x - a.x) >= Math.abs(b.y - a.y));
-  if (across) {
-    const m = a.x + (b.x - a.x) * t;
-    return [a, { x: m, y: a.y }, { x: m, y: b.y }, b];
-  }
-  const m = a.y + (b.y - a.y) * t;
-  return [a, { x: a.x, y: m }, { x: b.x, y: m }, b];
-}
+/** A point of the 100 × 56.25 drawing surface, in inches of the slide. */
+const inches = (p: { x: number; y: number }) => ({ x: (p.x / SURFACE_W) * SLIDE_W, y: (p.y / SURFACE_H) * SLIDE_H });
 
 function addConnector(slide: PptxGenJS.Slide, c: OverlayConnector, shapes: readonly OverlayShape[]): void {
-  const from = shapes.find((s) => s.id === c.from.shapeId), to = shapes.find((s) => s.id === c.to.shapeId);
-  if (!from || !to) return;
-  const a = anchorOf(from, c.from.anchor), b = anchorOf(to, c.to.anchor);
-  const route = connectorRoute(c, a, b);
+  const route = connectorRoute(c, shapes);
+  if (!route) return;
+  const points = route.points.map(inches);
   const width = lineWidth(c.strokeWidth);
-  for (let i = 0; i + 1 < route.length; i++) {
-    const p = route[i], q = route[i + 1];
+  for (let i = 0; i + 1 < points.length; i++) {
+    const p = points[i], q = points[i + 1];
     slide.addShape("line" as PptxGenJS.SHAPE_NAME, {
       x: Math.min(p.x, q.x), y: Math.min(p.y, q.y), w: Math.abs(q.x - p.x) || 0.01, h: Math.abs(q.y - p.y) || 0.01,
       ...(q.x < p.x && { flipH: true }), ...(q.y < p.y && { flipV: true }),
       line: {
         color: c.strokeColor, width, dashType: dashOf(c.strokeStyle),
         ...(i === 0 && c.style === "doubleArrow" && { beginArrowType: "triangle" as const }),
-        ...(i + 2 === route.length && (c.style === "arrow" || c.style === "doubleArrow") && { endArrowType: "triangle" as const }),
+        ...(i + 2 === points.length && (c.style === "arrow" || c.style === "doubleArrow") && { endArrowType: "triangle" as const }),
       },
     });
   }
-  if (c.label) slide.addText(c.label, { x: (a.x + b.x) / 2 - 0.5, y: (a.y + b.y) / 2 - 0.15, w: 1, h: 0.3, fontSize: 10, color: "111827", align: "center" });
+  const label = inches(route.labelAt);
+  if (c.label) slide.addText(c.label, { x: label.x - 0.5, y: label.y - 0.15, w: 1, h: 0.3, fontSize: 10, color: "111827", align: "center" });
 }
 
 export async function renderSlidesToPptx(

@@ -8,7 +8,8 @@ import { connectorRoute, contrastColor, dashPattern, nearestAnchor, shapeTextLin
 import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, undoOverlay } from "./history";
 import { decorationsInForce, EMPTY_DOCUMENT_OVERLAY, MASTER_IDS, newOverlayShape, withMaster, withMasterShapes, withSlideOverlay, type DocumentOverlay, type OverlayShape, type SlideOverlay } from "./model";
 import { overlaySvgText } from "./overlaySvg";
-import { loadDocumentOverlay, moveLegacyCopy, storeDifference } from "./store";
+import { parseSlideOverlay } from "./read";
+import { fetchDocumentOverlay, loadDocumentOverlay, moveLegacyCopy, storeDifference } from "./store";
 
 vi.mock("../api", () => ({
   upsertSlideOverlay: vi.fn(),
@@ -219,6 +220,40 @@ describe("storing", () => {
     mocked.loadOverlaySettings.mockRejectedValue(new Error("hors ligne"));
     mocked.listSlideOverlays.mockResolvedValue([]);
     expect(await loadDocumentOverlay("d")).toEqual(EMPTY_DOCUMENT_OVERLAY);
+  });
+});
+
+describe("reading stored overlays", () => {
+  it("keeps what the page wrote exactly as it was", () => {
+    const animated = { ...shape("a", { text: "Un\ndeux", textColor: "111827", fontFamily: "lora", rotation: 30, shadow: true, locked: false, groupId: "g" }), animation: { effect: "zoom" as const, trigger: "after-previous" as const, duration: 0.5, delay: 1, order: 0 } };
+    const written: SlideOverlay = {
+      shapes: [animated, shape("b", { strokeStyle: "dotted" }), { ...newOverlayShape("image", "c"), imageData: "data:image/png;base64,iVBORw0KGgo=" }],
+      connectors: [{ id: "conn-1", from: { shapeId: "a", anchor: "right" }, to: { shapeId: "b", anchor: "left" }, style: "doubleArrow", strokeColor: "3B82F6", strokeWidth: 0.15625, routing: "elbow", elbowOffset: 0.25, label: "puis" }],
+      notes: "Dire bonjour",
+    };
+    expect(parseSlideOverlay(JSON.stringify(written))).toEqual(written);
+  });
+
+  it("replaces every value that fails its check and drops what cannot be drawn", () => {
+    const stored = {
+      shapes: [
+        { id: "a", type: "blink", x: "1e9", y: 1e9, width: -5, height: null, fillColor: '"/><script>', strokeColor: "12345", strokeWidth: Infinity, strokeStyle: "wavy", fontFamily: "x\"><b>", imageData: "https://example.invalid/x.png", animation: { effect: "spin", trigger: 1, duration: 99, delay: -1, order: 2.6 } },
+        "not a shape",
+      ],
+      connectors: [{ from: { shapeId: "a", anchor: '"><x' }, to: { shapeId: "a", anchor: "top" }, style: "zigzag", strokeColor: "red", elbowOffset: 7 }, { to: { shapeId: "a", anchor: "top" } }],
+      notes: 42,
+    };
+    expect(parseSlideOverlay(JSON.stringify(stored))).toEqual({
+      shapes: [{ id: "a", type: "rect", x: 0, y: 1000, width: 0, height: 10, fillColor: "FFFFFF", strokeColor: "000000", strokeWidth: 0, animation: { effect: "none", trigger: "on-click", duration: 2, delay: 0, order: 3 } }],
+      connectors: [{ id: "conn-0", from: { shapeId: "a", anchor: "center" }, to: { shapeId: "a", anchor: "top" }, style: "arrow", strokeColor: "3B82F6", strokeWidth: 0.15625, elbowOffset: 1 }],
+    });
+    expect(["{", "[1]", '{"shapes":[]}'].map(parseSlideOverlay)).toEqual([null, null, null]);
+  });
+
+  it("fails the exports' reading when the store cannot be read, rather than leaving the drawings out", async () => {
+    mocked.loadOverlaySettings.mockResolvedValue(null);
+    mocked.listSlideOverlays.mockRejectedValue({ kind: "DatabaseError", message: "disque illisible" });
+    await expect(fetchDocumentOverlay("d")).rejects.toEqual({ kind: "DatabaseError", message: "disque illisible" });
   });
 });
 
