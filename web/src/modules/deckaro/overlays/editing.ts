@@ -238,3 +238,27 @@ export function textTypedInPlace(shape: OverlayShape, typed: string): Partial<Ov
   const next = trimmed.trim() === "" ? undefined : trimmed;
   return next === shape.text ? null : { text: next };
 }
+
+/** The colours offered beside every colour field. */
+export const COLOR_SWATCHES = [
+  "0F172A", "475569", "94A3B8", "FFFFFF", "2563EB", "0D9488", "16A34A", "F59E0B", "E11D48", "7C3AED",
+  "E2E8F0", "F8FAFC", "DBEAFE", "CCFBF1", "DCFCE7", "FEF3C7", "FCE7F3", "EDE9FE", "1E3A8A", "78350F",
+] as const;
+
+/** Fill and stroke of each quick style; a solid one also writes white text with a shadow. */
+export const QUICK_STYLES = {
+  blueSoft: ["DBEAFE", "1D4ED8"], blueSolid: ["2563EB", "1E3A8A"],
+  greenSoft: ["DCFCE7", "15803D"], greenSolid: ["16A34A", "14532D"],
+  amberSoft: ["FEF3C7", "B45309"], amberSolid: ["F59E0B", "78350F"],
+  roseSoft: ["FCE7F3", "BE185D"], roseSolid: ["E11D48", "881337"],
+  violetSoft: ["EDE9FE", "6D28D9"], violetSolid: ["7C3AED", "4C1D95"],
+  slateSoft: ["F1F5F9", "475569"], slateSolid: ["334155", "0F172A"],
+} as const satisfies Record<string, readonly [string, string]>;
+export type QuickStyle = keyof typeof QUICK_STYLES;
+
+/** What a quick style changes on a shape: the soft ones clear the text colour and the shadow. */
+export function quickStylePatch(style: QuickStyle): Partial<OverlayShape> {
+  const [fillColor, strokeColor] = QUICK_STYLES[style];
+  const solid = style.endsWith("Solid");
+  return { fillColor, strokeColor, textColor: solid ? "FFFFFF" : undefined, shadow: solid ? true : undefined };
+}

@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import * as api from "../api";
 import { buildTimeline, initialSteps } from "../presenter/timeline";
-import { align, animationOrder, textTypedInPlace, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
+import { align, animationOrder, quickStylePatch, textTypedInPlace, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
 import { followSlides } from "./follow";
 import { connectorRoute, contrastColor, dashPattern, nearestAnchor, shapeTextLines } from "./geometry";
 import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, undoOverlay } from "./history";
@@ -152,6 +152,17 @@ describe("editing", () => {
     expect(initialSteps(timeline)).toBe(0);
     const auto = buildTimeline(updateShape(o, "a", { animation: { ...o.shapes[0].animation!, trigger: "after-previous" } }).shapes);
     expect(initialSteps(auto)).toBe(1);
+  });
+});
+
+describe("quick styles", () => {
+  it.each([
+    ["violetSolid", { fillColor: "7C3AED", strokeColor: "4C1D95", textColor: "FFFFFF", shadow: true }],
+    ["slateSoft", { fillColor: "F1F5F9", strokeColor: "475569" }],
+  ] as const)("%s sets the colours, and a soft style clears the text colour and the shadow", (style, expected) => {
+    const styled = updateShape(overlayOf(shape("a", { textColor: "111111", shadow: true })), "a", quickStylePatch(style));
+    expect(JSON.parse(JSON.stringify(styled.shapes[0]))).toMatchObject(expected);
+    if (style === "slateSoft") expect(JSON.parse(JSON.stringify(styled.shapes[0]))).not.toHaveProperty("textColor");
   });
 });
 
