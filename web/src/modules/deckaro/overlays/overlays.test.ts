@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import * as api from "../api";
 import { buildTimeline, initialSteps } from "../presenter/timeline";
-import { align, animationOrder, quickStylePatch, textTypedInPlace, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
+import { align, animationOrder, elbowOffsetAt, quickStylePatch, reattachConnectorEnd, textTypedInPlace, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
 import { followSlides } from "./follow";
 import { connectorRoute, contrastColor, dashPattern, nearestAnchor, shapeTextLines } from "./geometry";
 import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, undoOverlay } from "./history";
@@ -152,6 +152,27 @@ describe("editing", () => {
     expect(initialSteps(timeline)).toBe(0);
     const auto = buildTimeline(updateShape(o, "a", { animation: { ...o.shapes[0].animation!, trigger: "after-previous" } }).shapes);
     expect(initialSteps(auto)).toBe(1);
+  });
+});
+
+describe("connector handles", () => {
+  const a = shape("a", { x: 10, y: 10, width: 10, height: 10 });
+  const b = shape("b", { x: 60, y: 10, width: 10, height: 10 });
+  const c = shape("c", { x: 30, y: 70, width: 10, height: 10 });
+  const link = { id: "conn-1", from: { shapeId: "a", anchor: "right" as const }, to: { shapeId: "b", anchor: "left" as const }, style: "arrow" as const, strokeColor: "3B82F6", strokeWidth: 0.15625 };
+  const o: SlideOverlay = { shapes: [a, b, c], connectors: [link] };
+
+  it("re-attaches a dragged end to the nearest anchor within reach, never to the other end's shape", () => {
+    expect(reattachConnectorEnd(o, "conn-1", "to", { x: 35, y: 69 }).connectors[0].to).toEqual({ shapeId: "c", anchor: "top" });
+    expect(reattachConnectorEnd(o, "conn-1", "to", { x: 50, y: 45 })).toBe(o);
+    expect(reattachConnectorEnd(o, "conn-1", "to", { x: 20.5, y: 15 })).toBe(o);
+  });
+
+  it("places the elbow under the pointer along the first axis, clamped, and midway when the ends line up", () => {
+    const elbow = { ...link, routing: "elbow" as const };
+    expect(elbowOffsetAt(elbow, o.shapes, { x: 30, y: 50 })).toBeCloseTo(0.25);
+    expect(elbowOffsetAt(elbow, o.shapes, { x: 95, y: 50 })).toBe(1);
+    expect(elbowOffsetAt({ ...elbow, from: { shapeId: "a", anchor: "top" }, to: { shapeId: "b", anchor: "top" } }, o.shapes, { x: 30, y: 0 })).toBe(0.5);
   });
 });
 
