@@ -136,6 +136,7 @@ export function DocumentView() {
         <OverlaySlideshow
           slides={sections.map((section) => ({ title: slideTitle(section), body: <NodesView nodes={section.content} /> }))}
           overlays={overlays}
+          colours={{ background: theme.background, text: theme.text, accent: theme.accent }}
           onClose={() => setPresenting(false)}
         />
       )}

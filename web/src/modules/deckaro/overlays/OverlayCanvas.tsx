@@ -20,6 +20,8 @@ export interface OverlayCanvasProps {
   /** A double click on an unlocked shape that is not an image. */
   onEditText(id: string): void;
   onChange(overlay: SlideOverlay): void;
+  /** Handles are drawn this many times their size, so that they look the same at any zoom. */
+  readonly handleScale?: number;
 }
 
 const V = SURFACE_H / 100;
@@ -38,7 +40,7 @@ function Grid({ step }: { step: number }) {
   return <g pointerEvents="none">{lines}</g>;
 }
 
-export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange }: OverlayCanvasProps) {
+export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange, handleScale: k = 1 }: OverlayCanvasProps) {
   const surface = useRef<SVGSVGElement>(null);
   const drag = useRef<{ ids: string[]; start: { x: number; y: number }; from: { x: number; y: number }; base: SlideOverlay; primary: string } | null>(null);
   const resizing = useRef<{ id: string; handle: Handle; base: SlideOverlay } | null>(null);
@@ -152,10 +154,10 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
                 <rect
                   key={h}
                   data-handle={h}
-                  x={at.x - 0.7}
-                  y={at.y * V - 0.7}
-                  width={1.4}
-                  height={1.4}
+                  x={at.x - 0.7 * k}
+                  y={at.y * V - 0.7 * k}
+                  width={1.4 * k}
+                  height={1.4 * k}
                   fill="#FFFFFF"
                   stroke="#3B82F6"
                   strokeWidth={0.2}
@@ -201,12 +203,12 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
           {(["from", "to"] as const).map((which) => {
             const at = which === "from" ? selectedRoute.points[0] : selectedRoute.points[selectedRoute.points.length - 1];
             const shown = connectorDrag?.part === which && pointer ? { x: pointer.x, y: (pointer.y * SURFACE_H) / 100 } : at;
-            return <circle key={which} data-connector-end={which} cx={shown.x} cy={shown.y} r={0.9} fill="#FFFFFF" stroke="#3B82F6" strokeWidth={0.25} className="cursor-crosshair" onPointerDown={(e) => grabConnector(e, chosenConnector.id, which)} />;
+            return <circle key={which} data-connector-end={which} cx={shown.x} cy={shown.y} r={0.9 * k} fill="#FFFFFF" stroke="#3B82F6" strokeWidth={0.25 * k} className="cursor-crosshair" onPointerDown={(e) => grabConnector(e, chosenConnector.id, which)} />;
           })}
           {chosenConnector.routing === "elbow" && (() => {
             const a = selectedRoute.points[1], b = selectedRoute.points[2];
             const m = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
-            return <rect data-connector-elbow x={m.x - 0.8} y={m.y - 0.8} width={1.6} height={1.6} transform={`rotate(45 ${m.x} ${m.y})`} fill="#FFFFFF" stroke="#3B82F6" strokeWidth={0.25} className="cursor-move" onPointerDown={(e) => grabConnector(e, chosenConnector.id, "elbow")} />;
+            return <rect data-connector-elbow x={m.x - 0.8 * k} y={m.y - 0.8 * k} width={1.6 * k} height={1.6 * k} transform={`rotate(45 ${m.x} ${m.y})`} fill="#FFFFFF" stroke="#3B82F6" strokeWidth={0.25 * k} className="cursor-move" onPointerDown={(e) => grabConnector(e, chosenConnector.id, "elbow")} />;
           })()}
         </g>
       )}

@@ -9,6 +9,7 @@ import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, 
 import { decorationsInForce, EMPTY_DOCUMENT_OVERLAY, MASTER_IDS, newOverlayShape, withMaster, withMasterShapes, withSlideOverlay, type DocumentOverlay, type OverlayShape, type SlideOverlay } from "./model";
 import { overlaySvgText } from "./overlaySvg";
 import { parseSlideOverlay } from "./read";
+import { fitView, handleScale, zoomAbout } from "./viewport";
 import { fetchDocumentOverlay, loadDocumentOverlay, moveLegacyCopy, storeDifference } from "./store";
 
 vi.mock("../api", () => ({
@@ -173,6 +174,21 @@ describe("connector handles", () => {
     expect(elbowOffsetAt(elbow, o.shapes, { x: 30, y: 50 })).toBeCloseTo(0.25);
     expect(elbowOffsetAt(elbow, o.shapes, { x: 95, y: 50 })).toBe(1);
     expect(elbowOffsetAt({ ...elbow, from: { shapeId: "a", anchor: "top" }, to: { shapeId: "b", anchor: "top" } }, o.shapes, { x: 30, y: 0 })).toBe(0.5);
+  });
+});
+
+describe("the editing view", () => {
+  it("fits the slide with a margin, centred, within 25 % and 400 %", () => {
+    expect(fitView(1008, 1000)).toEqual({ zoom: 1, x: 24, y: 230 });
+    expect(fitView(100, 100).zoom).toBe(0.25);
+    expect(fitView(10000, 10000).zoom).toBe(4);
+  });
+
+  it("zooms about a point, which keeps its place on the slide", () => {
+    const zoomed = zoomAbout({ zoom: 1, x: 24, y: 230 }, 2, 124, 330);
+    expect(zoomed).toEqual({ zoom: 2, x: -76, y: 130 });
+    expect(zoomAbout(zoomed, 10, 0, 0).zoom).toBe(4);
+    expect([handleScale(4), handleScale(0.25), handleScale(2)]).toEqual([0.4, 3, 0.5]);
   });
 });
 
