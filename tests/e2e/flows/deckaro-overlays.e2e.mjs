@@ -107,6 +107,11 @@ describe("drawings over a document's slides", () => {
       await page.getByRole("button", { name: "Ellipse", exact: true }).click();
       const ellipse = (await shapeIds(page)).find((id) => id !== rect);
       await pressShape(page, ellipse, 180, 0);
+      // The connector is drawn on the slide zoomed in, then the view fits again.
+      const zoomText = () => page.evaluate(() => document.querySelector("[data-testid=overlay-zoom]").textContent);
+      const fitted = await zoomText();
+      await page.getByRole("button", { name: "Zoom avant" }).click();
+      await page.waitForFunction((before) => document.querySelector("[data-testid=overlay-zoom]").textContent !== before, fitted);
       // Changes closer than 400 ms make one undo step; the connector is a step of its own.
       await pause(500);
       await page.getByRole("button", { name: "Connecteur", exact: true }).click();
@@ -116,6 +121,13 @@ describe("drawings over a document's slides", () => {
       let stored = await storedWhen(app, documentId, (s) => counts(s[1]).join() === "2,1");
       assert.deepEqual(stored[1].connectors.map((c) => [c.from.shapeId, c.to.shapeId]), [[rect, ellipse]]);
       assert.equal(stored[0], undefined);
+      await page.getByRole("button", { name: "Ajuster" }).click();
+      assert.equal(await zoomText(), fitted);
+      // A chosen connector shows the handles of its two ends.
+      await page.getByRole("button", { name: "Connecteur", exact: true }).click();
+      await page.evaluate(() => document.querySelector("[data-testid=overlay-canvas] [data-connector] polyline:last-of-type").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, pointerId: 1, pointerType: "mouse", isPrimary: true })));
+      await page.getByTestId("connector-inspector").waitFor();
+      assert.equal(await page.locator("[data-connector-end]").count(), 2);
       await photograph(page, "overlay-editor");
 
       // Undo and redo are stored like any change.

@@ -126,9 +126,9 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
   return (
     <div className="flex min-h-0 flex-1 gap-3" data-testid="overlay-editor">
       <div className="flex min-w-0 flex-1 flex-col gap-2">
-        <div className="flex items-center gap-2">
+        <div className="flex flex-wrap items-center gap-2">
           <button type="button" className={button} disabled={masterEditing || slideIndex === 0} onClick={() => onSlideIndex(slideIndex - 1)}>{t("editor.previous")}</button>
-          <span className="text-sm">{t("editor.counter", { current: slideIndex + 1, total: slideCount })}</span>
+          <span className="whitespace-nowrap text-sm">{t("editor.counter", { current: slideIndex + 1, total: slideCount })}</span>
           <button type="button" className={button} disabled={masterEditing || slideIndex >= slideCount - 1} onClick={() => onSlideIndex(slideIndex + 1)}>{t("editor.next")}</button>
           <button type="button" className={button} disabled={!canUndo()} onClick={undoOverlays}>{t("editor.undo")}</button>
           <button type="button" className={button} disabled={!canRedo()} onClick={redoOverlays}>{t("editor.redo")}</button>
@@ -138,7 +138,7 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
           {viewControls && (
             <span className="flex items-center gap-1" role="group" aria-label={t("editor.zoomBar")}>
               <button type="button" className={button} aria-label={t("editor.zoomOut")} onClick={() => viewControls.zoomBy(1 / 1.25)}>−</button>
-              <button type="button" className={button} data-testid="overlay-zoom" onClick={viewControls.actualSize}>{t("editor.zoom", { pct: Math.round(viewControls.zoom * 100) })}</button>
+              <button type="button" className={`${button} whitespace-nowrap`} data-testid="overlay-zoom" onClick={viewControls.actualSize}>{t("editor.zoom", { pct: Math.round(viewControls.zoom * 100) })}</button>
               <button type="button" className={button} aria-label={t("editor.zoomIn")} onClick={() => viewControls.zoomBy(1.25)}>+</button>
               <button type="button" className={button} onClick={viewControls.fit}>{t("editor.fit")}</button>
             </span>
