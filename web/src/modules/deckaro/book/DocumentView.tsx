@@ -1,15 +1,28 @@
-// The document view: a document shown live as slides or as a book, with their exports.
-import { useEffect, useMemo } from "react";
+// The document view: a document shown live as slides or as a book, with their exports, the
+// slides' drawings, their edit mode and their slideshow.
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
-import { BookPreview, SlidesPreview } from "./Previews";
+import { finishMasterEditing, useOverlayEditor } from "../overlays/editorStore";
+import { OverlayEditor } from "../overlays/OverlayEditor";
+import { OverlaySlideshow } from "../presenter/OverlaySlideshow";
+import { runsText, type DocumentSection } from "./documentNodes";
+import { NodesView } from "./NodesView";
+import { BookPreview, SlideCard, SlidesPreview } from "./Previews";
 import { MANUSCRIPT_THEMES, SLIDE_THEMES, manuscriptThemeById, slideThemeById } from "./themes";
 import { exportDocumentView, VIEW_EXPORTS, viewSections, type ViewExport } from "./viewExports";
+import { useDocumentOverlays } from "./useDocumentOverlays";
 import { chooseDocument, closeDocumentView, loadDocumentView, setBookTheme, setSlideTheme, setViewMode, useDocumentView, type ViewMode } from "./viewStore";
 
 const EXPORT_ORDER: readonly ViewExport[] = ["pptx", "html", "markdown", "notes", "pdf", "epub"];
 
-function SideBar({ count }: { count: number }) {
+interface SlideActions {
+  readonly editing: boolean;
+  onToggleEditing(): void;
+  onPresent(): void;
+}
+
+function SideBar({ count, slideActions }: { count: number; slideActions: SlideActions }) {
   const { t } = useTranslation("deckaro");
   const { documents, chosenId, mode, slideTheme, bookTheme, exporting } = useDocumentView();
   const themes = mode === "slides" ? SLIDE_THEMES : MANUSCRIPT_THEMES;
@@ -49,6 +62,14 @@ function SideBar({ count }: { count: number }) {
           </button>
         ))}
       </fieldset>
+      {mode === "slides" && (
+        <div className="flex flex-col gap-1">
+          <Button variant="secondary" aria-pressed={slideActions.editing} disabled={count === 0} onClick={slideActions.onToggleEditing}>
+            {t(slideActions.editing ? "view.closeDrawing" : "view.draw")}
+          </Button>
+          <Button variant="secondary" onClick={slideActions.onPresent}>{t("view.present")}</Button>
+        </div>
+      )}
       <div className="flex flex-col gap-1" role="group" aria-label={t("view.exports")}>
         {EXPORT_ORDER.filter((kind) => VIEW_EXPORTS[kind].mode === mode).map((kind) => (
           <Button key={kind} variant="secondary" disabled={exporting || count === 0} onClick={() => void exportDocumentView(kind, t)}>
@@ -63,15 +84,33 @@ function SideBar({ count }: { count: number }) {
   );
 }
 
+const slideTitle = (section: DocumentSection) => runsText(section.title);
+
 export function DocumentView() {
   const { t } = useTranslation("deckaro");
   const { documents, listFailed, document, documentFailed, mode, slideTheme, bookTheme } = useDocumentView();
   useEffect(() => void loadDocumentView(), []);
   const sections = useMemo(() => (document ? viewSections(document.content_json, document.title) : []), [document]);
+  const titles = useMemo(() => sections.map(slideTitle), [sections]);
+  const overlays = useDocumentOverlays(document?.id ?? null, titles);
+  const [editing, setEditing] = useState(false);
+  const [presenting, setPresenting] = useState(false);
+  const [activeSlide, setActiveSlide] = useState(0);
+  const documentId = document?.id;
+  useEffect(() => setActiveSlide(0), [documentId]);
+  // The active slide stays within the document when it shrinks.
+  const slideIndex = Math.max(0, Math.min(activeSlide, sections.length - 1));
+  const stopEditing = () => {
+    if (useOverlayEditor.getState().masterEditing) finishMasterEditing();
+    setEditing(false);
+  };
+  const editingShown = editing && mode === "slides" && sections.length > 0;
+  const theme = slideThemeById(slideTheme);
+  const slideActions: SlideActions = { editing: editingShown, onToggleEditing: () => (editingShown ? stopEditing() : setEditing(true)), onPresent: () => setPresenting(true) };
   return (
     <div className="flex h-full" data-testid="document-view">
-      <SideBar count={sections.length} />
-      <main className="min-w-0 flex-1 overflow-auto bg-panel p-6">
+      <SideBar count={sections.length} slideActions={slideActions} />
+      <main className="flex min-w-0 flex-1 flex-col overflow-auto bg-panel p-6">
         {listFailed ? (
           <p role="alert" className="text-danger">{t("view.listFailed")}</p>
         ) : documents !== null && documents.length === 0 ? (
@@ -80,12 +119,27 @@ export function DocumentView() {
           <p role="alert" className="text-danger">{t("view.documentFailed")}</p>
         ) : !document ? (
           <p className="text-muted">{t("list.loading")}</p>
+        ) : editingShown ? (
+          <OverlayEditor
+            slideIndex={slideIndex}
+            slideCount={sections.length}
+            slide={<SlideCard section={sections[slideIndex]} index={slideIndex} count={sections.length} theme={theme} className="h-full w-full" />}
+            onSlideIndex={setActiveSlide}
+          />
         ) : mode === "slides" ? (
-          <SlidesPreview sections={sections} theme={slideThemeById(slideTheme)} />
+          <SlidesPreview sections={sections} theme={theme} overlays={overlays} />
         ) : (
           <BookPreview chapters={sections} theme={manuscriptThemeById(bookTheme)} title={document.title} />
         )}
       </main>
+      {presenting && (
+        <OverlaySlideshow
+          slides={sections.map((section) => ({ title: slideTitle(section), body: <NodesView nodes={section.content} /> }))}
+          overlays={overlays}
+          colours={{ background: theme.background, text: theme.text, accent: theme.accent }}
+          onClose={() => setPresenting(false)}
+        />
+      )}
     </div>
   );
 }

@@ -1,5 +1,7 @@
 // The document view's previews: 16:9 slide cards, or the pages of the book.
 import { useTranslation } from "react-i18next";
+import { decorationsInForce, slideOverlay, type DocumentOverlay, type OverlayShape, type SlideOverlay } from "../overlays/model";
+import { OverlayDrawing } from "../overlays/OverlayDrawing";
 import { sectionTitle, type DocumentSection } from "./documentNodes";
 import { NodesView, RunsView } from "./NodesView";
 import type { DocumentSlideTheme, ManuscriptTheme, TitlePosition } from "./themes";
@@ -13,26 +15,44 @@ const PLACEMENT: Record<TitlePosition, React.CSSProperties> = {
   bottomLeft: { justifyContent: "flex-end", alignItems: "flex-start", textAlign: "left" },
 };
 
-export function SlidesPreview({ sections, theme }: { sections: readonly DocumentSection[]; theme: DocumentSlideTheme }) {
+export interface SlideCardProps {
+  readonly section: DocumentSection;
+  readonly index: number;
+  readonly count: number;
+  readonly theme: DocumentSlideTheme;
+  /** The slide's drawing and the master's decorations, under its text; none in the editor, whose canvas draws them. */
+  readonly drawing?: { readonly overlay: SlideOverlay; readonly decorations: readonly OverlayShape[] };
+  readonly className?: string;
+}
+
+export function SlideCard({ section, index, count, theme, drawing, className = "mx-auto w-full max-w-3xl rounded shadow" }: SlideCardProps) {
+  return (
+    <article
+      aria-label={`Slide ${index + 1}`}
+      data-testid="view-slide"
+      className={`relative flex flex-col gap-[1cqw] overflow-hidden ${className}`}
+      style={{ containerType: "inline-size", aspectRatio: "16 / 9", padding: "5% 7%", background: `#${theme.background}`, color: `#${theme.text}`, fontFamily: `"${theme.bodyFont}", system-ui, sans-serif`, fontSize: slidePt(theme.bodySize), lineHeight: 1.4, ...PLACEMENT[theme.titlePosition] }}
+    >
+      {drawing && <OverlayDrawing overlay={drawing.overlay} decorations={drawing.decorations} />}
+      <h3 className="relative font-bold" style={{ color: `#${theme.accent}`, fontFamily: `"${theme.titleFont}", system-ui, sans-serif`, fontSize: slidePt(theme.titleSize) }}>
+        {section.title.some((r) => r.text.trim() !== "") ? <RunsView runs={section.title} /> : `Slide ${index + 1}`}
+      </h3>
+      <div className="relative flex flex-col gap-[0.4em]">
+        <NodesView nodes={section.content} />
+      </div>
+      <span className="absolute bottom-[2%] right-[2%]" style={{ color: `#${theme.muted}`, fontSize: slidePt(12) }}>
+        {index + 1} / {count}
+      </span>
+    </article>
+  );
+}
+
+export function SlidesPreview({ sections, theme, overlays }: { sections: readonly DocumentSection[]; theme: DocumentSlideTheme; overlays: DocumentOverlay }) {
+  const decorations = decorationsInForce(overlays);
   return (
     <div className="flex flex-col gap-4" data-testid="view-slides">
       {sections.map((section, i) => (
-        <article
-          key={i}
-          aria-label={`Slide ${i + 1}`}
-          className="relative mx-auto flex w-full max-w-3xl flex-col gap-[1cqw] overflow-hidden rounded shadow"
-          style={{ containerType: "inline-size", aspectRatio: "16 / 9", padding: "5% 7%", background: `#${theme.background}`, color: `#${theme.text}`, fontFamily: `"${theme.bodyFont}", system-ui, sans-serif`, fontSize: slidePt(theme.bodySize), lineHeight: 1.4, ...PLACEMENT[theme.titlePosition] }}
-        >
-          <h3 className="font-bold" style={{ color: `#${theme.accent}`, fontFamily: `"${theme.titleFont}", system-ui, sans-serif`, fontSize: slidePt(theme.titleSize) }}>
-            {section.title.some((r) => r.text.trim() !== "") ? <RunsView runs={section.title} /> : `Slide ${i + 1}`}
-          </h3>
-          <div className="flex flex-col gap-[0.4em]">
-            <NodesView nodes={section.content} />
-          </div>
-          <span className="absolute bottom-[2%] right-[2%]" style={{ color: `#${theme.muted}`, fontSize: slidePt(12) }}>
-            {i + 1} / {sections.length}
-          </span>
-        </article>
+        <SlideCard key={i} section={section} index={i} count={sections.length} theme={theme} drawing={{ overlay: slideOverlay(overlays, i), decorations }} />
       ))}
     </div>
   );

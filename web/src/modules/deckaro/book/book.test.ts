@@ -9,6 +9,7 @@ import { slidesToMarkdown } from "./markdown";
 import { scrivaToDeck } from "./scrivaToDeck";
 import { slidesToHtml } from "./slidesHtml";
 import { slidesToNotes } from "./speakerNotes";
+import { parseSlideOverlay } from "../overlays/read";
 import { SLIDE_THEMES } from "./themes";
 
 const role = (slide: Slide, r: string) => slide.elements.find((e) => e.kind === "text" && e.role === r) as Extract<SlideElement, { kind: "text" }> | undefined;
@@ -117,18 +118,14 @@ describe("text exports of the slides", () => {
   });
 
   it("escapes every overlay value and document text in the HTML page", () => {
-    const overlays = {
-      slides: {
-        0: {
-          shapes: [
-            { id: "s1", type: "rect", x: 10, y: 10, width: '20"/><script>', height: 10, fillColor: 'red" onload="x', strokeColor: "00FF00", strokeWidth: 0.2, text: "<b>a</b>", textColor: "1\"/>" },
-            { id: "s2", type: "image", x: 1, y: 1, width: 5, height: 5, fillColor: "FFFFFF", strokeColor: "000000", strokeWidth: 0, imageData: 'data:image/png;base64,AAA" onerror="x' },
-          ],
-          connectors: [{ id: "c", from: { shapeId: "s1", anchor: "top" }, to: { shapeId: "s1", anchor: '"><x' }, style: "arrow", strokeColor: "zz", strokeWidth: "1e9", label: "<i>" }],
-        },
-      },
-      masterShapes: [],
+    const stored = {
+      shapes: [
+        { id: "s1", type: "rect", x: 10, y: 10, width: '20"/><script>', height: 10, fillColor: 'red" onload="x', strokeColor: "00FF00", strokeWidth: 0.2, text: "<b>a</b>", textColor: "1\"/>" },
+        { id: "s2", type: "image", x: 1, y: 1, width: 5, height: 5, fillColor: "FFFFFF", strokeColor: "000000", strokeWidth: 0, imageData: 'data:image/png;base64,AAA" onerror="x' },
+      ],
+      connectors: [{ id: "c", from: { shapeId: "s1", anchor: "top" }, to: { shapeId: "s1", anchor: '"><x' }, style: "arrow", strokeColor: "zz", strokeWidth: "1e9", label: "<i>" }],
     };
+    const overlays = { slides: { 0: parseSlideOverlay(JSON.stringify(stored))! }, masterId: null };
     const html = slidesToHtml(sectionsOf(doc(h(1, "A <b>"), code("<x>", 'js"><script>'))), SLIDE_THEMES[2], "T & <t>", overlays);
     expect(html).not.toMatch(/<script|onload|onerror|<b>|<i>|<x/);
     expect(html).toContain(`class="language-js&quot;&gt;&lt;script&gt;"`);
@@ -139,7 +136,7 @@ describe("text exports of the slides", () => {
   });
 
   it("lists every slide in the speaker notes, with or without notes", () => {
-    const notes = slidesToNotes(sectionsOf(doc(h(1, "Un"), h(1, ""))), { slides: { 1: { shapes: [], connectors: [], notes: "Dire bonjour" } }, masterShapes: [] }, "Doc");
+    const notes = slidesToNotes(sectionsOf(doc(h(1, "Un"), h(1, ""))), { slides: { 1: { shapes: [], connectors: [], notes: "Dire bonjour" } }, masterId: null }, "Doc");
     const rule = "=".repeat(60);
     expect(notes.split("\n").slice(4)).toEqual([rule, "Slide 1 : Un", rule, "", "(aucune note)", "", rule, "Slide 2 : (sans titre)", rule, "", "Dire bonjour", ""]);
   });

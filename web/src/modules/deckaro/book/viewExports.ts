@@ -5,8 +5,7 @@ import { toast } from "sonner";
 import { chooseSavePath, writeBinaryFile, writeTextFile } from "../../../ipc/dialog";
 import { runCommand } from "../../../ui/runCommand";
 import { documentSections, readDocumentNodes, type DocumentSection } from "./documentNodes";
-import { loadDocumentOverlays } from "./documentOverlays";
-import { readMasterShapes, readSlideOverlay, type OverlayShapeView, type SlideOverlayView } from "./overlayRead";
+import { fetchDocumentOverlay } from "../overlays/store";
 import { exportFileName } from "./exportName";
 import { slidesToMarkdown } from "./markdown";
 import { BookFontError } from "./pdfFonts";
@@ -37,44 +36,19 @@ export function viewSections(contentJson: string, title: string): DocumentSectio
   return documentSections(readDocumentNodes(contentJson, title).nodes, title);
 }
 
-/** The checked overlay of one slide in the slides writer's terms (absent rather than null). */
-function forSlidesWriter(overlay: SlideOverlayView) {
-  return { shapes: overlay.shapes.map(shapeForSlidesWriter), connectors: overlay.connectors };
-}
-
-function shapeForSlidesWriter({ textColor, imageData, ...shape }: OverlayShapeView) {
-  return { ...shape, ...(textColor !== null ? { textColor } : {}), ...(imageData !== null ? { imageData } : {}) };
-}
-
 async function build(kind: ViewExport, documentId: string, title: string, sections: readonly DocumentSection[]): Promise<string | Uint8Array> {
   const { slideTheme, bookTheme } = useDocumentView.getState();
   switch (kind) {
     case "markdown":
       return slidesToMarkdown(sections);
     case "html":
-      return slidesToHtml(sections, slideThemeById(slideTheme), title, await loadDocumentOverlays(documentId));
+      return slidesToHtml(sections, slideThemeById(slideTheme), title, await fetchDocumentOverlay(documentId));
     case "notes":
-      return slidesToNotes(sections, await loadDocumentOverlays(documentId), title);
+      return slidesToNotes(sections, await fetchDocumentOverlay(documentId), title);
     case "pptx": {
-      const overlays = await loadDocumentOverlays(documentId);
+      const overlays = await fetchDocumentOverlay(documentId);
       const { renderSlidesToPptx } = await import("../exchange/documentSlidesPptx");
-      // The master's decorations are already resolved into the overlays read here.
-      const theme = slideThemeById(slideTheme);
-      const written = await renderSlidesToPptx(
-        sections,
-        {
-          colors: { background: theme.background, text: theme.text, textMuted: theme.muted, accent: theme.accent },
-          typography: { titleFont: theme.titleFont, titleSize: theme.titleSize, bodyFont: theme.bodyFont, bodySize: theme.bodySize },
-          layout: { titlePosition: theme.titlePosition },
-        },
-        title,
-        {
-          slides: Object.fromEntries(Object.entries(overlays.slides).map(([index, overlay]) => [index, forSlidesWriter(readSlideOverlay(overlay))])),
-          masterId: null,
-          masterShapes: readMasterShapes(overlays.masterShapes).map(shapeForSlidesWriter),
-        },
-        () => [],
-      );
+      const written = await renderSlidesToPptx(sections, slideThemeById(slideTheme), title, overlays);
       return new Uint8Array(await written.arrayBuffer());
     }
     case "pdf":

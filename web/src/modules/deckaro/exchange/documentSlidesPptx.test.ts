@@ -4,15 +4,13 @@ import { describe, expect, it, vi } from "vitest";
 
 // The fonts' own tests check the embedding (jsdom has no decompression stream for the font files).
 vi.mock("../fonts", () => ({ embedFonts: async (bytes: Uint8Array) => bytes }));
-import type { DocumentSection, DocumentSlideTheme } from "./documentSlidesTypes";
+import type { DocumentSection } from "../book/documentNodes";
+import { slideThemeById } from "../book/themes";
+import { readSlideOverlay } from "../overlays/read";
 import { renderSlidesToPptx } from "./documentSlidesPptx";
 import { PNG_DATA_URL } from "./testDeck";
 
-const THEME: DocumentSlideTheme = {
-  colors: { background: "FFFFFF", text: "1F2937", textMuted: "6B7280", accent: "2563EB" },
-  typography: { titleFont: "Inter", titleSize: 36, bodyFont: "Inter", bodySize: 20 },
-  layout: { titlePosition: "topLeft" },
-};
+const THEME = slideThemeById("sobre");
 const run = (text: string) => [{ text }];
 
 async function slidesOf(blob: Blob) {
@@ -31,7 +29,7 @@ describe("document slides as PowerPoint", () => {
       { title: run("Ailleurs"), content: [{ kind: "image", src: "https://example.invalid/tracker.png" }, { kind: "image", src: "/etc/hostname" }] },
       { title: [], content: [{ kind: "list", ordered: false, items: [[{ kind: "paragraph", runs: run("Un") }], [{ kind: "paragraph", runs: run("Deux") }]] }] },
     ];
-    const { names, slides } = await slidesOf(await renderSlidesToPptx(sections, THEME, "Rapport", { slides: {}, masterId: null }, () => []));
+    const { names, slides } = await slidesOf(await renderSlidesToPptx(sections, THEME, "Rapport", { slides: {}, masterId: null }));
     expect(fetchSpy).not.toHaveBeenCalled();
     expect(xhrOpen).not.toHaveBeenCalled();
     expect(names.filter((n) => n.startsWith("ppt/media/") && !n.endsWith("/"))).toHaveLength(1);
@@ -43,13 +41,9 @@ describe("document slides as PowerPoint", () => {
 
   it("draws the master decorations under every slide and the slide's connectors between its shapes", async () => {
     const shape = (id: string, x: number) => ({ id, type: "rect", x, y: 40, width: 10, height: 10, fillColor: "A7F3D0", strokeColor: "047857", strokeWidth: 0.15625 });
-    const overlay = {
-      slides: { 0: { shapes: [shape("a", 10), shape("b", 60)], connectors: [{ from: { shapeId: "a", anchor: "right" as const }, to: { shapeId: "b", anchor: "left" as const }, style: "arrow", strokeColor: "111827", strokeWidth: 0.15625, routing: "elbow", label: "ensuite" }] } },
-      masterId: "titleBar",
-    };
-    const master = vi.fn(() => [{ ...shape("m", 0), fillColor: "1E3A8A", strokeWidth: 0 }]);
-    const { slides } = await slidesOf(await renderSlidesToPptx([{ title: run("Un"), content: [] }, { title: run("Deux"), content: [] }], THEME, "T", overlay, master));
-    expect(master).toHaveBeenCalledWith("titleBar");
+    const stored = { shapes: [shape("a", 10), shape("b", 60)], connectors: [{ id: "conn-1", from: { shapeId: "a", anchor: "right" }, to: { shapeId: "b", anchor: "left" }, style: "arrow", strokeColor: "111827", strokeWidth: 0.15625, routing: "elbow", label: "ensuite" }] };
+    const overlay = { slides: { 0: readSlideOverlay(stored)! }, masterId: "titleBar" as const };
+    const { slides } = await slidesOf(await renderSlidesToPptx([{ title: run("Un"), content: [] }, { title: run("Deux"), content: [] }], THEME, "T", overlay));
     expect(slides.every((s) => s.includes("1E3A8A"))).toBe(true);
     expect(slides[0].match(/prst="line"/g)).toHaveLength(3);
     expect(slides[0].match(/<a:tailEnd type="triangle"/g)).toHaveLength(1);

@@ -2,7 +2,10 @@
 // file. Pictures are written only from data the page already holds: an address that is not a
 // data URL is never fetched.
 import type PptxGenJS from "pptxgenjs";
-import type { Anchor, DocumentNode, DocumentOverlay, DocumentSection, DocumentSlideTheme, OverlayConnector, OverlayShape, TextRun } from "./documentSlidesTypes";
+import type { DocumentNode, DocumentSection, TextRun } from "../book/documentNodes";
+import type { DocumentSlideTheme } from "../book/themes";
+import { connectorRoute } from "../overlays/geometry";
+import { decorationsInForce, SURFACE_H, SURFACE_W, type DocumentOverlay, type OverlayConnector, type OverlayShape } from "../overlays/model";
 import { PPTX_TYPE } from "./mediaTypes";
 import { loadPptxGenJs, writePptx } from "./pptxWriter";
 
@@ -36,39 +39,38 @@ const nodeText = (node: DocumentNode): string =>
   node.kind === "paragraph" || node.kind === "heading" || node.kind === "quote" ? runsText(node.runs) : node.kind === "list" ? node.items.map((i) => i.map(nodeText).join(" ")).join(" ") : "";
 
 function addBlock(slide: PptxGenJS.Slide, node: DocumentNode, y: number, theme: DocumentSlideTheme): number {
-  const { colors, typography: type } = theme;
   const box = { x: 0.5, y, w: 12.3 };
   switch (node.kind) {
     case "heading": {
-      const size = Math.max(type.bodySize + 4, type.titleSize - 6 * node.level);
+      const size = Math.max(theme.bodySize + 4, theme.titleSize - 6 * node.level);
       const h = heightEstimate(runsText(node.runs).length, size, box.w);
-      slide.addText(runsText(node.runs), { ...box, h, fontFace: type.titleFont, fontSize: size, bold: true, color: colors.accent });
+      slide.addText(runsText(node.runs), { ...box, h, fontFace: theme.titleFont, fontSize: size, bold: true, color: theme.accent });
       return h + 0.1;
     }
     case "paragraph": {
       const text = runsText(node.runs);
       if (text === "") return 0;
-      const h = heightEstimate(text.length, type.bodySize, box.w);
-      slide.addText(text, { ...box, h, fontFace: type.bodyFont, fontSize: type.bodySize, color: colors.text });
+      const h = heightEstimate(text.length, theme.bodySize, box.w);
+      slide.addText(text, { ...box, h, fontFace: theme.bodyFont, fontSize: theme.bodySize, color: theme.text });
       return h + 0.15;
     }
     case "list": {
       const lines = node.items.map((item) => item.map(nodeText).filter((t) => t !== "").join(" "));
-      const h = heightEstimate(0, type.bodySize, box.w, lines.length);
+      const h = heightEstimate(0, theme.bodySize, box.w, lines.length);
       const bullet = node.ordered ? { type: "number" as const } : true;
-      slide.addText(lines.map((text, i) => ({ text, options: { bullet, ...(i < lines.length - 1 && { breakLine: true }) } })), { ...box, h, fontFace: type.bodyFont, fontSize: type.bodySize, color: colors.text });
+      slide.addText(lines.map((text, i) => ({ text, options: { bullet, ...(i < lines.length - 1 && { breakLine: true }) } })), { ...box, h, fontFace: theme.bodyFont, fontSize: theme.bodySize, color: theme.text });
       return h + 0.2;
     }
     case "quote": {
       const text = runsText(node.runs);
-      const h = heightEstimate(text.length, type.bodySize, 12);
-      slide.addText(text, { x: 0.8, y, w: 12, h, italic: true, fontFace: type.bodyFont, fontSize: type.bodySize, color: colors.textMuted });
+      const h = heightEstimate(text.length, theme.bodySize, 12);
+      slide.addText(text, { x: 0.8, y, w: 12, h, italic: true, fontFace: theme.bodyFont, fontSize: theme.bodySize, color: theme.muted });
       return h + 0.2;
     }
     case "code": {
-      const size = type.bodySize - 2;
+      const size = theme.bodySize - 2;
       const h = heightEstimate(node.text.length, size, box.w, node.text.split("\n").length);
-      slide.addText(node.text, { ...box, h, fontFace: "Consolas", fontSize: size, fill: { color: "F4F4F5" }, color: colors.text });
+      slide.addText(node.text, { ...box, h, fontFace: "Consolas", fontSize: size, fill: { color: "F4F4F5" }, color: theme.text });
       return h + 0.2;
     }
     case "image":
@@ -79,7 +81,7 @@ function addBlock(slide: PptxGenJS.Slide, node: DocumentNode, y: number, theme: 
       if (node.rows.length === 0) return 0;
       const h = Math.min(3, node.rows.length * 0.4);
       const rows = node.rows.map((row) => row.map((cell) => ({ text: runsText(cell) })));
-      slide.addTable(rows, { ...box, h, fontFace: type.bodyFont, fontSize: 12, color: colors.text, border: { type: "solid", pt: 1, color: colors.textMuted } });
+      slide.addTable(rows, { ...box, h, fontFace: theme.bodyFont, fontSize: 12, color: theme.text, border: { type: "solid", pt: 1, color: theme.muted } });
       return h + 0.2;
     }
     default:
@@ -110,60 +112,28 @@ function addOverlayShape(slide: PptxGenJS.Slide, s: OverlayShape): void {
   } else slide.addShape(options.shape, options);
 }
 
-function anchorOf(s: OverlayShape, anchor: Anchor) {
-  const b = inchBox(s);
-  switch (anchor) {
-    case "top":
-      return { x: b.x + b.w / 2, y: b.y };
-    case "bottom":
-      return { x: b.x + b.w / 2, y: b.y + b.h };
-    case "left":
-      return { x: b.x, y: b.y + b.h / 2 };
-    case "right":
-      return { x: b.x + b.w, y: b.y + b.h / 2 };
-    default:
-      return { x: b.x + b.w / 2, y: b.y + b.h / 2 };
-  }
-}
-
-/** The connector's points: one segment, or three for an elbow. */
-export function connectorRoute(c: OverlayConnector, a: { x: number; y: number }, b: { x: number; y: number }) {
-  if (c.routing !== "elbow") return [a, b];
-  const t = Math.min(1, Math.max(0, typeof c.elbowOffset === "number" && Number.isFinite(c.elbowOffset) ? c.elbowOffset : 0.5));
-  const across = c.from.anchor === "left" || c.from.anchor === "right" || (c.from.anchor === "center" && Math.abs(b.x - a.x) >= Math.abs(b.y - a.y));
-  if (across) {
-    const m = a.x + (b.x - a.x) * t;
-    return [a, { x: m, y: a.y }, { x: m, y: b.y }, b];
-  }
-  const m = a.y + (b.y - a.y) * t;
-  return [a, { x: a.x, y: m }, { x: b.x, y: m }, b];
-}
+/** A point of the 100 × 56.25 drawing surface, in inches of the slide. */
+const inches = (p: { x: number; y: number }) => ({ x: (p.x / SURFACE_W) * SLIDE_W, y: (p.y / SURFACE_H) * SLIDE_H });
 
 function addConnector(slide: PptxGenJS.Slide, c: OverlayConnector, shapes: readonly OverlayShape[]): void {
-  const from = shapes.find((s) => s.id === c.from.shapeId), to = shapes.find((s) => s.id === c.to.shapeId);
-  if (!from || !to) return;
-  const a = anchorOf(from, c.from.anchor), b = anchorOf(to, c.to.anchor);
-  const route = connectorRoute(c, a, b);
+  const route = connectorRoute(c, shapes);
+  if (!route) return;
+  const points = route.points.map(inches);
   const width = lineWidth(c.strokeWidth);
-  for (let i = 0; i + 1 < route.length; i++) {
-    const p = route[i], q = route[i + 1];
+  for (let i = 0; i + 1 < points.length; i++) {
+    const p = points[i], q = points[i + 1];
     slide.addShape("line" as PptxGenJS.SHAPE_NAME, {
       x: Math.min(p.x, q.x), y: Math.min(p.y, q.y), w: Math.abs(q.x - p.x) || 0.01, h: Math.abs(q.y - p.y) || 0.01,
       ...(q.x < p.x && { flipH: true }), ...(q.y < p.y && { flipV: true }),
       line: {
         color: c.strokeColor, width, dashType: dashOf(c.strokeStyle),
         ...(i === 0 && c.style === "doubleArrow" && { beginArrowType: "triangle" as const }),
-        ...(i + 2 === route.length && (c.style === "arrow" || c.style === "doubleArrow") && { endArrowType: "triangle" as const }),
+        ...(i + 2 === points.length && (c.style === "arrow" || c.style === "doubleArrow") && { endArrowType: "triangle" as const }),
       },
     });
   }
-  if (c.label) slide.addText(c.label, { x: (a.x + b.x) / 2 - 0.5, y: (a.y + b.y) / 2 - 0.15, w: 1, h: 0.3, fontSize: 10, color: "111827", align: "center" });
-}
-
-/** The decorations in force: the customised master, else the chosen master's, else none. */
-function decorations(overlay: DocumentOverlay, masterDecorations: (masterId: string) => readonly OverlayShape[]): readonly OverlayShape[] {
-  if (overlay.masterShapes) return overlay.masterShapes;
-  return overlay.masterId === null ? [] : masterDecorations(overlay.masterId);
+  const label = inches(route.labelAt);
+  if (c.label) slide.addText(c.label, { x: label.x - 0.5, y: label.y - 0.15, w: 1, h: 0.3, fontSize: 10, color: "111827", align: "center" });
 }
 
 export async function renderSlidesToPptx(
@@ -171,23 +141,22 @@ export async function renderSlidesToPptx(
   theme: DocumentSlideTheme,
   title: string,
   overlay: DocumentOverlay,
-  masterDecorations: (masterId: string) => readonly OverlayShape[],
 ): Promise<Blob> {
   const PptxGen = await loadPptxGenJs();
   const pres = new PptxGen();
   pres.layout = "LAYOUT_WIDE";
   pres.title = title;
   pres.author = "VARELIX Deckaro";
-  const master = decorations(overlay, masterDecorations);
-  const position = theme.layout.titlePosition;
+  const master = decorationsInForce(overlay);
+  const position = theme.titlePosition;
   sections.forEach((section, n) => {
     const slide = pres.addSlide();
-    slide.background = { color: theme.colors.background };
+    slide.background = { color: theme.background };
     for (const s of master) addOverlayShape(slide, s);
     const heading = runsText(section.title) || `Slide ${n + 1}`;
     slide.addText(heading, {
-      x: 0.5, y: TITLE_Y[position], w: 12.3, h: 1, fontFace: theme.typography.titleFont, fontSize: theme.typography.titleSize, bold: true,
-      color: theme.colors.accent, align: position === "center" ? "center" : "left",
+      x: 0.5, y: TITLE_Y[position], w: 12.3, h: 1, fontFace: theme.titleFont, fontSize: theme.titleSize, bold: true,
+      color: theme.accent, align: position === "center" ? "center" : "left",
     });
     let y: number = CONTENT_Y[position];
     for (const node of section.content) {

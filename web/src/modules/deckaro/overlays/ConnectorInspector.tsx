@@ -17,6 +17,9 @@ export function ConnectorInspector({ overlay, connector, onChange, onDeleted }: 
         <option value="straight">{t("connector.straight")}</option>
         <option value="elbow">{t("connector.elbow")}</option>
       </select>
+      {connector.routing === "elbow" && connector.elbowOffset !== undefined && connector.elbowOffset !== 0.5 && (
+        <button type="button" className={button} onClick={() => onChange(updateConnector(overlay, connector.id, { elbowOffset: undefined }))}>{t("connector.recentre")}</button>
+      )}
       <label className="flex flex-col gap-1">
         {t("connector.label")}
         <input className="rounded border border-line bg-panel px-1" value={connector.label ?? ""} onChange={(e) => onChange(updateConnector(overlay, connector.id, { label: e.target.value || undefined }))} />

@@ -2,7 +2,7 @@
 // draws them, selectable and movable with the pointer, snapped to the grid; the slide's own
 // text lies underneath.
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { addConnector, HANDLES, moveShapes, movedPosition, newConnector, resizeShape, withGroups, type Handle } from "./editing";
+import { addConnector, elbowOffsetAt, HANDLES, moveShapes, movedPosition, newConnector, reattachConnectorEnd, resizeShape, updateConnector, withGroups, type Handle } from "./editing";
 import { ANCHORS, anchorPoint, connectorRoute, nearestAnchor } from "./geometry";
 import { SURFACE_H, SURFACE_W, type ConnectorEnd, type OverlayShape, type SlideOverlay } from "./model";
 import { ShapeView } from "./ShapeView";
@@ -20,6 +20,8 @@ export interface OverlayCanvasProps {
   /** A double click on an unlocked shape that is not an image. */
   onEditText(id: string): void;
   onChange(overlay: SlideOverlay): void;
+  /** Handles are drawn this many times their size, so that they look the same at any zoom. */
+  readonly handleScale?: number;
 }
 
 const V = SURFACE_H / 100;
@@ -38,10 +40,13 @@ function Grid({ step }: { step: number }) {
   return <g pointerEvents="none">{lines}</g>;
 }
 
-export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange }: OverlayCanvasProps) {
+export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange, handleScale: k = 1 }: OverlayCanvasProps) {
   const surface = useRef<SVGSVGElement>(null);
   const drag = useRef<{ ids: string[]; start: { x: number; y: number }; from: { x: number; y: number }; base: SlideOverlay; primary: string } | null>(null);
   const resizing = useRef<{ id: string; handle: Handle; base: SlideOverlay } | null>(null);
+  /** A connector end or elbow being dragged, with the overlay it started from. */
+  const [connectorDrag, setConnectorDrag] = useState<{ id: string; part: "from" | "to" | "elbow"; base: SlideOverlay } | null>(null);
+  const [pointer, setPointer] = useState<{ x: number; y: number } | null>(null);
   const [source, setSource] = useState<ConnectorEnd | null>(null);
 
   const pick = (event: ReactPointerEvent, shape: OverlayShape) => {
@@ -72,7 +77,30 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
     drag.current = { ids: withGroups(overlay, moving), start: percentOf(event), from: { x: shape.x, y: shape.y }, base: overlay, primary: shape.id };
   };
 
+  const grabConnector = (event: ReactPointerEvent, id: string, part: "from" | "to" | "elbow") => {
+    event.stopPropagation();
+    (event.target as Element).setPointerCapture?.(event.pointerId);
+    setConnectorDrag({ id, part, base: overlay });
+    setPointer(percentOf(event));
+  };
+
+  const release = () => {
+    drag.current = null;
+    resizing.current = null;
+    if (connectorDrag && connectorDrag.part !== "elbow" && pointer) onChange(reattachConnectorEnd(connectorDrag.base, connectorDrag.id, connectorDrag.part, pointer));
+    setConnectorDrag(null);
+    setPointer(null);
+  };
+
   const move = (event: ReactPointerEvent) => {
+    if (connectorDrag) {
+      const at = percentOf(event);
+      setPointer(at);
+      const c = connectorDrag.base.connectors.find((x) => x.id === connectorDrag.id);
+      const offset = connectorDrag.part === "elbow" && c ? elbowOffsetAt(c, connectorDrag.base.shapes, at) : null;
+      if (offset !== null) onChange(updateConnector(connectorDrag.base, connectorDrag.id, { elbowOffset: offset }));
+      return;
+    }
     const r = resizing.current;
     if (r) {
       const shape = r.base.shapes.find((s) => s.id === r.id)!;
@@ -87,6 +115,13 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
     onChange(moveShapes(d.base, d.ids, placed.x - d.from.x, placed.y - d.from.y));
   };
 
+  const otherEndShape = (d: { id: string; part: string }) => {
+    const c = overlay.connectors.find((x) => x.id === d.id);
+    return c ? (d.part === "from" ? c.to.shapeId : c.from.shapeId) : null;
+  };
+  const chosenConnector = overlay.connectors.find((c) => c.id === selectedConnector) ?? null;
+  const selectedRoute = chosenConnector ? connectorRoute(chosenConnector, overlay.shapes) : null;
+
   return (
     <svg
       ref={surface}
@@ -96,7 +131,7 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
       className="absolute inset-0 h-full w-full touch-none"
       onPointerDown={() => (onSelect([]), onSelectConnector(null), setSource(null))}
       onPointerMove={move}
-      onPointerUp={() => ((drag.current = null), (resizing.current = null))}
+      onPointerUp={release}
     >
       {snapStep && <Grid step={snapStep} />}
       {decorations.map((shape) => (
@@ -119,10 +154,10 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
                 <rect
                   key={h}
                   data-handle={h}
-                  x={at.x - 0.7}
-                  y={at.y * V - 0.7}
-                  width={1.4}
-                  height={1.4}
+                  x={at.x - 0.7 * k}
+                  y={at.y * V - 0.7 * k}
+                  width={1.4 * k}
+                  height={1.4 * k}
                   fill="#FFFFFF"
                   stroke="#3B82F6"
                   strokeWidth={0.2}
@@ -136,8 +171,8 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
               );
             }),
           )}
-      {tool === "connector" &&
-        overlay.shapes.flatMap((s) =>
+      {(tool === "connector" || (connectorDrag && connectorDrag.part !== "elbow")) &&
+        overlay.shapes.filter((s) => !connectorDrag || s.id !== otherEndShape(connectorDrag)).flatMap((s) =>
           ANCHORS.map((anchor) => {
             const at = anchorPoint(s, anchor);
             const chosen = source?.shapeId === s.id;
@@ -163,6 +198,20 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
           </g>
         );
       })}
+      {tool === "select" && selectedRoute && chosenConnector && (
+        <g data-connector-handles={chosenConnector.id}>
+          {(["from", "to"] as const).map((which) => {
+            const at = which === "from" ? selectedRoute.points[0] : selectedRoute.points[selectedRoute.points.length - 1];
+            const shown = connectorDrag?.part === which && pointer ? { x: pointer.x, y: (pointer.y * SURFACE_H) / 100 } : at;
+            return <circle key={which} data-connector-end={which} cx={shown.x} cy={shown.y} r={0.9 * k} fill="#FFFFFF" stroke="#3B82F6" strokeWidth={0.25 * k} className="cursor-crosshair" onPointerDown={(e) => grabConnector(e, chosenConnector.id, which)} />;
+          })}
+          {chosenConnector.routing === "elbow" && (() => {
+            const a = selectedRoute.points[1], b = selectedRoute.points[2];
+            const m = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+            return <rect data-connector-elbow x={m.x - 0.8 * k} y={m.y - 0.8 * k} width={1.6 * k} height={1.6 * k} transform={`rotate(45 ${m.x} ${m.y})`} fill="#FFFFFF" stroke="#3B82F6" strokeWidth={0.25 * k} className="cursor-move" onPointerDown={(e) => grabConnector(e, chosenConnector.id, "elbow")} />;
+          })()}
+        </g>
+      )}
     </svg>
   );
 }

@@ -1,7 +1,7 @@
 // The edit mode of the document's slides: the canvas over the current slide and the panel
 // of shapes, styles, stacking, alignment, groups, animation, master and notes. Every change
 // goes through the editor state's one entry point.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Button } from "../../../ui/controls";
@@ -13,6 +13,7 @@ import { fontStack } from "./geometry";
 import { decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, randomShapeId, slideOverlay, type OverlayShape, type OverlayShapeKind, type SlideOverlay } from "./model";
 import { AnimationOrderList } from "./AnimationOrderList";
 import { ConnectorInspector } from "./ConnectorInspector";
+import { EditingArea, type ViewControls } from "./EditingArea";
 import { OverlayCanvas } from "./OverlayCanvas";
 import { PANEL_BUTTON as button } from "./panelStyle";
 import { ShapeInspector } from "./ShapeInspector";
@@ -38,6 +39,8 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
   const [connectorId, setConnectorId] = useState<string | null>(null);
   const imageInput = useRef<HTMLInputElement>(null);
   const [editingText, setEditingText] = useState<string | null>(null);
+  const [viewControls, setViewControls] = useState<ViewControls | null>(null);
+  const onControls = useCallback((controls: ViewControls) => setViewControls(controls), []);
   const overlay: SlideOverlay = masterEditing ? { shapes: state.masterShapes ?? [], connectors: [] } : slideOverlay(state, slideIndex);
   const selected = overlay.shapes.find((s) => s.id === selection[0]) ?? null;
   const connector = overlay.connectors.find((c) => c.id === connectorId) ?? null;
@@ -106,6 +109,10 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
       else if (ctrl && key === "v" && clipboard.current) paste(clipboard.current);
       else if (ctrl && event.key === "]" && selected) change(restack(overlay, selected.id, event.shiftKey ? "front" : "forward"));
       else if (ctrl && event.key === "[" && selected) change(restack(overlay, selected.id, event.shiftKey ? "back" : "backward"));
+      else if (ctrl && key === "0" && viewControls) viewControls.fit();
+      else if (ctrl && key === "1" && viewControls) viewControls.actualSize();
+      else if (ctrl && (key === "+" || key === "=") && viewControls) viewControls.zoomBy(1.25);
+      else if (ctrl && key === "-" && viewControls) viewControls.zoomBy(1 / 1.25);
       else if (ctrl && key === "g" && event.altKey) change(ungroup(overlay, selection));
       else if (ctrl && key === "g" && !event.shiftKey) change(group(overlay, selection));
       else return;
@@ -119,14 +126,22 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
   return (
     <div className="flex min-h-0 flex-1 gap-3" data-testid="overlay-editor">
       <div className="flex min-w-0 flex-1 flex-col gap-2">
-        <div className="flex items-center gap-2">
+        <div className="flex flex-wrap items-center gap-2">
           <button type="button" className={button} disabled={masterEditing || slideIndex === 0} onClick={() => onSlideIndex(slideIndex - 1)}>{t("editor.previous")}</button>
-          <span className="text-sm">{t("editor.counter", { current: slideIndex + 1, total: slideCount })}</span>
+          <span className="whitespace-nowrap text-sm">{t("editor.counter", { current: slideIndex + 1, total: slideCount })}</span>
           <button type="button" className={button} disabled={masterEditing || slideIndex >= slideCount - 1} onClick={() => onSlideIndex(slideIndex + 1)}>{t("editor.next")}</button>
           <button type="button" className={button} disabled={!canUndo()} onClick={undoOverlays}>{t("editor.undo")}</button>
           <button type="button" className={button} disabled={!canRedo()} onClick={redoOverlays}>{t("editor.redo")}</button>
           {!masterEditing && (
             <button type="button" className={button} aria-pressed={tool === "connector"} onClick={() => setTool(tool === "connector" ? "select" : "connector")}>{t("editor.connector")}</button>
+          )}
+          {viewControls && (
+            <span className="flex items-center gap-1" role="group" aria-label={t("editor.zoomBar")}>
+              <button type="button" className={button} aria-label={t("editor.zoomOut")} onClick={() => viewControls.zoomBy(1 / 1.25)}>−</button>
+              <button type="button" className={`${button} whitespace-nowrap`} data-testid="overlay-zoom" onClick={viewControls.actualSize}>{t("editor.zoom", { pct: Math.round(viewControls.zoom * 100) })}</button>
+              <button type="button" className={button} aria-label={t("editor.zoomIn")} onClick={() => viewControls.zoomBy(1.25)}>+</button>
+              <button type="button" className={button} onClick={viewControls.fit}>{t("editor.fit")}</button>
+            </span>
           )}
           <label className="ml-auto flex items-center gap-1 text-sm">
             <input type="checkbox" checked={snap} onChange={(e) => setSnap(e.target.checked)} />
@@ -140,30 +155,34 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
             <button type="button" className={button} onClick={finishMasterEditing}>{t("master.finish")}</button>
           </div>
         )}
-        <div className="relative w-full" style={{ aspectRatio: "16 / 9" }}>
-          <div className="pointer-events-none absolute inset-0">{slide}</div>
-          <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} tool={masterEditing ? "select" : tool} selectedConnector={connectorId} onSelectConnector={setConnectorId} onSelect={setSelection} onEditText={setEditingText} onChange={change} />
-          {textShape && (
-            <textarea
-              autoFocus
-              aria-label={t("editor.text")}
-              data-testid="overlay-text-in-place"
-              defaultValue={textShape.text ?? ""}
-              onFocus={(e) => e.target.select()}
-              onBlur={(e) => commitText(e.target.value)}
-              onKeyDown={(e) => e.key === "Escape" && (e.preventDefault(), commitText(e.currentTarget.value))}
-              className="absolute resize-none border border-accent bg-transparent text-center outline-none"
-              style={{
-                left: `${textShape.x}%`,
-                top: `${textShape.y}%`,
-                width: `${textShape.width}%`,
-                height: `${textShape.height}%`,
-                fontFamily: fontStack(textShape.fontFamily),
-                transform: textShape.rotation ? `rotate(${textShape.rotation}deg)` : undefined,
-              }}
-            />
+        <EditingArea onControls={onControls}>
+          {(scale) => (
+            <>
+              <div className="pointer-events-none absolute inset-0">{slide}</div>
+              <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} tool={masterEditing ? "select" : tool} selectedConnector={connectorId} onSelectConnector={setConnectorId} onSelect={setSelection} onEditText={setEditingText} onChange={change} handleScale={scale} />
+              {textShape && (
+                <textarea
+                  autoFocus
+                  aria-label={t("editor.text")}
+                  data-testid="overlay-text-in-place"
+                  defaultValue={textShape.text ?? ""}
+                  onFocus={(e) => e.target.select()}
+                  onBlur={(e) => commitText(e.target.value)}
+                  onKeyDown={(e) => e.key === "Escape" && (e.preventDefault(), commitText(e.currentTarget.value))}
+                  className="absolute resize-none border border-accent bg-transparent text-center outline-none"
+                  style={{
+                    left: `${textShape.x}%`,
+                    top: `${textShape.y}%`,
+                    width: `${textShape.width}%`,
+                    height: `${textShape.height}%`,
+                    fontFamily: fontStack(textShape.fontFamily),
+                    transform: textShape.rotation ? `rotate(${textShape.rotation}deg)` : undefined,
+                  }}
+                />
+              )}
+            </>
           )}
-        </div>
+        </EditingArea>
       </div>
       <aside className="flex w-72 shrink-0 flex-col gap-3 overflow-y-auto text-sm" aria-label={t("editor.title")}>
         <section aria-label={t("editor.palette")} className="grid grid-cols-3 gap-1">

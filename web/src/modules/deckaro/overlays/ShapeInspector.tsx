@@ -3,7 +3,7 @@
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { ColorField } from "./ColorField";
-import { align, distribute, group, restack, setAnimationEffect, ungroup, updateShape, type Stacking } from "./editing";
+import { align, distribute, group, QUICK_STYLES, quickStylePatch, restack, setAnimationEffect, ungroup, updateShape, type QuickStyle, type Stacking } from "./editing";
 import { contrastColor, FONT_KEYS } from "./geometry";
 import { ANIMATION_EFFECTS, type AnimationEffect, type AnimationTrigger, type OverlayShape, type SlideOverlay, type StrokeStyle } from "./model";
 import { PANEL_BUTTON as button } from "./panelStyle";
@@ -53,6 +53,19 @@ export function ShapeInspector({ overlay, selected, selection, masterEditing, on
       </label>
       <label className="flex items-center gap-2"><input type="checkbox" checked={!!selected.shadow} onChange={(e) => patch({ shadow: e.target.checked || undefined })} />{t("editor.shadow")}</label>
       <label className="flex items-center gap-2"><input type="checkbox" checked={!!selected.locked} onChange={(e) => patch({ locked: e.target.checked || undefined })} />{t("editor.locked")}</label>
+      <div className="flex flex-wrap gap-1" role="group" aria-label={t("editor.quickStyles")}>
+        {(Object.keys(QUICK_STYLES) as QuickStyle[]).map((style) => (
+          <button
+            key={style}
+            type="button"
+            aria-label={t(`quickStyles.${style}`)}
+            title={t(`quickStyles.${style}`)}
+            className="h-5 w-5 rounded border-2"
+            style={{ background: `#${QUICK_STYLES[style][0]}`, borderColor: `#${QUICK_STYLES[style][1]}` }}
+            onClick={() => patch(quickStylePatch(style))}
+          />
+        ))}
+      </div>
       <div className="flex flex-wrap gap-1">
         {(["front", "forward", "backward", "back"] as Stacking[]).map((how) => (
           <button key={how} type="button" className={button} onClick={() => onChange(restack(overlay, selected.id, how))}>{t(`editor.${how}`)}</button>

@@ -1,6 +1,7 @@
 // The edit panel's and the canvas's operations on one slide's overlay; each returns a new
 // overlay (or the same one when nothing changes) for the change entry point.
-import { DEFAULT_STROKE_WIDTH, randomShapeId, type AnimationEffect, type ConnectorEnd, type OverlayConnector, type OverlayShape, type SlideOverlay } from "./model";
+import { connectorRoute, elbowRunsAcross, nearestAnchor, type Point } from "./geometry";
+import { DEFAULT_STROKE_WIDTH, SURFACE_H, randomShapeId, type AnimationEffect, type ConnectorEnd, type OverlayConnector, type OverlayShape, type SlideOverlay } from "./model";
 
 const PER_SHAPE_FIELDS = new Set(["x", "y", "width", "height", "rotation", "imageData", "animation"]);
 
@@ -237,4 +238,61 @@ export function textTypedInPlace(shape: OverlayShape, typed: string): Partial<Ov
   const trimmed = typed.replace(/[ \t\r\n]+$/, "");
   const next = trimmed.trim() === "" ? undefined : trimmed;
   return next === shape.text ? null : { text: next };
+}
+
+/** The colours offered beside every colour field. */
+export const COLOR_SWATCHES = [
+  "0F172A", "475569", "94A3B8", "FFFFFF", "2563EB", "0D9488", "16A34A", "F59E0B", "E11D48", "7C3AED",
+  "E2E8F0", "F8FAFC", "DBEAFE", "CCFBF1", "DCFCE7", "FEF3C7", "FCE7F3", "EDE9FE", "1E3A8A", "78350F",
+] as const;
+
+/** Fill and stroke of each quick style; a solid one also writes white text with a shadow. */
+export const QUICK_STYLES = {
+  blueSoft: ["DBEAFE", "1D4ED8"], blueSolid: ["2563EB", "1E3A8A"],
+  greenSoft: ["DCFCE7", "15803D"], greenSolid: ["16A34A", "14532D"],
+  amberSoft: ["FEF3C7", "B45309"], amberSolid: ["F59E0B", "78350F"],
+  roseSoft: ["FCE7F3", "BE185D"], roseSolid: ["E11D48", "881337"],
+  violetSoft: ["EDE9FE", "6D28D9"], violetSolid: ["7C3AED", "4C1D95"],
+  slateSoft: ["F1F5F9", "475569"], slateSolid: ["334155", "0F172A"],
+} as const satisfies Record<string, readonly [string, string]>;
+export type QuickStyle = keyof typeof QUICK_STYLES;
+
+/** What a quick style changes on a shape: the soft ones clear the text colour and the shadow. */
+export function quickStylePatch(style: QuickStyle): Partial<OverlayShape> {
+  const [fillColor, strokeColor] = QUICK_STYLES[style];
+  const solid = style.endsWith("Solid");
+  return { fillColor, strokeColor, textColor: solid ? "FFFFFF" : undefined, shadow: solid ? true : undefined };
+}
+
+/** How near (in surface units) a dragged connector end must come to an anchor to take it. */
+export const REATTACH_WITHIN = 5;
+
+/**
+ * Re-attaches one end of a connector to the anchor nearest `at` (percent of the slide), the
+ * other end's shape excluded; the end stays where it was when no anchor is near enough.
+ */
+export function reattachConnectorEnd(overlay: SlideOverlay, connectorId: string, which: "from" | "to", at: Point): SlideOverlay {
+  const connector = overlay.connectors.find((c) => c.id === connectorId);
+  if (!connector) return overlay;
+  const otherShape = (which === "from" ? connector.to : connector.from).shapeId;
+  let best: { end: ConnectorEnd; distance: number } | null = null;
+  for (const shape of overlay.shapes) {
+    if (shape.id === otherShape) continue;
+    const { anchor, distance } = nearestAnchor(shape, at);
+    if (distance <= REATTACH_WITHIN && (!best || distance < best.distance)) best = { end: { shapeId: shape.id, anchor }, distance };
+  }
+  if (!best) return overlay;
+  return updateConnector(overlay, connectorId, { [which]: best.end });
+}
+
+/** The elbow position under the pointer (percent of the slide), along the route's first axis. */
+export function elbowOffsetAt(connector: OverlayConnector, shapes: readonly OverlayShape[], at: Point): number | null {
+  const route = connectorRoute({ ...connector, routing: "elbow" }, shapes);
+  if (!route) return null;
+  const p1 = route.points[0], p2 = route.points[route.points.length - 1];
+  const pointer = { x: at.x, y: (at.y * SURFACE_H) / 100 };
+  const across = elbowRunsAcross(connector.from.anchor, p1, p2);
+  const span = across ? p2.x - p1.x : p2.y - p1.y;
+  if (Math.abs(span) < 0.000001) return 0.5;
+  return Math.min(1, Math.max(0, ((across ? pointer.x - p1.x : pointer.y - p1.y) / span)));
 }

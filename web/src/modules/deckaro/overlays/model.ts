@@ -191,21 +191,3 @@ export function withMasterShapes(state: DocumentOverlay, shapes: readonly Overla
 }
 
 export const decorationsInForce = (state: DocumentOverlay): readonly OverlayShape[] => state.masterShapes ?? masterDecorations(state.masterId);
-
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
-
-/** A stored overlay text, or null when it is not an object with shape and connector lists. */
-export function parseSlideOverlay(text: string): SlideOverlay | null {
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  if (!isRecord(value) || !Array.isArray(value.shapes) || !Array.isArray(value.connectors)) return null;
-  return {
-    shapes: value.shapes as OverlayShape[],
-    connectors: value.connectors as OverlayConnector[],
-    ...(typeof value.notes === "string" ? { notes: value.notes } : {}),
-  };
-}

@@ -2,13 +2,15 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import * as api from "../api";
 import { buildTimeline, initialSteps } from "../presenter/timeline";
-import { align, animationOrder, textTypedInPlace, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
+import { align, animationOrder, elbowOffsetAt, quickStylePatch, reattachConnectorEnd, textTypedInPlace, deleteShapes, distribute, imageMediaType, moveAnimation, removeAnimation, moveShapes, movedPosition, readHexColor, resizeShape, setAnimationEffect, updateShape } from "./editing";
 import { followSlides } from "./follow";
 import { connectorRoute, contrastColor, dashPattern, nearestAnchor, shapeTextLines } from "./geometry";
 import { currentOverlay, recordOverlayChange, redoOverlay, startOverlayHistory, undoOverlay } from "./history";
 import { decorationsInForce, EMPTY_DOCUMENT_OVERLAY, MASTER_IDS, newOverlayShape, withMaster, withMasterShapes, withSlideOverlay, type DocumentOverlay, type OverlayShape, type SlideOverlay } from "./model";
 import { overlaySvgText } from "./overlaySvg";
-import { loadDocumentOverlay, moveLegacyCopy, storeDifference } from "./store";
+import { parseSlideOverlay } from "./read";
+import { fitView, handleScale, zoomAbout } from "./viewport";
+import { fetchDocumentOverlay, loadDocumentOverlay, moveLegacyCopy, storeDifference } from "./store";
 
 vi.mock("../api", () => ({
   upsertSlideOverlay: vi.fn(),
@@ -154,6 +156,53 @@ describe("editing", () => {
   });
 });
 
+describe("connector handles", () => {
+  const a = shape("a", { x: 10, y: 10, width: 10, height: 10 });
+  const b = shape("b", { x: 60, y: 10, width: 10, height: 10 });
+  const c = shape("c", { x: 30, y: 70, width: 10, height: 10 });
+  const link = { id: "conn-1", from: { shapeId: "a", anchor: "right" as const }, to: { shapeId: "b", anchor: "left" as const }, style: "arrow" as const, strokeColor: "3B82F6", strokeWidth: 0.15625 };
+  const o: SlideOverlay = { shapes: [a, b, c], connectors: [link] };
+
+  it("re-attaches a dragged end to the nearest anchor within reach, never to the other end's shape", () => {
+    expect(reattachConnectorEnd(o, "conn-1", "to", { x: 35, y: 69 }).connectors[0].to).toEqual({ shapeId: "c", anchor: "top" });
+    expect(reattachConnectorEnd(o, "conn-1", "to", { x: 50, y: 45 })).toBe(o);
+    expect(reattachConnectorEnd(o, "conn-1", "to", { x: 20.5, y: 15 })).toBe(o);
+  });
+
+  it("places the elbow under the pointer along the first axis, clamped, and midway when the ends line up", () => {
+    const elbow = { ...link, routing: "elbow" as const };
+    expect(elbowOffsetAt(elbow, o.shapes, { x: 30, y: 50 })).toBeCloseTo(0.25);
+    expect(elbowOffsetAt(elbow, o.shapes, { x: 95, y: 50 })).toBe(1);
+    expect(elbowOffsetAt({ ...elbow, from: { shapeId: "a", anchor: "top" }, to: { shapeId: "b", anchor: "top" } }, o.shapes, { x: 30, y: 0 })).toBe(0.5);
+  });
+});
+
+describe("the editing view", () => {
+  it("fits the slide with a margin, centred, within 25 % and 400 %", () => {
+    expect(fitView(1008, 1000)).toEqual({ zoom: 1, x: 24, y: 230 });
+    expect(fitView(100, 100).zoom).toBe(0.25);
+    expect(fitView(10000, 10000).zoom).toBe(4);
+  });
+
+  it("zooms about a point, which keeps its place on the slide", () => {
+    const zoomed = zoomAbout({ zoom: 1, x: 24, y: 230 }, 2, 124, 330);
+    expect(zoomed).toEqual({ zoom: 2, x: -76, y: 130 });
+    expect(zoomAbout(zoomed, 10, 0, 0).zoom).toBe(4);
+    expect([handleScale(4), handleScale(0.25), handleScale(2)]).toEqual([0.4, 3, 0.5]);
+  });
+});
+
+describe("quick styles", () => {
+  it.each([
+    ["violetSolid", { fillColor: "7C3AED", strokeColor: "4C1D95", textColor: "FFFFFF", shadow: true }],
+    ["slateSoft", { fillColor: "F1F5F9", strokeColor: "475569" }],
+  ] as const)("%s sets the colours, and a soft style clears the text colour and the shadow", (style, expected) => {
+    const styled = updateShape(overlayOf(shape("a", { textColor: "111111", shadow: true })), "a", quickStylePatch(style));
+    expect(JSON.parse(JSON.stringify(styled.shapes[0]))).toMatchObject(expected);
+    if (style === "slateSoft") expect(JSON.parse(JSON.stringify(styled.shapes[0]))).not.toHaveProperty("textColor");
+  });
+});
+
 describe("history", () => {
   it("merges changes 300 ms apart and keeps those 500 ms apart, and undoes and redoes", () => {
     const s = (n: number): DocumentOverlay => withSlideOverlay(EMPTY_DOCUMENT_OVERLAY, 0, overlayOf(shape(String(n))));
@@ -219,6 +268,40 @@ describe("storing", () => {
     mocked.loadOverlaySettings.mockRejectedValue(new Error("hors ligne"));
     mocked.listSlideOverlays.mockResolvedValue([]);
     expect(await loadDocumentOverlay("d")).toEqual(EMPTY_DOCUMENT_OVERLAY);
+  });
+});
+
+describe("reading stored overlays", () => {
+  it("keeps what the page wrote exactly as it was", () => {
+    const animated = { ...shape("a", { text: "Un\ndeux", textColor: "111827", fontFamily: "lora", rotation: 30, shadow: true, locked: false, groupId: "g" }), animation: { effect: "zoom" as const, trigger: "after-previous" as const, duration: 0.5, delay: 1, order: 0 } };
+    const written: SlideOverlay = {
+      shapes: [animated, shape("b", { strokeStyle: "dotted" }), { ...newOverlayShape("image", "c"), imageData: "data:image/png;base64,iVBORw0KGgo=" }],
+      connectors: [{ id: "conn-1", from: { shapeId: "a", anchor: "right" }, to: { shapeId: "b", anchor: "left" }, style: "doubleArrow", strokeColor: "3B82F6", strokeWidth: 0.15625, routing: "elbow", elbowOffset: 0.25, label: "puis" }],
+      notes: "Dire bonjour",
+    };
+    expect(parseSlideOverlay(JSON.stringify(written))).toEqual(written);
+  });
+
+  it("replaces every value that fails its check and drops what cannot be drawn", () => {
+    const stored = {
+      shapes: [
+        { id: "a", type: "blink", x: "1e9", y: 1e9, width: -5, height: null, fillColor: '"/><script>', strokeColor: "12345", strokeWidth: Infinity, strokeStyle: "wavy", fontFamily: "x\"><b>", imageData: "https://example.invalid/x.png", animation: { effect: "spin", trigger: 1, duration: 99, delay: -1, order: 2.6 } },
+        "not a shape",
+      ],
+      connectors: [{ from: { shapeId: "a", anchor: '"><x' }, to: { shapeId: "a", anchor: "top" }, style: "zigzag", strokeColor: "red", elbowOffset: 7 }, { to: { shapeId: "a", anchor: "top" } }],
+      notes: 42,
+    };
+    expect(parseSlideOverlay(JSON.stringify(stored))).toEqual({
+      shapes: [{ id: "a", type: "rect", x: 0, y: 1000, width: 0, height: 10, fillColor: "FFFFFF", strokeColor: "000000", strokeWidth: 0, animation: { effect: "none", trigger: "on-click", duration: 2, delay: 0, order: 3 } }],
+      connectors: [{ id: "conn-0", from: { shapeId: "a", anchor: "center" }, to: { shapeId: "a", anchor: "top" }, style: "arrow", strokeColor: "3B82F6", strokeWidth: 0.15625, elbowOffset: 1 }],
+    });
+    expect(["{", "[1]", '{"shapes":[]}'].map(parseSlideOverlay)).toEqual([null, null, null]);
+  });
+
+  it("fails the exports' reading when the store cannot be read, rather than leaving the drawings out", async () => {
+    mocked.loadOverlaySettings.mockResolvedValue(null);
+    mocked.listSlideOverlays.mockRejectedValue({ kind: "DatabaseError", message: "disque illisible" });
+    await expect(fetchDocumentOverlay("d")).rejects.toEqual({ kind: "DatabaseError", message: "disque illisible" });
   });
 });
 

@@ -2,7 +2,8 @@
 // stored by comparing the state before and after it, so whatever the page shows is what the
 // store holds; failures are returned for the page to show, not only logged.
 import * as api from "../api";
-import { EMPTY_DOCUMENT_OVERLAY, isMasterId, MASTER_SLIDE_INDEX, parseSlideOverlay, withSlideOverlay, type DocumentOverlay, type SlideOverlay } from "./model";
+import { EMPTY_DOCUMENT_OVERLAY, isMasterId, MASTER_SLIDE_INDEX, withSlideOverlay, type DocumentOverlay, type SlideOverlay } from "./model";
+import { parseSlideOverlay } from "./read";
 
 export const LEGACY_KEY_PREFIX = "varelix.deckaro.overlay.";
 
@@ -33,17 +34,23 @@ export async function moveLegacyCopy(documentId: string, storage: Storage = loca
   }
 }
 
+/** The stored overlays of a document; rejects when they cannot be read (an export must not drop them). */
+export async function fetchDocumentOverlay(documentId: string): Promise<DocumentOverlay> {
+  const [settings, rows] = await Promise.all([api.loadOverlaySettings(documentId), api.listSlideOverlays(documentId)]);
+  let state: DocumentOverlay = { ...EMPTY_DOCUMENT_OVERLAY, masterId: isMasterId(settings?.master_id) ? settings!.master_id : null };
+  for (const row of rows) {
+    const overlay = parseSlideOverlay(row.overlay_json);
+    if (!overlay) continue;
+    state = row.slide_index === MASTER_SLIDE_INDEX ? { ...state, masterShapes: overlay.shapes } : withSlideOverlay(state, row.slide_index, overlay);
+  }
+  return state;
+}
+
+/** Opening a document: an older local copy moves to the store first; a failed read opens empty. */
 export async function loadDocumentOverlay(documentId: string): Promise<DocumentOverlay> {
   await moveLegacyCopy(documentId);
   try {
-    const [settings, rows] = await Promise.all([api.loadOverlaySettings(documentId), api.listSlideOverlays(documentId)]);
-    let state: DocumentOverlay = { ...EMPTY_DOCUMENT_OVERLAY, masterId: isMasterId(settings?.master_id) ? settings!.master_id : null };
-    for (const row of rows) {
-      const overlay = parseSlideOverlay(row.overlay_json);
-      if (!overlay) continue;
-      state = row.slide_index === MASTER_SLIDE_INDEX ? { ...state, masterShapes: overlay.shapes } : withSlideOverlay(state, row.slide_index, overlay);
-    }
-    return state;
+    return await fetchDocumentOverlay(documentId);
   } catch (error) {
     console.warn("[deckaro] loadOverlay backend failed:", error);
     return EMPTY_DOCUMENT_OVERLAY;

@@ -16,9 +16,19 @@ export interface DocumentSlide {
   readonly body: ReactNode;
 }
 
+/** The colours of the slides, six hexadecimal digits each. */
+export interface SlideshowColours {
+  readonly background: string;
+  readonly text: string;
+  readonly accent: string;
+}
+
+const PLAIN: SlideshowColours = { background: "FFFFFF", text: "111827", accent: "111827" };
+
 export interface OverlaySlideshowProps {
   readonly slides: readonly DocumentSlide[];
   readonly overlays: DocumentOverlay;
+  readonly colours?: SlideshowColours;
   onClose(): void;
 }
 
@@ -70,7 +80,7 @@ function AnimatedSlide({ overlay, decorations, timeline, shown }: { overlay: Sli
   );
 }
 
-export function OverlaySlideshow({ slides, overlays, onClose }: OverlaySlideshowProps) {
+export function OverlaySlideshow({ slides, overlays, colours = PLAIN, onClose }: OverlaySlideshowProps) {
   const { t } = useTranslation("deckaro-overlays");
   const timelines = useMemo(() => slides.map((_, i) => buildTimeline(slideOverlay(overlays, i).shapes)), [slides, overlays]);
   const [position, setPosition] = useState(() => (slides.length ? showAt(0, timelines) : { slide: 0, shown: 0 }));
@@ -121,10 +131,10 @@ export function OverlaySlideshow({ slides, overlays, onClose }: OverlaySlideshow
   const index = position.slide;
   const current = slides[index];
   const stage = (
-    <div className="relative w-full overflow-hidden bg-white" style={{ aspectRatio: "16 / 9", maxWidth: "calc((100vh - 96px) * 16 / 9)" }} onClick={forward}>
+    <div className="relative w-full overflow-hidden" style={{ aspectRatio: "16 / 9", maxWidth: "calc((100vh - 96px) * 16 / 9)", background: `#${colours.background}`, color: `#${colours.text}` }} onClick={forward}>
       <AnimatedSlide overlay={slideOverlay(overlays, index)} decorations={decorations} timeline={timelines[index]} shown={position.shown} />
       <div className="absolute inset-0 p-[4%]">
-        <h2 className="font-bold" style={{ fontSize: "min(2.5rem, 4vw)" }}>{current.title || t("slideshow.untitled", { n: index + 1 })}</h2>
+        <h2 className="font-bold" style={{ fontSize: "min(2.5rem, 4vw)", color: `#${colours.accent}` }}>{current.title || t("slideshow.untitled", { n: index + 1 })}</h2>
         <div style={{ fontSize: "min(1.25rem, 2.5vw)", lineHeight: 1.5 }}>{current.body}</div>
       </div>
     </div>
@@ -170,7 +180,7 @@ export function OverlaySlideshow({ slides, overlays, onClose }: OverlaySlideshow
         <span>{new Date(now).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" })}</span>
         <h3 className="font-semibold">{t("slideshow.next")}</h3>
         {index < slides.length - 1 ? (
-          <div className="relative w-[328px] overflow-hidden border border-line bg-white" style={{ aspectRatio: "16 / 9" }}>
+          <div className="relative w-[328px] overflow-hidden border border-line" style={{ aspectRatio: "16 / 9", background: `#${colours.background}`, color: `#${colours.text}` }}>
             <AnimatedSlide overlay={slideOverlay(overlays, index + 1)} decorations={decorations} timeline={timelines[index + 1]} shown={timelines[index + 1].steps} />
             <p className="absolute left-2 top-1 text-xs font-bold">{slides[index + 1].title || t("slideshow.untitled", { n: index + 2 })}</p>
           </div>
