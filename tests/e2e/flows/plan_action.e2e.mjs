@@ -22,6 +22,15 @@ const shoot = async (page, name) => {
 };
 
 /** Waits until the tree shows `count` rows. */
+/** Whether a row titled `title` shows within `ms`. */
+async function listedWithin(page, title, ms) {
+  for (const end = Date.now() + ms; Date.now() < end; ) {
+    if (await page.evaluate((t) => [...document.querySelectorAll("[data-testid=action-row]")].some((row) => row.textContent.includes(t)), title)) return true;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return false;
+}
+
 const rowCount = (page, count) =>
   page.waitForFunction((n) => document.querySelectorAll("[data-testid=action-row]").length === n, count);
 
@@ -129,10 +138,19 @@ describe("action plan page", () => {
       await toastText(page, "1 action supprimée").waitFor();
       await page.waitForFunction(() => !document.body.innerText.includes("Tâche 01"));
       await page.getByRole("button", { name: "Annuler", exact: true }).click();
-      // Created again with a new id, it sorts last among the low ones: on the second page.
-      await rowCount(page, 50);
-      await page.getByRole("button", { name: "Charger plus" }).click();
-      await page.getByText("Tâche 01").waitFor();
+      // Created again with a new id, it sorts last among the low ones: on the second page. The
+      // undo's own reload puts the list back to its first page, so once the action exists again,
+      // load more until the reload has come and gone.
+      for (let i = 0; !(await app.invoke("cmd_plan_action_list_actions", { request: { limit: 200 } })).ok.actions.some((a) => a.title === "Tâche 01"); i++) {
+        if (i === 50) throw new Error("the undo never created Tâche 01 again");
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      for (let attempt = 0; ; attempt++) {
+        await rowCount(page, 50);
+        await page.getByRole("button", { name: "Charger plus" }).click();
+        if (await listedWithin(page, "Tâche 01", 3000)) break;
+        if (attempt === 4) throw new Error("Tâche 01 never listed on the second page");
+      }
 
       // Capture from anywhere: the home page, Ctrl+Shift+A.
       await page.getByTestId("nav-home").click();
