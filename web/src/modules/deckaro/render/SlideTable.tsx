@@ -73,7 +73,7 @@ export function SlideTable({ theme, element, onDone, cellLabel }: SlideTableProp
   };
 
   const cellStyle: CSSProperties = { border: `1px solid ${translucent(theme.colors.muted, 0.55)}`, padding: "0.3em 0.6em", textAlign: "left", verticalAlign: "middle", whiteSpace: "pre-wrap", overflowWrap: "anywhere", overflow: "hidden" };
-  const areaStyle: CSSProperties = { display: "block", width: "100%", minHeight: "1.2em", margin: 0, padding: 0, border: "none", outline: "none", resize: "none", background: "transparent", font: "inherit", color: "inherit", lineHeight: "inherit", overflow: "hidden" };
+  const areaStyle: CSSProperties = { display: "block", width: "100%", minHeight: "1.2em", margin: 0, padding: 0, border: "none", resize: "none", background: "transparent", font: "inherit", color: "inherit", lineHeight: "inherit", overflow: "hidden" };
   return (
     <table
       ref={grid}
