@@ -102,7 +102,7 @@ describe("deck assistant", () => {
       await page.getByLabel("Nom de la présentation").fill("Plan 2026");
       await canvas(page).getByText("Cliquez deux fois pour ajouter un titre").click();
       await page.keyboard.press("Enter");
-      await page.getByTestId("element-editor").fill("Cap sur 2026");
+      await page.getByTestId("element-editor").pressSequentially("Cap sur 2026");
       await page.keyboard.press("Escape");
       await canvas(page).getByText("Cap sur 2026").waitFor();
       const deckId = await deckNamed(app, "Plan 2026");
