@@ -141,18 +141,22 @@ describe("presentations page", () => {
       await drag(page, { x: 250, y: 625 }, { x: 350, y: 675 });
       await page.waitForFunction(() => document.querySelector('[data-kind="shape"]')?.style.width === "300px");
 
-      // A chart, its cells typed in the cell editor.
+      // A chart, its cells typed one by one: Tab, Shift+Tab and Enter move between cells and
+      // select what the reached cell holds, so typing replaces it.
       await page.getByRole("button", { name: "Graphique" }).click();
       const chart = canvas(page).locator('[data-kind="chart"]');
       await chart.click();
       await page.keyboard.press("Enter");
+      await editorFocused(page);
+      await page.getByRole("group", { name: "Cellules (Tab : cellule suivante, Entrée : cellule du dessous, Échap : terminer)" }).waitFor();
+      await page.getByRole("textbox", { name: "Ligne 1, colonne 1", exact: true }).waitFor();
       // Typed key by key, in lower case: the window's driver types no control characters.
-      const cells = page.getByTestId("element-editor");
-      await cells.fill("zone");
-      for (const [key, text] of [["Tab", "ventes"], ["Enter", "nord"], ["Tab", "40"], ["Enter", "sud"], ["Tab", "25"]]) {
+      for (const char of "zone") await page.keyboard.press(char);
+      for (const [key, text] of [["Tab", "ventes"], ["Enter", "40"], ["Shift+Tab", "nord"], ["Enter", "sud"], ["Tab", "25"]]) {
         await page.keyboard.press(key);
         for (const char of text) await page.keyboard.press(char);
       }
+      await photograph(page, "chart-cells-editing");
       await page.keyboard.press("Escape");
       await chart.locator("text").filter({ hasText: "sud" }).waitFor();
 
@@ -169,6 +173,12 @@ describe("presentations page", () => {
       // Cells pasted from another program become a table; the star copied and pasted becomes two.
       await paste(page, "mois\tventes\njanvier\t12");
       await canvas(page).locator('[data-kind="table"]').getByText("janvier").waitFor();
+      // One of its cells changed in place: Tab then Enter reach the figure, typing replaces it.
+      await canvas(page).locator('[data-kind="table"]').click();
+      await page.keyboard.press("Enter");
+      await editorFocused(page);
+      for (const key of ["Tab", "Enter", "1", "5", "Escape"]) await page.keyboard.press(key);
+      await canvas(page).locator('[data-kind="table"]').getByText("15", { exact: true }).waitFor();
       await canvas(page).locator('[data-kind="shape"]').click();
       await page.keyboard.press("Control+c");
       await paste(page, "");
@@ -198,11 +208,11 @@ describe("presentations page", () => {
       const stored = await storedWhen(app, id, (d) => d.slides.length === 2 && d.slides[0].layout === "titleContent");
       assert.ok(textOf(stored.slides[1]).includes("Cap sur 2026"));
       const chartStored = stored.slides[1].elements.find((e) => e.kind === "chart");
-      assert.deepEqual([chartStored.chart, chartStored.cells], ["bar", [["zone", "ventes"], ["nord", "40"], ["sud", "25"]]]);
+      assert.deepEqual([chartStored.chart, chartStored.cells], ["bar", [["zone", "ventes", "Série 2"], ["nord", "40", "8"], ["sud", "25", "14"], ["C", "9", "17"]]]);
       const stars = stored.slides[1].elements.filter((e) => e.kind === "shape");
       assert.deepEqual(stars.map((e) => [e.shape, e.w, e.h]), [["star", 300, 180], ["star", 300, 180]]);
       assert.ok(boldRun(stored.slides[1].elements.find((e) => e.kind === "text" && !e.role).doc, "fort"));
-      assert.deepEqual(stored.slides[1].elements.find((e) => e.kind === "table").cells, [["mois", "ventes"], ["janvier", "12"]]);
+      assert.deepEqual(stored.slides[1].elements.find((e) => e.kind === "table").cells, [["mois", "ventes"], ["janvier", "15"]]);
       assert.equal(stored.slides[1].elements.find((e) => e.kind === "image").alt, "damier.png");
       assert.equal(new Set(stored.slides[1].elements.map((e) => e.groupId)).size, 1);
       assert.ok(stored.slides[1].elements[0].groupId);

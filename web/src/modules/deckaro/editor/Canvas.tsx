@@ -196,6 +196,7 @@ export function Canvas(p: CanvasProps) {
                 <CellsEditor
                   key={editingElement.id}
                   element={editingElement}
+                  theme={deck.theme}
                   scale={scale}
                   onDone={(cells) => {
                     p.onEdit(null);
