@@ -66,7 +66,9 @@ export class ReaderIndex {
   private readonly byColumn = new Map<SheetId, Map<number, Set<Reader>>>();
   private readonly wide = new Map<SheetId, Set<Reader>>();
   private unresolved = 0;
-  private readonly found: Reader[] = [];
+  /** What the last `readersOf` found; past `foundCount`, readers an earlier call found. */
+  private readonly foundList: Reader[] = [];
+  private foundCount = 0;
 
   /** Number of filed formula cells. */
   get size(): number {
@@ -101,26 +103,33 @@ export class ReaderIndex {
     this.byColumn.clear();
     this.wide.clear();
     this.unresolved = 0;
+    this.foundList.length = 0;
+    this.foundCount = 0;
   }
 
   /**
-   * The filed formulas that read a cell and pass `keep`; past `limit` of them the search stops,
-   * answering one more than the limit. The list is the index's own, valid until the next call:
-   * an edit down a long chain asks once per cell.
+   * Finds the filed formulas that read a cell and pass `keep`, and answers how many; past `limit`
+   * of them the search stops, answering one more than the limit. They are then `found(0)`,
+   * `found(1)`… until the next call: an edit down a long chain asks once per cell, and the list
+   * keeps its room from one call to the next.
    */
-  readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): readonly Reader[] {
-    const out = this.found;
-    out.length = 0;
-    if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
+  readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): number {
+    this.foundCount = 0;
+    if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && this.addFound(r) > limit) return this.foundCount;
     const byCell = this.byCell.get(sheet)?.get(addressOf(row, col));
     const byColumn = this.byColumn.get(sheet)?.get(col);
     const wide = this.wide.get(sheet);
     // A formula filed in two places (A1 and A1:A9) must come out once; filed in one list, it is there once.
     const seen = (byCell ? 1 : 0) + (byColumn ? 1 : 0) + (wide ? 1 : 0) > 1 ? new Set<Reader>() : null;
-    if (byCell && !this.gather(byCell, seen, sheet, row, col, keep, limit)) return out;
-    if (byColumn && !this.gather(byColumn, seen, sheet, row, col, keep, limit)) return out;
+    if (byCell && !this.gather(byCell, seen, sheet, row, col, keep, limit)) return this.foundCount;
+    if (byColumn && !this.gather(byColumn, seen, sheet, row, col, keep, limit)) return this.foundCount;
     if (wide) this.gather(wide, seen, sheet, row, col, keep, limit);
-    return out;
+    return this.foundCount;
+  }
+
+  /** One of the readers the last `readersOf` found. */
+  found(i: number): Reader {
+    return this.foundList[i]!;
   }
 
   /** Adds to the found list the readers of a set that read the cell; false once past the limit. */
@@ -128,9 +137,14 @@ export class ReaderIndex {
     for (const r of set) {
       if (seen?.has(r) || !keep(r) || !readsCell(r, sheet, row, col)) continue;
       seen?.add(r);
-      if (this.found.push(r) > limit) return false;
+      if (this.addFound(r) > limit) return false;
     }
     return true;
+  }
+
+  private addFound(r: Reader): number {
+    this.foundList[this.foundCount] = r;
+    return ++this.foundCount;
   }
 
   private file(r: Reader, op: Filing): void {
