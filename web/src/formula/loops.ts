@@ -54,8 +54,9 @@ export class LoopSearch {
   private edgeCount = 0;
   /** The number of each cell met; an entry counts only if that number's cell is the same in this search. */
   private readonly numbers = new CellMap<number>();
-  private readonly path: number[] = [];
-  private readonly component: number[] = [];
+  /** The reading path and the component stack, as stacks of cell numbers that keep their room. */
+  private path = new Int32Array(16);
+  private component = new Int32Array(16);
   private busy = false;
   // The cell whose successors are being listed, for the one callback made for the search's life.
   private ctx: EvaluationContext | null = null;
@@ -97,20 +98,22 @@ export class LoopSearch {
 
   private searchComponents(first: number, valueZones: TextZones, finished: SettledCells | null): number {
     const memo = this.memo!;
-    const path = this.path;
-    const component = this.component;
+    let pathSize = 0;
+    let componentSize = 0;
     let counter = 0;
     let deepest = 0;
     const enter = (v: number): void => {
       this.index[v] = this.low[v] = counter++;
       this.flags[v]! |= ON_COMPONENT;
-      component.push(v);
-      path.push(v);
-      if (path.length > deepest) deepest = path.length;
+      if (componentSize === this.component.length) this.component = grown(this.component, componentSize + 1);
+      if (pathSize === this.path.length) this.path = grown(this.path, pathSize + 1);
+      this.component[componentSize++] = v;
+      this.path[pathSize++] = v;
+      if (pathSize > deepest) deepest = pathSize;
     };
     enter(first);
-    while (path.length > 0) {
-      const v = path[path.length - 1]!;
+    while (pathSize > 0) {
+      const v = this.path[pathSize - 1]!;
       if (!(this.flags[v]! & LISTED)) this.list(v, valueZones, null);
       if (this.nextFrom[v]! + this.nextAt[v]! < this.nextTo[v]!) {
         const w = this.edges[this.nextFrom[v]! + this.nextAt[v]!++]!;
@@ -118,17 +121,17 @@ export class LoopSearch {
         else if (this.flags[w]! & ON_COMPONENT) this.low[v] = Math.min(this.low[v]!, this.index[w]!);
         continue;
       }
-      path.pop();
-      if (path.length > 0) {
-        const parent = path[path.length - 1]!;
+      pathSize--;
+      if (pathSize > 0) {
+        const parent = this.path[pathSize - 1]!;
         this.low[parent] = Math.min(this.low[parent]!, this.low[v]!);
       }
       if (this.low[v] !== this.index[v]) continue;
       // v roots a component: everything above it on the component stack belongs to it.
-      const from = component.lastIndexOf(v);
-      const loop = component.length - from > 1 || (this.flags[v]! & SELF_LOOP) !== 0;
-      for (let i = from; i < component.length; i++) {
-        const m = component[i]!;
+      const from = this.component.lastIndexOf(v, componentSize - 1);
+      const loop = componentSize - from > 1 || (this.flags[v]! & SELF_LOOP) !== 0;
+      for (let i = from; i < componentSize; i++) {
+        const m = this.component[i]!;
         this.flags[m]! &= ~ON_COMPONENT;
         const sheet = this.sheets[m]!;
         if (loop) memo.values.set(sheet.id, this.rows[m]!, this.cols[m]!, this.loopError(m));
@@ -137,9 +140,7 @@ export class LoopSearch {
           finished?.push(sheet, this.rows[m]!, this.cols[m]!, this.texts[m]!, this.classes[m]!);
         }
       }
-      // Most components are one cell: popping it spares setting the length.
-      if (from === component.length - 1) component.pop();
-      else component.length = from;
+      componentSize = from;
     }
     return deepest;
   }
@@ -228,8 +229,6 @@ export class LoopSearch {
     this.sheets.fill(null, 0, this.count);
     this.texts.fill(null, 0, this.count);
     this.classes.fill(null, 0, this.count);
-    this.path.length = 0;
-    this.component.length = 0;
     this.ctx = null;
     this.memo = null;
     this.busy = false;

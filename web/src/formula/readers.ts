@@ -176,16 +176,19 @@ export class MemoValues extends CellMap<Value> {
   readonly ranges = new RangeCache();
   /** Cells an edit changed or took out since the sheet was last read whole, as row, column pairs; null once too many. */
   private readonly stale = new Map<SheetId, number[] | null>();
-  private addedSheets: SheetId[] = [];
-  private addedRows: number[] = [];
-  private addedCols: number[] = [];
+  /** The formula cells added since the readers were brought up to date: the first `addedCount` of these lists, which keep their room. */
+  private readonly addedSheets: SheetId[] = [];
+  private readonly addedRows: number[] = [];
+  private readonly addedCols: number[] = [];
+  private addedCount = 0;
 
   override set(sheet: SheetId, row: number, col: number, value: Value): boolean {
     const added = super.set(sheet, row, col, value);
     if (added) {
-      this.addedSheets.push(sheet);
-      this.addedRows.push(row);
-      this.addedCols.push(col);
+      const i = this.addedCount++;
+      this.addedSheets[i] = sheet;
+      this.addedRows[i] = row;
+      this.addedCols[i] = col;
     }
     return added;
   }
@@ -230,19 +233,22 @@ export class MemoValues extends CellMap<Value> {
     const sheets = this.addedSheets;
     const rows = this.addedRows;
     const cols = this.addedCols;
-    this.forgetAdded();
-    for (let i = 0; i < sheets.length; i++) {
+    // Filing reads texts and computes nothing: no cell is added on the way.
+    for (let i = 0; i < this.addedCount; i++) {
       const sheet = sheets[i]!;
       const row = rows[i]!;
       const col = cols[i]!;
       if (super.has(sheet, row, col) && !this.readers.has(sheet, row, col)) this.file(sheet, row, col, ctx, deps);
     }
+    this.addedCount = 0;
   }
 
+  /** Forgets the added cells and gives up their lists' room, as the values went with them. */
   private forgetAdded(): void {
-    this.addedSheets = [];
-    this.addedRows = [];
-    this.addedCols = [];
+    this.addedCount = 0;
+    this.addedSheets.length = 0;
+    this.addedRows.length = 0;
+    this.addedCols.length = 0;
   }
 
   private file(sheet: SheetId, row: number, col: number, ctx: EvaluationContext, deps: DependencyReader): void {
