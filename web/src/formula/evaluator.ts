@@ -10,7 +10,7 @@ import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/t
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
 import { type TextZones, settleLoops } from "./loops";
-import { SettledCells } from "./settled-cells";
+import type { SettledCells } from "./settled-cells";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
 
@@ -56,9 +56,9 @@ export class Run {
   private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
   /** Cells the loop search found too deep to reach from the top, each after the cells it reads. */
-  private bottomUp = new SettledCells();
+  private bottomUp: SettledCells | null = null;
   /** Where the loop search lists the cells it settles, kept for the next search unless they go bottom-up. */
-  private finished = new SettledCells();
+  private finished: SettledCells | null = null;
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
   private readonly engine: EngineServices;
@@ -82,7 +82,10 @@ export class Run {
       this.stackCols.length = 0;
     }
     if (this.recorders.length > 0) this.recorders.length = 0;
-    if (this.bottomUp.size > 0) this.bottomUp = new SettledCells();
+    if (this.bottomUp) {
+      this.memo.loopSearch.giveBack(this.bottomUp);
+      this.bottomUp = null;
+    }
   }
 
   /**
@@ -91,7 +94,8 @@ export class Run {
    */
   evaluateBottomUp(): void {
     const cells = this.bottomUp;
-    this.bottomUp = new SettledCells();
+    if (!cells) return;
+    this.bottomUp = null;
     for (let i = 0; i < cells.size; i++) {
       const sheet = cells.sheet(i);
       const row = cells.row(i);
@@ -104,6 +108,7 @@ export class Run {
         this.memo.values.set(sheet.id, row, col, toErrorValue(e));
       }
     }
+    this.memo.loopSearch.giveBack(cells);
   }
 
   // ---- cells ---------------------------------------------------------------------------------
@@ -159,7 +164,7 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const finished = this.finished;
+      const finished = (this.finished ??= this.memo.loopSearch.lendList());
       finished.clear();
       const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished);
       const onLoop = this.memo.values.get(id, row, col);
@@ -169,7 +174,7 @@ export class Run {
       // failure would become the anchor's value.
       if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) {
         this.bottomUp = finished;
-        this.finished = new SettledCells();
+        this.finished = null;
         failPassing("Evaluation depth limit exceeded (max 1024)");
       }
     }

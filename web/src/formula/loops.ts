@@ -8,7 +8,7 @@ import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
 import { type Zone, type Zones, zoneSheet } from "./dependencies";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
-import type { SettledCells } from "./settled-cells";
+import { SettledCells } from "./settled-cells";
 import { errorValue } from "./values";
 
 /** The zones a formula text reads, their sheets as written. */
@@ -64,6 +64,18 @@ export class LoopSearch {
   private from = 0;
   private listedView: SheetView | null = null;
   private readonly visit = (row: number, col: number): void => this.met(row, col);
+  /** Lists of settled cells given back, lent again with their room. */
+  private readonly spareLists: SettledCells[] = [];
+
+  /** A list for the cells searches settle: one given back earlier when there is one, never one lent and not given back. */
+  lendList(): SettledCells {
+    return this.spareLists.pop() ?? new SettledCells();
+  }
+
+  giveBack(list: SettledCells): void {
+    list.clear();
+    if (this.spareLists.length < 2) this.spareLists.push(list);
+  }
 
   /**
    * Settles the formula cells reachable from a cell through cells not computed yet: those on a
