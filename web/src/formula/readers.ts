@@ -1,7 +1,7 @@
 // Which formulas read which cells: a reverse index kept beside the memo, so that an edit finds the
 // formulas to recompute without looking at every formula in the memo. A formula is filed once
 // computed and stays filed while its text stands, whether its value is dropped or not.
-import { type CellAddress, type SheetId, addressOf } from "./address";
+import { type SheetId, addressOf } from "./address";
 import { CellMap } from "./cell-map";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
@@ -61,7 +61,7 @@ export class ReaderIndex {
   private readonly filed = new CellMap<Reader>();
   private readonly everything = new Set<Reader>();
   /** Readers of single cells, by sheet then address. */
-  private readonly byCell = new Map<SheetId, Map<CellAddress, Set<Reader>>>();
+  private readonly byCell = new CellMap<Set<Reader>>();
   /** Readers of narrow rectangles, by sheet then column. */
   private readonly byColumn = new Map<SheetId, Map<number, Set<Reader>>>();
   private readonly wide = new Map<SheetId, Set<Reader>>();
@@ -116,7 +116,7 @@ export class ReaderIndex {
   readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): number {
     this.foundCount = 0;
     if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && this.addFound(r) > limit) return this.foundCount;
-    const byCell = this.byCell.get(sheet)?.get(addressOf(row, col));
+    const byCell = this.byCell.get(sheet, row, col);
     const byColumn = this.byColumn.get(sheet)?.get(col);
     const wide = this.wide.get(sheet);
     // A formula filed in two places (A1 and A1:A9) must come out once; filed in one list, it is there once.
@@ -147,6 +147,14 @@ export class ReaderIndex {
     return ++this.foundCount;
   }
 
+  private fileCell(sheet: SheetId, row: number, col: number, r: Reader, adding: boolean): void {
+    let set = this.byCell.get(sheet, row, col);
+    if (adding) {
+      if (!set) this.byCell.set(sheet, row, col, (set = new Set()));
+      set.add(r);
+    } else if (set && set.delete(r) && set.size === 0) this.byCell.delete(sheet, row, col);
+  }
+
   private file(r: Reader, op: Filing): void {
     if (r.zones === null) {
       this.unresolved += op === addTo ? 1 : -1;
@@ -158,7 +166,7 @@ export class ReaderIndex {
       return;
     }
     for (const z of r.zones) {
-      if (z.r1 === z.r2 && z.c1 === z.c2) op(ofSheet(this.byCell, z.sheet), addressOf(z.r1, z.c1), r);
+      if (z.r1 === z.r2 && z.c1 === z.c2) this.fileCell(z.sheet, z.r1, z.c1, r, op === addTo);
       else if (z.c2 - z.c1 < NARROW) {
         const columns = ofSheet(this.byColumn, z.sheet);
         for (let c = z.c1; c <= z.c2; c++) op(columns, c, r);
