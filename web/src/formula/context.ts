@@ -4,6 +4,7 @@
 import type { CellAddress, SheetId } from "./address";
 import { CellMap } from "./cell-map";
 import type { FormulaCellIndex } from "./formula-cells";
+import { LoopSearch } from "./loops";
 import type { NameResolver } from "./parser";
 import { MemoValues } from "./readers";
 import type { SpillPlan } from "./spill";
@@ -47,6 +48,8 @@ export class Memo {
    * generation of the engine that judged it: their next plan needs no look at every cell.
    */
   readonly withoutAnchors = new Map<SheetId, number>();
+  /** Where reference loops are searched, its arrays kept from one search to the next. */
+  readonly loopSearch = new LoopSearch();
 
   /** Forgets everything, as after texts changed without being told which. */
   clear(): void {

@@ -2,14 +2,15 @@
 // counts the depth and step budgets. A Run lives for one call of the engine.
 import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
-import { type FormulaClass, classifyCell } from "./classify";
+import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import { CellMap, SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue } from "./errors";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
-import { type SettledCell, type TextZones, settleLoops } from "./loops";
+import { type TextZones, settleLoops } from "./loops";
+import type { SettledCells } from "./settled-cells";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
 
@@ -55,9 +56,9 @@ export class Run {
   private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
   /** Cells the loop search found too deep to reach from the top, each after the cells it reads. */
-  private bottomUp: SettledCell[] = [];
+  private bottomUp: SettledCells | null = null;
   /** Where the loop search lists the cells it settles, kept for the next search unless they go bottom-up. */
-  private finished: SettledCell[] = [];
+  private finished: SettledCells | null = null;
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
   private readonly engine: EngineServices;
@@ -81,7 +82,10 @@ export class Run {
       this.stackCols.length = 0;
     }
     if (this.recorders.length > 0) this.recorders.length = 0;
-    if (this.bottomUp.length > 0) this.bottomUp = [];
+    if (this.bottomUp) {
+      this.memo.loopSearch.giveBack(this.bottomUp);
+      this.bottomUp = null;
+    }
   }
 
   /**
@@ -90,22 +94,27 @@ export class Run {
    */
   evaluateBottomUp(): void {
     const cells = this.bottomUp;
-    this.bottomUp = [];
-    for (const c of cells) {
-      if (this.memo.values.has(c.sheet.id, c.row, c.col)) continue;
+    if (!cells) return;
+    this.bottomUp = null;
+    for (let i = 0; i < cells.size; i++) {
+      const sheet = cells.sheet(i);
+      const row = cells.row(i);
+      const col = cells.col(i);
+      if (this.memo.values.has(sheet.id, row, col)) continue;
       this.reset();
       try {
-        this.cellValue(c.sheet, c.row, c.col, c);
+        this.cellValue(sheet, row, col, cells.text(i), cells.cls(i));
       } catch (e) {
-        this.memo.values.set(c.sheet.id, c.row, c.col, toErrorValue(e));
+        this.memo.values.set(sheet.id, row, col, toErrorValue(e));
       }
     }
+    this.memo.loopSearch.giveBack(cells);
   }
 
   // ---- cells ---------------------------------------------------------------------------------
 
-  /** `searched` gives the cell's text and class when a search has just read them. */
-  cellValue(sheet: SheetView, row: number, col: number, searched: SettledCell | null = null): Value {
+  /** `searchedText` and `searchedClass` are the cell's text and class when a search has just read them. */
+  cellValue(sheet: SheetView, row: number, col: number, searchedText: string | null = null, searchedClass: CellClass | null = null): Value {
     const address = addressOf(row, col);
     const id = sheet.id;
     if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
@@ -119,13 +128,13 @@ export class Run {
       for (let i = loopStart; i < this.stackSheets.length; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
       fail("#REF!", `Circular reference at ${address}`);
     }
-    const text = searched?.text ?? sheet.cellText(address);
+    const text = searchedText ?? sheet.cellText(address);
     const plan = this.ensurePlan(sheet);
     // Building the plan may have computed this very cell.
     const planned = values.get(id, row, col);
     if (planned !== undefined) return planned;
     if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
-    const cls = searched?.cls ?? classifyCell(text);
+    const cls = searchedClass ?? classifyCell(text);
     switch (cls.kind) {
       case "blank":
         return null;
@@ -155,8 +164,8 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const finished = this.finished;
-      if (finished.length > 0) finished.length = 0;
+      const finished = (this.finished ??= this.memo.loopSearch.lendList());
+      finished.clear();
       const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
@@ -165,7 +174,7 @@ export class Run {
       // failure would become the anchor's value.
       if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) {
         this.bottomUp = finished;
-        this.finished = [];
+        this.finished = null;
         failPassing("Evaluation depth limit exceeded (max 1024)");
       }
     }

@@ -87,9 +87,10 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place
     // Readers stay filed while their texts stand; only those holding a value are queued.
     // Each of them would be queued, and the queue past its bound drops the memo anyway.
     const room = MAX_INVALIDATED - queue.length;
-    const dependants = readers.readersOf(cell.sheet, cell.row, cell.col, holdsValue, room);
-    if (dependants.length > room) return false;
-    for (const d of dependants) {
+    const found = readers.readersOf(cell.sheet, cell.row, cell.col, holdsValue, room);
+    if (found > room) return false;
+    for (let i = 0; i < found; i++) {
+      const d = readers.found(i);
       if (d.spills) return false;
       remaining--;
       values.delete(d.sheet, d.row, d.col);

@@ -1,110 +1,262 @@
 // Reference loops, found from the formulas' texts before a cell is computed: every formula cell
 // on a loop fails with the loop error, whichever cell is read first and whatever catches errors
 // along the loop (IFERROR would otherwise make the values depend on the reading order).
-import { type CellAddress, type SheetId, addressOf } from "./address";
+import { type SheetId, addressOf } from "./address";
 import { CellMap } from "./cell-map";
 import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { formulaCellIndex } from "./formula-cells";
 import { type Zone, type Zones, zoneSheet } from "./dependencies";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
+import { SettledCells } from "./settled-cells";
 import { errorValue } from "./values";
-import type { WalkRoot } from "./walk";
 
 /** The zones a formula text reads, their sheets as written. */
 export type TextZones = (formula: FormulaClass, ctx: EvaluationContext) => Zones;
 
-interface Vertex {
-  readonly sheet: SheetView;
-  readonly address: CellAddress;
-  readonly row: number;
-  readonly col: number;
-  index: number;
-  low: number;
-  onComponent: boolean;
-  selfLoop: boolean;
-  /** Successors, listed when the vertex is first entered. */
-  next: readonly Vertex[] | null;
-  nextAt: number;
-  text: string | null;
-  cls: CellClass | null;
+const ON_COMPONENT = 1;
+const SELF_LOOP = 2;
+const LISTED = 4;
+
+function grown(a: Int32Array<ArrayBuffer>, size: number): Int32Array<ArrayBuffer> {
+  if (size <= a.length) return a;
+  const b = new Int32Array(Math.max(size, a.length * 2));
+  b.set(a);
+  return b;
 }
 
-/** A cell found on no loop, with its text and class when the search read them. */
-export interface SettledCell extends WalkRoot {
-  readonly text: string | null;
-  readonly cls: CellClass | null;
+function grownFlags(a: Uint8Array<ArrayBuffer>, size: number): Uint8Array<ArrayBuffer> {
+  if (size <= a.length) return a;
+  const b = new Uint8Array(Math.max(size, a.length * 2));
+  b.set(a);
+  return b;
 }
 
-function vertex(sheet: SheetView, address: CellAddress, row: number, col: number): Vertex {
-  return { sheet, address, row, col, index: -1, low: -1, onComponent: false, selfLoop: false, next: null, nextAt: 0, text: null, cls: null };
-}
+/**
+ * The cells one search meets, by number, in flat arrays kept for the next search: a long chain
+ * is searched again after each edit, and an object per cell would be garbage each time.
+ */
+export class LoopSearch {
+  private count = 0;
+  private readonly sheets: (SheetView | null)[] = [];
+  private readonly texts: (string | null)[] = [];
+  private readonly classes: (CellClass | null)[] = [];
+  private rows = new Int32Array(16);
+  private cols = new Int32Array(16);
+  private index = new Int32Array(16);
+  private low = new Int32Array(16);
+  private flags = new Uint8Array(16);
+  /** Each cell's successors are edges[nextFrom .. nextTo), listed when it is first entered. */
+  private nextFrom = new Int32Array(16);
+  private nextTo = new Int32Array(16);
+  private nextAt = new Int32Array(16);
+  private edges = new Int32Array(64);
+  private edgeCount = 0;
+  /** The number of each cell met; an entry counts only if that number's cell is the same in this search. */
+  private readonly numbers = new CellMap<number>();
+  /** The reading path and the component stack, as stacks of cell numbers that keep their room. */
+  private path = new Int32Array(16);
+  private component = new Int32Array(16);
+  private busy = false;
+  // The cell whose successors are being listed, for the one callback made for the search's life.
+  private ctx: EvaluationContext | null = null;
+  private memo: Memo | null = null;
+  private from = 0;
+  private listedView: SheetView | null = null;
+  private readonly visit = (row: number, col: number): void => this.met(row, col);
+  /** Lists of settled cells given back, lent again with their room. */
+  private readonly spareLists: SettledCells[] = [];
 
-interface Search {
-  readonly ctx: EvaluationContext;
-  readonly memo: Memo;
-  readonly valueZones: TextZones;
-  /** Set up only when the first cell reads a formula still to compute, as few do. */
-  seen: CellMap<Vertex> | null;
+  /** A list for the cells searches settle: one given back earlier when there is one, never one lent and not given back. */
+  lendList(): SettledCells {
+    return this.spareLists.pop() ?? new SettledCells();
+  }
+
+  giveBack(list: SettledCells): void {
+    list.clear();
+    if (this.spareLists.length < 2) this.spareLists.push(list);
+  }
+
+  /**
+   * Settles the formula cells reachable from a cell through cells not computed yet: those on a
+   * loop get the loop error in the memo, the others are recorded as loop-free. Strongly connected
+   * components (Tarjan), with an explicit stack so a long chain does not exhaust the call stack.
+   * Answers how many formulas still to compute the deepest reading path it went down holds, and
+   * adds to `finished` the cells found on no loop, each after the cells it reads.
+   */
+  settle(sheet: SheetView, row: number, col: number, ctx: EvaluationContext, memo: Memo, valueZones: TextZones, startClass: CellClass | null, finished: SettledCells | null): number {
+    // Listing a cell's reads computes nothing, so a search never starts inside another; this is a guard.
+    if (this.busy) return new LoopSearch().settle(sheet, row, col, ctx, memo, valueZones, startClass, finished);
+    this.busy = true;
+    this.ctx = ctx;
+    this.memo = memo;
+    try {
+      this.count = 0;
+      this.edgeCount = 0;
+      const first = this.add(sheet, row, col);
+      this.list(first, valueZones, startClass);
+      // Most formulas read no formula that is still to compute: nothing to search.
+      // Such a formula is computed right after: no need to mark it loop-free.
+      if (this.nextTo[first] === this.nextFrom[first]) {
+        if (this.flags[first]! & SELF_LOOP) memo.values.set(sheet.id, row, col, this.loopError(first));
+        return 1;
+      }
+      this.numbers.set(sheet.id, row, col, first);
+      return this.searchComponents(first, valueZones, finished);
+    } finally {
+      this.release();
+    }
+  }
+
+  private searchComponents(first: number, valueZones: TextZones, finished: SettledCells | null): number {
+    const memo = this.memo!;
+    let pathSize = 0;
+    let componentSize = 0;
+    let counter = 0;
+    let deepest = 0;
+    const enter = (v: number): void => {
+      this.index[v] = this.low[v] = counter++;
+      this.flags[v]! |= ON_COMPONENT;
+      if (componentSize === this.component.length) this.component = grown(this.component, componentSize + 1);
+      if (pathSize === this.path.length) this.path = grown(this.path, pathSize + 1);
+      this.component[componentSize++] = v;
+      this.path[pathSize++] = v;
+      if (pathSize > deepest) deepest = pathSize;
+    };
+    enter(first);
+    while (pathSize > 0) {
+      const v = this.path[pathSize - 1]!;
+      if (!(this.flags[v]! & LISTED)) this.list(v, valueZones, null);
+      if (this.nextFrom[v]! + this.nextAt[v]! < this.nextTo[v]!) {
+        const w = this.edges[this.nextFrom[v]! + this.nextAt[v]!++]!;
+        if (this.index[w] === -1) enter(w);
+        else if (this.flags[w]! & ON_COMPONENT) this.low[v] = Math.min(this.low[v]!, this.index[w]!);
+        continue;
+      }
+      pathSize--;
+      if (pathSize > 0) {
+        const parent = this.path[pathSize - 1]!;
+        this.low[parent] = Math.min(this.low[parent]!, this.low[v]!);
+      }
+      if (this.low[v] !== this.index[v]) continue;
+      // v roots a component: everything above it on the component stack belongs to it.
+      const from = this.component.lastIndexOf(v, componentSize - 1);
+      const loop = componentSize - from > 1 || (this.flags[v]! & SELF_LOOP) !== 0;
+      for (let i = from; i < componentSize; i++) {
+        const m = this.component[i]!;
+        this.flags[m]! &= ~ON_COMPONENT;
+        const sheet = this.sheets[m]!;
+        if (loop) memo.values.set(sheet.id, this.rows[m]!, this.cols[m]!, this.loopError(m));
+        else {
+          memo.loopFree.set(sheet.id, this.rows[m]!, this.cols[m]!, true);
+          finished?.push(sheet, this.rows[m]!, this.cols[m]!, this.texts[m]!, this.classes[m]!);
+        }
+      }
+      componentSize = from;
+    }
+    return deepest;
+  }
+
+  /** A new number for a cell, not yet entered. */
+  private add(sheet: SheetView, row: number, col: number): number {
+    const n = this.count++;
+    if (n === this.rows.length) this.grow(n + 1);
+    this.sheets[n] = sheet;
+    this.texts[n] = null;
+    this.classes[n] = null;
+    this.rows[n] = row;
+    this.cols[n] = col;
+    this.index[n] = -1;
+    this.low[n] = -1;
+    this.flags[n] = 0;
+    this.nextAt[n] = 0;
+    this.nextFrom[n] = this.nextTo[n] = 0;
+    return n;
+  }
+
+  private grow(size: number): void {
+    this.rows = grown(this.rows, size);
+    this.cols = grown(this.cols, size);
+    this.index = grown(this.index, size);
+    this.low = grown(this.low, size);
+    this.nextFrom = grown(this.nextFrom, size);
+    this.nextTo = grown(this.nextTo, size);
+    this.nextAt = grown(this.nextAt, size);
+    this.flags = grownFlags(this.flags, size);
+  }
+
+  /** Lists the formula cells still to compute that a cell reads; notes whether it reads itself. */
+  private list(v: number, valueZones: TextZones, known: CellClass | null): void {
+    this.flags[v]! |= LISTED;
+    this.nextFrom[v] = this.nextTo[v] = this.edgeCount;
+    const sheet = this.sheets[v]!;
+    if (!known) this.texts[v] = sheet.cellText(addressOf(this.rows[v]!, this.cols[v]!));
+    const cls = (this.classes[v] = known ?? classifyCell(this.texts[v]));
+    if (cls.kind !== "formula") return;
+    const ctx = this.ctx!;
+    const zones = valueZones(cls, ctx);
+    // Unknowable reads (INDIRECT, spill references…) are watched while computing instead, as are
+    // those of a formula naming a sheet that cannot be found.
+    if (zones === "all") return;
+    // Resolved as they are read, without a list: a formula is searched again on each computation.
+    const home = sheet.id;
+    const named = namesSheet(zones);
+    const byName = named ? sheetIdsByName(ctx) : null;
+    if (named && zones.some((z) => zoneSheet(z, home, byName) === null)) return;
+    this.from = v;
+    for (const z of zones) {
+      const view = sheetView(zoneSheet(z, home, byName)!, ctx);
+      if (!view) continue;
+      this.listedView = view;
+      formulaCellsIn(view, z, formulaCellIndex(this.memo!, view), this.visit);
+    }
+    this.listedView = null;
+  }
+
+  /** A formula cell read by the cell being listed. */
+  private met(row: number, col: number): void {
+    const v = this.from;
+    const view = this.listedView!;
+    if (view.id === this.sheets[v]!.id && row === this.rows[v] && col === this.cols[v]) {
+      this.flags[v]! |= SELF_LOOP;
+      return;
+    }
+    if (settled(this.memo!, view.id, row, col)) return;
+    let w = this.numbers.get(view.id, row, col);
+    if (w === undefined || w >= this.count || this.rows[w] !== row || this.cols[w] !== col || this.sheets[w]!.id !== view.id) {
+      w = this.add(view, row, col);
+      this.numbers.set(view.id, row, col, w);
+    }
+    if (this.edgeCount === this.edges.length) this.edges = grown(this.edges, this.edgeCount + 1);
+    this.edges[this.edgeCount++] = w;
+    this.nextTo[v]!++;
+  }
+
+  private loopError(v: number) {
+    return errorValue("#REF!", `Circular reference at ${addressOf(this.rows[v]!, this.cols[v]!)}`);
+  }
+
+  /** Lets go of the sheets, texts and memo of the search, which the arrays would otherwise keep. */
+  private release(): void {
+    this.sheets.fill(null, 0, this.count);
+    this.texts.fill(null, 0, this.count);
+    this.classes.fill(null, 0, this.count);
+    this.ctx = null;
+    this.memo = null;
+    this.busy = false;
+  }
 }
 
 function settled(memo: Memo, sheet: SheetId, row: number, col: number): boolean {
   return memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
 }
 
-function loopError(v: Vertex) {
-  return errorValue("#REF!", `Circular reference at ${v.address}`);
-}
-
-/** What most formulas read: no formula still to compute. Never written to. */
-const NONE: readonly Vertex[] = [];
-
 function namesSheet(zones: readonly Zone[]): boolean {
   for (const z of zones) if (z.sheetName !== null) return true;
   return false;
 }
 
-/** The formula cells still to compute that a vertex reads; notes whether it reads itself. */
-function successors(search: Search, v: Vertex, known: CellClass | null = null): readonly Vertex[] {
-  if (!known) v.text = v.sheet.cellText(v.address);
-  const cls = (v.cls = known ?? classifyCell(v.text));
-  if (cls.kind !== "formula") return NONE;
-  const ctx = search.ctx;
-  const zones = search.valueZones(cls, ctx);
-  // Unknowable reads (INDIRECT, spill references…) are watched while computing instead, as are
-  // those of a formula naming a sheet that cannot be found.
-  if (zones === "all") return NONE;
-  // Resolved as they are read, without a list: a formula is searched again on each computation.
-  const home = v.sheet.id;
-  const named = namesSheet(zones);
-  const byName = named ? sheetIdsByName(ctx) : null;
-  if (named && zones.some((z) => zoneSheet(z, home, byName) === null)) return NONE;
-  const memo = search.memo;
-  let out: Vertex[] | null = null;
-  for (const z of zones) {
-    const view = sheetView(zoneSheet(z, home, byName)!, ctx);
-    if (!view) continue;
-    formulaCellsIn(view, z, formulaCellIndex(memo, view), (row, col) => {
-      if (view.id === v.sheet.id && row === v.row && col === v.col) v.selfLoop = true;
-      else if (!settled(memo, view.id, row, col)) {
-        const w = search.seen?.get(view.id, row, col) ?? vertex(view, addressOf(row, col), row, col);
-        // Most formulas of a chain read one formula: a list of its exact size.
-        if (out === null) out = [w];
-        else out.push(w);
-      }
-    });
-  }
-  // Filled by the callback, which the narrowing of `out` does not follow.
-  return (out as Vertex[] | null) ?? NONE;
-}
-
-/**
- * Settles the formula cells reachable from a cell through cells not computed yet: those on a
- * loop get the loop error in the memo, the others are recorded as loop-free. Strongly connected
- * components (Tarjan), with an explicit stack so a long chain does not exhaust the call stack.
- * Answers how many formulas still to compute the deepest reading path it went down holds, and
- * adds to `finished` the cells found on no loop, each after the cells it reads.
- */
+/** Settles the loops reachable from a cell with the memo's search; see `LoopSearch.settle`. */
 export function settleLoops(
   sheet: SheetView,
   row: number,
@@ -113,65 +265,8 @@ export function settleLoops(
   memo: Memo,
   valueZones: TextZones,
   startClass: CellClass | null = null,
-  finished: SettledCell[] | null = null,
+  finished: SettledCells | null = null,
 ): number {
   if (settled(memo, sheet.id, row, col)) return 0;
-  const search: Search = { ctx, memo, valueZones, seen: null };
-  const first = vertex(sheet, addressOf(row, col), row, col);
-  first.next = successors(search, first, startClass);
-  // Most formulas read no formula that is still to compute: nothing to search.
-  // Such a formula is computed right after: no need to mark it loop-free.
-  if (first.next.length === 0) {
-    if (first.selfLoop) memo.values.set(first.sheet.id, first.row, first.col, loopError(first));
-    return 1;
-  }
-  return searchComponents(search, first, finished);
-}
-
-function searchComponents(search: Search, first: Vertex, finished: SettledCell[] | null): number {
-  const memo = search.memo;
-  const seen = (search.seen = new CellMap<Vertex>());
-  const component: Vertex[] = [];
-  const path: Vertex[] = [];
-  let counter = 0;
-  let deepest = 0;
-  const enter = (v: Vertex): void => {
-    v.index = v.low = counter++;
-    v.onComponent = true;
-    seen.set(v.sheet.id, v.row, v.col, v);
-    component.push(v);
-    path.push(v);
-    if (path.length > deepest) deepest = path.length;
-  };
-  enter(first);
-  while (path.length > 0) {
-    const v = path[path.length - 1]!;
-    v.next ??= successors(search, v);
-    if (v.nextAt < v.next.length) {
-      const w = v.next[v.nextAt++]!;
-      const known = seen.get(w.sheet.id, w.row, w.col);
-      if (!known) enter(w);
-      else if (known.onComponent) v.low = Math.min(v.low, known.index);
-      continue;
-    }
-    path.pop();
-    const parent = path[path.length - 1];
-    if (parent) parent.low = Math.min(parent.low, v.low);
-    if (v.low !== v.index) continue;
-    // v roots a component: everything above it on the component stack belongs to it.
-    const from = component.lastIndexOf(v);
-    const loop = component.length - from > 1 || v.selfLoop;
-    for (let i = from; i < component.length; i++) {
-      const m = component[i]!;
-      m.onComponent = false;
-      if (loop) memo.values.set(m.sheet.id, m.row, m.col, loopError(m));
-      else {
-        memo.loopFree.set(m.sheet.id, m.row, m.col, true);
-        finished?.push(m);
-      }
-    }
-    if (from === component.length - 1) component.pop();
-    else component.length = from;
-  }
-  return deepest;
+  return memo.loopSearch.settle(sheet, row, col, ctx, memo, valueZones, startClass, finished);
 }

@@ -1,7 +1,7 @@
 // Which formulas read which cells: a reverse index kept beside the memo, so that an edit finds the
 // formulas to recompute without looking at every formula in the memo. A formula is filed once
 // computed and stays filed while its text stands, whether its value is dropped or not.
-import { type CellAddress, type SheetId, addressOf } from "./address";
+import { type SheetId, addressOf } from "./address";
 import { CellMap } from "./cell-map";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
@@ -61,12 +61,14 @@ export class ReaderIndex {
   private readonly filed = new CellMap<Reader>();
   private readonly everything = new Set<Reader>();
   /** Readers of single cells, by sheet then address. */
-  private readonly byCell = new Map<SheetId, Map<CellAddress, Set<Reader>>>();
+  private readonly byCell = new CellMap<Set<Reader>>();
   /** Readers of narrow rectangles, by sheet then column. */
   private readonly byColumn = new Map<SheetId, Map<number, Set<Reader>>>();
   private readonly wide = new Map<SheetId, Set<Reader>>();
   private unresolved = 0;
-  private readonly found: Reader[] = [];
+  /** What the last `readersOf` found; past `foundCount`, readers an earlier call found. */
+  private readonly foundList: Reader[] = [];
+  private foundCount = 0;
 
   /** Number of filed formula cells. */
   get size(): number {
@@ -101,26 +103,33 @@ export class ReaderIndex {
     this.byColumn.clear();
     this.wide.clear();
     this.unresolved = 0;
+    this.foundList.length = 0;
+    this.foundCount = 0;
   }
 
   /**
-   * The filed formulas that read a cell and pass `keep`; past `limit` of them the search stops,
-   * answering one more than the limit. The list is the index's own, valid until the next call:
-   * an edit down a long chain asks once per cell.
+   * Finds the filed formulas that read a cell and pass `keep`, and answers how many; past `limit`
+   * of them the search stops, answering one more than the limit. They are then `found(0)`,
+   * `found(1)`… until the next call: an edit down a long chain asks once per cell, and the list
+   * keeps its room from one call to the next.
    */
-  readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): readonly Reader[] {
-    const out = this.found;
-    out.length = 0;
-    if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && out.push(r) > limit) return out;
-    const byCell = this.byCell.get(sheet)?.get(addressOf(row, col));
+  readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): number {
+    this.foundCount = 0;
+    if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && this.addFound(r) > limit) return this.foundCount;
+    const byCell = this.byCell.get(sheet, row, col);
     const byColumn = this.byColumn.get(sheet)?.get(col);
     const wide = this.wide.get(sheet);
     // A formula filed in two places (A1 and A1:A9) must come out once; filed in one list, it is there once.
     const seen = (byCell ? 1 : 0) + (byColumn ? 1 : 0) + (wide ? 1 : 0) > 1 ? new Set<Reader>() : null;
-    if (byCell && !this.gather(byCell, seen, sheet, row, col, keep, limit)) return out;
-    if (byColumn && !this.gather(byColumn, seen, sheet, row, col, keep, limit)) return out;
+    if (byCell && !this.gather(byCell, seen, sheet, row, col, keep, limit)) return this.foundCount;
+    if (byColumn && !this.gather(byColumn, seen, sheet, row, col, keep, limit)) return this.foundCount;
     if (wide) this.gather(wide, seen, sheet, row, col, keep, limit);
-    return out;
+    return this.foundCount;
+  }
+
+  /** One of the readers the last `readersOf` found. */
+  found(i: number): Reader {
+    return this.foundList[i]!;
   }
 
   /** Adds to the found list the readers of a set that read the cell; false once past the limit. */
@@ -128,9 +137,22 @@ export class ReaderIndex {
     for (const r of set) {
       if (seen?.has(r) || !keep(r) || !readsCell(r, sheet, row, col)) continue;
       seen?.add(r);
-      if (this.found.push(r) > limit) return false;
+      if (this.addFound(r) > limit) return false;
     }
     return true;
+  }
+
+  private addFound(r: Reader): number {
+    this.foundList[this.foundCount] = r;
+    return ++this.foundCount;
+  }
+
+  private fileCell(sheet: SheetId, row: number, col: number, r: Reader, adding: boolean): void {
+    let set = this.byCell.get(sheet, row, col);
+    if (adding) {
+      if (!set) this.byCell.set(sheet, row, col, (set = new Set()));
+      set.add(r);
+    } else if (set && set.delete(r) && set.size === 0) this.byCell.delete(sheet, row, col);
   }
 
   private file(r: Reader, op: Filing): void {
@@ -144,7 +166,7 @@ export class ReaderIndex {
       return;
     }
     for (const z of r.zones) {
-      if (z.r1 === z.r2 && z.c1 === z.c2) op(ofSheet(this.byCell, z.sheet), addressOf(z.r1, z.c1), r);
+      if (z.r1 === z.r2 && z.c1 === z.c2) this.fileCell(z.sheet, z.r1, z.c1, r, op === addTo);
       else if (z.c2 - z.c1 < NARROW) {
         const columns = ofSheet(this.byColumn, z.sheet);
         for (let c = z.c1; c <= z.c2; c++) op(columns, c, r);
@@ -162,16 +184,19 @@ export class MemoValues extends CellMap<Value> {
   readonly ranges = new RangeCache();
   /** Cells an edit changed or took out since the sheet was last read whole, as row, column pairs; null once too many. */
   private readonly stale = new Map<SheetId, number[] | null>();
-  private addedSheets: SheetId[] = [];
-  private addedRows: number[] = [];
-  private addedCols: number[] = [];
+  /** The formula cells added since the readers were brought up to date: the first `addedCount` of these lists, which keep their room. */
+  private readonly addedSheets: SheetId[] = [];
+  private readonly addedRows: number[] = [];
+  private readonly addedCols: number[] = [];
+  private addedCount = 0;
 
   override set(sheet: SheetId, row: number, col: number, value: Value): boolean {
     const added = super.set(sheet, row, col, value);
     if (added) {
-      this.addedSheets.push(sheet);
-      this.addedRows.push(row);
-      this.addedCols.push(col);
+      const i = this.addedCount++;
+      this.addedSheets[i] = sheet;
+      this.addedRows[i] = row;
+      this.addedCols[i] = col;
     }
     return added;
   }
@@ -216,19 +241,22 @@ export class MemoValues extends CellMap<Value> {
     const sheets = this.addedSheets;
     const rows = this.addedRows;
     const cols = this.addedCols;
-    this.forgetAdded();
-    for (let i = 0; i < sheets.length; i++) {
+    // Filing reads texts and computes nothing: no cell is added on the way.
+    for (let i = 0; i < this.addedCount; i++) {
       const sheet = sheets[i]!;
       const row = rows[i]!;
       const col = cols[i]!;
       if (super.has(sheet, row, col) && !this.readers.has(sheet, row, col)) this.file(sheet, row, col, ctx, deps);
     }
+    this.addedCount = 0;
   }
 
+  /** Forgets the added cells and gives up their lists' room, as the values went with them. */
   private forgetAdded(): void {
-    this.addedSheets = [];
-    this.addedRows = [];
-    this.addedCols = [];
+    this.addedCount = 0;
+    this.addedSheets.length = 0;
+    this.addedRows.length = 0;
+    this.addedCols.length = 0;
   }
 
   private file(sheet: SheetId, row: number, col: number, ctx: EvaluationContext, deps: DependencyReader): void {
