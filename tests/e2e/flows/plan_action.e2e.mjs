@@ -137,14 +137,19 @@ describe("action plan page", () => {
       await page.getByRole("button", { name: "Supprimer", exact: true }).click();
       await toastText(page, "1 action supprimée").waitFor();
       await page.waitForFunction(() => !document.body.innerText.includes("Tâche 01"));
-      await page.getByRole("button", { name: "Annuler", exact: true }).click();
-      // Created again with a new id, it sorts last among the low ones: on the second page. The
-      // undo's own reload puts the list back to its first page, so once the action exists again,
-      // load more until the reload has come and gone.
-      for (let i = 0; !(await app.invoke("cmd_plan_action_list_actions", { request: { limit: 200 } })).ok.actions.some((a) => a.title === "Tâche 01"); i++) {
-        if (i === 50) throw new Error("the undo never created Tâche 01 again");
+      // The undo is the notice's button. The window's driver clicks where the button is without
+      // waiting for the notice to stop sliding in, so a click can miss it: while nothing was
+      // created again after 3 s and the button is still there, click it again.
+      const undo = page.getByRole("button", { name: "Annuler", exact: true });
+      const recreated = async () => (await app.invoke("cmd_plan_action_list_actions", { request: { limit: 200 } })).ok.actions.some((a) => a.title === "Tâche 01");
+      for (let i = 0; !(await recreated()); i++) {
+        if (i === 90) throw new Error("the undo never created Tâche 01 again");
+        if (i % 30 === 0 && (await undo.count()) === 1) await undo.click();
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
+      // Created again with a new id, it sorts last among the low ones: on the second page. The
+      // undo's own reload puts the list back to its first page, so load more until that reload
+      // has come and gone.
       for (let attempt = 0; ; attempt++) {
         await rowCount(page, 50);
         await page.getByRole("button", { name: "Charger plus" }).click();
