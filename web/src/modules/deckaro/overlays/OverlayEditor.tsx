@@ -12,11 +12,11 @@ import { currentOverlay } from "./history";
 import { fontStack } from "./geometry";
 import { decorationsInForce, MASTER_IDS, newOverlayShape, PALETTE_KINDS, randomShapeId, slideOverlay, type OverlayShape, type OverlayShapeKind, type SlideOverlay } from "./model";
 import { AnimationOrderList } from "./AnimationOrderList";
-import { ConnectorInspector } from "./ConnectorInspector";
+import { ConnectorPanel } from "./ConnectorPanel";
 import { EditingArea, type ViewControls } from "./EditingArea";
 import { OverlayCanvas } from "./OverlayCanvas";
 import { PANEL_BUTTON as button } from "./panelStyle";
-import { ShapeInspector } from "./ShapeInspector";
+import { ShapePanel } from "./ShapePanel";
 
 export interface OverlayEditorProps {
   readonly slideIndex: number;
@@ -192,9 +192,9 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
           <button type="button" className={button} onClick={() => imageInput.current?.click()}>{t("shapes.image")}</button>
           <input ref={imageInput} type="file" hidden accept=".png,.jpg,.jpeg,.gif,.webp,.svg" data-testid="overlay-image-file" onChange={(e) => (void insertImage(e.target.files?.[0]), (e.target.value = ""))} />
         </section>
-        {connector && <ConnectorInspector overlay={overlay} connector={connector} onChange={change} onDeleted={() => setConnectorId(null)} />}
+        {connector && <ConnectorPanel overlay={overlay} connector={connector} onChange={change} onDeleted={() => setConnectorId(null)} />}
         {selected && (
-          <ShapeInspector overlay={overlay} selected={selected} selection={selection} masterEditing={masterEditing} onChange={change} onDuplicate={duplicate} onDelete={removeSelection} />
+          <ShapePanel overlay={overlay} selected={selected} selection={selection} masterEditing={masterEditing} onChange={change} onDuplicate={duplicate} onDelete={removeSelection} />
         )}
         {!masterEditing && <AnimationOrderList overlay={overlay} onChange={change} />}
         <section className="flex flex-col gap-1">

@@ -1,5 +1,5 @@
 // The "Objet" tab: the slide's layout, background and skipping with nothing selected; the
-// selection's arrangement, position, order, layer, aspect, text, table and chart otherwise.
+// selection's arrangement, position, order, layer, appearance, text, table and chart otherwise.
 import type { EditorView } from "prosemirror-view";
 import { useTranslation } from "react-i18next";
 import { LAYOUTS, type BoxElement, type DeckDocument, type Layout, type ShapeElement, type Slide, type SlideElement, type TextElement } from "../../model/types";
@@ -7,7 +7,7 @@ import { deleteElements, duplicateElements, groupElements, moveElementsToLayer, 
 import { applyLayout } from "../../ops/layout";
 import { updateSlide } from "../../ops/slides";
 import { ArrangeSection } from "./ArrangeSection";
-import { AspectSection } from "./AspectSection";
+import { AppearanceSection } from "./AppearanceSection";
 import { ChartSection, TableSection } from "./DataSections";
 import { COLOR_CHOICES, field, section } from "./controls";
 import { TextSection } from "./TextSection";
@@ -141,7 +141,7 @@ export function ObjectPanel({ deck, slide, selected, textView, onChange, onUpdat
       {boxes.length > 0 && <ArrangeSection deck={deck} slide={slide} boxes={boxes} onChange={onChange} onMessage={onMessage} />}
       {one && one.kind !== "line" && <PositionSection deck={deck} slide={slide} element={one} onChange={onChange} />}
       <OrderSection deck={deck} slide={slide} selected={selected} onChange={onChange} onSelect={onSelect} />
-      {one && <AspectSection deck={deck} slide={slide} element={one} onChange={onChange} />}
+      {one && <AppearanceSection deck={deck} slide={slide} element={one} onChange={onChange} />}
       {texts.length > 0 && <TextSection deck={deck} slide={slide} elements={texts} view={textView} onChange={onChange} onMessage={onMessage} />}
       {one?.kind === "table" && <TableSection deck={deck} slide={slide} element={one} onChange={onChange} />}
       {one?.kind === "chart" && <ChartSection deck={deck} slide={slide} element={one} onChange={onChange} onUpdate={onUpdate} onMessage={onMessage} />}

@@ -8,7 +8,7 @@ import { contrastColor, FONT_KEYS } from "./geometry";
 import { ANIMATION_EFFECTS, type AnimationEffect, type AnimationTrigger, type OverlayShape, type SlideOverlay, type StrokeStyle } from "./model";
 import { PANEL_BUTTON as button } from "./panelStyle";
 
-export interface ShapeInspectorProps {
+export interface ShapePanelProps {
   readonly overlay: SlideOverlay;
   readonly selected: OverlayShape;
   readonly selection: readonly string[];
@@ -18,11 +18,11 @@ export interface ShapeInspectorProps {
   onDelete(): void;
 }
 
-export function ShapeInspector({ overlay, selected, selection, masterEditing, onChange, onDuplicate, onDelete }: ShapeInspectorProps) {
+export function ShapePanel({ overlay, selected, selection, masterEditing, onChange, onDuplicate, onDelete }: ShapePanelProps) {
   const { t } = useTranslation("deckaro-overlays");
   const patch = (p: Partial<OverlayShape>) => onChange(updateShape(overlay, selected.id, p, selection));
   return (
-    <section className="flex flex-col gap-2" data-testid="overlay-inspector">
+    <section className="flex flex-col gap-2" data-testid="overlay-shape-panel">
       <ColorField label={t("editor.fill")} value={selected.fillColor} onChange={(fillColor) => patch({ fillColor })} />
       <ColorField label={t("editor.stroke")} value={selected.strokeColor} onChange={(strokeColor) => patch({ strokeColor })} />
       <label className="flex items-center gap-2">

@@ -5,10 +5,10 @@ import { deleteConnector, updateConnector } from "./editing";
 import type { OverlayConnector, SlideOverlay } from "./model";
 import { PANEL_BUTTON as button } from "./panelStyle";
 
-export function ConnectorInspector({ overlay, connector, onChange, onDeleted }: { overlay: SlideOverlay; connector: OverlayConnector; onChange(next: SlideOverlay): void; onDeleted(): void }) {
+export function ConnectorPanel({ overlay, connector, onChange, onDeleted }: { overlay: SlideOverlay; connector: OverlayConnector; onChange(next: SlideOverlay): void; onDeleted(): void }) {
   const { t } = useTranslation("deckaro-overlays");
   return (
-    <section className="flex flex-col gap-2" data-testid="connector-inspector">
+    <section className="flex flex-col gap-2" data-testid="connector-panel">
       <ColorField label={t("editor.stroke")} value={connector.strokeColor} onChange={(strokeColor) => onChange(updateConnector(overlay, connector.id, { strokeColor }))} />
       <select aria-label={t("connector.style")} className="rounded border border-line bg-panel" value={connector.style} onChange={(e) => onChange(updateConnector(overlay, connector.id, { style: e.target.value as OverlayConnector["style"] }))}>
         {(["line", "arrow", "doubleArrow"] as const).map((style) => <option key={style} value={style}>{t(`connector.styles.${style}`)}</option>)}

@@ -1,4 +1,4 @@
-// "Aspect": fill, outline, shadow, line ends and bend, and how a picture fills its box.
+// The appearance section: fill, outline, shadow, line ends and bend, and how a picture fills its box.
 import { useTranslation } from "react-i18next";
 import type { ColorRef, DeckDocument, Slide, SlideElement, Stroke } from "../../model/types";
 import { updateElement } from "../../ops/elements";
@@ -27,7 +27,7 @@ function ColorPick({ label, value, allowNone, onPick }: { label: string; value: 
   );
 }
 
-export function AspectSection({ deck, slide, element, onChange }: { deck: DeckDocument; slide: Slide; element: SlideElement; onChange(deck: DeckDocument): void }) {
+export function AppearanceSection({ deck, slide, element, onChange }: { deck: DeckDocument; slide: Slide; element: SlideElement; onChange(deck: DeckDocument): void }) {
   const { t } = useTranslation("deckaro");
   const set = (fields: Record<string, unknown>) => onChange(updateElement(deck, slide.id, element.id, fields as Partial<SlideElement>));
   const stroked = element.kind === "line" || element.kind === "text" || element.kind === "shape";
@@ -35,21 +35,21 @@ export function AspectSection({ deck, slide, element, onChange }: { deck: DeckDo
   const setStroke = (fields: Partial<Stroke>) => set({ stroke: { ...(stroke ?? DEFAULT_STROKE), ...fields } });
   return (
     <fieldset className={section}>
-      <legend>{t("aspect.title")}</legend>
+      <legend>{t("appearance.title")}</legend>
       {(element.kind === "text" || element.kind === "shape") && (
         <ColorPick label={t("panel.fill")} value={element.fill} allowNone onPick={(v) => set({ fill: v ?? (element.kind === "shape" ? null : undefined) })} />
       )}
       {stroked && (
         <>
           <ColorPick
-            label={t("aspect.stroke")}
+            label={t("appearance.stroke")}
             value={stroke?.color}
             allowNone={element.kind !== "line"}
             onPick={(v) => (v ? setStroke({ color: v }) : set({ stroke: element.kind === "shape" ? null : undefined }))}
           />
           <div className="grid grid-cols-2 gap-1">
             <label className="flex flex-col">
-              {t("aspect.width")}
+              {t("appearance.width")}
               <select className={field} value={stroke?.width ?? ""} onChange={(e) => setStroke({ width: Number(e.target.value) })}>
                 {!stroke && <option value="">—</option>}
                 {WIDTHS.map((w) => (
@@ -58,11 +58,11 @@ export function AspectSection({ deck, slide, element, onChange }: { deck: DeckDo
               </select>
             </label>
             <label className="flex flex-col">
-              {t("aspect.dash")}
+              {t("appearance.dash")}
               <select className={field} value={stroke?.dash ?? ""} onChange={(e) => setStroke({ dash: e.target.value as Stroke["dash"] })}>
                 {!stroke && <option value="">—</option>}
                 {(["solid", "dashed", "dotted"] as const).map((d) => (
-                  <option key={d} value={d}>{t(`aspect.dashes.${d}`)}</option>
+                  <option key={d} value={d}>{t(`appearance.dashes.${d}`)}</option>
                 ))}
               </select>
             </label>
@@ -72,7 +72,7 @@ export function AspectSection({ deck, slide, element, onChange }: { deck: DeckDo
       {element.kind === "shape" && (
         <label className="flex items-center gap-1">
           <input type="checkbox" checked={element.shadow === true} onChange={(e) => set({ shadow: e.target.checked ? true : undefined })} />
-          {t("aspect.shadow")}
+          {t("appearance.shadow")}
         </label>
       )}
       {element.kind === "line" && (
@@ -80,16 +80,16 @@ export function AspectSection({ deck, slide, element, onChange }: { deck: DeckDo
           {(["from", "to"] as const).map((end) => (
             <label key={end} className="flex items-center gap-1">
               <input type="checkbox" checked={element[end].arrow === true} onChange={(e) => set({ [end]: { ...element[end], arrow: e.target.checked ? true : undefined } })} />
-              {t(`aspect.arrow.${end}`)}
+              {t(`appearance.arrow.${end}`)}
             </label>
           ))}
           <label className="flex items-center gap-1">
             <input type="checkbox" checked={element.routing === "elbow"} onChange={(e) => set({ routing: e.target.checked ? "elbow" : "straight" })} />
-            {t("aspect.elbow")}
+            {t("appearance.elbow")}
           </label>
           {element.routing === "elbow" && (
             <label className="flex flex-col">
-              {t("aspect.bend")}
+              {t("appearance.bend")}
               <input type="range" min={0.05} max={0.95} step={0.05} value={element.elbow ?? 0.5} onChange={(e) => set({ elbow: Number(e.target.value) })} />
             </label>
           )}
@@ -97,10 +97,10 @@ export function AspectSection({ deck, slide, element, onChange }: { deck: DeckDo
       )}
       {element.kind === "image" && (
         <label className="flex flex-col">
-          {t("aspect.fit")}
+          {t("appearance.fit")}
           <select className={field} value={element.fit} onChange={(e) => set({ fit: e.target.value })}>
-            <option value="contain">{t("aspect.contain")}</option>
-            <option value="cover">{t("aspect.cover")}</option>
+            <option value="contain">{t("appearance.contain")}</option>
+            <option value="cover">{t("appearance.cover")}</option>
           </select>
         </label>
       )}
