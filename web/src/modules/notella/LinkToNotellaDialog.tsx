@@ -1,7 +1,7 @@
 // Links an artefact of another module (a file, a folder…) to a note, chosen or created here.
 // The bridge names the artefact by kind and id only.
 import { useTranslation } from "react-i18next";
-import { LinkPickerDialog } from "../../ui/linkPicker/LinkPickerDialog";
+import { LinkPickerDialog, linkPickerTexts } from "../../ui/linkPicker/LinkPickerDialog";
 import { createBridge, createNote, listNotes, type ArtefactKind } from "./api";
 
 const NOTES_LOADED = 50;
@@ -14,16 +14,7 @@ export function LinkToNotellaDialog({ open, onOpenChange, artefactKind, artefact
       open={open}
       onOpenChange={onOpenChange}
       description={artefactLabel}
-      texts={{
-        title: t("link.title"),
-        filter: t("link.filter"),
-        loading: t("link.loading"),
-        none: t("link.none"),
-        createRow: (title) => t("link.create", { title }),
-        linked: t("link.linked"),
-        close: t("link.close"),
-        failed: t("link.failed"),
-      }}
+      texts={linkPickerTexts(t)}
       load={async () => (await listNotes(false)).slice(0, NOTES_LOADED)}
       create={(title) => createNote({ title, content_md: "" })}
       link={(note) => createBridge({ note_id: note.id, artefact_kind: artefactKind, artefact_ref: artefactRef, label: artefactLabel })}

@@ -1,6 +1,6 @@
 // Links an artefact of another module (a file, a folder…) to an action, chosen or created here.
 import { useTranslation } from "react-i18next";
-import { LinkPickerDialog } from "../../ui/linkPicker/LinkPickerDialog";
+import { LinkPickerDialog, linkPickerTexts } from "../../ui/linkPicker/LinkPickerDialog";
 import { addSource, createAction, listActions } from "./api";
 import { ACTIONS_CHANGED } from "./useActionList";
 
@@ -19,16 +19,7 @@ export function LinkToActionDialog({ open, onOpenChange, source, onLinked }: { o
       open={open}
       onOpenChange={onOpenChange}
       description={source.sourceLabel}
-      texts={{
-        title: t("link.title"),
-        filter: t("link.filter"),
-        loading: t("link.loading"),
-        none: t("link.none"),
-        createRow: (title) => t("link.create", { title }),
-        linked: t("link.linked"),
-        close: t("link.close"),
-        failed: t("link.failed"),
-      }}
+      texts={linkPickerTexts(t)}
       load={async () => (await listActions({ limit: 50, sort: "updated_at_desc" })).actions}
       create={(title) => createAction({ title })}
       link={(action) =>

@@ -2,6 +2,7 @@
 // the candidates once, filters them as the user types, links the chosen one or creates one
 // with the typed title. A failure stays in the dialog, with what was typed.
 import { useEffect, useState } from "react";
+import type { TFunction } from "i18next";
 import { Dialog } from "radix-ui";
 import { toast } from "sonner";
 import { errorMessage } from "../../ipc/errors";
@@ -18,6 +19,20 @@ export interface LinkPickerTexts {
   readonly close: string;
   /** The text of a failure; the error's own text comes after it. */
   readonly failed: string;
+}
+
+/** The texts of a picker from the "link" keys of its module's namespace. */
+export function linkPickerTexts(t: TFunction): LinkPickerTexts {
+  return {
+    title: t("link.title"),
+    filter: t("link.filter"),
+    loading: t("link.loading"),
+    none: t("link.none"),
+    createRow: (title) => t("link.create", { title }),
+    linked: t("link.linked"),
+    close: t("link.close"),
+    failed: t("link.failed"),
+  };
 }
 
 export interface LinkPickerProps<T extends Titled & { readonly id: string }> {
