@@ -1,7 +1,7 @@
 // The explorer's folder watch on a folder receiving 10,000 file creations: time from the
 // first creation until the watch has reported the last change, against a bare inotify
 // loop on a thread of its own, counting the same events, in the same run.
-#include "platform/linux/linux_file_services.h"
+#include "platform_linux/linux_file_services.h"
 #include "support/temp_dir.h"
 
 #include "baseline.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the program's icon (a white V on an indigo rounded square) as varelix.png, and
-writes the same bytes as the C++ table the program embeds (src/platform/linux/app_icon_png.cpp).
+writes the same bytes as the C++ table the program embeds (src/platform_linux/app_icon_png.cpp).
 Run it again after changing the drawing; tests check the two stay equal."""
 import math, os, struct, zlib
 
@@ -59,7 +59,7 @@ def main():
     source = (
         "// The program's icon as PNG bytes: the default window icon and the tray's icon. Generated\n"
         "// by assets/icons/make_icon.py from the same drawing as assets/icons/varelix.png.\n"
-        "#include \"platform/linux/app_icon.h\"\n\n"
+        "#include \"platform_linux/app_icon.h\"\n\n"
         "namespace varelix::platform {\n\n"
         "namespace {\n\n"
         "constexpr unsigned char APP_ICON_PNG_BYTES[] = {\n"

@@ -15,8 +15,8 @@
 #include "logfile/log.h"
 #include "logfile/logging.h"
 #include "opened_files/opened_files.h"
-#include "platform/linux/desktop_plugin_services.h"
-#include "platform/linux/gtk_shell.h"
+#include "platform_linux/desktop_plugin_services.h"
+#include "platform_linux/gtk_shell.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -17,7 +17,7 @@
 #include "mcp/mcp_state.h"
 #include "opened_files/launch_files.h"
 #include "opened_files/opened_files_queue.h"
-#include "platform/linux/linux_file_services.h"
+#include "platform_linux/linux_file_services.h"
 #include "plugins/fs_scope.h"
 #include "plugins/plugin_services.h"
 #include "storage/storage_entries.h"

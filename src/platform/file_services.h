@@ -1,6 +1,6 @@
 // What the file explorer asks of the desktop for files: the user's trash, the default
 // application of an item, and a watch on one folder. The explorer talks to this; the Linux
-// implementation lives in platform/linux, and tests may record what they are asked.
+// implementation lives in platform_linux, and tests may record what they are asked.
 #pragma once
 
 #include <expected>

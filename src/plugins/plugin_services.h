@@ -1,6 +1,6 @@
 // What the shell services need of the desktop, as interfaces: native dialogs, system
 // notifications and restarting the process. The GTK implementations live in
-// platform/linux/; the headless notifier below records what was raised, for tests and for
+// platform_linux/; the headless notifier below records what was raised, for tests and for
 // the harness. A service left empty answers "service non disponible sur cette plateforme".
 #pragma once
 

@@ -6,7 +6,7 @@
 #include "context/app_context.h"
 #include "context/asset_resolver.h"
 #include "context/storage_state.h"
-#include "platform/linux/invoke_bridge.h"
+#include "platform_linux/invoke_bridge.h"
 #include "plugins/minisign.h"
 #include "support/headless_shell.h"
 #include "support/main_loop.h"

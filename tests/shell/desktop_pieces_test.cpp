@@ -1,8 +1,8 @@
 // Small desktop pieces that need no display: the shortcut text, the embedded icon, the
 // own-origin test the invoke bridge relies on, and the event script.
 #include "platform/accelerator.h"
-#include "platform/linux/app_icon.h"
-#include "platform/linux/invoke_bridge.h"
+#include "platform_linux/app_icon.h"
+#include "platform_linux/invoke_bridge.h"
 #include "platform/own_origin.h"
 
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 #include "lib/portable_mode.h"
-#include "platform/linux/invoke_bridge.h"
+#include "platform_linux/invoke_bridge.h"
 
 #include "support/headless_shell.h"
 #include "support/main_loop.h"

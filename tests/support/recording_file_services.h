@@ -3,7 +3,7 @@
 // it would have opened are recorded instead.
 #pragma once
 
-#include "platform/linux/linux_file_services.h"
+#include "platform_linux/linux_file_services.h"
 
 #include <mutex>
 #include <string>

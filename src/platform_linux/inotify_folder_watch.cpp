@@ -2,7 +2,7 @@
 // direct entries only, which is the non-recursive watch the explorer wants. Reads (open,
 // access, close without writing) are not changes: the page's own reload would otherwise
 // report itself for ever.
-#include "platform/linux/linux_file_services.h"
+#include "platform_linux/linux_file_services.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,7 +1,7 @@
 // GLib's structured log writer, redirected into our pipeline so that GTK and WebKit
 // messages pass the same filter and reach the same file, with their domain as target.
 #include "logfile/log.h"
-#include "platform/linux/gtk_shell.h"
+#include "platform_linux/gtk_shell.h"
 
 #include <glib.h>
 

@@ -1,5 +1,5 @@
 // The automation switch and the WebDriver session's browsing context.
-#include "platform/linux/automation.h"
+#include "platform_linux/automation.h"
 
 #include "logfile/log.h"
 

@@ -1,6 +1,6 @@
 // Trash and default application through GIO: the path travels as a GFile or a file URI,
 // so nothing is parsed by a shell and a leading '-' is never read as an option.
-#include "platform/linux/linux_file_services.h"
+#include "platform_linux/linux_file_services.h"
 
 #include <gio/gio.h>
 

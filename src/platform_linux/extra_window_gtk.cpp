@@ -1,10 +1,10 @@
 // GtkShell's second window (the audience window of a presentation) and the screens it is
 // placed on. The window service has already checked the label and the page; the window
 // shows our own page under its own label, so the dispatcher refuses its calls to commands.
-#include "platform/linux/gtk_shell.h"
+#include "platform_linux/gtk_shell.h"
 
 #include "logfile/log.h"
-#include "platform/linux/main_thread.h"
+#include "platform_linux/main_thread.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

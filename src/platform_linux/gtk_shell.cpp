@@ -1,5 +1,5 @@
 // GtkShell: application, single instance, main window, custom scheme, events and exit.
-#include "platform/linux/gtk_shell.h"
+#include "platform_linux/gtk_shell.h"
 
 #include "context/asset_resolver.h"
 #include "core/unicode_text.h"
@@ -7,10 +7,10 @@
 #include "logfile/log.h"
 #include "logfile/logging.h"
 #include "opened_files/opened_files_queue.h"
-#include "platform/linux/app_icon.h"
-#include "platform/linux/automation.h"
-#include "platform/linux/invoke_bridge.h"
-#include "platform/linux/main_thread.h"
+#include "platform_linux/app_icon.h"
+#include "platform_linux/automation.h"
+#include "platform_linux/invoke_bridge.h"
+#include "platform_linux/main_thread.h"
 #include "platform/own_origin.h"
 
 #include <glib-unix.h>

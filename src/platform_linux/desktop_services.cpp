@@ -1,12 +1,12 @@
 // GtkShell's desktop services: printing a window's page, handing a link to the default
 // application, the tray icon with its menu, and the global quick-capture shortcut.
-#include "platform/linux/gtk_shell.h"
+#include "platform_linux/gtk_shell.h"
 
 #include "lib/desktop_events.h"
 #include "logfile/log.h"
 #include "platform/accelerator.h"
-#include "platform/linux/app_icon.h"
-#include "platform/linux/main_thread.h"
+#include "platform_linux/app_icon.h"
+#include "platform_linux/main_thread.h"
 
 #include <gtk/gtk.h>
 #include <keybinder.h>

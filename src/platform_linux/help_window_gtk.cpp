@@ -1,11 +1,11 @@
 // GtkShell's help window: created on first use, reused and brought forward afterwards,
 // held to our own help pages by its navigation policy; its calls to commands are refused by
 // the dispatcher (its label is "aide").
-#include "platform/linux/gtk_shell.h"
+#include "platform_linux/gtk_shell.h"
 
 #include "help_window/help_page.h"
 #include "logfile/log.h"
-#include "platform/linux/main_thread.h"
+#include "platform_linux/main_thread.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

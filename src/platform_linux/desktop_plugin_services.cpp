@@ -1,9 +1,9 @@
 // Desktop services assembly and the bridge's entry.
-#include "platform/linux/desktop_plugin_services.h"
+#include "platform_linux/desktop_plugin_services.h"
 
-#include "platform/linux/gtk_dialogs.h"
-#include "platform/linux/libnotify_notifier.h"
-#include "platform/linux/process_restart.h"
+#include "platform_linux/gtk_dialogs.h"
+#include "platform_linux/libnotify_notifier.h"
+#include "platform_linux/process_restart.h"
 #include "plugins/plugin_router.h"
 
 namespace varelix::platform {

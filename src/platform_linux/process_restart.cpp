@@ -1,5 +1,5 @@
 // ExecRestart: execv of the process's own executable.
-#include "platform/linux/process_restart.h"
+#include "platform_linux/process_restart.h"
 
 #include "logfile/log.h"
 

@@ -1,5 +1,5 @@
 // LibnotifyNotifier: notify_init once, then one NotifyNotification per call.
-#include "platform/linux/libnotify_notifier.h"
+#include "platform_linux/libnotify_notifier.h"
 
 #include <libnotify/notify.h>
 

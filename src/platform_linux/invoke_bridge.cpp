@@ -1,11 +1,11 @@
 // The "invoke" script-message handler with reply, and the event script.
-#include "platform/linux/invoke_bridge.h"
+#include "platform_linux/invoke_bridge.h"
 
 #include "ipc/dispatcher.h"
 #include "ipc/shell_texts.h"
 #include "logfile/log.h"
-#include "platform/linux/desktop_plugin_services.h"
-#include "platform/linux/main_thread.h"
+#include "platform_linux/desktop_plugin_services.h"
+#include "platform_linux/main_thread.h"
 #include "platform/own_origin.h"
 #include "plugins/plugin_router.h"
 

@@ -1,6 +1,6 @@
 // The program's icon as PNG bytes: the default window icon and the tray's icon. Generated
 // by assets/icons/make_icon.py from the same drawing as assets/icons/varelix.png.
-#include "platform/linux/app_icon.h"
+#include "platform_linux/app_icon.h"
 
 namespace varelix::platform {
 

@@ -1,8 +1,8 @@
 // GtkDialogs: shown without a nested loop; the answer comes from the "response" signal.
-#include "platform/linux/gtk_dialogs.h"
+#include "platform_linux/gtk_dialogs.h"
 
-#include "platform/linux/gtk_shell.h"
-#include "platform/linux/main_thread.h"
+#include "platform_linux/gtk_shell.h"
+#include "platform_linux/main_thread.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,5 +1,5 @@
 // post_to_main through the default GLib main context.
-#include "platform/linux/main_thread.h"
+#include "platform_linux/main_thread.h"
 
 #include <glib.h>
 
