@@ -1,13 +1,19 @@
 // What the page shows first: an audience window of the presentations module when the
 // fragment names a projection channel, else the application, loaded on demand.
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, type ComponentType } from "react";
 import { projectionChannel } from "./pageEntry";
 
 const Application = lazy(() => import("./Application"));
-const ProjectionEntry = lazy(() => import("./ProjectionEntry"));
 
-export function App({ hash = window.location.hash }: { hash?: string }) {
+/** The audience window's view, which the presentations module gives the page's entry. */
+export type ProjectionLoader = () => Promise<{ default: ComponentType<{ channel: string }> }>;
+
+let projectionEntry: ComponentType<{ channel: string }> | null = null;
+
+export function App({ hash = window.location.hash, projection }: { hash?: string; projection: ProjectionLoader }) {
   const channel = projectionChannel(hash);
+  projectionEntry ??= lazy(projection);
+  const ProjectionEntry = projectionEntry;
   if (channel !== null) {
     // Black from the first frame: the audience sees no loading text.
     return (

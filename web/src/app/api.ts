@@ -60,3 +60,19 @@ export const downloadAndInstallUpdate = () => transport.invoke("plugin:updater|d
 
 /** Restarts the program (after an installed update). */
 export const restartProgram = () => transport.invoke("plugin:process|restart", {});
+
+/** Opens a folder in the system's file manager (a command of the file explorer). */
+export const openInSystemExplorer = (path: string) => invoke<null>("cmd_foldane_open_in_os_explorer", { path });
+
+/** One outside tool call, as the event "mcp://call" carries it; `arguments` is {} when the client sent none. */
+export interface McpCall {
+  readonly id: number;
+  readonly tool: string;
+  readonly arguments: unknown;
+}
+
+/** Stops the local assistant endpoint (no session may leave it open). */
+export const stopMcp = () => invoke<null>("cmd_mcp_stop");
+
+/** Answers one tool call: the tool's text, or its failure's text with `isError`. */
+export const respondToMcpCall = (id: number, text: string, isError: boolean) => invoke<null>("cmd_mcp_respond", { id, text, isError });

@@ -4,7 +4,6 @@ import { keyAction } from "./globalKeys";
 import { timeLeft } from "./reminders";
 import { readDevView } from "./gate";
 import { projectionChannel } from "./pageEntry";
-import { pageRouteFor } from "./frame/ModuleOutlet";
 
 describe("guide page of a route", () => {
   it.each([
@@ -63,16 +62,5 @@ describe("page address", () => {
     expect(projectionChannel("#projection=0123456789abcdef0123456789abcdef")).toBe("0123456789abcdef0123456789abcdef");
     expect(projectionChannel("#projection=0123456789ABCDEF0123456789abcdef")).toBeNull();
     expect(projectionChannel("#projection=0123456789abcdef0123456789abcde")).toBeNull();
-  });
-});
-
-describe("page of a route", () => {
-  it.each([
-    ["scriva", "scriva"],
-    ["plan-action", "plan-action"],
-    ["home", "home"],
-    ["postiva", "home"],
-  ] as const)("%s shows %s", (route, page) => {
-    expect(pageRouteFor(route)).toBe(page);
   });
 });

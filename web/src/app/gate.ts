@@ -47,6 +47,8 @@ export async function decideGate(backend: GateBackend): Promise<GateOutcome> {
 interface GateStore {
   state: GateState;
   storageInfo: StorageInfo | null;
+  /** Whether the profile page is shown in place of the frame (for an open session). */
+  profile: boolean;
   /** Runs the gate again; when runs overlap, only the latest one decides. */
   run(backend?: GateBackend): Promise<void>;
 }
@@ -56,6 +58,7 @@ let latestRun = 0;
 export const useGate = create<GateStore>((set) => ({
   state: "loading",
   storageInfo: null,
+  profile: typeof window !== "undefined" && readDevView(window.location.search) === "profile",
   async run(backend = backendGate) {
     const run = ++latestRun;
     set({ state: "loading" });
@@ -72,10 +75,15 @@ export function readDevView(search: string): DevView | null {
   return value === "preview" || value === "db" || value === "profile" ? value : null;
 }
 
-/** Opens (at a section, when named) or leaves the profile page; both reload the page, which runs the gate again. */
+/**
+ * Shows (at a section, when named) or leaves the profile page in place, without reloading:
+ * what the pages hold in memory stays. The address follows, so a reload shows the same screen.
+ * Opening it from the frame goes through `openProfile` (leaving.ts), which asks first.
+ */
 export function setProfileView(open: boolean, section?: string): void {
   const url = new URL(window.location.href);
   url.search = open ? "?dev=profile" : "";
   url.hash = open && section ? section : "";
-  window.location.assign(url.toString());
+  window.history.replaceState(window.history.state, "", url.toString());
+  useGate.setState({ profile: open });
 }

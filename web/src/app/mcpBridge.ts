@@ -2,7 +2,7 @@
 // the back end; the page runs the named tool and always answers, so no call is left waiting.
 import { listen } from "../ipc/events";
 import { errorMessage } from "../ipc/errors";
-import { respondToMcpCall, type McpCall } from "../modules/mcp/api";
+import { respondToMcpCall, type McpCall } from "./api";
 
 export type McpTool = (args: unknown) => Promise<string> | string;
 

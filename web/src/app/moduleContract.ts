@@ -19,6 +19,9 @@ export type Icon = ComponentType<{ className?: string }>;
  */
 export type Target = string;
 
+/** The kinds of target a page opens besides item ids, which every page with items opens. */
+export type Intent = "new" | "template" | "templates" | "open";
+
 /** One hit of the global search, opening `target` on its module's page. */
 export interface SearchHit {
   readonly module: Route;
@@ -41,20 +44,40 @@ export interface RecentEntry {
 export interface ModulePage {
   readonly load: () => Promise<{ default: PageComponent }>;
   /** The intents the page understands, besides item ids (which every page opens). */
-  readonly intents: readonly ("new" | "template" | "templates" | "open")[];
+  readonly intents: readonly Intent[];
   /** The file extensions the page reads ("intent:open:"), lower case, without the dot. */
   readonly extensions?: readonly string[];
+  /**
+   * The source type the page reports (through `useActivity`) for the artefact it has open, so
+   * that quick capture and "link to" anchor to it; null for a page without artefacts.
+   */
+  readonly artefact?: string;
+  /**
+   * Work the page holds that no pending save can write (an edited PDF lives only in memory):
+   * a short name of it, or null when there is none. Leaving for the profile asks first.
+   */
+  readonly unsaved?: () => string | null;
+  /** The palette's create entry ("Nouveau classeur"), for a page that opens "intent:new". */
+  readonly create?: { readonly label: Label; readonly keywords: readonly string[] };
+}
+
+export interface Label {
+  readonly fr: string;
+  readonly en: string;
 }
 
 export interface ModuleDeclaration {
   readonly route: Route;
-  /** The navigation entry; a module without a page is not offered in the navigation. */
-  readonly nav: { readonly labelKey: string; readonly icon: Icon };
+  /**
+   * The navigation entry; a module without a page is not offered in the navigation. `name`
+   * and `keywords` make its palette entry "Ouvrir : <name>".
+   */
+  readonly nav: { readonly labelKey: string; readonly icon: Icon; readonly name?: Label; readonly keywords?: readonly string[] };
   readonly page: ModulePage | null;
   /** The global search's group for this module (its filter chip is labelled `labelKey`). */
   readonly search?: {
     readonly labelKey: string;
-    run(query: string, limit: number): Promise<readonly SearchHit[]>;
+    run(query: string, limit: number, locale: string): Promise<readonly SearchHit[]>;
   };
   /** The newest items, newest first. */
   readonly recent?: (limit: number) => Promise<readonly RecentEntry[]>;
@@ -70,13 +93,29 @@ export interface ModuleDeclaration {
   };
   /** Its files in the personal export archive ("documents/…", "notes/…"). */
   readonly exportPart?: (now: number) => Promise<readonly ExportFile[]>;
-  /** Its lines in the diagnostics text ("Documents : 12"). */
-  readonly diagnostics?: () => Promise<readonly { readonly labelKey: string; readonly count: number }[]>;
+  /** Its lines in the diagnostics text ("Documents : 12"); a count it could not read is null. */
+  readonly diagnostics?: () => Promise<readonly DiagnosticCount[]>;
+  /** What the frame shows or runs for the module while the frame is shown (capture dialogs). */
+  readonly frame?: {
+    readonly overlay?: ComponentType;
+  };
 }
 
 export interface ExportFile {
   readonly path: string;
   readonly content: string | Uint8Array;
+  /** The number of items the file holds, under this key of the manifest's counts. */
+  readonly count?: { readonly key: string; readonly value: number };
+  /** Its line in the archive's README. */
+  readonly readme?: string;
+}
+
+export interface DiagnosticCount {
+  /** Its label on the profile page (namespace "settings"). */
+  readonly labelKey: string;
+  /** Its label in the copied text ("SCRIVA docs        : "). */
+  readonly copyLabel?: string;
+  readonly count: number | null;
 }
 
 /** What the shell lends a module's commands. */
@@ -86,17 +125,61 @@ export interface ShellServices {
   navigate(route: Route): void;
 }
 
+/**
+ * Work the frame runs while it is shown, for parts of the program that have no page
+ * (automation rules, the automatic backup): started when the frame mounts, stopped by the
+ * function it returns.
+ */
+export type FrameTask = (notify: FrameNotices) => () => void;
+
+export interface FrameNotices {
+  success(text: string): void;
+  /** A text of the namespace `ns`, shown as an error once its texts are loaded. */
+  error(ns: string, key: string): void;
+}
+
 let declared: readonly ModuleDeclaration[] = [];
+let tasks: readonly FrameTask[] = [];
 
 /** Called once by the program's entry with every module's declaration. */
-export function declareModules(modules: readonly ModuleDeclaration[]): void {
+export function declareModules(modules: readonly ModuleDeclaration[], frameTasks: readonly FrameTask[] = []): void {
   declared = modules;
+  tasks = frameTasks;
 }
 
 export function modules(): readonly ModuleDeclaration[] {
   return declared;
 }
 
+export function frameTasks(): readonly FrameTask[] {
+  return tasks;
+}
+
 export function moduleOf(route: Route): ModuleDeclaration | undefined {
   return declared.find((module) => module.route === route);
+}
+
+/** The modules offered in the navigation: those with a page. */
+export function navigableModules(): readonly ModuleDeclaration[] {
+  return declared.filter((module) => module.page !== null);
+}
+
+/** The route and target opening an artefact of `sourceType`, or null when no module opens it. */
+export function openingOf(sourceType: string, sourceId: string): { readonly route: Route; readonly target: Target } | null {
+  const owner = declared.find((module) => module.sources?.sourceTypes.includes(sourceType));
+  if (!owner?.sources) return null;
+  return { route: owner.route, target: owner.sources.targetOf(sourceType, sourceId) };
+}
+
+/** The module whose page reads files of `extension` (lower case, no dot). */
+export function moduleForExtension(extension: string): ModuleDeclaration | undefined {
+  return declared.find((module) => module.page?.extensions?.includes(extension));
+}
+
+/** What pages hold that no save can write, by module: asked about before the profile opens. */
+export function unsavedWork(): readonly string[] {
+  return declared.flatMap((module) => {
+    const what = module.page?.unsaved?.();
+    return what ? [what] : [];
+  });
 }

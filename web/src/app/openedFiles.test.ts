@@ -1,6 +1,15 @@
-import { describe, expect, it, vi } from "vitest";
-import { moduleForPath, openDialogFilters, takeOpenedFiles, type IntakeEffects } from "./openedFiles";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { declareModules, type ModuleDeclaration } from "./moduleContract";
+import { takeOpenedFiles, type IntakeEffects } from "./openedFiles";
 import type { OpenedFilesReply } from "./api";
+
+// Which module reads which extension is the modules' own word (modules/contract.test.ts).
+const reader = (route: ModuleDeclaration["route"], extensions: readonly string[]): ModuleDeclaration => ({
+  route,
+  nav: { labelKey: route, icon: () => null },
+  page: { load: () => Promise.reject(new Error("not shown")), intents: ["open"], extensions },
+});
+beforeAll(() => declareModules([reader("scriva", ["docx"]), reader("tabrio", ["xlsx"])]));
 
 function effectsFor(reply: OpenedFilesReply | Error) {
   const effects = {
@@ -42,24 +51,5 @@ describe("files opened through the system", () => {
     const failing = effectsFor(new Error("PermissionDenied"));
     await takeOpenedFiles(failing);
     expect(failing.failed).toHaveBeenCalledOnce();
-  });
-
-  it.each([
-    ["/x/RAPPORT.DOCX", "scriva"],
-    ["/x/notes.fodt", "scriva"],
-    ["/x/data.TSV", "tabrio"],
-    ["/x/a.b/deck.odp", "deckaro"],
-    ["C:\\docs\\scan.PDF", "pdf"],
-    ["/x/archive.docx.zip", null],
-    ["/x/.pdf", null],
-    ["/x/pdf", null],
-  ])("%s opens in %s", (path, module) => {
-    expect(moduleForPath(path)).toBe(module);
-  });
-
-  it("lists the current module's filter first, then all documents, then the others", () => {
-    const names = openDialogFilters("tabrio", (key) => key).map((f) => f.name);
-    expect(names).toEqual(["tabrio", "all", "scriva", "deckaro", "pdf"]);
-    expect(openDialogFilters("home", (key) => key)[0].extensions).toContain("pptx");
   });
 });

@@ -4,21 +4,15 @@
 import type { Route } from "./routes";
 import { openIntent } from "./routes";
 import type { OpenedFilesReply } from "./api";
+import { modules } from "./moduleContract";
 
 /** Raised by a page (the home page's open tile) to show the frame's open dialog. */
 export const OPEN_FILE_EVENT = "varelix:open-file";
 
-export type DocumentModule = Extract<Route, "scriva" | "tabrio" | "deckaro" | "pdf">;
-
-/** Extensions each document module opens, its own first in the open dialog. */
-export const MODULE_EXTENSIONS: Readonly<Record<DocumentModule, readonly string[]>> = {
-  scriva: ["docx", "odt", "fodt"],
-  tabrio: ["xlsx", "xls", "ods", "fods", "csv", "tsv"],
-  deckaro: ["pptx", "odp"],
-  pdf: ["pdf"],
-};
-
-const DOCUMENT_MODULES = Object.keys(MODULE_EXTENSIONS) as DocumentModule[];
+/** The pages that read files, with the extensions each reads (as their modules declare them). */
+export function fileModules(): { readonly route: Route; readonly extensions: readonly string[] }[] {
+  return modules().flatMap(({ route, page }) => (page?.extensions?.length ? [{ route, extensions: page.extensions }] : []));
+}
 
 export function fileName(path: string): string {
   const parts = path.split(/[\\/]/);
@@ -26,12 +20,12 @@ export function fileName(path: string): string {
 }
 
 /** The module that opens a path, by the lower-cased extension of its last component. */
-export function moduleForPath(path: string): DocumentModule | null {
+export function moduleForPath(path: string): Route | null {
   const name = fileName(path);
   const dot = name.lastIndexOf(".");
   if (dot <= 0) return null;
   const extension = name.slice(dot + 1).toLowerCase();
-  return DOCUMENT_MODULES.find((module) => MODULE_EXTENSIONS[module].includes(extension)) ?? null;
+  return fileModules().find((module) => module.extensions.includes(extension))?.route ?? null;
 }
 
 export interface IntakeEffects {
@@ -75,10 +69,11 @@ export interface DialogFilter {
 }
 
 /** Filters of the open dialog: the current module's first, then all documents, then the others. */
-export function openDialogFilters(current: Route, label: (key: DocumentModule | "all") => string): DialogFilter[] {
-  const own = DOCUMENT_MODULES.filter((module) => module === current);
-  const others = DOCUMENT_MODULES.filter((module) => module !== current);
-  const all: DialogFilter = { name: label("all"), extensions: DOCUMENT_MODULES.flatMap((m) => MODULE_EXTENSIONS[m]) };
-  const filterOf = (module: DocumentModule): DialogFilter => ({ name: label(module), extensions: MODULE_EXTENSIONS[module] });
+export function openDialogFilters(current: Route, label: (key: Route | "all") => string): DialogFilter[] {
+  const readers = fileModules();
+  const own = readers.filter((module) => module.route === current);
+  const others = readers.filter((module) => module.route !== current);
+  const all: DialogFilter = { name: label("all"), extensions: readers.flatMap((module) => module.extensions) };
+  const filterOf = (module: (typeof readers)[number]): DialogFilter => ({ name: label(module.route), extensions: module.extensions });
   return [...own.map(filterOf), all, ...others.map(filterOf)];
 }

@@ -10,3 +10,11 @@ export function timeLeft(occurrenceStartsAt: number, now: number): TimeLeft {
   if (minutes < 1440) return { unit: "hours", count: Math.round(minutes / 60) };
   return { unit: "days", count: Math.round(minutes / 1440) };
 }
+
+/** What "kalora:reminder:fired" carries. */
+export interface ReminderFired {
+  readonly event_id: string;
+  readonly occurrence_starts_at: number;
+  readonly title: string;
+  readonly reminder_minutes: number;
+}

@@ -224,7 +224,11 @@ function LogoutSection({ running, setRunning }: SectionProps) {
       keepBusyOnSuccess: true,
       failureText: () => t("errors.logoutGeneric"),
     });
-    if (outcome.ok) setProfileView(false);
+    // A new start: nothing of this session may stay in the pages' memory for the next one.
+    if (outcome.ok) {
+      setProfileView(false);
+      window.location.reload();
+    }
   };
   return (
     <Panel className="flex flex-col gap-3">

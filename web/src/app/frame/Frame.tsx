@@ -1,7 +1,7 @@
 // The application frame: top bar, the current module's page, and the frame's own
-// listeners and overlays (global keys and the command palette, the global search, files
-// opened through the system, help, the automatic backup, automation rules, updates and
-// problem reports).
+// listeners and overlays (global keys, the frame's commands, the global search, files opened
+// through the system, help, the tasks and overlays the modules declare, updates and problem
+// reports).
 import { Suspense, useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
@@ -10,15 +10,11 @@ import { chooseFile } from "../../ipc/dialog";
 import { grantFileAccess, takeQueuedFiles } from "../api";
 import { installGlobalKeys } from "../globalKeys";
 import { useOverlays } from "../overlays";
+import { frameTasks, modules } from "../moduleContract";
 import { OPEN_FILE_EVENT, openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
-import { startAutoBackupSchedule } from "../../modules/backup/autoBackup";
-import { startCadenzoRunner } from "../../modules/automation/runner";
-import { NoteCaptureDialog } from "../../modules/notella/NoteCaptureDialog";
-import { ActionCaptureDialog } from "../../modules/plan-action/ActionCaptureDialog";
 import { TextPromptHost } from "../../ui/promptText";
 import { runCommand, toastFailure } from "../../ui/runCommand";
-import { CommandPalette } from "../palette/CommandPalette";
 import { useFrameCommands } from "../palette/useFrameCommands";
 import { ProblemReportDialog } from "../report/ProblemReportDialog";
 import { GlobalSearchDialog } from "../search/GlobalSearchDialog";
@@ -51,16 +47,14 @@ export function Frame() {
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
   useFrameCommands();
   useUpdateChecks();
-  useEffect(() => startCadenzoRunner({ notify: (text) => toast.success(text) }), []);
-
-  useEffect(
-    () =>
-      startAutoBackupSchedule((failure) => {
-        const key = failure === "folder" ? "autoBackup.errorFolder" : "autoBackup.errorOther";
-        void i18n.loadNamespaces("settings").then(() => toast.error(i18n.t(key, { ns: "settings" })));
-      }),
-    [i18n],
-  );
+  useEffect(() => {
+    const notices = {
+      success: (text: string) => void toast.success(text),
+      error: (ns: string, key: string) => void i18n.loadNamespaces(ns).then(() => toast.error(i18n.t(key, { ns }))),
+    };
+    const stops = frameTasks().map((start) => start(notices));
+    return () => stops.forEach((stop) => stop());
+  }, [i18n]);
 
   useEffect(() => {
     const release = listen("app://open-files", () => void takeOpenedFiles(effects()));
@@ -95,15 +89,18 @@ export function Frame() {
       <HelpDialog />
       {/* Their texts load when they first show; the frame does not wait for them. */}
       <Suspense fallback={null}>
-        <CommandPalette />
         <GlobalSearchDialog />
       </Suspense>
       <ProblemReportDialog />
       <Suspense fallback={null}>
         <UpdateBanner />
       </Suspense>
-      <NoteCaptureDialog />
-      <ActionCaptureDialog />
+      <Suspense fallback={null}>
+        {modules().map(({ route, frame }) => {
+          const Overlay = frame?.overlay;
+          return Overlay ? <Overlay key={route} /> : null;
+        })}
+      </Suspense>
       <TextPromptHost />
     </div>
   );

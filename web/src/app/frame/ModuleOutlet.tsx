@@ -1,44 +1,23 @@
 // The page of the current route, loaded on demand, inside an error boundary that records
 // what broke, offers a retry and starts afresh when the route changes.
-import { Component, lazy, Suspense, type ComponentType, type ReactNode } from "react";
+import { Component, lazy, Suspense, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { recordError } from "../errorRing";
+import { moduleOf, type ModulePage, type PageComponent } from "../moduleContract";
 import { REPORT_PROBLEM_EVENT } from "../palette/useFrameCommands";
 import type { Route } from "../routes";
 import { Button } from "../../ui/controls";
 
-type PageModule = { default: ComponentType<{ route: Route }> };
-
-const placeholder = () => import("../../modules/ModuleNamePage");
-
-/** Routes with a page to show; the mail route has none in the frame and shows the home page. */
-type PageRoute = Exclude<Route, "postiva">;
-
-/** Loaders of the pages; a module whose page is not written yet shows its name. */
-const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
-  home: () => import("../../modules/home/HomePage"),
-  bi: placeholder,
-  pdf: () => import("../../modules/pdf/PdfPage"),
-  foldane: () => import("../../modules/foldane/FoldanePage"),
-  kalora: placeholder,
-  mindra: placeholder,
-  scriva: () => import("../../modules/scriva/ScrivaPage"),
-  tabrio: () => import("../../modules/tabrio/TabrioPage"),
-  "plan-action": () => import("../../modules/plan-action/PlanActionPage"),
-  deckaro: () => import("../../modules/deckaro/DeckaroPage"),
-  notella: placeholder,
-};
-
 /** The page a route shows: its module's own, or the home page for a route without one. */
-export function pageRouteFor(route: Route): PageRoute {
-  return route === "postiva" ? "home" : route;
+export function pageRouteFor(route: Route): Route {
+  return moduleOf(route)?.page ? route : "home";
 }
 
-const pages = new Map<Route, ComponentType<{ route: Route }>>();
-function pageFor(route: PageRoute) {
-  let page = pages.get(route);
-  if (!page) pages.set(route, (page = lazy(PAGE_LOADERS[route])));
-  return page;
+const pages = new Map<Route, PageComponent>();
+function pageFor(route: Route, page: ModulePage) {
+  let shown = pages.get(route);
+  if (!shown) pages.set(route, (shown = lazy(page.load)));
+  return shown;
 }
 
 class ModuleBoundary extends Component<{ children: ReactNode; fallback(retry: () => void, error: unknown): ReactNode }, { failed: boolean; error: unknown }> {
@@ -60,7 +39,9 @@ const reportError = (error: unknown) => window.dispatchEvent(new CustomEvent(REP
 export function ModuleOutlet({ route }: { route: Route }) {
   const { t } = useTranslation("common");
   const shown = pageRouteFor(route);
-  const Page = pageFor(shown);
+  const declared = moduleOf(shown)?.page;
+  if (!declared) return null;
+  const Page = pageFor(shown, declared);
   return (
     <ModuleBoundary
       key={route}

@@ -1,42 +1,12 @@
 // The frame's top bar: the module routes, opening a file, language, theme, help and profile.
 import { useTranslation } from "react-i18next";
-import {
-  BarChart3,
-  Calendar,
-  CircleHelp,
-  FileText,
-  FileType,
-  FolderOpen,
-  FolderTree,
-  Home,
-  ListChecks,
-  Mail,
-  NotebookPen,
-  Presentation,
-  Sheet,
-  Sparkles,
-  UserRound,
-} from "lucide-react";
-import { ROUTES, useRoutes, type Route } from "../routes";
+import { CircleHelp, FolderOpen, UserRound } from "lucide-react";
+import { useRoutes } from "../routes";
 import { SHOW_HELP_EVENT } from "../globalKeys";
-import { setProfileView } from "../gate";
+import { openProfile } from "../leaving";
+import { navigableModules } from "../moduleContract";
 import { Button } from "../../ui/controls";
 import { LanguageSwitch, ThemeCycleButton } from "../../ui/PreferenceSwitches";
-
-const ROUTE_ICONS: Record<Route, typeof Home> = {
-  home: Home,
-  bi: BarChart3,
-  pdf: FileType,
-  foldane: FolderTree,
-  kalora: Calendar,
-  mindra: Sparkles,
-  scriva: FileText,
-  postiva: Mail,
-  tabrio: Sheet,
-  "plan-action": ListChecks,
-  deckaro: Presentation,
-  notella: NotebookPen,
-};
 
 export function TopBar({ onOpenFile }: { onOpenFile(): void }) {
   const { t } = useTranslation("shell");
@@ -46,19 +16,19 @@ export function TopBar({ onOpenFile }: { onOpenFile(): void }) {
     <header className="flex items-center gap-2 border-b border-line bg-panel px-3 py-1">
       <span className="mr-2 font-semibold tracking-wide">VARELIX</span>
       <nav aria-label={t("topBar.modules")} className="flex flex-1 flex-wrap gap-0.5">
-        {ROUTES.map((value) => {
-          const Icon = ROUTE_ICONS[value];
+        {navigableModules().map(({ route: value, nav }) => {
+          const Icon = nav.icon;
           return (
             <Button
               key={value}
               variant={value === route ? "secondary" : "ghost"}
               aria-current={value === route ? "page" : undefined}
               data-testid={`nav-${value}`}
-              title={t(`routes.${value}`)}
+              title={t(nav.labelKey)}
               onClick={() => navigate(value)}
             >
               <Icon className="h-4 w-4" />
-              <span className="hidden xl:inline">{t(`routes.${value}`)}</span>
+              <span className="hidden xl:inline">{t(nav.labelKey)}</span>
             </Button>
           );
         })}
@@ -77,7 +47,7 @@ export function TopBar({ onOpenFile }: { onOpenFile(): void }) {
       >
         <CircleHelp className="h-4 w-4" />
       </Button>
-      <Button variant="ghost" data-testid="profile-button" title={t("topBar.profile")} aria-label={t("topBar.profile")} onClick={() => setProfileView(true)}>
+      <Button variant="ghost" data-testid="profile-button" title={t("topBar.profile")} aria-label={t("topBar.profile")} onClick={() => void openProfile()}>
         <UserRound className="h-4 w-4" />
       </Button>
     </header>

@@ -1,8 +1,8 @@
 // Shows the screen the start-up gate decided on, and runs the gate when the page starts.
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
-import { stopMcp } from "../../modules/mcp/api";
-import { useGate, readDevView } from "../gate";
+import { stopMcp } from "../api";
+import { useGate } from "../gate";
 import { StorageMissingScreen } from "./StorageMissingScreen";
 import { OnboardingScreen } from "../../auth/OnboardingScreen";
 import { LoginScreen } from "../../auth/LoginScreen";
@@ -14,6 +14,7 @@ export function StartupGate() {
   const state = useGate((s) => s.state);
   const storageInfo = useGate((s) => s.storageInfo);
   const run = useGate((s) => s.run);
+  const profile = useGate((s) => s.profile);
   const rerun = () => void run();
 
   useEffect(() => {
@@ -39,6 +40,6 @@ export function StartupGate() {
     case "needs-login":
       return <LoginScreen onDone={rerun} />;
     case "authenticated":
-      return readDevView(window.location.search) === "profile" ? <ProfilePage /> : <Frame />;
+      return profile ? <ProfilePage /> : <Frame />;
   }
 }

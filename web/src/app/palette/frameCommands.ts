@@ -2,36 +2,9 @@
 // the theme, backups, help, going home, the quick captures, reporting a problem and
 // checking for an update. Registered while the frame is mounted.
 import { usePrefs, type Theme } from "../../prefs/theme";
-import { useRoutes, type Route } from "../routes";
+import { navigableModules, type ModuleDeclaration } from "../moduleContract";
+import { useRoutes } from "../routes";
 import type { Command } from "./registry";
-
-interface Named {
-  readonly route: Route;
-  readonly fr: string;
-  readonly en: string;
-  readonly keywords: readonly string[];
-}
-
-/** The active modules, in the order the palette lists them. */
-export const PALETTE_MODULES: readonly Named[] = [
-  { route: "scriva", fr: "Traitement de texte", en: "Word processor", keywords: ["scriva", "document", "texte"] },
-  { route: "tabrio", fr: "Tableur", en: "Spreadsheet", keywords: ["tabrio", "classeur", "tableau"] },
-  { route: "deckaro", fr: "Présentations", en: "Presentations", keywords: ["deckaro", "diaporama", "slides"] },
-  { route: "pdf", fr: "Outils PDF", en: "PDF tools", keywords: ["pdf"] },
-  { route: "notella", fr: "Notes", en: "Notes", keywords: ["notella", "note"] },
-  { route: "kalora", fr: "Agenda", en: "Calendar", keywords: ["kalora", "calendrier", "événement"] },
-  { route: "plan-action", fr: "Plan d'action", en: "Action plan", keywords: ["actions", "tâches", "todo"] },
-  { route: "foldane", fr: "Fichiers", en: "Files", keywords: ["foldane", "explorateur", "dossiers"] },
-  { route: "bi", fr: "Analyse de données", en: "Data analysis", keywords: ["bi", "données", "graphiques"] },
-  { route: "mindra", fr: "Assistant IA", en: "AI assistant", keywords: ["mindra", "ia", "assistant"] },
-];
-
-const CREATABLE: readonly Named[] = [
-  { route: "scriva", fr: "Nouveau document", en: "New document", keywords: ["créer", "document"] },
-  { route: "tabrio", fr: "Nouveau classeur", en: "New workbook", keywords: ["créer", "classeur"] },
-  { route: "deckaro", fr: "Nouvelle présentation", en: "New presentation", keywords: ["créer", "présentation"] },
-  { route: "pdf", fr: "Nouveau PDF (page blanche)", en: "New PDF (blank page)", keywords: ["créer", "pdf"] },
-];
 
 const THEMES: readonly { readonly theme: Theme; readonly fr: string; readonly en: string }[] = [
   { theme: "light", fr: "Thème clair", en: "Light theme" },
@@ -49,26 +22,38 @@ export interface FrameEffects {
 
 const raise = (event: string) => () => window.dispatchEvent(new Event(event));
 
-export function frameCommands(effects: FrameEffects): Command[] {
+export function frameCommands(effects: FrameEffects, declared: readonly ModuleDeclaration[] = navigableModules()): Command[] {
   const routes = () => useRoutes.getState();
   const global = { context: "global" } as const;
   return [
-    ...PALETTE_MODULES.map((module) => ({
-      ...global,
-      id: `navigation.${module.route}`,
-      label: { fr: `Ouvrir : ${module.fr}`, en: `Open: ${module.en}` },
-      keywords: ["ouvrir", "aller", ...module.keywords],
-      category: "navigation",
-      action: () => routes().navigate(module.route),
-    })),
-    ...CREATABLE.map((module) => ({
-      ...global,
-      id: `create.${module.route}`,
-      label: { fr: module.fr, en: module.en },
-      keywords: ["nouveau", ...module.keywords],
-      category: "create",
-      action: () => routes().navigateDeep(module.route, "intent:new"),
-    })),
+    ...declared.flatMap(({ route, nav }) =>
+      nav.name
+        ? [
+            {
+              ...global,
+              id: `navigation.${route}`,
+              label: { fr: `Ouvrir : ${nav.name.fr}`, en: `Open: ${nav.name.en}` },
+              keywords: ["ouvrir", "aller", ...(nav.keywords ?? [])],
+              category: "navigation",
+              action: () => routes().navigate(route),
+            },
+          ]
+        : [],
+    ),
+    ...declared.flatMap(({ route, page }) =>
+      page?.create && page.intents.includes("new")
+        ? [
+            {
+              ...global,
+              id: `create.${route}`,
+              label: page.create.label,
+              keywords: ["nouveau", ...page.create.keywords],
+              category: "create",
+              action: () => routes().navigateDeep(route, "intent:new"),
+            },
+          ]
+        : [],
+    ),
     ...THEMES.map(({ theme, fr, en }) => ({
       ...global,
       id: `theme.${theme}`,

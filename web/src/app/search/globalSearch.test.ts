@@ -1,22 +1,22 @@
 import { describe, expect, it, vi } from "vitest";
-import { eventLine, searchEverywhere, toggleFilter, visibleGroups, type SearchBackend, type SearchResult } from "./globalSearch";
+import type { SearchHit } from "../moduleContract";
+import { eventLine, matchesQuery, searchEverywhere, toggleFilter, visibleGroups, type SearchSource } from "./globalSearch";
 
 vi.mock("../../ipc/transport", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
-const notes = (count: number): SearchResult[] =>
-  Array.from({ length: count }, (_, i) => ({ module: "notella", target: `n${i}`, title: `Note ${i}`, excerpt: "" }));
-const doc: SearchResult = { module: "scriva", target: "d1", title: "Doc", excerpt: "" };
-const file: SearchResult = { module: "foldane", target: "/a/b.txt", title: "b.txt", path: "/a/b.txt" };
+const hits = (module: SearchHit["module"], count: number): SearchHit[] =>
+  Array.from({ length: count }, (_, i) => ({ module, target: `${module}${i}`, title: `${module} ${i}`, detail: "" }));
+const source = (module: SearchHit["module"], run: SearchSource["run"]): SearchSource => ({ module, labelKey: `search.modules.${module}`, run });
 
 describe("global search", () => {
   it("leaves out a failed module, keeps five per module and puts the fullest group first", async () => {
-    const backend: SearchBackend = {
-      kalora: () => Promise.reject(new Error("down")),
-      foldane: async () => [file, { ...file, target: "/a/c.txt" }],
-      notella: async () => notes(8),
-      scriva: async () => [doc],
-    };
-    const groups = await searchEverywhere("rapport", backend);
+    const groups = await searchEverywhere("rapport", "fr-FR", [
+      source("kalora", () => Promise.reject(new Error("down"))),
+      source("foldane", async () => hits("foldane", 2)),
+      source("notella", async () => hits("notella", 8)),
+      source("tabrio", async () => []),
+      source("scriva", async () => hits("scriva", 1)),
+    ]);
     expect(groups.map((group) => [group.module, group.results.length])).toEqual([
       ["notella", 5],
       ["foldane", 2],
@@ -29,7 +29,13 @@ describe("global search", () => {
     expect([...enabled]).toEqual(["notella"]);
     enabled = toggleFilter(enabled, "notella");
     expect([...enabled]).toEqual(["notella"]);
-    expect(visibleGroups([{ module: "scriva", results: [doc] }, { module: "notella", results: notes(1) }], enabled).map((g) => g.module)).toEqual(["notella"]);
+    expect(visibleGroups([{ module: "scriva", results: hits("scriva", 1) }, { module: "notella", results: hits("notella", 1) }], enabled).map((g) => g.module)).toEqual(["notella"]);
+  });
+
+  it("matches a list's names without case or accents", () => {
+    expect(matchesQuery("ecole", "Budget École 2027")).toBe(true);
+    expect(matchesQuery(" BUDGET ", null, "budget")).toBe(true);
+    expect(matchesQuery("budget", "Bilan", null)).toBe(false);
   });
 
   it("shows an event's start in the user's locale, then its place", () => {

@@ -1,93 +1,66 @@
-// The global search: the calendar, the file index, the notes and the documents searched at
-// once; a search that fails is left out, each module keeps its first five results, and the
-// groups with the most results come first.
-import { search as searchFiles } from "../../modules/foldane/api";
-import { searchEvents } from "../../modules/kalora/api";
-import { searchNotes } from "../../modules/notella/api";
-import { searchDocuments } from "../../modules/scriva/api";
+// The global search: every module that declares a search is asked at once; a search that
+// fails is left out, each module keeps its first five results, and the groups with the most
+// results come first.
+import { modules, type SearchHit } from "../moduleContract";
 import type { Route } from "../routes";
 
 export const SEARCH_MIN_LENGTH = 2;
 export const SEARCH_DELAY_MS = 250;
-const PER_MODULE = 5;
+export const SEARCH_PER_MODULE = 5;
 const EXCERPT_LENGTH = 100;
 
-/** The modules the filter chips name, in their order. */
-export const SEARCH_FILTERS = ["scriva", "notella", "tabrio", "foldane", "kalora"] as const;
-export type SearchFilter = (typeof SEARCH_FILTERS)[number];
-
-export type SearchModule = "kalora" | "foldane" | "notella" | "scriva";
-
-export type SearchResult =
-  | { readonly module: "kalora"; readonly target: string; readonly title: string; readonly startsAt: number; readonly location: string | null }
-  | { readonly module: "foldane"; readonly target: string; readonly title: string; readonly path: string }
-  | { readonly module: "notella" | "scriva"; readonly target: string; readonly title: string; readonly excerpt: string };
-
 export interface SearchGroup {
-  readonly module: SearchModule;
-  readonly results: readonly SearchResult[];
+  readonly module: Route;
+  readonly results: readonly SearchHit[];
 }
 
-export interface SearchBackend {
-  kalora(query: string): Promise<readonly SearchResult[]>;
-  foldane(query: string): Promise<readonly SearchResult[]>;
-  notella(query: string): Promise<readonly SearchResult[]>;
-  scriva(query: string): Promise<readonly SearchResult[]>;
+/** One module's search, as the dialog runs it. */
+export interface SearchSource {
+  readonly module: Route;
+  readonly labelKey: string;
+  run(query: string, limit: number, locale: string): Promise<readonly SearchHit[]>;
 }
 
-const excerpt = (text: string | null) => (text ?? "").slice(0, EXCERPT_LENGTH);
+/** The searches the declared modules offer, in their order. */
+export function declaredSearches(): SearchSource[] {
+  return modules().flatMap((module) => (module.search ? [{ module: module.route, ...module.search }] : []));
+}
 
-export const backendSearch: SearchBackend = {
-  kalora: async (query) =>
-    (await searchEvents(query)).map(({ event }) => ({
-      module: "kalora",
-      target: event.id,
-      title: event.title,
-      startsAt: event.starts_at,
-      location: event.location,
-    })),
-  foldane: async (query) =>
-    (await searchFiles(query, { kind: "all_disks" }, PER_MODULE)).map((hit) => ({
-      module: "foldane",
-      target: hit.canonical_path,
-      title: hit.name,
-      path: hit.canonical_path,
-    })),
-  notella: async (query) =>
-    (await searchNotes(query)).map((note) => ({ module: "notella", target: note.id, title: note.title, excerpt: excerpt(note.content_text) })),
-  scriva: async (query) =>
-    (await searchDocuments(query)).map((doc) => ({ module: "scriva", target: doc.id, title: doc.title, excerpt: excerpt(doc.content_text) })),
-};
+/** The first 100 characters of a text, for the line under a title. */
+export const excerptOf = (text: string | null | undefined) => (text ?? "").slice(0, EXCERPT_LENGTH);
 
-const MODULES: readonly SearchModule[] = ["kalora", "foldane", "notella", "scriva"];
+const folded = (text: string) => text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "");
 
-/** Runs the four searches together; a failed one gives no group. */
-export async function searchEverywhere(query: string, backend: SearchBackend = backendSearch): Promise<SearchGroup[]> {
-  const settled = await Promise.allSettled(MODULES.map((module) => backend[module](query)));
+/** Whether one of the texts contains the query, ignoring case and accents (for searches over a list). */
+export function matchesQuery(query: string, ...texts: readonly (string | null | undefined)[]): boolean {
+  const wanted = folded(query.trim());
+  return texts.some((text) => text != null && folded(text).includes(wanted));
+}
+
+/** Runs the searches together; a failed one gives no group. */
+export async function searchEverywhere(query: string, locale: string, sources: readonly SearchSource[] = declaredSearches()): Promise<SearchGroup[]> {
+  const settled = await Promise.allSettled(sources.map((source) => source.run(query, SEARCH_PER_MODULE, locale)));
   const groups: SearchGroup[] = [];
   settled.forEach((outcome, index) => {
-    if (outcome.status === "fulfilled" && outcome.value.length > 0) groups.push({ module: MODULES[index], results: outcome.value.slice(0, PER_MODULE) });
+    if (outcome.status === "fulfilled" && outcome.value.length > 0) groups.push({ module: sources[index].module, results: outcome.value.slice(0, SEARCH_PER_MODULE) });
   });
   // A stable sort keeps the modules' own order between equal counts.
   return groups.sort((a, b) => b.results.length - a.results.length);
 }
 
 /** The groups the chips leave shown. */
-export function visibleGroups(groups: readonly SearchGroup[], enabled: ReadonlySet<SearchFilter>): SearchGroup[] {
+export function visibleGroups(groups: readonly SearchGroup[], enabled: ReadonlySet<Route>): SearchGroup[] {
   return groups.filter((group) => enabled.has(group.module));
 }
 
 /** Turning a chip off never leaves none on. */
-export function toggleFilter(enabled: ReadonlySet<SearchFilter>, filter: SearchFilter): Set<SearchFilter> {
+export function toggleFilter(enabled: ReadonlySet<Route>, filter: Route): Set<Route> {
   const next = new Set(enabled);
   if (next.has(filter)) {
     if (next.size > 1) next.delete(filter);
   } else next.add(filter);
   return next;
 }
-
-/** The page a result opens. */
-export const resultRoute = (result: SearchResult): Route => result.module;
 
 /** "12 mars 2027, 09:30 · Salle B": the event's start in the user's locale and its place. */
 export function eventLine(startsAt: number, location: string | null, locale: string): string {

@@ -17,16 +17,23 @@ function download(bytes: Uint8Array, name: string): void {
   setTimeout(() => URL.revokeObjectURL(url), 10_000);
 }
 
-/** Writes where the user chooses; false when the archive went to the page as a download. */
-async function saveArchive(bytes: Uint8Array, name: string): Promise<boolean> {
+/** Where the archive went: written where the user chose, handed to the page, or nowhere (cancelled). */
+export type SaveOutcome = "written" | "downloaded" | "cancelled";
+
+/** Writes where the user chooses; a failed dialog or write hands the archive to the page instead. */
+export async function saveArchive(
+  bytes: Uint8Array,
+  name: string,
+  io: { choose: typeof chooseSavePath; write: typeof writeBinaryFile; download: typeof download } = { choose: chooseSavePath, write: writeBinaryFile, download },
+): Promise<SaveOutcome> {
   try {
-    const path = await chooseSavePath(name, [{ name: "ZIP", extensions: ["zip"] }]);
-    if (path === null) return true;
-    await writeBinaryFile(path, bytes);
-    return true;
+    const path = await io.choose(name, [{ name: "ZIP", extensions: ["zip"] }]);
+    if (path === null) return "cancelled";
+    await io.write(path, bytes);
+    return "written";
   } catch {
-    download(bytes, name);
-    return false;
+    io.download(bytes, name);
+    return "downloaded";
   }
 }
 
@@ -38,10 +45,10 @@ export function DataExportSection() {
     setBusy(true);
     try {
       const now = new Date();
-      const archive = await buildExportArchive(await gatherExport(backendReads, now.getTime()), now);
+      const archive = await buildExportArchive(await gatherExport(backendReads(), now.getTime()), now);
       const name = exportFileName(now);
-      await saveArchive(archive, name);
-      toast.success(t("dataExport.success", { name }));
+      // A cancelled dialog saved nothing, and says nothing.
+      if ((await saveArchive(archive, name)) !== "cancelled") toast.success(t("dataExport.success", { name }));
     } catch (error) {
       toast.error(t("dataExport.failed", { error: errorMessage(error) }));
     } finally {

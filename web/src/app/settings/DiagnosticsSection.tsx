@@ -3,30 +3,30 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { openInSystemExplorer } from "../../modules/foldane/api";
 import { storageDiagnostics, type StorageDiagnostics } from "../../storage/api";
 import { Button, Panel } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
-import { logDir } from "../api";
+import { logDir, openInSystemExplorer } from "../api";
+import type { DiagnosticCount } from "../moduleContract";
 import { INSTALLED_VERSION } from "../updates/updateState";
-import { diagnosticText, formatBytes, readModuleCounts, type ModuleCounts } from "./diagnostics";
+import { diagnosticText, formatBytes, readModuleCounts } from "./diagnostics";
 
 export function DiagnosticsSection() {
   const { t } = useTranslation("settings");
   const [storage, setStorage] = useState<StorageDiagnostics | null>(null);
-  const [counts, setCounts] = useState<ModuleCounts | null>(null);
+  const [counts, setCounts] = useState<readonly DiagnosticCount[] | null>(null);
 
   useEffect(() => {
     let live = true;
     storageDiagnostics().then((read) => live && setStorage(read), () => undefined);
-    void readModuleCounts(Date.now()).then((read) => live && setCounts(read));
+    void readModuleCounts().then((read) => live && setCounts(read));
     return () => {
       live = false;
     };
   }, []);
 
   const copy = async () => {
-    const text = diagnosticText(new Date(), INSTALLED_VERSION, navigator.userAgent, storage, counts ?? { documents: null, notes: null, spreadsheets: null, upcomingEvents: null, actions: null });
+    const text = diagnosticText(new Date(), INSTALLED_VERSION, navigator.userAgent, storage, counts ?? [], (count) => t(count.labelKey));
     try {
       await navigator.clipboard.writeText(text);
       toast.success(t("diagnostics.copied"));
@@ -36,18 +36,13 @@ export function DiagnosticsSection() {
   };
 
   const size = (bytes: number | undefined) => (bytes === undefined ? "—" : formatBytes(bytes));
-  const count = (value: number | null | undefined) => (value === null || value === undefined ? "—" : String(value));
   const rows: [string, string][] = [
     [t("diagnostics.dataDir"), storage?.dataDir ?? "—"],
     [t("diagnostics.dbSize"), size(storage?.dbSizeBytes)],
     [t("diagnostics.walSize"), size(storage?.dbWalSizeBytes)],
     [t("diagnostics.shmSize"), size(storage?.dbShmSizeBytes)],
     [t("diagnostics.total"), size(storage?.dbTotalBytes)],
-    [t("diagnostics.documents"), count(counts?.documents)],
-    [t("diagnostics.notes"), count(counts?.notes)],
-    [t("diagnostics.spreadsheets"), count(counts?.spreadsheets)],
-    [t("diagnostics.upcoming"), count(counts?.upcomingEvents)],
-    [t("diagnostics.actions"), count(counts?.actions)],
+    ...(counts ?? []).map((count): [string, string] => [t(count.labelKey), count.count === null ? "—" : String(count.count)]),
   ];
 
   return (

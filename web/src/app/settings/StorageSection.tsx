@@ -7,11 +7,11 @@ import { Dialog } from "radix-ui";
 import { toast } from "sonner";
 import { chooseFolder } from "../../ipc/dialog";
 import { APP_ERRORS } from "../../ipc/errors";
-import { openInSystemExplorer } from "../../modules/foldane/api";
 import { cleanupResiduals, relocateStorage, storageInfo, type StorageInfo } from "../../storage/api";
 import { Button, Panel } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { setProfileView } from "../gate";
+import { openInSystemExplorer } from "../api";
 
 /** The pointer file's example content, for the manual procedure. */
 export function pointerExample(defaultDataDir: string): string {

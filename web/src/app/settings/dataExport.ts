@@ -1,89 +1,42 @@
-// The personal data export: every document, note, workbook, the calendar of five years back
-// to one year ahead, every action and the profile, in one ZIP archive. A read that fails
-// stops the export with its error: an archive never leaves with data silently missing.
+// The personal data export: every module's declared part (documents, notes, workbooks, the
+// calendar of five years back to one year ahead, every action…) and the profile, in one ZIP
+// archive. A read that fails stops the export with its error: an archive never leaves with
+// data silently missing.
 import type { UserProfile } from "../../auth/api";
 import { getProfile } from "../../auth/api";
-import { listEvents, type Event } from "../../modules/kalora/api";
-import { listNotes, type Note } from "../../modules/notella/api";
-import { listActions, type Action } from "../../modules/plan-action/api";
-import { listDocuments, type Document } from "../../modules/scriva/api";
-import { listSpreadsheets, type Spreadsheet } from "../../modules/tabrio/api";
+import { modules, type ExportFile } from "../moduleContract";
 import { INSTALLED_VERSION } from "../updates/updateState";
 
-const DAY_MS = 86_400_000;
-const ACTIONS_PAGE = 200;
-
 export interface ExportData {
-  readonly documents: readonly Document[];
-  readonly notes: readonly Note[];
-  readonly spreadsheets: readonly Spreadsheet[];
-  readonly events: readonly Event[];
-  readonly actions: readonly Action[];
+  readonly files: readonly ExportFile[];
   readonly profile: UserProfile;
 }
 
 export interface ExportReads {
-  documents(): Promise<readonly Document[]>;
-  notes(): Promise<readonly Note[]>;
-  spreadsheets(): Promise<readonly Spreadsheet[]>;
-  events(from: number, to: number): Promise<readonly Event[]>;
-  actions(): Promise<readonly Action[]>;
+  /** The modules' parts, in their order. */
+  parts: readonly ((now: number) => Promise<readonly ExportFile[]>)[];
   profile(): Promise<UserProfile>;
 }
 
-/** Every action, page after page. */
-export async function allActions(): Promise<Action[]> {
-  const actions: Action[] = [];
-  let after: string | undefined;
-  for (;;) {
-    const page = await listActions({ limit: ACTIONS_PAGE, sort: "created_at_desc", ...(after ? { after } : {}) });
-    actions.push(...page.actions);
-    if (!page.has_more || page.next_cursor === null) return actions;
-    after = page.next_cursor;
-  }
-}
-
-/** The events with an occurrence in the range, each once however often it recurs. */
-async function eventsBetween(from: number, to: number): Promise<Event[]> {
-  const byId = new Map<string, Event>();
-  for (const occurrence of await listEvents({ from, to })) byId.set(occurrence.event.id, occurrence.event);
-  return [...byId.values()];
-}
-
-export const backendReads: ExportReads = {
-  documents: () => listDocuments(),
-  notes: () => listNotes(),
-  spreadsheets: listSpreadsheets,
-  events: eventsBetween,
-  actions: allActions,
+export const backendReads = (): ExportReads => ({
+  parts: modules().flatMap((module) => (module.exportPart ? [module.exportPart] : [])),
   profile: getProfile,
-};
+});
 
 export async function gatherExport(reads: ExportReads, now: number): Promise<ExportData> {
-  const [documents, notes, spreadsheets, events, actions, profile] = await Promise.all([
-    reads.documents(),
-    reads.notes(),
-    reads.spreadsheets(),
-    reads.events(now - 5 * 365 * DAY_MS, now + 365 * DAY_MS),
-    reads.actions(),
-    reads.profile(),
-  ]);
-  return { documents, notes, spreadsheets, events, actions, profile };
+  const [parts, profile] = await Promise.all([Promise.all(reads.parts.map((part) => part(now))), reads.profile()]);
+  return { files: parts.flat(), profile };
 }
 
 const json = (value: unknown) => JSON.stringify(value, null, 2);
 
-function readme(exportedAt: Date): string {
+function readme(exportedAt: Date, files: readonly ExportFile[]): string {
   return [
     "Export de vos données VARELIX",
     `Date de l'export : ${exportedAt.toLocaleString("fr-FR")}`,
     "",
     "Cette archive contient une copie lisible de vos données personnelles, au format JSON :",
-    "- scriva/documents.json : vos documents ;",
-    "- notella/notes.json : vos notes ;",
-    "- tabrio/spreadsheets.json : la liste de vos classeurs ;",
-    "- kalora/events.json : vos événements (cinq ans en arrière, un an en avant) ;",
-    "- plan-action/actions.json : toutes vos actions ;",
+    ...files.flatMap((file) => (file.readme ? [file.readme] : [])),
     "- settings/profile.json : votre profil.",
     "manifest.json indique la date de l'export, la version du programme et le nombre d'éléments.",
     "",
@@ -93,27 +46,10 @@ function readme(exportedAt: Date): string {
 export async function buildExportArchive(data: ExportData, exportedAt: Date): Promise<Uint8Array> {
   const { default: JSZip } = await import("jszip");
   const zip = new JSZip();
-  zip.file("README.txt", readme(exportedAt));
-  zip.file(
-    "manifest.json",
-    json({
-      schema_version: 1,
-      exported_at: exportedAt.toISOString(),
-      app_version: INSTALLED_VERSION,
-      counts: {
-        scriva_documents: data.documents.length,
-        notella_notes: data.notes.length,
-        tabrio_spreadsheets: data.spreadsheets.length,
-        kalora_events: data.events.length,
-        plan_action_actions: data.actions.length,
-      },
-    }),
-  );
-  zip.file("scriva/documents.json", json(data.documents));
-  zip.file("notella/notes.json", json(data.notes));
-  zip.file("tabrio/spreadsheets.json", json(data.spreadsheets));
-  zip.file("kalora/events.json", json(data.events));
-  zip.file("plan-action/actions.json", json(data.actions));
+  zip.file("README.txt", readme(exportedAt, data.files));
+  const counts = Object.fromEntries(data.files.flatMap((file) => (file.count ? [[file.count.key, file.count.value]] : [])));
+  zip.file("manifest.json", json({ schema_version: 1, exported_at: exportedAt.toISOString(), app_version: INSTALLED_VERSION, counts }));
+  for (const file of data.files) zip.file(file.path, file.content);
   zip.file("settings/profile.json", json(data.profile));
   return zip.generateAsync({ type: "uint8array", compression: "DEFLATE", compressionOptions: { level: 6 } });
 }

@@ -1,40 +1,21 @@
-// The diagnostics of the profile page: the database's sizes, five module counts, and the text
-// the copy button puts on the clipboard for a support request.
-import { listSpreadsheets } from "../../modules/tabrio/api";
-import { listDocumentHeads } from "../../modules/scriva/api";
-import { listNotes } from "../../modules/notella/api";
-import { listEvents } from "../../modules/kalora/api";
-import { listActions } from "../../modules/plan-action/api";
+// The diagnostics of the profile page: the database's sizes, the counts the modules declare,
+// and the text the copy button puts on the clipboard for a support request.
+import { modules, type DiagnosticCount } from "../moduleContract";
 import type { StorageDiagnostics } from "../../storage/api";
 
-/** A count that could not be read is null. */
-export interface ModuleCounts {
-  readonly documents: number | null;
-  readonly notes: number | null;
-  readonly spreadsheets: number | null;
-  readonly upcomingEvents: number | null;
-  readonly actions: number | null;
+/** One count of a module, null when it could not be read. */
+export async function countOf(labelKey: string, copyLabel: string, read: () => Promise<readonly unknown[]>): Promise<DiagnosticCount> {
+  try {
+    return { labelKey, copyLabel, count: (await read()).length };
+  } catch {
+    return { labelKey, copyLabel, count: null };
+  }
 }
 
-const HOURS_AHEAD = 720;
-
-const countOf = async (read: () => Promise<readonly unknown[]>) => {
-  try {
-    return (await read()).length;
-  } catch {
-    return null;
-  }
-};
-
-export async function readModuleCounts(now: number): Promise<ModuleCounts> {
-  const [documents, notes, spreadsheets, upcomingEvents, actions] = await Promise.all([
-    countOf(() => listDocumentHeads()),
-    countOf(() => listNotes()),
-    countOf(listSpreadsheets),
-    countOf(() => listEvents({ from: now, to: now + HOURS_AHEAD * 3_600_000 })),
-    countOf(async () => (await listActions({ limit: 200 })).actions),
-  ]);
-  return { documents, notes, spreadsheets, upcomingEvents, actions };
+/** The declared counts, in the order of the modules; a module whose part fails gives none. */
+export async function readModuleCounts(): Promise<DiagnosticCount[]> {
+  const parts = await Promise.all(modules().map((module) => (module.diagnostics ? module.diagnostics().catch(() => []) : [])));
+  return parts.flat();
 }
 
 /** "512 o", "1.0 Ko", "2.50 Mo", "1.00 Go". */
@@ -45,9 +26,15 @@ export function formatBytes(bytes: number): string {
   return `${(bytes / 1_073_741_824).toFixed(2)} Go`;
 }
 
-export function diagnosticText(now: Date, version: string, userAgent: string, storage: StorageDiagnostics | null, counts: ModuleCounts): string {
+export function diagnosticText(
+  now: Date,
+  version: string,
+  userAgent: string,
+  storage: StorageDiagnostics | null,
+  counts: readonly DiagnosticCount[],
+  label: (count: DiagnosticCount) => string,
+): string {
   const size = (bytes: number | undefined) => (bytes === undefined ? "" : formatBytes(bytes));
-  const count = (value: number | null) => (value === null ? "n/a" : String(value));
   return [
     `VARELIX Diagnostic ${now.toISOString()}`,
     `App version : ${version}`,
@@ -60,10 +47,6 @@ export function diagnosticText(now: Date, version: string, userAgent: string, st
     `DB TOTAL     : ${size(storage?.dbTotalBytes)}`,
     `Auth dir     : ${storage === null ? "" : storage.authDirExists ? "yes" : "no"}`,
     "",
-    `SCRIVA docs        : ${count(counts.documents)}`,
-    `Notella notes    : ${count(counts.notes)}`,
-    `TABRIO sheets    : ${count(counts.spreadsheets)}`,
-    `KALORA upcoming   : ${count(counts.upcomingEvents)}`,
-    `Plan d'action   : ${count(counts.actions)}`,
+    ...counts.map((count) => `${count.copyLabel ?? `${label(count)} : `}${count.count === null ? "n/a" : String(count.count)}`),
   ].join("\n");
 }

@@ -24,7 +24,14 @@ describe("profile settings", () => {
   });
 
   it("copies the diagnostics with n/a for a count that failed", () => {
-    const text = diagnosticText(new Date("2027-01-01T00:00:00Z"), "1.0.2", "UA", null, { documents: 3, notes: null, spreadsheets: 0, upcomingEvents: 1, actions: 2 });
+    const counts = [
+      { labelKey: "diagnostics.documents", copyLabel: "SCRIVA docs        : ", count: 3 },
+      { labelKey: "diagnostics.notes", copyLabel: "Notella notes    : ", count: null },
+      { labelKey: "diagnostics.spreadsheets", copyLabel: "TABRIO sheets    : ", count: 0 },
+      { labelKey: "diagnostics.upcoming", copyLabel: "KALORA upcoming   : ", count: 1 },
+      { labelKey: "diagnostics.actions", copyLabel: "Plan d'action   : ", count: 2 },
+    ];
+    const text = diagnosticText(new Date("2027-01-01T00:00:00Z"), "1.0.2", "UA", null, counts, (count) => count.labelKey);
     expect(text.split("\n")).toEqual([
       "VARELIX Diagnostic 2027-01-01T00:00:00.000Z",
       "App version : 1.0.2",

@@ -176,7 +176,7 @@ export const deleteToTrash = (canonicalPath: string) => invoke<null>("cmd_foldan
 
 export const deletePermanently = (canonicalPath: string) => invoke<null>("cmd_foldane_delete_permanent", { canonicalPath });
 
-export const openInSystemExplorer = (path: string) => invoke<null>("cmd_foldane_open_in_os_explorer", { path });
+export { openInSystemExplorer } from "../../app/api";
 
 /** Watches one folder (replacing the previous one); changes arrive as "foldane:fs:changed". */
 export const watchFolder = (path: string) => invoke<null>("cmd_foldane_watch_folder", { path });

@@ -11,12 +11,8 @@ export interface McpStatus {
   readonly tools: number;
 }
 
-/** One outside tool call, as the event "mcp://call" carries it; `arguments` is {} when the client sent none. */
-export interface McpCall {
-  readonly id: number;
-  readonly tool: string;
-  readonly arguments: unknown;
-}
+// The shell's bridge owns the calls it answers with and the stop it makes without a session.
+export { respondToMcpCall, stopMcp, type McpCall } from "../../app/api";
 
 /** Starts the server with the tool definitions of the open document. */
 export const startMcp = (tools: readonly unknown[]) => invoke<McpStatus>("cmd_mcp_start", { tools });
@@ -24,7 +20,3 @@ export const startMcp = (tools: readonly unknown[]) => invoke<McpStatus>("cmd_mc
 /** The running server, or null when it is stopped. */
 export const mcpStatus = () => invoke<McpStatus | null>("cmd_mcp_status");
 
-export const stopMcp = () => invoke<null>("cmd_mcp_stop");
-
-/** Answers one tool call: the tool's text, or its failure's text with `isError`. */
-export const respondToMcpCall = (id: number, text: string, isError: boolean) => invoke<null>("cmd_mcp_respond", { id, text, isError });

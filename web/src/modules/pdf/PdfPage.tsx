@@ -3,7 +3,9 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { TFunction } from "i18next";
+import { useActivity } from "../../app/activity";
 import { parseStartIntent, useRoutes } from "../../app/routes";
+import { openPdf } from "./openDocument";
 import { pdfPageAccess } from "./assistantAccess";
 import { PdfAssistant } from "./assistant/PdfAssistant";
 import { blankDocument, openPdfPath } from "./page/actions";
@@ -44,6 +46,15 @@ export default function PdfPage() {
       if (intent.kind === "open") void openPdfPath(t, intent.path);
     });
   }, [t]);
+
+  // Quick capture and links anchor to the open document: by its path when it was read from one.
+  const name = doc?.name ?? null;
+  useEffect(() => {
+    if (name === null) return useActivity.getState().clear("pdf");
+    const path = openPdf()?.path ?? null;
+    useActivity.getState().report({ module: "pdf", sourceType: "pdf_file", sourceId: path ?? name, label: name, deepLink: path ?? name });
+    return () => useActivity.getState().clear("pdf");
+  }, [name]);
 
   if (!doc)
     return (

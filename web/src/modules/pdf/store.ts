@@ -5,6 +5,7 @@ import { create } from "zustand";
 import { EMPTY_HISTORY, recorded, redone, undone, type History } from "./model/history";
 import type { PdfAddition, PdfWorkingDocument } from "./model/types";
 import { releaseSourcesExcept } from "./engine/pdfjs";
+import { publishOpenPdf } from "./openDocument";
 
 export type Tool = "select" | "pick" | "fix" | "text" | "comment" | "highlight" | "cover" | "draw" | "stamp";
 export type Panel = "form" | "bookmarks" | "properties" | "assistant";
@@ -77,6 +78,13 @@ export const usePdfPage = create<PdfPageState>(() => ({
 const set = usePdfPage.setState;
 const get = usePdfPage.getState;
 
+/** The file the open document was read from; null for a blank, merged or unsaved one. */
+let openedPath: string | null = null;
+
+// The shell asks about the open document before the page is loaded again (leaving for the
+// profile): it reads what this publishes.
+usePdfPage.subscribe((state) => publishOpenPdf(state.doc ? { name: state.doc.name, unsaved: state.unsaved, path: openedPath } : null));
+
 function sourcesInUse(state: Pick<PdfPageState, "doc" | "history">): Set<string> {
   const used = new Set<string>();
   for (const doc of [state.doc, ...state.history.past, ...state.history.future]) for (const id of doc?.sources.keys() ?? []) used.add(id);
@@ -89,7 +97,8 @@ function releaseUnused() {
 }
 
 /** A new document in place of the open one (opening, creating); the history starts afresh. */
-export function replaceDocument(doc: PdfWorkingDocument | null, unsaved = false) {
+export function replaceDocument(doc: PdfWorkingDocument | null, unsaved = false, path: string | null = null) {
+  openedPath = path;
   const first = doc?.pages[0]?.id ?? null;
   set({ doc, history: EMPTY_HISTORY, unsaved, selectedPages: new Set(first ? [first] : []), anchor: first, currentPage: first, selectedAddition: null });
   releaseUnused();

@@ -2,8 +2,9 @@
 // once the artefact is gone; a live source of a known module opens it.
 import { useTranslation } from "react-i18next";
 import { Link2 } from "lucide-react";
-import { useRoutes, type Route } from "../../app/routes";
-import { chipLabel, shownSource, SOURCE_ROUTES } from "./linkRules";
+import { openingOf } from "../../app/moduleContract";
+import { useRoutes } from "../../app/routes";
+import { chipLabel, shownSource } from "./linkRules";
 import type { ActionSource } from "./api";
 
 export function SourceChip({ sources, onOpen }: { sources: readonly ActionSource[]; onOpen?: () => void }) {
@@ -11,11 +12,12 @@ export function SourceChip({ sources, onOpen }: { sources: readonly ActionSource
   const shown = shownSource(sources);
   if (!shown) return null;
   const { source, removed } = shown;
-  const route = SOURCE_ROUTES[source.source_type] as Route | undefined;
+  const opening = openingOf(source.source_type, source.source_deep_link);
+  const route = opening?.route;
   const title = removed ? t("source.removed") : route ? `${t(`shell:routes.${route}`)} — ${source.source_label}` : source.source_label;
   const open = () => {
     onOpen?.();
-    if (route) useRoutes.getState().navigateDeep(route, source.source_deep_link);
+    if (opening) useRoutes.getState().navigateDeep(opening.route, opening.target);
   };
   return (
     <span className="inline-flex items-center gap-1 text-xs" data-testid="source-chip">

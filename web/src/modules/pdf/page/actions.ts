@@ -53,7 +53,7 @@ export const addPdfFiles = (t: TFunction, files: readonly File[]) =>
 export const openPdfPath = (t: TFunction, path: string) =>
   runTask(t, async () => {
     const bytes = await readGrantedFile(path);
-    replaceDocument(await openFiles([{ name: path.split("/").pop() ?? path, bytes }]));
+    replaceDocument(await openFiles([{ name: path.split("/").pop() ?? path, bytes }]), false, path);
   });
 
 export function blankDocument(name: string): PdfWorkingDocument {

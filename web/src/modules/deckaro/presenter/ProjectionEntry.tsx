@@ -3,10 +3,10 @@
 // sends and calls no command.
 import { use } from "react";
 import { I18nextProvider } from "react-i18next";
-import { createI18n } from "../i18n/setup";
-import { AudienceView } from "../modules/deckaro/presenter/AudienceView";
-import "../prefs/fonts";
-import "../styles/theme.css";
+import { createI18n } from "../../../i18n/setup";
+import { AudienceView } from "./AudienceView";
+import "../../../prefs/fonts";
+import "../../../styles/theme.css";
 
 const i18nReady = createI18n(undefined, ["common", "deckaro-present"]);
 

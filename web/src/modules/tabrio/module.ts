@@ -1,0 +1,42 @@
+// The spreadsheet module as the shell knows it: its page and the targets it opens (a
+// workbook, a new one, one from a template, the gallery, a file), its search over the
+// workbooks' names, its recent workbooks, its part of the export and of the diagnostics.
+import { Sheet } from "lucide-react";
+import type { ModuleDeclaration } from "../../app/moduleContract";
+import { matchesQuery } from "../../app/search/globalSearch";
+import { countOf } from "../../app/settings/diagnostics";
+import { listSpreadsheets } from "./api";
+
+export const tabrio: ModuleDeclaration = {
+  route: "tabrio",
+  nav: { labelKey: "routes.tabrio", icon: Sheet, name: { fr: "Tableur", en: "Spreadsheet" }, keywords: ["tabrio", "classeur", "tableau"] },
+  page: {
+    load: () => import("./TabrioPage"),
+    intents: ["new", "template", "templates", "open"],
+    extensions: ["xlsx", "xls", "ods", "fods", "csv", "tsv"],
+    artefact: "tabrio_sheet",
+    create: { label: { fr: "Nouveau classeur", en: "New workbook" }, keywords: ["créer", "classeur"] },
+  },
+  search: {
+    labelKey: "search.modules.tabrio",
+    run: async (query, limit) =>
+      (await listSpreadsheets())
+        .filter((w) => matchesQuery(query, w.name, w.description))
+        .slice(0, limit)
+        .map((w) => ({ module: "tabrio", target: w.id, title: w.name, detail: w.description ?? "" })),
+  },
+  recent: async (limit) => (await listSpreadsheets()).slice(0, limit).map((w) => ({ module: "tabrio", target: w.id, title: w.name, updatedAt: w.updated_at })),
+  sources: { sourceTypes: ["tabrio_sheet", "tabrio_cell"], targetOf: (_type, id) => id },
+  exportPart: async () => {
+    const spreadsheets = await listSpreadsheets();
+    return [
+      {
+        path: "tabrio/spreadsheets.json",
+        content: JSON.stringify(spreadsheets, null, 2),
+        count: { key: "tabrio_spreadsheets", value: spreadsheets.length },
+        readme: "- tabrio/spreadsheets.json : la liste de vos classeurs ;",
+      },
+    ];
+  },
+  diagnostics: async () => [await countOf("diagnostics.spreadsheets", "TABRIO sheets    : ", listSpreadsheets)],
+};
