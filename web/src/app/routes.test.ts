@@ -25,6 +25,8 @@ describe("start intents", () => {
     ["intent:new", { kind: "new" }],
     ["intent:templates", { kind: "templates" }],
     ["intent:open:/tmp/a b.docx", { kind: "open", path: "/tmp/a b.docx" }],
+    ["intent:template:budget", { kind: "template", id: "budget" }],
+    ["intent:template:", null],
     ["intent:open:", null],
     ["intent:newer", null],
     ["doc:123", null],

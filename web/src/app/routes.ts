@@ -39,6 +39,7 @@ export interface DeepLink {
 export type StartIntent =
   | { readonly kind: "new" }
   | { readonly kind: "templates" }
+  | { readonly kind: "template"; readonly id: string }
   | { readonly kind: "open"; readonly path: string };
 
 export function openIntent(path: string): string {
@@ -49,6 +50,8 @@ export function openIntent(path: string): string {
 export function parseStartIntent(target: string): StartIntent | null {
   if (target === "intent:new") return { kind: "new" };
   if (target === "intent:templates") return { kind: "templates" };
+  const template = "intent:template:";
+  if (target.startsWith(template) && target.length > template.length) return { kind: "template", id: target.slice(template.length) };
   const prefix = "intent:open:";
   if (target.startsWith(prefix) && target.length > prefix.length) return { kind: "open", path: target.slice(prefix.length) };
   return null;

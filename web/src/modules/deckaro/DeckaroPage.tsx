@@ -2,6 +2,7 @@
 // Leaving the page writes what is pending.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { useActivity } from "../../app/activity";
 import { parseStartIntent, useRoutes } from "../../app/routes";
 import { toastFailure } from "../../ui/runCommand";
 import { Button } from "../../ui/controls";
@@ -14,7 +15,7 @@ import { ExportMenu } from "./exchange/ExportMenu";
 import { importPresentationAt } from "./exchange/importDeck";
 import { DeckList } from "./page/DeckList";
 import { TemplateGallery } from "./page/TemplateGallery";
-import { backToList, changeDeck, closeUnreadable, createNew, leavePage, loadDecks, renameDeck, setGalleryOpen, setNotice, useDeckPage } from "./page/store";
+import { backToList, changeDeck, closeUnreadable, createNew, leavePage, loadDecks, openDeck, renameDeck, setGalleryOpen, setNotice, useDeckPage } from "./page/store";
 import { DeckVersionsPanel } from "./versions/DeckVersionsPanel";
 import { PresentationLayer, type Presentation } from "./presenter/PresentationLayer";
 
@@ -99,15 +100,34 @@ export default function DeckaroPage() {
 
   useEffect(() => {
     void loadDecks();
-    const target = useRoutes.getState().consumeDeepLink("deckaro");
-    const intent = target === null ? null : parseStartIntent(target);
-    if (intent?.kind === "new") void createNew(t("list.untitled"));
-    if (intent?.kind === "templates") setGalleryOpen(true);
-    if (intent?.kind === "open") void importPresentationAt(t, intent.path);
-    return () => void leavePage();
+    const take = () => {
+      const target = useRoutes.getState().consumeDeepLink("deckaro");
+      if (target === null) return;
+      const intent = parseStartIntent(target);
+      if (intent?.kind === "new") void createNew(t("list.untitled"));
+      else if (intent?.kind === "templates") setGalleryOpen(true);
+      else if (intent?.kind === "open") void importPresentationAt(t, intent.path);
+      else if (intent === null && !target.startsWith("intent:")) void openDeck(target, t("list.missing"));
+    };
+    take();
+    // A target handed while the page is shown (a search hit, a chip) is taken at once.
+    const release = useRoutes.subscribe((state) => state.pendingDeepLink?.module === "deckaro" && take());
+    return () => {
+      release();
+      void leavePage();
+    };
     // Runs once per visit of the page; the texts are read at that moment.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
+
+  // Quick capture and links anchor to the open deck.
+  const openId = useDeckPage((s) => s.open?.id ?? null);
+  const openName = useDeckPage((s) => s.open?.name ?? "");
+  useEffect(() => {
+    if (openId === null) return useActivity.getState().clear("deckaro");
+    useActivity.getState().report({ module: "deckaro", sourceType: "deckaro_deck", sourceId: openId, label: openName || openId, deepLink: openId });
+  }, [openId, openName]);
+  useEffect(() => () => useActivity.getState().clear("deckaro"), []);
 
   return (
     <div className="h-full" data-testid="module-deckaro">

@@ -2,6 +2,7 @@
 // a wide tile to open a file; and every module grouped by theme.
 import { useTranslation } from "react-i18next";
 import { FileText, FileType, FolderOpen, Presentation, Sheet } from "lucide-react";
+import { moduleOf } from "../../app/moduleContract";
 import { useRoutes, type Route } from "../../app/routes";
 import { OPEN_FILE_EVENT } from "../../app/openedFiles";
 import { Button } from "../../ui/controls";
@@ -18,6 +19,8 @@ export const APP_GROUPS: readonly { readonly group: string; readonly routes: rea
   { group: "data", routes: ["bi", "mindra"] },
 ];
 
+const opens = (route: Route, intent: "new" | "templates") => moduleOf(route)?.page?.intents.includes(intent) ?? false;
+
 export function StartTiles() {
   const { t } = useTranslation("home");
   const { navigate, navigateDeep } = useRoutes.getState();
@@ -33,13 +36,18 @@ export function StartTiles() {
               <Icon className="h-5 w-5" />
               {t(label)}
             </span>
+            {/* Only what the module's page opens: a module without templates offers none. */}
             <div className="flex gap-1">
-              <Button variant="secondary" onClick={() => navigateDeep(route, "intent:new")}>
-                {t("start.blank")}
-              </Button>
-              <Button variant="ghost" onClick={() => navigateDeep(route, "intent:templates")}>
-                {t("start.fromTemplate")}
-              </Button>
+              {opens(route, "new") && (
+                <Button variant="secondary" data-testid={`start-${route}-blank`} onClick={() => navigateDeep(route, "intent:new")}>
+                  {t("start.blank")}
+                </Button>
+              )}
+              {opens(route, "templates") && (
+                <Button variant="ghost" data-testid={`start-${route}-template`} onClick={() => navigateDeep(route, "intent:templates")}>
+                  {t("start.fromTemplate")}
+                </Button>
+              )}
             </div>
           </div>
         ))}

@@ -1,8 +1,9 @@
-// The pure parts of the home page: the recently edited items of three modules merged newest
+// The pure parts of the home page: the recently edited items of the modules merged newest
 // first, their age, and the order of the open actions (overdue first).
+import type { Route } from "../../app/routes";
 import type { Action } from "../plan-action/api";
 
-export type RecentModule = "scriva" | "notella" | "tabrio";
+export type RecentModule = Route;
 
 export interface RecentItem {
   readonly id: string;

@@ -1,16 +1,18 @@
 // The action-plan page: the tree list with its filters and paging, the kanban board, the
 // statistics and the inbox of actions not yet filed under a project; creating, completing,
 // grouping into a project, deleting with undo, and the Markdown checklist export.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
+import { registerCommand } from "../../app/palette/registry";
+import { useRoutes } from "../../app/routes";
 import { chooseSavePath, writeTextFile } from "../../ipc/dialog";
 import { Button } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { buildTree, failureKey } from "./actionRules";
 import { ActionRow, type RowHandlers } from "./ActionRow";
 import { ActionDialog, type Editing } from "./ActionDialog";
-import { createAction, deleteAction, getStats, updateAction, type Action, type ActionStatus, type ListActionsFilter } from "./api";
+import { createAction, deleteAction, getStats, listSourcesForAction, listTagsForAction, readAction, updateAction, type Action, type ActionStatus, type ListActionsFilter } from "./api";
 import { checklistMarkdown } from "./checklistMarkdown";
 import { recreateInput } from "./linkRules";
 import { useActionDetails } from "./useActionDetails";
@@ -65,6 +67,20 @@ export default function PlanActionPage() {
   }, []);
 
   const changed = useCallback(() => window.dispatchEvent(new Event(ACTIONS_CHANGED)), []);
+
+  // A target names an action (a search hit): it opens in its dialog.
+  useEffect(() => {
+    const take = () => {
+      const target = useRoutes.getState().consumeDeepLink("plan-action");
+      if (target === null || target.startsWith("intent:")) return;
+      void runCommand(async () => {
+        const [action, tags, sources] = await Promise.all([readAction(target), listTagsForAction(target).catch(() => []), listSourcesForAction(target).catch(() => [])]);
+        return { action, tags, sources };
+      }, { failureText: (e) => t(failureKey(e, "errors.load")) }).then((outcome) => outcome.ok && setDialog({ editing: outcome.value }));
+    };
+    take();
+    return useRoutes.subscribe((state) => state.pendingDeepLink?.module === "plan-action" && take());
+  }, [t]);
 
   const setStatus = useCallback(
     async (action: Action, status: ActionStatus) => {
@@ -174,6 +190,21 @@ export default function PlanActionPage() {
     });
     if (outcome.ok && outcome.value) toast.success(t("toast.exported"));
   };
+
+  // The palette's entries of the page, registered while it is shown; the export reads the
+  // list of the moment it runs.
+  const exportLatest = useRef(exportMarkdown);
+  exportLatest.current = exportMarkdown;
+  useEffect(() => {
+    const page = { context: "plan-action" } as const;
+    const releases = [
+      { ...page, id: "plan-action.action.create", label: { fr: "Nouvelle action", en: "New action" }, keywords: ["action", "créer"], category: "plan-action.actions", action: () => setDialog({ editing: null }) },
+      { ...page, id: "plan-action.export.markdown", label: { fr: "Exporter le plan en Markdown", en: "Export plan as Markdown" }, keywords: ["markdown", "export"], category: "plan-action.actions", action: () => void exportLatest.current() },
+      { ...page, id: "plan-action.view.list", label: { fr: "Vue Liste", en: "List view" }, keywords: ["liste", "vue"], category: "plan-action.views", action: () => setView("list") },
+      { ...page, id: "plan-action.view.kanban", label: { fr: "Vue Kanban", en: "Kanban view" }, keywords: ["kanban", "vue"], category: "plan-action.views", action: () => setView("kanban") },
+    ].map(registerCommand);
+    return () => releases.forEach((release) => release());
+  }, []);
 
   const completeOne = async (action: Action) => {
     const outcome = await runCommand(() => updateAction(action.id, { status: "done" }), { failureText: (e) => t(failureKey(e, "errors.update")) });

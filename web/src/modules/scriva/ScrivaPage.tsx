@@ -2,28 +2,53 @@
 // what is pending; a document whose last save failed stays open for the next visit.
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
+import type { TFunction } from "i18next";
 import { toast } from "sonner";
+import { useActivity } from "../../app/activity";
 import { parseStartIntent, useRoutes } from "../../app/routes";
 import { DocumentList } from "./list/DocumentList";
 import { DocumentEditor } from "./editor/DocumentEditor";
-import { createDocument, leavePage, loadList, useScriva } from "./store";
+import { createDocument, leavePage, loadList, openDocument, useScriva } from "./store";
 import "./editor/page.css";
+
+/** Opens what a target names: a document by its id, a new one, or a file it cannot read yet. */
+function followTarget(target: string, t: TFunction): void {
+  const intent = parseStartIntent(target);
+  if (intent?.kind === "new") void createDocument(t("list.untitled"));
+  // Office files are not read by this page yet: say so rather than drop the file silently.
+  else if (intent?.kind === "open") toast.error(t("list.openUnsupported", { name: intent.path.split("/").pop() }));
+  else if (intent === null && !target.startsWith("intent:")) void openDocument(target, () => toast.error(t("list.gone")));
+}
 
 export default function ScrivaPage() {
   const { t } = useTranslation("scriva");
   const opened = useScriva((s) => s.opened);
+  const id = opened?.document.id ?? null;
+  const title = useScriva((s) => s.title);
 
   useEffect(() => {
     void loadList();
-    const target = useRoutes.getState().consumeDeepLink("scriva");
-    const intent = target === null ? null : parseStartIntent(target);
-    if (intent?.kind === "new") void createDocument(t("list.untitled"));
-    // Office files are not read by this page yet: say so rather than drop the file silently.
-    if (intent?.kind === "open") toast.error(t("list.openUnsupported", { name: intent.path.split("/").pop() }));
-    return () => void leavePage();
+    const take = () => {
+      const target = useRoutes.getState().consumeDeepLink("scriva");
+      if (target !== null) followTarget(target, t);
+    };
+    take();
+    // A target handed while the page is shown (a search hit, a chip) is taken at once.
+    const release = useRoutes.subscribe((state) => state.pendingDeepLink?.module === "scriva" && take());
+    return () => {
+      release();
+      void leavePage();
+    };
     // Runs once per visit of the page; the texts are read at that moment.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
+
+  // Quick capture and links anchor to the open document.
+  useEffect(() => {
+    if (id === null) return useActivity.getState().clear("scriva");
+    useActivity.getState().report({ module: "scriva", sourceType: "scriva_doc", sourceId: id, label: title || id, deepLink: id });
+  }, [id, title]);
+  useEffect(() => () => useActivity.getState().clear("scriva"), []);
 
   return (
     <div className="h-full" data-testid="module-scriva">

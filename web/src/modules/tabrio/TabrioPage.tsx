@@ -1,18 +1,64 @@
-// The spreadsheet page: the list of workbooks, or the open workbook.
-import { useEffect, useState } from "react";
+// The spreadsheet page: the list of workbooks, or the open workbook. It opens the targets the
+// program hands it (page/targets.ts), reports the open workbook for quick capture and links,
+// and registers its pending cell saves for the quit handshake and updates.
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
+import { useActivity } from "../../app/activity";
+import { registerPendingSave } from "../../app/pendingSaves";
+import { useRoutes } from "../../app/routes";
 import { errorMessage } from "../../ipc/errors";
 import { runCommand } from "../../ui/runCommand";
+import { backendTargetWork, followTarget } from "./page/targets";
 import { WorkbookList } from "./page/WorkbookList";
 import { WorkbookView } from "./page/WorkbookView";
 import { WorkbookSession } from "./page/session";
 
 export default function TabrioPage() {
-  const { t } = useTranslation("tabrio");
+  const { t, i18n } = useTranslation("tabrio");
   const [openId, setOpenId] = useState<string | null>(null);
   const [session, setSession] = useState<WorkbookSession | null>(null);
   const [versionsOpen, setVersionsOpen] = useState(false);
+  const [galleryAtStart, setGalleryAtStart] = useState(false);
+  const galleryShown = useCallback(() => setGalleryAtStart(false), []);
+  const shown = useRef(session);
+  shown.current = session;
+
+  useEffect(() => {
+    const take = () => {
+      const target = useRoutes.getState().consumeDeepLink("tabrio");
+      if (target === null) return;
+      void runCommand(() => followTarget(target, backendTargetWork(t("list.defaultName"), i18n.language ?? "fr"))).then(async (outcome) => {
+        if (!outcome.ok) return;
+        const done = outcome.value;
+        if (done.kind === "open") {
+          // The open workbook's edits go out before another takes its place.
+          await shown.current?.flush().catch(() => undefined);
+          setSession(null);
+          setOpenId(done.id);
+        }
+        else if (done.kind === "gallery") setGalleryAtStart(true);
+        // Reading workbook files is not this page's yet: the user is told, nothing is created.
+        else if (done.kind === "unreadable") toast.error(t("page.openUnsupported", { name: done.name }));
+      });
+    };
+    take();
+    // A target handed while the page is shown (a search hit, a chip) is taken at once.
+    return useRoutes.subscribe((state) => state.pendingDeepLink?.module === "tabrio" && take());
+    // The texts are read when a target arrives.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  // The cell edits not yet written go out before the program quits or updates.
+  useEffect(() => (session ? registerPendingSave(() => session.flush()) : undefined), [session]);
+
+  // Quick capture and links anchor to the open workbook.
+  useEffect(() => {
+    if (!session) return useActivity.getState().clear("tabrio");
+    const { id, name } = session.spreadsheet;
+    useActivity.getState().report({ module: "tabrio", sourceType: "tabrio_sheet", sourceId: id, label: name, deepLink: id });
+    return () => useActivity.getState().clear("tabrio");
+  }, [session]);
 
   useEffect(() => {
     if (openId === null) return;
@@ -44,7 +90,7 @@ export default function TabrioPage() {
     setOpenId(id);
   };
 
-  if (openId === null) return <WorkbookList onOpen={setOpenId} />;
+  if (openId === null) return <WorkbookList onOpen={setOpenId} galleryAtStart={galleryAtStart} onGalleryShown={galleryShown} />;
   if (!session || session.spreadsheet.id !== openId) return <p className="m-8 text-muted">{t("page.loading")}</p>;
   return (
     <WorkbookView

@@ -11,6 +11,7 @@ import { DocumentPicker } from "../book/DocumentPicker";
 import { openDocumentView } from "../book/viewStore";
 import { deckSizeText } from "./deckSize";
 import { createNew, deleteDeck, openDeck, setGalleryOpen, useDeckPage } from "./store";
+import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
 
 export function DeckList() {
   const { t, i18n } = useTranslation("deckaro");
@@ -48,6 +49,10 @@ export function DeckList() {
                 </span>
                 <VersionSummaryBadge kind={DECK_KIND} id={d.id} loader={loadDeckVersionSummaries} />
               </button>
+              <span className="ml-auto flex">
+                {/* Notes link to documents, workbooks, files and events only: a deck takes actions. */}
+                <ArtefactLinks source={{ sourceType: "deckaro_deck", sourceId: d.id, sourceLabel: d.name, sourceDeepLink: d.id }} />
+              </span>
               {confirming === d.id ? (
                 <span className="flex gap-1">
                   <Button variant="danger" onClick={() => (setConfirming(null), void deleteDeck(d.id))}>{t("list.confirmDelete")}</Button>

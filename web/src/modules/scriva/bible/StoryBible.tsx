@@ -1,11 +1,12 @@
 // The story bible's place in the open document: the bible panel, the entity sidebar and the
 // entity dialog, their buttons and shortcuts, and the mention indexer that keeps the stored
 // mentions in step with the text.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { BookOpen, RefreshCw, UserPlus, Users } from "lucide-react";
 import type { Node as ProseNode } from "prosemirror-model";
+import { registerCommand } from "../../../app/palette/registry";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import { indexMentions } from "../mentions/indexMentions";
@@ -46,12 +47,15 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
     toast.success(t("toasts.mentionsReindexed", { count: outcome.value.length }));
   }, [doc, documentId, entities, refresh, t]);
 
+  // The keys work while the text has the focus, where the palette's own dispatch lets only
+  // Ctrl plus a letter through: the page binds them, the palette shows them.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (!(event.ctrlKey || event.metaKey)) return;
+      if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
       const key = event.key.toLowerCase();
       if (event.shiftKey && key === "b") setBibleOpen((open) => !open);
       else if (event.shiftKey && key === "e") setDialogOpen(true);
+      else if (event.shiftKey && key === "m") setSidebarOpen(true);
       else if (!event.shiftKey && key === "e") setSidebarOpen((open) => !open);
       else return;
       event.preventDefault();
@@ -59,6 +63,64 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, []);
+
+  const reindexLatest = useRef(reindexNow);
+  reindexLatest.current = reindexNow;
+  const hasDocument = doc !== null;
+  useEffect(() => {
+    const page = { context: "scriva", category: "scriva.docs" } as const;
+    const openSidebar = () => setSidebarOpen(true);
+    const releases = [
+      {
+        ...page,
+        id: "scriva.bible.toggle-panel",
+        label: { fr: "Ouvrir / fermer la bible vivante", en: "Toggle living bible panel" },
+        shortcutHint: "Ctrl+Shift+B",
+        keywords: ["bible", "coherence", "coherency", "consistency", "timeline", "fact", "fait", "contradiction", "anachronism", "anachronisme", "romancier"],
+        action: () => setBibleOpen((open) => !open),
+      },
+      {
+        ...page,
+        id: "scriva.entity.toggle-sidebar",
+        label: { fr: "Afficher / masquer panneau entités", en: "Toggle entities panel" },
+        shortcutHint: "Ctrl+E",
+        keywords: ["sidebar", "panneau", "panel", "entites", "afficher", "masquer"],
+        action: () => setSidebarOpen((open) => !open),
+      },
+      { ...page, id: "scriva.entity.search", label: { fr: "Rechercher entités", en: "Search entities" }, keywords: ["chercher", "recherche", "search", "entite", "entity"], action: openSidebar },
+      {
+        ...page,
+        id: "scriva.entity.toggle-manager",
+        label: { fr: "Ouvrir le gestionnaire d'entités", en: "Open entity manager" },
+        shortcutHint: "Ctrl+Shift+M",
+        keywords: ["manager", "gestionnaire", "all", "tous", "global"],
+        action: openSidebar,
+      },
+      {
+        ...page,
+        id: "scriva.entity.list-mentions-current",
+        label: { fr: "Lister mentions du document actuel", en: "List mentions in current document" },
+        keywords: ["mentions", "occurrences", "current", "actuel"],
+        action: () => (hasDocument ? openSidebar() : void toast.error(t("toasts.noActiveDocument"))),
+      },
+      {
+        ...page,
+        id: "scriva.entity.reindex-current",
+        label: { fr: "Réindexer les mentions du document actuel", en: "Reindex mentions in current document" },
+        keywords: ["reindex", "rebuild", "recalculer", "scan"],
+        action: () => void reindexLatest.current(),
+      },
+      {
+        ...page,
+        id: "scriva.entity.create",
+        label: { fr: "Nouvelle entité", en: "New entity" },
+        shortcutHint: "Ctrl+Shift+E",
+        keywords: ["entite", "entity", "personnage", "lieu", "source", "concept", "audience", "creer", "create"],
+        action: () => setDialogOpen(true),
+      },
+    ].map(registerCommand);
+    return () => releases.forEach((release) => release());
+  }, [hasDocument, t]);
 
   const buttons = (
     <>

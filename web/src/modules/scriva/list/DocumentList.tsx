@@ -9,6 +9,7 @@ import type { Document } from "../api";
 import { documentColor, preview } from "../actions/documentList";
 import { createDocument, loadList, openDocument, restoreFromTrash, search, setColor, trashDocument, useScriva, type ListTab } from "../store";
 import { ColorMenu } from "./ColorMenu";
+import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
 
 const SEARCH_DELAY_MS = 250;
 
@@ -100,6 +101,7 @@ function DocumentEntry({ document, inTrash }: { document: Document; inTrash: boo
         </Button>
       ) : (
         <>
+          <ArtefactLinks source={{ sourceType: "scriva_doc", sourceId: document.id, sourceLabel: title || document.id, sourceDeepLink: document.id }} noteKind="scriva_document" />
           <ColorMenu label={t("color.of", { title })} current={color} onChoose={(choice) => void setColor(document.id, choice)} />
           <Button
             variant="ghost"

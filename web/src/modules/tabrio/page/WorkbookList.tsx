@@ -10,16 +10,25 @@ import { listLineage } from "../../lineage/api";
 import { type LineageLink, organiseFamilies } from "../../../ui/versions/families";
 import { VersionSummaryBadge } from "../../../ui/versions/VersionSummaryBadge";
 import { WORKBOOK_KIND, loadWorkbookVersionSummaries } from "../versions/workbookVersions";
+import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
 
 export interface WorkbookListProps {
   onOpen(id: string): void;
+  /** Shows the gallery ("From template" on the home page); `onGalleryShown` takes the request back. */
+  galleryAtStart?: boolean;
+  onGalleryShown?(): void;
 }
 
-export function WorkbookList({ onOpen }: WorkbookListProps) {
+export function WorkbookList({ onOpen, galleryAtStart = false, onGalleryShown }: WorkbookListProps) {
   const { t } = useTranslation("tabrio");
   const [items, setItems] = useState<Spreadsheet[] | null>(null);
   const [busy, setBusy] = useState(false);
   const [gallery, setGallery] = useState(false);
+  useEffect(() => {
+    if (!galleryAtStart) return;
+    setGallery(true);
+    onGalleryShown?.();
+  }, [galleryAtStart, onGalleryShown]);
   const [lineage, setLineage] = useState<Map<string, LineageLink>>(new Map());
 
   useEffect(() => {
@@ -64,6 +73,7 @@ export function WorkbookList({ onOpen }: WorkbookListProps) {
                 {derived > 0 && <span className="text-xs text-muted">{t("list.derived", { count: derived })}</span>}
                 <VersionSummaryBadge kind={WORKBOOK_KIND} id={w.id} loader={loadWorkbookVersionSummaries} />
               </button>
+              <ArtefactLinks source={{ sourceType: "tabrio_cell", sourceId: w.id, sourceLabel: w.name, sourceDeepLink: w.id }} noteKind="tabrio_spreadsheet" />
             </li>
           ))}
       </ul>
