@@ -24,12 +24,22 @@ describe("guide page of a route", () => {
   });
 });
 
+/** A paragraph being typed in, as the document editor's. */
+function editable(): EventTarget | null {
+  if (typeof HTMLElement === "undefined") return null;
+  const element = document.createElement("div");
+  element.contentEditable = "true";
+  return element;
+}
+
 describe("global keys", () => {
   const key = (over: Partial<KeyboardEvent>) =>
     keyAction({ key: "", ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, target: null, ...over });
   it.each([
     [{ key: "F", ctrlKey: true, shiftKey: true }, { kind: "overlay", overlay: "globalSearch" }],
     [{ key: "f", metaKey: true, shiftKey: true }, { kind: "overlay", overlay: "globalSearch" }],
+    [{ key: "A", ctrlKey: true, shiftKey: true, target: editable() }, { kind: "overlay", overlay: "actionCapture" }],
+    [{ key: "q", ctrlKey: true, shiftKey: true }, { kind: "overlay", overlay: "noteCapture" }],
     [{ key: "F", ctrlKey: true }, null],
     [{ key: "F", shiftKey: true }, null],
     [{ key: "F1" }, { kind: "help" }],

@@ -1,11 +1,13 @@
-// Global keys of the frame: Ctrl or Cmd with Shift and F opens the global search; F1 asks
-// for the help dialog unless the user is typing. The quick captures are palette commands
-// with their own shortcuts.
+// Global keys of the frame: Ctrl or Cmd with Shift and F opens the global search, with Shift
+// and A the action capture, with Shift and Q the note capture, wherever the focus is (the
+// palette's own dispatch lets no Shift shortcut through while the user types, and a capture
+// is most often asked from the text being written); F1 asks for the help dialog unless the
+// user is typing.
 import type { Overlay } from "./overlays";
 
 export const SHOW_HELP_EVENT = "varelix:show-help";
 
-const SHIFTED: Readonly<Record<string, Overlay>> = { f: "globalSearch" };
+const SHIFTED: Readonly<Record<string, Overlay>> = { f: "globalSearch", a: "actionCapture", q: "noteCapture" };
 
 export type KeyAction = { readonly kind: "overlay"; readonly overlay: Overlay } | { readonly kind: "help" } | null;
 

@@ -195,9 +195,13 @@ export async function closeDocument(): Promise<boolean> {
   return true;
 }
 
-/** The page is left: save, and close the document unless its save failed. */
+/**
+ * The page is left: save, and close the document unless its save failed. A document opened
+ * while the save ran (the page shown again on a search hit) stays open.
+ */
 export async function leavePage(): Promise<void> {
-  if (await flushSave()) stopEditing();
+  const left = get().opened?.generation;
+  if ((await flushSave()) && get().opened?.generation === left) stopEditing();
 }
 
 /**
