@@ -55,7 +55,7 @@ async function openHit(page, query, module, title) {
 }
 
 const documentTitle = (page) => page.getByLabel("Titre du document").inputValue();
-const workbookTitle = (page) => page.getByTestId("tabrio-workbook").locator("h1").textContent();
+const workbookTitle = (page) => page.evaluate(() => document.querySelector('[data-testid="tabrio-workbook"] h1')?.textContent ?? null);
 
 describe("module targets", () => {
   it("opens the item that a recent line, a search hit, a create command or a tile names", async () => {
@@ -165,15 +165,16 @@ describe("module targets", () => {
       });
       await page.getByTestId("pdf-text-editor").fill("À signer");
       await page.getByTestId("pdf-tool-select").click();
-      const comments = () => page.locator('[data-testid="pdf-page"] [data-addition]').count();
-      assert.equal(await comments(), 1);
+      // The pages draw their additions once they are rendered.
+      const oneComment = () => page.waitForFunction(() => document.querySelectorAll('[data-testid="pdf-page"] [data-addition]').length === 1);
+      await oneComment();
 
       await page.getByTestId("profile-button").click();
       await page.getByTestId("leave-dialog").waitFor();
       await shoot(page, "leave-question");
       await page.getByRole("button", { name: "Rester ici" }).click();
       await page.getByTestId("leave-dialog").waitFor({ state: "detached" });
-      assert.equal(await comments(), 1);
+      await oneComment();
 
       await page.getByTestId("profile-button").click();
       await page.getByRole("button", { name: "Ouvrir le profil" }).click();
@@ -185,7 +186,7 @@ describe("module targets", () => {
       await page.getByRole("button", { name: "Retour à l'application" }).click();
       await page.getByTestId("app-frame").waitFor();
       await page.getByTestId("pdf-editor").waitFor();
-      assert.equal(await comments(), 1);
+      await oneComment();
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });
