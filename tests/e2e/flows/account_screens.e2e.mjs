@@ -28,15 +28,18 @@ const visibleLines = (page) =>
       .filter((line) => line !== "");
   });
 
-/** Switches the language and checks that no line of text stayed as it was, names and paths aside. */
-async function assertLanguageSwitchChangesEveryText(page, unchanged = []) {
+/**
+ * Switches the language and checks that no line of text stayed as it was, names and paths
+ * aside: lines containing one of `unchanged`, and lines equal to one of `exactly`.
+ */
+async function assertLanguageSwitchChangesEveryText(page, unchanged = [], exactly = []) {
   const before = await visibleLines(page);
   const language = await page.evaluate(() => localStorage.getItem("varelix-language"));
   await page.getByTestId("language-switch").first().click();
   await page.waitForFunction((previous) => localStorage.getItem("varelix-language") !== previous, language);
   await langFollows(page);
   const after = await visibleLines(page);
-  const same = after.filter((line) => before.includes(line) && !unchanged.some((keep) => line.includes(keep)));
+  const same = after.filter((line) => before.includes(line) && !unchanged.some((keep) => line.includes(keep)) && !exactly.includes(line));
   assert.deepEqual(same, [], "texts left untranslated");
   await page.getByTestId("language-switch").first().click();
   await page.waitForFunction((previous) => localStorage.getItem("varelix-language") === previous, language);
@@ -114,7 +117,13 @@ describe("account screens", () => {
       await page.getByTestId("profile-page").waitFor();
       await page.getByLabel("Adresse e-mail").waitFor();
       assert.equal(await page.getByLabel("Adresse e-mail").inputValue(), EMAIL);
-      await assertLanguageSwitchChangesEveryText(page, ["VARELIX", EMAIL, NAME]);
+      // The profile opens in place, so its sections may already show their data: the
+      // diagnostics' sizes, counts and folder are data, and a few of their labels are the same
+      // words in both languages.
+      await page.waitForFunction(() => document.querySelectorAll('[data-testid="diagnostics-section"] dd').length > 0);
+      const diagnosticValues = await page.evaluate(() => [...document.querySelectorAll('[data-testid="diagnostics-section"] dd')].map((value) => value.textContent.trim()));
+      const sameWords = ["Journal (WAL)", "Total", "Documents", "Notes", "Actions"];
+      await assertLanguageSwitchChangesEveryText(page, ["VARELIX", EMAIL, NAME], [...diagnosticValues, ...sameWords]);
       await photograph(page, "profile");
       await page.getByRole("button", { name: "Retour à l'application" }).click();
       await page.getByTestId("app-frame").waitFor();

@@ -9,7 +9,7 @@ import { listen } from "../../ipc/events";
 import { chooseFile } from "../../ipc/dialog";
 import { grantFileAccess, takeQueuedFiles } from "../api";
 import { installGlobalKeys } from "../globalKeys";
-import { useOverlays } from "../overlays";
+import { useOverlays, type Overlay } from "../overlays";
 import { frameTasks, modules } from "../moduleContract";
 import { OPEN_FILE_EVENT, openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
@@ -23,6 +23,8 @@ import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
 import { TopBar } from "./TopBar";
+
+const CAPTURE_EVENTS: Readonly<Record<string, Overlay>> = { "varelix:action-capture": "actionCapture", "varelix:note-capture": "noteCapture" };
 
 export function Frame() {
   const { t, i18n } = useTranslation("shell");
@@ -45,6 +47,16 @@ export function Frame() {
   );
 
   useEffect(() => installGlobalKeys(useOverlays.getState().show), []);
+  // The captures' window events (the palette's commands, the home page's button) open their
+  // overlay here, so that none is lost while the modules' dialogs are still loading.
+  useEffect(() => {
+    const opens = Object.entries(CAPTURE_EVENTS).map(([event, overlay]) => {
+      const show = () => useOverlays.getState().show(overlay);
+      window.addEventListener(event, show);
+      return () => window.removeEventListener(event, show);
+    });
+    return () => opens.forEach((release) => release());
+  }, []);
   useFrameCommands();
   useUpdateChecks();
   useEffect(() => {
