@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { makeDocument, makeSnapshot } from "../../test/factory";
 import { flushPendingSaves } from "../../app/pendingSaves";
 import { documentSchema } from "./editor/schema";
-import { closeDocument, openDocument, recordContent, resetScriva, useScriva, withEditingPaused } from "./store";
+import { closeDocument, leavePage, openDocument, recordContent, resetScriva, useScriva, withEditingPaused } from "./store";
 
 const transport = vi.hoisted(() => ({ invoke: vi.fn(async (_name: string, _args?: unknown): Promise<unknown> => null), listen: vi.fn(() => () => {}) }));
 vi.mock("../../ipc/transport", () => transport);
@@ -70,6 +70,23 @@ describe("documents page state", () => {
     await openDocument("d2", () => {});
     await vi.waitFor(() => expect(called("cmd_scriva_update_document")).toHaveLength(1));
     expect(called("cmd_scriva_update_document")[0][1]).toMatchObject({ id: "d1", patch: { content_text: "typed in d1" } });
+  });
+
+  it("keeps a document opened while the page left before was still saving", async () => {
+    let release: (value: unknown) => void = () => {};
+    answers({
+      cmd_scriva_get_document: (args) => makeDocument({ id: (args as { id: string }).id }),
+      cmd_scriva_update_document: (args) => new Promise((resolve) => (release = () => resolve(makeDocument({ id: (args as { id: string }).id })))),
+    });
+    await openDocument("d1", () => {});
+    recordContent(text("typed in d1"));
+    // The page is left while d1 saves, and shown again on a search hit for d2.
+    const left = leavePage();
+    await vi.waitFor(() => expect(called("cmd_scriva_update_document")).toHaveLength(1));
+    await openDocument("d2", () => {});
+    release(null);
+    await left;
+    expect(useScriva.getState().opened?.document.id).toBe("d2");
   });
 
   it("keeps the text read-only while a restore or a derivation runs", async () => {
