@@ -188,7 +188,9 @@ export const setNotice = (notice: string | null) => set({ notice });
 export const setGalleryOpen = (galleryOpen: boolean) => set({ galleryOpen });
 
 export async function leavePage(): Promise<void> {
-  if (await flushSave()) {
+  // A deck opened while the save ran (the page shown again on a search hit) stays open.
+  const left = get().generation;
+  if ((await flushSave()) && get().generation === left) {
     stopSaver();
     set({ open: null, notice: null });
   }
