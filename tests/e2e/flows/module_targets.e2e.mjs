@@ -121,6 +121,17 @@ describe("module targets", () => {
       await page.locator('[data-command-id="create.tabrio"]').click();
       await page.getByTestId("tabrio-workbook").waitFor();
       assert.equal(await workbooks(), 3);
+      // The open workbook's palette entries: its versions, and the gallery over it.
+      await page.keyboard.press("Control+K");
+      await page.getByLabel("Tapez une commande…").fill("Versions du classeur");
+      await page.locator('[data-command-id="tabrio.snapshots.toggle"]').click();
+      await page.getByTestId("versions-panel").waitFor();
+      await page.keyboard.press("Control+K");
+      await page.getByLabel("Tapez une commande…").fill("depuis template");
+      await page.locator('[data-command-id="tabrio.spreadsheet.new-from-template"]').click();
+      await page.getByTestId("template-gallery").waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByTestId("template-gallery").waitFor({ state: "detached" });
       await home(page);
       await page.getByTestId("start-tabrio-blank").click();
       await page.getByTestId("tabrio-workbook").waitFor();

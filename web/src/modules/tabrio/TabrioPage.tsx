@@ -5,10 +5,12 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { useActivity } from "../../app/activity";
+import { registerCommand } from "../../app/palette/registry";
 import { registerPendingSave } from "../../app/pendingSaves";
 import { useRoutes } from "../../app/routes";
 import { errorMessage } from "../../ipc/errors";
 import { runCommand } from "../../ui/runCommand";
+import { TemplateGallery } from "./gallery/TemplateGallery";
 import { backendTargetWork, followTarget } from "./page/targets";
 import { WorkbookList } from "./page/WorkbookList";
 import { WorkbookView } from "./page/WorkbookView";
@@ -48,6 +50,32 @@ export default function TabrioPage() {
     // The texts are read when a target arrives.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
+
+  // The palette's entries of an open workbook: a new one from a template, over this one, and
+  // the versions panel, which only the palette opens.
+  const [galleryOver, setGalleryOver] = useState(false);
+  const workbookOpen = session !== null;
+  useEffect(() => {
+    if (!workbookOpen) return;
+    const workbook = { context: "tabrio", category: "tabrio.data" } as const;
+    const releases = [
+      {
+        ...workbook,
+        id: "tabrio.spreadsheet.new-from-template",
+        label: { fr: "Nouveau spreadsheet depuis template…", en: "New spreadsheet from template…" },
+        keywords: ["nouveau", "new", "template", "modele", "modèle", "budget", "gallery", "galerie"],
+        action: () => setGalleryOver(true),
+      },
+      {
+        ...workbook,
+        id: "tabrio.snapshots.toggle",
+        label: { fr: "Versions du classeur (historique, jalons)", en: "Workbook versions (history, milestones)" },
+        keywords: ["snapshot", "version", "versions", "jalon", "milestone", "revenir", "historique", "history", "save", "restore", "backup", "sauvegarde"],
+        action: () => setVersionsOpen((open) => !open),
+      },
+    ].map(registerCommand);
+    return () => releases.forEach((release) => release());
+  }, [workbookOpen]);
 
   // The cell edits not yet written go out before the program quits or updates.
   useEffect(() => (session ? registerPendingSave(() => session.flush()) : undefined), [session]);
@@ -93,13 +121,16 @@ export default function TabrioPage() {
   if (openId === null) return <WorkbookList onOpen={setOpenId} galleryAtStart={galleryAtStart} onGalleryShown={galleryShown} />;
   if (!session || session.spreadsheet.id !== openId) return <p className="m-8 text-muted">{t("page.loading")}</p>;
   return (
-    <WorkbookView
-      key={session.spreadsheet.id}
-      session={session}
-      versionsOpen={versionsOpen}
-      onToggleVersions={() => setVersionsOpen((o) => !o)}
-      onOpenWorkbook={(id) => void switchTo(id)}
-      onClose={() => void close()}
-    />
+    <>
+      <WorkbookView
+        key={session.spreadsheet.id}
+        session={session}
+        versionsOpen={versionsOpen}
+        onToggleVersions={() => setVersionsOpen((o) => !o)}
+        onOpenWorkbook={(id) => void switchTo(id)}
+        onClose={() => void close()}
+      />
+      <TemplateGallery open={galleryOver} onClose={() => setGalleryOver(false)} onCreated={(w) => void switchTo(w.id)} />
+    </>
   );
 }
