@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { ok, until } from "./calls.mjs";
 import { closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const shots = shotsDir("module_targets");
@@ -18,22 +19,6 @@ const shoot = async (page, name) => {
   await mkdir(shots, { recursive: true });
   await page.screenshot({ path: join(shots, `${name}.png`) });
 };
-
-async function ok(app, name, args = {}) {
-  const answer = await app.invoke(name, args);
-  assert.ok(answer && "ok" in answer, `${name}: ${JSON.stringify(answer)}`);
-  return answer.ok;
-}
-
-/** Polls the back end until `accept` holds of the command's reply; resolves with it. */
-async function until(app, name, args, accept) {
-  for (let i = 0; i < 100; i++) {
-    const reply = await ok(app, name, args);
-    if (accept(reply)) return reply;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`${name} never reached the expected state`);
-}
 
 const home = async (page) => {
   await page.getByTestId("nav-home").click();

@@ -7,28 +7,13 @@ import { mkdtemp, realpath, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { photographer } from "./screens.mjs";
+import { ok, until } from "./calls.mjs";
 import { closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const photograph = photographer(shotsDir("shell2"));
 const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
 const HOUR = 3_600_000;
 after(closeTargets);
-
-async function ok(app, name, args = {}) {
-  const answer = await app.invoke(name, args);
-  assert.ok(answer && "ok" in answer, `${name}: ${JSON.stringify(answer)}`);
-  return answer.ok;
-}
-
-/** Polls the back end until `accept` holds of the command's reply; resolves with it. */
-async function until(app, name, args, accept) {
-  for (let i = 0; i < 100; i++) {
-    const reply = await ok(app, name, args);
-    if (accept(reply)) return reply;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`${name} never reached the expected state`);
-}
 
 /** The commands the palette lists, in their order. */
 const paletteIds = (page) =>

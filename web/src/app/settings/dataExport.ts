@@ -30,6 +30,11 @@ export async function gatherExport(reads: ExportReads, now: number): Promise<Exp
 
 const json = (value: unknown) => JSON.stringify(value, null, 2);
 
+/** A module's list as one file of the archive: pretty-printed, counted under `countKey`. */
+export function jsonExportFile(path: string, countKey: string, readme: string, items: readonly unknown[]): ExportFile {
+  return { path, content: json(items), count: { key: countKey, value: items.length }, readme };
+}
+
 function readme(exportedAt: Date, files: readonly ExportFile[]): string {
   return [
     "Export de vos données VARELIX",

@@ -2,6 +2,7 @@
 // actions point at, and its part of the export and of the diagnostics. No page yet.
 import { Calendar } from "lucide-react";
 import type { ModuleDeclaration } from "../../app/moduleContract";
+import { jsonExportFile } from "../../app/settings/dataExport";
 import { eventLine } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import { listEvents, searchEvents, type Event } from "./api";
@@ -30,14 +31,7 @@ export const kalora: ModuleDeclaration = {
   sources: { sourceTypes: ["kalora_event"], targetOf: (_type, id) => id },
   exportPart: async (now) => {
     const events = await eventsBetween(now - 5 * 365 * DAY_MS, now + 365 * DAY_MS);
-    return [
-      {
-        path: "kalora/events.json",
-        content: JSON.stringify(events, null, 2),
-        count: { key: "kalora_events", value: events.length },
-        readme: "- kalora/events.json : vos événements (cinq ans en arrière, un an en avant) ;",
-      },
-    ];
+    return [jsonExportFile("kalora/events.json", "kalora_events", "- kalora/events.json : vos événements (cinq ans en arrière, un an en avant) ;", events)];
   },
   diagnostics: async () => {
     const now = Date.now();

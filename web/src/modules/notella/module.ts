@@ -3,6 +3,7 @@
 import { lazy } from "react";
 import { NotebookPen } from "lucide-react";
 import type { ModuleDeclaration } from "../../app/moduleContract";
+import { jsonExportFile } from "../../app/settings/dataExport";
 import { excerptOf } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import { listNotes, searchNotes } from "./api";
@@ -20,14 +21,7 @@ export const notella: ModuleDeclaration = {
   sources: { sourceTypes: ["notella_note"], targetOf: (_type, id) => id },
   exportPart: async () => {
     const notes = await listNotes();
-    return [
-      {
-        path: "notella/notes.json",
-        content: JSON.stringify(notes, null, 2),
-        count: { key: "notella_notes", value: notes.length },
-        readme: "- notella/notes.json : vos notes ;",
-      },
-    ];
+    return [jsonExportFile("notella/notes.json", "notella_notes", "- notella/notes.json : vos notes ;", notes)];
   },
   diagnostics: async () => [await countOf("diagnostics.notes", "Notella notes    : ", () => listNotes())],
   // Loaded when the frame first shows, not with the page's entry.

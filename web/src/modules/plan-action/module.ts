@@ -4,6 +4,7 @@
 import { lazy } from "react";
 import { ListChecks } from "lucide-react";
 import type { ModuleDeclaration } from "../../app/moduleContract";
+import { jsonExportFile } from "../../app/settings/dataExport";
 import { matchesQuery } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import { listActions, type Action } from "./api";
@@ -38,14 +39,7 @@ export const planAction: ModuleDeclaration = {
   },
   exportPart: async () => {
     const actions = await allActions();
-    return [
-      {
-        path: "plan-action/actions.json",
-        content: JSON.stringify(actions, null, 2),
-        count: { key: "plan_action_actions", value: actions.length },
-        readme: "- plan-action/actions.json : toutes vos actions ;",
-      },
-    ];
+    return [jsonExportFile("plan-action/actions.json", "plan_action_actions", "- plan-action/actions.json : toutes vos actions ;", actions)];
   },
   diagnostics: async () => [await countOf("diagnostics.actions", "Plan d'action   : ", async () => (await listActions({ limit: 200 })).actions)],
   // Loaded when the frame first shows, not with the page's entry.

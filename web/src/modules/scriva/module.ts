@@ -2,6 +2,7 @@
 // documents, its part of the personal export and of the diagnostics.
 import { FileText } from "lucide-react";
 import type { ModuleDeclaration } from "../../app/moduleContract";
+import { jsonExportFile } from "../../app/settings/dataExport";
 import { excerptOf } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import { listDocumentHeads, listDocuments, searchDocuments } from "./api";
@@ -25,14 +26,7 @@ export const scriva: ModuleDeclaration = {
   sources: { sourceTypes: ["scriva_doc"], targetOf: (_type, id) => id },
   exportPart: async () => {
     const documents = await listDocuments();
-    return [
-      {
-        path: "scriva/documents.json",
-        content: JSON.stringify(documents, null, 2),
-        count: { key: "scriva_documents", value: documents.length },
-        readme: "- scriva/documents.json : vos documents ;",
-      },
-    ];
+    return [jsonExportFile("scriva/documents.json", "scriva_documents", "- scriva/documents.json : vos documents ;", documents)];
   },
   diagnostics: async () => [await countOf("diagnostics.documents", "SCRIVA docs        : ", () => listDocumentHeads())],
 };

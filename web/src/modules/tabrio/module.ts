@@ -3,6 +3,7 @@
 // workbooks' names, its recent workbooks, its part of the export and of the diagnostics.
 import { Sheet } from "lucide-react";
 import type { ModuleDeclaration } from "../../app/moduleContract";
+import { jsonExportFile } from "../../app/settings/dataExport";
 import { matchesQuery } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import { listSpreadsheets } from "./api";
@@ -29,14 +30,7 @@ export const tabrio: ModuleDeclaration = {
   sources: { sourceTypes: ["tabrio_sheet", "tabrio_cell"], targetOf: (_type, id) => id },
   exportPart: async () => {
     const spreadsheets = await listSpreadsheets();
-    return [
-      {
-        path: "tabrio/spreadsheets.json",
-        content: JSON.stringify(spreadsheets, null, 2),
-        count: { key: "tabrio_spreadsheets", value: spreadsheets.length },
-        readme: "- tabrio/spreadsheets.json : la liste de vos classeurs ;",
-      },
-    ];
+    return [jsonExportFile("tabrio/spreadsheets.json", "tabrio_spreadsheets", "- tabrio/spreadsheets.json : la liste de vos classeurs ;", spreadsheets)];
   },
   diagnostics: async () => [await countOf("diagnostics.spreadsheets", "TABRIO sheets    : ", listSpreadsheets)],
 };
