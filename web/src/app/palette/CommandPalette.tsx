@@ -40,11 +40,10 @@ function PaletteBody() {
 
   useEffect(() => setActive(0), [query]);
 
-  // Focus goes back where it was once the palette closes.
-  useEffect(() => {
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    return () => previous?.focus?.();
-  }, []);
+  // Focus goes back where it was once the palette closes. Read while the palette is first
+  // drawn: by the time effects run, its own field has taken the focus.
+  const [previous] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
+  useEffect(() => () => previous?.focus?.(), [previous]);
 
   useEffect(() => {
     if (modal) return;

@@ -13,6 +13,7 @@ const TILES = [
   { route: "deckaro", label: "start.presentation", icon: Presentation },
 ] as const;
 
+/** Every module grouped by theme; a module without a page is left out until it has one. */
 export const APP_GROUPS: readonly { readonly group: string; readonly routes: readonly Route[] }[] = [
   { group: "office", routes: ["scriva", "tabrio", "deckaro", "pdf"] },
   { group: "organize", routes: ["notella", "kalora", "plan-action", "foldane"] },
@@ -86,7 +87,9 @@ export function AllApps() {
         {t("apps.title")}
       </h2>
       <div className="grid gap-3 md:grid-cols-3">
-        {APP_GROUPS.map(({ group, routes }) => (
+        {APP_GROUPS.map(({ group, routes }) => ({ group, routes: routes.filter((route) => moduleOf(route)?.page) }))
+          .filter(({ routes }) => routes.length > 0)
+          .map(({ group, routes }) => (
           <div key={group} className="rounded-xl border border-line bg-panel p-3">
             <h3 className="mb-2 text-xs font-semibold text-muted uppercase">{t(`apps.${group}`)}</h3>
             <ul className="flex flex-col gap-1">

@@ -77,8 +77,10 @@ export default function TabrioPage() {
     return () => releases.forEach((release) => release());
   }, [workbookOpen]);
 
-  // The cell edits not yet written go out before the program quits or updates.
+  // The cell edits not yet written go out before the program quits or updates, and when the
+  // page is left.
   useEffect(() => (session ? registerPendingSave(() => session.flush()) : undefined), [session]);
+  useEffect(() => () => void shown.current?.flush().catch(() => undefined), []);
 
   // Quick capture and links anchor to the open workbook.
   useEffect(() => {
