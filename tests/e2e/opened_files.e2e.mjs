@@ -49,3 +49,40 @@ describe("files opened through the system", () => {
     assert.deepEqual(again.body.ok.paths, []);
   });
 });
+
+describe("a workbook file opened through the system", () => {
+  let folder;
+  let harness;
+  let browser;
+
+  before(async () => {
+    folder = mkdtempSync(path.join(tmpdir(), "varelix-e2e-files-"));
+    const workbook = path.join(folder, "budget.csv");
+    writeFileSync(workbook, "poste;montant\nloyer;800\n");
+    harness = await startHarness({ files: [workbook] });
+    browser = await launchBrowser({ locale: "fr-FR" });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await harness?.stop();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  it("reaches the spreadsheet page, which says plainly that it cannot read it yet and creates nothing", async () => {
+    const created = await harness.invoke("cmd_auth_create_user", {
+      email: "files@example.com",
+      displayName: "Files",
+      password: "correct horse battery",
+    });
+    assert.ok(created.body.ok, JSON.stringify(created.body));
+    const page = await browser.context.newPage();
+    await page.goto(`${harness.url}/?token=${harness.token}`);
+    await page.getByTestId("tabrio-list").waitFor();
+    await page
+      .locator("[data-sonner-toast]")
+      .filter({ hasText: "Ce fichier ne peut pas encore être ouvert dans le tableur : budget.csv. Aucun classeur n'a été créé." })
+      .waitFor();
+    assert.deepEqual((await harness.invoke("cmd_tabrio_list_spreadsheets")).body.ok, []);
+  });
+});
