@@ -7,17 +7,22 @@ import { createI18n } from "../i18n/setup";
 import { usePrefs } from "../prefs/theme";
 import "../prefs/fonts";
 import "../styles/theme.css";
+import type { ModulesLoader } from "./App";
+import { declareModules } from "./moduleContract";
 import { PageListeners } from "./PageListeners";
 import { StartupGate } from "./gate/StartupGate";
 
 const i18nReady = createI18n();
+let declared: Promise<void> | null = null;
 
 function Toasts() {
   const theme = usePrefs((s) => s.theme);
   return <Toaster position="bottom-center" duration={5000} closeButton richColors theme={theme === "light" ? "light" : "dark"} />;
 }
 
-export default function Application() {
+export default function Application({ modules }: { modules: ModulesLoader }) {
+  declared ??= modules().then(({ MODULES, FRAME_TASKS }) => declareModules(MODULES, FRAME_TASKS));
+  use(declared);
   const i18n = use(i18nReady);
   return (
     <I18nextProvider i18n={i18n}>
