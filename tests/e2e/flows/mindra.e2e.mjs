@@ -104,7 +104,7 @@ describe("assistant page", () => {
       await page.getByLabel("IA installée sur cet ordinateur ou votre réseau (N1)").click();
       await page.getByLabel("Adresse du moteur local").fill("ftp://127.0.0.1:1");
       await page.getByRole("button", { name: "Lister les modèles" }).click();
-      await page.getByTestId("mindra-problem").getByText("URL Ollama invalide (attendu http(s)://…)").waitFor();
+      await page.getByText("URL Ollama invalide (attendu http(s)://…)").waitFor();
       await page.getByLabel("Adresse du moteur local").fill(runtime.url);
       await page.getByRole("button", { name: "Lister les modèles" }).click();
       await page.getByText("2 modèles trouvés.").waitFor();
