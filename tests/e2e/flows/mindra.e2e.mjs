@@ -2,10 +2,10 @@
 // provider of the test's own on 127.0.0.1: the local runtime is chosen from its listed
 // models, a paragraph of a document is rewritten through it, the answer replaces the
 // selection and one undo takes it back; the online provider is chosen with its key in the
-// keychain, a trial exchange reaches it and the audit log shows it; the local MCP server is
-// started from a deck's assistant tab and an official MCP client connects with the address
-// and token the page shows, then the assistant's page stops it. Photographs into the
-// target's artifacts.
+// keychain, a trial exchange reaches it and the audit log shows it, and the key is refused to
+// any other server; the local MCP server is started from a deck's assistant tab and an
+// official MCP client connects with the address and token the page shows, then the
+// assistant's page stops it. Photographs into the target's artifacts.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
@@ -170,6 +170,14 @@ describe("assistant page", () => {
       assert.equal(audit.length, 1);
       assert.deepEqual([audit[0].provider, audit[0].outcome, audit[0].tokens_in, audit[0].tokens_out], ["openai_compatible", "ok", 21, 5]);
       await photograph(page, "online");
+
+      // The key stays bound to the server it was entered for: another address gets a refusal in words.
+      const sent = provider.requests.length;
+      const elsewhere = provider.url.replace("127.0.0.1", "localhost");
+      await page.getByLabel("Adresse du serveur").fill(`${elsewhere}/v1`);
+      await page.getByRole("button", { name: "Essayer" }).click();
+      await page.getByText(`La clé API enregistrée a été saisie pour « ${provider.url} », pas pour ce serveur.`, { exact: false }).waitFor();
+      assert.equal(provider.requests.length, sent);
 
       // The MCP server, started from a deck's assistant tab with that page's tools.
       await page.getByTestId("nav-deckaro").click();
