@@ -59,8 +59,10 @@ const startProvider = () =>
       : [404, { error: { message: "not found" } }],
   );
 
-async function photograph(page, name) {
+/** Photographs the page, with the part named by `testId` scrolled into view when given. */
+async function photograph(page, name, testId = null) {
   await mkdir(shots, { recursive: true });
+  if (testId) await page.evaluate((id) => document.querySelector(`[data-testid="${id}"]`).scrollIntoView(), testId);
   await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
 }
 
@@ -169,7 +171,7 @@ describe("assistant page", () => {
       const audit = (await app.invoke("cmd_mindra_list_audit_log", {})).ok;
       assert.equal(audit.length, 1);
       assert.deepEqual([audit[0].provider, audit[0].outcome, audit[0].tokens_in, audit[0].tokens_out], ["openai_compatible", "ok", 21, 5]);
-      await photograph(page, "online");
+      await photograph(page, "online", "mindra-audit-section");
 
       // The key stays bound to the server it was entered for: another address gets a refusal in words.
       const sent = provider.requests.length;
@@ -215,7 +217,7 @@ describe("assistant page", () => {
       await mcp.getByText("Le serveur est démarré avec", { exact: false }).waitFor();
       assert.equal(await text(page, "mcp-url"), url);
       await page.getByText("Client IA extérieur (MCP)").waitFor();
-      await photograph(page, "mcp");
+      await photograph(page, "mcp", "mindra-mcp-section");
       await mcp.getByRole("button", { name: "Arrêter le serveur" }).click();
       await mcp.getByText("Le serveur est arrêté.").waitFor();
       assert.equal((await app.invoke("cmd_mcp_status")).ok, null);
