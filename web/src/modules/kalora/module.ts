@@ -25,7 +25,7 @@ export async function eventsBetween(from: number, to: number): Promise<Event[]> 
 }
 
 /** The line under an event's title: its start on the user's clock, and its place. */
-export function eventDetail(event: Event, locale = document.documentElement.lang || "fr"): string {
+export function eventDetail(event: Event, locale = globalThis.document?.documentElement.lang || "fr"): string {
   const when = new Intl.DateTimeFormat(locale, event.all_day ? { dateStyle: "medium", timeZone: "UTC" } : { dateStyle: "medium", timeStyle: "short" }).format(event.starts_at);
   return event.location ? `${when} · ${event.location}` : when;
 }
