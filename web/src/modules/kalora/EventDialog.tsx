@@ -105,7 +105,7 @@ export function EventDialog({ initial, existing, recurring, colors, busy, onSave
             <>
               <label className="flex items-center gap-2 text-sm">
                 <span className="w-28">{t("rule.repeat")}</span>
-                <select className="flex-1 rounded-md border border-line bg-panel px-2 py-1.5" value={rule.frequency} onChange={(e) => setForm((f) => withFrequency(f, e.target.value as Frequency))}>
+                <select aria-label={t("rule.repeat")} className="flex-1 rounded-md border border-line bg-panel px-2 py-1.5" value={rule.frequency} onChange={(e) => setForm((f) => withFrequency(f, e.target.value as Frequency))}>
                   {FREQUENCIES.map((f) => (
                     <option key={f} value={f}>
                       {t(`rule.frequency.${f}`)}

@@ -70,9 +70,7 @@ export function useOccurrenceDrag(onDrop: (occurrence: EventOccurrence, start: n
   handlers.current = { onDrop, onClick };
 
   useEffect(() => {
-    const target = (event: PointerEvent) => {
-      const held = grab.current;
-      if (!held) return null;
+    const target = (held: Grab, event: PointerEvent) => {
       const place = placeAt(event.clientX, event.clientY);
       return place ? dropped(held.occurrence, held.mode, place, held.offset) : null;
     };
@@ -81,7 +79,7 @@ export function useOccurrenceDrag(onDrop: (occurrence: EventOccurrence, start: n
       if (!held) return;
       if (!held.moved && Math.hypot(event.clientX - held.x, event.clientY - held.y) < CLICK_SLOP) return;
       held.moved = true;
-      const landing = target(event);
+      const landing = target(held, event);
       if (landing) setPreview({ occurrenceId: held.occurrence.occurrence_id, ...landing });
     };
     const up = (event: PointerEvent) => {
@@ -93,7 +91,7 @@ export function useOccurrenceDrag(onDrop: (occurrence: EventOccurrence, start: n
         handlers.current.onClick(held.occurrence);
         return;
       }
-      const landing = target(event);
+      const landing = target(held, event);
       if (landing && (landing.start !== held.occurrence.occurrence_starts_at || landing.end !== held.occurrence.occurrence_ends_at)) {
         handlers.current.onDrop(held.occurrence, landing.start, landing.end);
       }
