@@ -222,8 +222,13 @@ describe("calendar page", () => {
       await toastText(page, "Supprimé").waitFor();
       const excluded = (await storedEvents(app)).find((e) => e.id === series.id);
       assert.deepEqual(JSON.parse(excluded.recurrence_exceptions).sort(), [Number(mondayId.split("@")[1]), Number(thursdayId.split("@")[1])].sort());
-      // Left this week: the moved copy only.
+      // Left this week: the moved copy only; the agenda lists it with the series' next ones.
       await drawnCount(page, TITLE, (n) => n === 1);
+      await page.getByRole("button", { name: "Agenda", exact: true }).click();
+      await page.getByTestId("kalora-agenda").waitFor();
+      await drawnCount(page, TITLE, (n) => n >= 1);
+      await page.getByRole("button", { name: "Semaine", exact: true }).click();
+      await page.getByTestId("kalora-week").waitFor();
 
       // The page's search opens the series' next occurrence.
       await page.getByLabel("Rechercher dans l'agenda").fill("hebdo");

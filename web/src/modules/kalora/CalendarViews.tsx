@@ -173,7 +173,7 @@ export function TimeGridView({ days, now, occurrences, preview, onSlot, onGrab, 
   const timed = all.filter((o) => !o.event.all_day);
 
   useEffect(() => {
-    scroller.current?.scrollTo({ top: 7 * HOUR_PX });
+    if (scroller.current) scroller.current.scrollTop = 7 * HOUR_PX;
   }, []);
 
   const columns = `3.5rem repeat(${days.length}, minmax(0, 1fr))`;
