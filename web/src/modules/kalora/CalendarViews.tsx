@@ -20,6 +20,8 @@ export interface ViewProps {
   onSlot(day: number, minute: number | null): void;
   onGrab(event: React.PointerEvent, occurrence: EventOccurrence, mode: DragMode): void;
   onOpen(occurrence: EventOccurrence): void;
+  /** Shows one day by itself (a month cell with more occurrences than it can hold). */
+  onShowDay(day: number): void;
 }
 
 const HOUR_PX = 48;
@@ -80,7 +82,7 @@ function Chip({ occurrence, color, label, onGrab, onOpen }: { occurrence: EventO
   );
 }
 
-export function MonthView({ days, cursor, now, occurrences, preview, onSlot, onGrab, onOpen }: ViewProps) {
+export function MonthView({ days, cursor, now, occurrences, preview, onSlot, onGrab, onOpen, onShowDay }: ViewProps) {
   const format = useFormats();
   const color = useEventColor();
   const { t } = useTranslation("kalora");
@@ -119,7 +121,7 @@ export function MonthView({ days, cursor, now, occurrences, preview, onSlot, onG
                 <Chip key={o.occurrence_id} occurrence={o} color={color(o.event)} label={o.event.all_day ? o.event.title : `${format.time.format(o.occurrence_starts_at)} ${o.event.title}`} onGrab={onGrab} onOpen={onOpen} />
               ))}
               {here.length > MONTH_CHIPS && (
-                <button type="button" className="self-start text-xs text-muted hover:underline" onClick={() => onOpen(here[MONTH_CHIPS])}>
+                <button type="button" className="self-start text-xs text-muted hover:underline" onClick={() => onShowDay(day)}>
                   {t("more", { count: here.length - MONTH_CHIPS })}
                 </button>
               )}

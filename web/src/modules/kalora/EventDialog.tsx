@@ -6,7 +6,6 @@ import { Button, CheckField, TextArea, TextField } from "../../ui/controls";
 import type { EventColor } from "./api";
 import { readForm, withFrequency, type EventForm, type EventValues, type FormProblem } from "./eventForm";
 import { WEEKDAY_CODES, type Frequency, type RecurrenceChoice } from "./recurrence";
-import { paletteShade } from "../palette";
 import { usePrefs } from "../../prefs/theme";
 
 export function Modal({ title, children, wide = false, testId }: { title: string; children: ReactNode; wide?: boolean; testId?: string }) {
@@ -86,7 +85,7 @@ export function EventDialog({ initial, existing, recurring, colors, busy, onSave
           <div className="flex flex-wrap gap-1.5" role="radiogroup" aria-label={t("dialog.color")}>
             <Swatch label={t("colors.default")} color="var(--color-accent)" checked={form.colorId === null} onPick={() => set({ colorId: null })} />
             {colors.map((c) => (
-              <Swatch key={c.id} label={t(`colors.${c.name}`, { defaultValue: c.name })} color={paletteShade(c.id, theme) ?? c.hex_clair} checked={form.colorId === c.id} onPick={() => set({ colorId: c.id })} />
+              <Swatch key={c.id} label={t(`colors.${c.name}`, { defaultValue: c.name })} color={theme === "light" ? c.hex_clair : theme === "dark" ? c.hex_sombre : c.hex_nuit} checked={form.colorId === c.id} onPick={() => set({ colorId: c.id })} />
             ))}
           </div>
         </fieldset>

@@ -402,6 +402,10 @@ export default function KaloraPage() {
     onSlot: (day, minute) => (minute === null ? newAt(day, true) : newAt(atMinute(day, minute), false)),
     onGrab: begin,
     onOpen: openOccurrence,
+    onShowDay: (day) => {
+      goTo(day);
+      setView("day");
+    },
   };
 
   return (
