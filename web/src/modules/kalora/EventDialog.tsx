@@ -27,7 +27,8 @@ interface Props {
   readonly recurring: boolean;
   readonly colors: readonly EventColor[];
   readonly busy: boolean;
-  onSave(values: EventValues, recurrenceChanged: boolean): void;
+  /** `seriesChanged`: the recurrence or the exclusions were changed. */
+  onSave(values: EventValues, seriesChanged: boolean): void;
   onDelete(): void;
   onClose(): void;
 }
@@ -54,7 +55,9 @@ export function EventDialog({ initial, existing, recurring, colors, busy, onSave
       return;
     }
     setProblem(null);
-    onSave(read.values, JSON.stringify([form.recurrence, form.keptRule]) !== JSON.stringify([initial.recurrence, initial.keptRule]));
+    // A changed rule or exclusion list is a change of the series itself: no "this occurrence only".
+    const series = (f: EventForm) => JSON.stringify([f.recurrence, f.keptRule, f.exclusions]);
+    onSave(read.values, series(form) !== series(initial));
   };
 
   return (

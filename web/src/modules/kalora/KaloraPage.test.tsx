@@ -45,9 +45,9 @@ const occurrence: EventOccurrence = { event: series, occurrence_starts_at: thurs
 
 const buttonNamed = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent === text);
 
-async function openThursday() {
+async function openThursday(shown: EventOccurrence = occurrence) {
   transport.invoke.mockImplementation(async (name: string) => {
-    if (name === "cmd_kalora_list_events") return [occurrence];
+    if (name === "cmd_kalora_list_events") return [shown];
     if (name === "cmd_kalora_list_colors") return [];
     if (name === "cmd_kalora_update_event") return series;
     return null;
@@ -82,6 +82,15 @@ describe("a series opened on one occurrence", () => {
     await click("Toute la série");
     await vi.waitFor(() => expect(updates()).toHaveLength(1));
     expect(updates()[0]).toMatchObject({ patch: { starts_at: START, ends_at: START + 3_600_000, recurrence_rule: "FREQ=WEEKLY;BYDAY=MO,TH;COUNT=20", reminder_minutes: 10, color_hex: "#123456" } });
+  });
+
+  it("restores an excluded occurrence as a change of the series, without asking", async () => {
+    const excluded = START + 7 * DAY;
+    await openThursday({ ...occurrence, event: { ...series, recurrence_exceptions: `[${excluded}]` } });
+    await click("Rétablir");
+    await click("Enregistrer");
+    await vi.waitFor(() => expect(updates()).toHaveLength(1));
+    expect(updates()[0]).toMatchObject({ patch: { recurrence_exceptions: "[]" } });
   });
 
   it("shows a refusal of the back end in the user's words", async () => {
