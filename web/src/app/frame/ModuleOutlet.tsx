@@ -20,7 +20,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   bi: placeholder,
   pdf: () => import("../../modules/pdf/PdfPage"),
   foldane: () => import("../../modules/foldane/FoldanePage"),
-  kalora: placeholder,
+  kalora: () => import("../../modules/kalora/KaloraPage"),
   mindra: () => import("../../modules/mindra/page/MindraPage"),
   scriva: () => import("../../modules/scriva/ScrivaPage"),
   tabrio: () => import("../../modules/tabrio/TabrioPage"),
