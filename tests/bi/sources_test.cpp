@@ -154,5 +154,29 @@ TEST(BiSources, OnlyGrantedFilesOutsideOurFoldersAndSampleFilesAreRead) {
     EXPECT_TRUE(bi::authorize_source_file(not_granted, false, lax));
 }
 
+TEST(BiSources, AnotherNameOfOneOfOurFilesIsNeverRead) {
+    BiSession session;
+    auto const secret = session.data_dir() / "auth" / "key_envelopes.json";
+    fs::create_directories(secret.parent_path());
+    write_all(secret, "a,b\nsecret,1\n");
+    // A granted file replaced by a hard link to a key file, and one planted in the sample
+    // folder, which needs no grant.
+    auto granted = session.granted_file("ventes.csv", "a,b\n1,2\n");
+    fs::remove(granted);
+    fs::create_hard_link(secret, granted);
+    auto sample_dir = bi::sample_folder(session.base());
+    fs::create_directories(sample_dir);
+    fs::create_hard_link(secret, sample_dir / "planted.csv");
+    // A sample file with a second name elsewhere is refused too: nobody granted either name.
+    write_all(sample_dir / "twice.csv", "a,b\n1,2\n");
+    fs::create_hard_link(sample_dir / "twice.csv", session.user_dir() / "twice.csv");
+    for (auto const& path : {fs::path(granted), sample_dir / "planted.csv", sample_dir / "twice.csv"}) {
+        auto outcome = session.call("cmd_bi_query", BiSession::query("SELECT * FROM s", {BiSession::csv("s", path.string())}));
+        EXPECT_EQ(outcome.kind, InvokeOutcome::Kind::Error) << path;
+        EXPECT_EQ(outcome.value["message"], "les fichiers internes de l'application ne peuvent pas servir de source")
+            << path << outcome.value.dump();
+    }
+}
+
 } // namespace
 } // namespace varelix::testing
