@@ -101,6 +101,17 @@ ProtectedFolders protected_folders(StorageState const& storage) {
     return kept;
 }
 
+// For the commands that take no storage state: the folders are read where the program
+// registered them; the home folder and the root are kept in any case.
+ProtectedFolders registered_protected_folders(CommandContext& ctx) {
+    if (auto storage = ctx.app().states.try_get<StorageState>())
+        return protected_folders(*storage);
+    ProtectedFolders kept;
+    if (auto home = platform::home_folder())
+        kept.kept.push_back(*home);
+    return kept;
+}
+
 nlohmann::ordered_json list_json(std::vector<CloudFolder> const& folders) {
     auto items = nlohmann::ordered_json::array();
     for (auto const& folder : folders)
@@ -343,11 +354,8 @@ Reply cmd_foldane_rename(CommandContext& ctx, Args const& args) {
     auto new_name = args.text("newName");
     if (!new_name)
         return error_reply(new_name.error());
-    auto storage = ctx.state<StorageState>("storage");
-    if (!storage)
-        return error_reply(storage.error());
     return foldane_job(ctx, [path = std::move(*path), new_name = std::move(*new_name),
-                             kept = protected_folders(**storage)](TenantScopedConn& conn) {
+                             kept = registered_protected_folders(ctx)](TenantScopedConn& conn) {
         return reply_of(rename_path(conn, path, new_name, kept), fs_entry_json);
     });
 }
@@ -375,11 +383,8 @@ Reply cmd_foldane_delete_to_trash(CommandContext& ctx, Args const& args) {
     auto services = ctx.state<platform::FileServices>("files");
     if (!services)
         return error_reply(services.error());
-    auto storage = ctx.state<StorageState>("storage");
-    if (!storage)
-        return error_reply(storage.error());
     return foldane_job(ctx, [path = std::move(*path), services = std::move(*services),
-                             kept = protected_folders(**storage)](TenantScopedConn& conn) {
+                             kept = registered_protected_folders(ctx)](TenantScopedConn& conn) {
         return reply_of(move_to_trash(conn, path, *services, kept));
     });
 }

@@ -143,9 +143,11 @@ TEST(FoldaneProtected, TheProgramsOwnFilesAndWhatHoldsThemAreNeverRemovedOrRenam
     for (auto command : {"cmd_foldane_delete_permanent", "cmd_foldane_delete_to_trash", "cmd_foldane_rename"})
         for (auto const& path : refused) {
             auto error = s.error(command, {{"canonicalPath", path.string()}, {"newName", "renamed"}});
-            EXPECT_EQ(error.dump(),
-                      json({{"kind", "PathNotAllowed"}, {"message", "protected folder: " + path.string()}}).dump())
-                << command << " " << path;
+            // A rename refuses the items right under the root sooner, for what they are.
+            auto expected = std::string(command) == "cmd_foldane_rename" && path.parent_path() == "/"
+                                ? json({{"kind", "InvalidInput"}, {"message", "cannot rename a disk root"}})
+                                : json({{"kind", "PathNotAllowed"}, {"message", "protected folder: " + path.string()}});
+            EXPECT_EQ(error.dump(), expected.dump()) << command << " " << path;
         }
     EXPECT_EQ(read_all(envelopes), "{\"keys\":\"wrapped\"}");
     EXPECT_EQ(read_all(base / "journaux" / "varelix.log"), "log");

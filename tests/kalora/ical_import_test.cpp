@@ -150,7 +150,7 @@ TEST(KaloraImport, OnlyOrdinaryFilesOutsideOurFoldersAreReadAndFaultsQuoteAShort
     // A file that is no calendar: its first bytes only, control characters masked.
     EXPECT_EQ(in.error("X-NOTE\x01\x02=abcdefghijklmnopqrstuvwxyz0123456789SECRETTAIL\r\n"),
               json({{"kind", "InvalidInput"},
-                    {"message", "invalid iCalendar: line 1: expected ':' in `X-NOTE??=abcdefghijklmnopqrstuvw…`"}}));
+                    {"message", "invalid iCalendar: line 1: expected ':' in `X-NOTE?\?=abcdefghijklmnopqrstuvw…`"}}));
 }
 
 TEST(KaloraImport, CalendarShapes) {

@@ -50,7 +50,10 @@ TEST(PostivaEndless, ImapAndSmtpRepliesThatNeverEndStopAtTheCommandsTimeLimit) {
     // Each line arrives well within the limit of one read; the reply as a whole never ends.
     json drip = {{"after", "SELECT"}, {"interval", 0.1}, {"seconds", 8}};
     MailServer imap("imap", endless_config({{"drip", drip}}));
-    postiva::MailAccount account{.email = "alice@example.test", .imap_host = "localhost", .imap_port = imap.port()};
+    postiva::MailAccount account;
+    account.email = "alice@example.test";
+    account.imap_host = "localhost";
+    account.imap_port = imap.port();
     auto session = postiva::ImapSession::open(account, "s3cret", 1s, 2s);
     ASSERT_TRUE(session) << session.error();
     EXPECT_EQ(session->select_inbox(), std::unexpected(std::string("timed out")));
