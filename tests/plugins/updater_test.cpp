@@ -199,6 +199,11 @@ TEST(Updater, AFeedThatTricklesWithoutEndIsCutOffAtTheTimeLimit) {
     EXPECT_NE(body.error().find("timed out"), std::string::npos) << body.error();
 }
 
+TEST(UpdateManifest, AManifestNestedWithoutEndIsUnreadable) {
+    auto deep = R"({"version":"9.9.9","platforms":{"x":)" + std::string(400'000, '[') + std::string(400'000, ']') + "}}";
+    EXPECT_EQ(plugins::parse_update_manifest(deep), std::unexpected(std::string("JSON illisible")));
+}
+
 TEST(UpdateVersions, SemanticOrder) {
     struct Case {
         char const* a;
