@@ -4,7 +4,6 @@
 #include "auth/auth_state.h"
 #include "auth/session_end.h"
 #include "context/storage_state.h"
-#include "core/own_folders.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/command.h"
 #include "logfile/log.h"
@@ -62,8 +61,6 @@ Reply cmd_storage_set_pointer(CommandContext& ctx, Args const& args) {
     auto new_path = args.text("newPath");
     if (!new_path)
         return error_reply(new_path.error());
-    if (has_nul(*new_path))
-        return error_reply(AppError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
     auto state = ctx.state<StorageState>("state");
     if (!state)
         return error_reply(state.error());
@@ -103,8 +100,6 @@ Reply cmd_storage_relocate(CommandContext& ctx, Args const& args) {
     auto new_path = args.text("newPath");
     if (!new_path)
         return error_reply(new_path.error());
-    if (has_nul(*new_path))
-        return error_reply(AppError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
     auto state = ctx.state<StorageState>("state");
     if (!state)
         return error_reply(state.error());

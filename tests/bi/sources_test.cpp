@@ -170,12 +170,23 @@ TEST(BiSources, AnotherNameOfOneOfOurFilesIsNeverRead) {
     // A sample file with a second name elsewhere is refused too: nobody granted either name.
     write_all(sample_dir / "twice.csv", "a,b\n1,2\n");
     fs::create_hard_link(sample_dir / "twice.csv", session.user_dir() / "twice.csv");
-    for (auto const& path : {fs::path(granted), sample_dir / "planted.csv", sample_dir / "twice.csv"}) {
+    // The grant no longer covers the swapped name; the sample folder checks it itself.
+    std::string const internal = "les fichiers internes de l'application ne peuvent pas servir de source";
+    std::vector<std::pair<fs::path, std::string>> const cases = {
+        {granted, "fichier non autorisé : choisissez-le avec le sélecteur de fichiers"},
+        {sample_dir / "planted.csv", internal},
+        {sample_dir / "twice.csv", internal},
+    };
+    for (auto const& [path, message] : cases) {
         auto outcome = session.call("cmd_bi_query", BiSession::query("SELECT * FROM s", {BiSession::csv("s", path.string())}));
         EXPECT_EQ(outcome.kind, InvokeOutcome::Kind::Error) << path;
-        EXPECT_EQ(outcome.value["message"], "les fichiers internes de l'application ne peuvent pas servir de source")
-            << path << outcome.value.dump();
+        EXPECT_EQ(outcome.value["message"], message) << path << outcome.value.dump();
     }
+    // Even a scope that would allow it: the source check compares the inode itself.
+    bi::SourceAccessPolicy lax{[](fs::path const&) { return true; }, {session.base(), session.data_dir()}, {sample_dir}};
+    auto refused = bi::authorize_source_file(granted, false, lax);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), internal);
 }
 
 } // namespace
