@@ -17,8 +17,9 @@ namespace varelix::postiva {
 // each read and each write.
 inline constexpr std::chrono::seconds MAIL_TIME_LIMIT{60};
 // The limit of one whole command, its reply read to the end: a server that keeps talking,
-// however slowly, is cut off there.
-inline constexpr std::chrono::seconds MAIL_COMMAND_TIME_LIMIT{300};
+// however slowly, is cut off there. Long enough for the largest reply read (64 MiB) over a
+// link of about 1 Mbit/s.
+inline constexpr std::chrono::seconds MAIL_COMMAND_TIME_LIMIT{600};
 
 struct ConnectFailure {
     enum class Stage { TlsSetup, Lookup, NoAddress, Connect, Handshake };
