@@ -53,7 +53,8 @@ bool is_allowed_update_url(std::string_view url) {
     return allowed;
 }
 
-std::expected<std::string, std::string> http_get(std::string const& url, std::size_t max_bytes) {
+std::expected<std::string, std::string> http_get(std::string const& url, std::size_t max_bytes,
+                                                 std::chrono::seconds time_limit) {
     static bool const initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!initialised)
         return std::unexpected(std::string("libcurl indisponible"));
@@ -73,6 +74,7 @@ std::expected<std::string, std::string> http_get(std::string const& url, std::si
     // Slow links still finish; a stalled one does not hold the call for ever.
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT, static_cast<long>(time_limit.count()));
     curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_USERAGENT, "VARELIX-updater");
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_data);

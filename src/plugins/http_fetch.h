@@ -3,6 +3,7 @@
 // else, and after any redirect, only HTTPS with the system's certificate check.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -10,8 +11,10 @@
 
 namespace varelix::plugins {
 
-// The whole body of a 2xx answer, at most `max_bytes`; an error text otherwise.
-[[nodiscard]] std::expected<std::string, std::string> http_get(std::string const& url, std::size_t max_bytes);
+// The whole body of a 2xx answer, at most `max_bytes`, received within `time_limit` in all
+// (a server that keeps sending a trickle is cut off there); an error text otherwise.
+[[nodiscard]] std::expected<std::string, std::string> http_get(std::string const& url, std::size_t max_bytes,
+                                                               std::chrono::seconds time_limit);
 
 // https://…, or http:// to 127.0.0.1, [::1] or localhost.
 [[nodiscard]] bool is_allowed_update_url(std::string_view url);

@@ -12,6 +12,7 @@
 #include "core/atomic_write.h"
 #include "plugins/plugin_error.h"
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -38,6 +39,9 @@ struct UpdateInfo {
 
 inline constexpr std::size_t MANIFEST_LIMIT = 1024 * 1024;
 inline constexpr std::size_t PACKAGE_LIMIT = 1024ull * 1024 * 1024;
+// The whole of each exchange, however slowly the bytes keep coming.
+inline constexpr std::chrono::seconds MANIFEST_TIME_LIMIT{60};
+inline constexpr std::chrono::seconds PACKAGE_TIME_LIMIT{3600};
 
 class Updater {
 public:

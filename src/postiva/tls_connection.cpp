@@ -14,6 +14,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <optional>
+
 namespace varelix::postiva {
 
 namespace {
@@ -99,6 +101,8 @@ struct TlsConnection::State {
     int fd = -1;
     std::string buffer;
     size_t consumed = 0;
+    std::chrono::seconds limit{0};
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 
     ~State() {
         ssl.reset();
@@ -116,6 +120,7 @@ std::expected<TlsConnection, ConnectFailure> TlsConnection::open(std::string con
                                                                  std::chrono::seconds limit) {
     using Stage = ConnectFailure::Stage;
     auto state = std::make_unique<State>();
+    state->limit = limit;
     state->ctx.reset(SSL_CTX_new(TLS_client_method()));
     if (!state->ctx || SSL_CTX_set_min_proto_version(state->ctx.get(), TLS1_2_VERSION) != 1 ||
         SSL_CTX_set_default_verify_paths(state->ctx.get()) != 1)
@@ -165,7 +170,25 @@ std::expected<TlsConnection, ConnectFailure> TlsConnection::open(std::string con
     return TlsConnection(std::move(state));
 }
 
+void TlsConnection::set_deadline(std::chrono::steady_clock::time_point deadline) { m_state->deadline = deadline; }
+
+std::expected<void, TransportFailure> TlsConnection::arm_time_limit() {
+    if (!m_state->deadline)
+        return {};
+    using namespace std::chrono;
+    auto left = duration_cast<microseconds>(*m_state->deadline - steady_clock::now());
+    if (left <= microseconds::zero())
+        return std::unexpected(TransportFailure{false, "timed out"});
+    left = std::min<microseconds>(left, m_state->limit);
+    timeval timeout{static_cast<time_t>(left.count() / 1'000'000), static_cast<suseconds_t>(left.count() % 1'000'000)};
+    setsockopt(m_state->fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(m_state->fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    return {};
+}
+
 std::expected<void, TransportFailure> TlsConnection::fill() {
+    if (auto armed = arm_time_limit(); !armed)
+        return armed;
     char chunk[16384];
     ERR_clear_error();
     int const count = SSL_read(m_state->ssl.get(), chunk, sizeof chunk);
@@ -178,6 +201,9 @@ std::expected<void, TransportFailure> TlsConnection::fill() {
         return {};
     }
     int const error = SSL_get_error(m_state->ssl.get(), count);
+    // A blocking socket only asks to be read again when its time-out expired.
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+        return std::unexpected(TransportFailure{false, "timed out"});
     if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0))
         return std::unexpected(TransportFailure{true, {}});
     if (error == SSL_ERROR_SYSCALL)
@@ -215,10 +241,14 @@ std::expected<std::string, TransportFailure> TlsConnection::read_exact(size_t co
 
 std::expected<void, TransportFailure> TlsConnection::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
+        if (auto armed = arm_time_limit(); !armed)
+            return armed;
         ERR_clear_error();
         int const written = SSL_write(m_state->ssl.get(), bytes.data(), static_cast<int>(bytes.size()));
         if (written <= 0) {
             int const error = SSL_get_error(m_state->ssl.get(), written);
+            if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+                return std::unexpected(TransportFailure{false, "timed out"});
             if (error == SSL_ERROR_SYSCALL)
                 return std::unexpected(TransportFailure{errno == 0 || errno == EPIPE, errno_text(errno)});
             if (error == SSL_ERROR_ZERO_RETURN)
