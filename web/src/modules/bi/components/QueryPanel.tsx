@@ -1,0 +1,160 @@
+// The query editor under the dashboard: the SQL, the run (Ctrl+Enter) and its cancellation,
+// the result as a table with its row count or the reason rows were left out, the export of
+// the result as CSV, and the tile the query becomes: its title, view and size.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
+import { Download, Play, Square, X } from "lucide-react";
+import { chooseSavePath, writeTextFile } from "../../../ipc/dialog";
+import { Button } from "../../../ui/controls";
+import { runCommand } from "../../../ui/runCommand";
+import { resultToCsv } from "../model/delimited";
+import { addTile, defaultSize, GRID_COLUMNS, MAX_TILE_ROWS, newTileId, TILE_VIEWS, updateTile, type Tile, type TileView } from "../model/definition";
+import { cancelEditorRun, changeDefinition, closeEditor, editEditor, runEditor, runTile, type Editor } from "../store";
+import { FailureNotice } from "./FailureNotice";
+import { ResultTable } from "./ResultTable";
+import { RowCapNote } from "./RowCapNote";
+import { SqlEditor, type CatalogueEntry } from "./SqlEditor";
+import { TileBody } from "./TileCard";
+
+const ROW_CAPS = [100, 1000, 5000, 50000] as const;
+
+/** The CSV file name offered for a result: the tile's title or the dashboard's name, made safe. */
+export function csvFileName(label: string): string {
+  const base = label.trim().replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-").slice(0, 80) || "resultat";
+  return `${base}.csv`;
+}
+
+export function QueryPanel({ editor, tile, catalogue, dashboardName }: { editor: Editor; tile: Tile | null; catalogue: readonly CatalogueEntry[]; dashboardName: string }) {
+  const { t } = useTranslation("bi");
+  const [title, setTitle] = useState(tile?.title ?? "");
+  const [view, setView] = useState<TileView>(tile?.view ?? "table");
+  const [size, setSize] = useState(() => (tile ? { w: tile.w, h: tile.h } : defaultSize("table")));
+  const run = editor.run;
+  const running = run?.status === "running";
+  const result = run?.status === "done" ? run : null;
+
+  const chooseView = (next: TileView) => {
+    setView(next);
+    if (!tile) setSize(defaultSize(next));
+  };
+
+  const exportCsv = async () => {
+    if (!result) return;
+    const outcome = await runCommand(async () => {
+      const path = await chooseSavePath(csvFileName(title || dashboardName), [{ name: "CSV", extensions: ["csv"] }]);
+      if (path === null) return null;
+      await writeTextFile(path, resultToCsv(result.result.columns, result.result.rows));
+      return path;
+    });
+    if (outcome.ok && outcome.value !== null) toast.success(t(result.result.truncated ? "export.doneTruncated" : "export.done", { count: result.result.row_count, name: outcome.value.replace(/^.*\//, "") }));
+  };
+
+  const saveTile = () => {
+    const sql = editor.sql.trim();
+    if (sql === "") return;
+    const label = title.trim();
+    if (tile) {
+      changeDefinition((d) => updateTile(d, tile.id, { title: label, sql, view, w: size.w, h: size.h }));
+      void runTile(tile.id);
+    } else {
+      const id = newTileId();
+      changeDefinition((d) => {
+        const added = addTile(d, { id, title: label, sql, view });
+        return updateTile(added, id, { w: size.w, h: size.h });
+      });
+      void runTile(id);
+    }
+    closeEditor();
+    toast.success(t(tile ? "tile.updated" : "tile.added"));
+  };
+
+  return (
+    <section aria-label={t("editor.title")} data-testid="bi-query-panel" className="flex flex-col gap-2 border-t border-line bg-page p-3">
+      <div className="flex items-center gap-2">
+        <h2 className="flex-1 font-semibold">{tile ? t("editor.editTile", { title: tile.title || t("tile.untitled") }) : t("editor.title")}</h2>
+        <Button variant="ghost" aria-label={t("editor.close")} title={t("editor.close")} onClick={closeEditor}>
+          <X className="h-4 w-4" />
+        </Button>
+      </div>
+      <SqlEditor value={editor.sql} onChange={(sql) => editEditor({ sql })} onRun={() => void runEditor()} catalogue={catalogue} />
+      <div className="flex flex-wrap items-center gap-2">
+        {running ? (
+          <Button variant="danger" onClick={cancelEditorRun} data-testid="bi-cancel">
+            <Square className="h-4 w-4" />
+            {t("run.cancel")}
+          </Button>
+        ) : (
+          <Button onClick={() => void runEditor()} disabled={editor.sql.trim() === ""} data-testid="bi-run" title={t("run.shortcut")}>
+            <Play className="h-4 w-4" />
+            {t("run.run")}
+          </Button>
+        )}
+        <label className="flex items-center gap-1 text-sm">
+          {t("run.rowCap")}
+          <select className="rounded border border-line bg-panel px-1 py-1" value={editor.maxRows} onChange={(event) => editEditor({ maxRows: Number(event.target.value) })}>
+            {ROW_CAPS.map((cap) => (
+              <option key={cap} value={cap}>
+                {new Intl.NumberFormat().format(cap)}
+              </option>
+            ))}
+          </select>
+        </label>
+        {running && <span role="status" className="animate-pulse text-sm text-muted">{t("run.running")}</span>}
+        <span className="flex-1" />
+        <Button variant="secondary" disabled={!result} onClick={() => void exportCsv()} data-testid="bi-export">
+          <Download className="h-4 w-4" />
+          {t("export.button")}
+        </Button>
+      </div>
+      {run?.status === "failed" && <FailureNotice error={run.error} />}
+      {run?.status === "cancelled" && <p role="status" className="text-sm text-muted">{t("run.cancelled")}</p>}
+      {result && (
+        <>
+          <RowCapNote result={result.result} maxRows={result.maxRows} />
+          <div className="grid gap-3 lg:grid-cols-[3fr_2fr]">
+            <ResultTable columns={result.result.columns} rows={result.result.rows} height={260} />
+            {view !== "table" && (
+              <div className="h-[260px] rounded-md border border-line bg-panel p-2" data-testid="bi-preview">
+                <TileBody tile={{ view }} run={result} height={240} />
+              </div>
+            )}
+          </div>
+        </>
+      )}
+      <fieldset className="flex flex-wrap items-end gap-3 rounded-md border border-line p-2">
+        <legend className="px-1 text-sm font-medium">{t("tile.legend")}</legend>
+        <label className="flex flex-col text-sm">
+          {t("tile.title")}
+          <input className="rounded border border-line bg-panel px-2 py-1" value={title} onChange={(event) => setTitle(event.target.value)} />
+        </label>
+        <div role="radiogroup" aria-label={t("tile.view")} className="flex gap-1">
+          {TILE_VIEWS.map((v) => (
+            <button key={v} type="button" role="radio" aria-checked={view === v} className={`rounded border px-2 py-1 text-sm ${view === v ? "border-accent bg-accent text-accent-ink" : "border-line bg-panel"}`} onClick={() => chooseView(v)}>
+              {t(`view.${v}`)}
+            </button>
+          ))}
+        </div>
+        <label className="flex flex-col text-sm">
+          {t("tile.width")}
+          <select className="rounded border border-line bg-panel px-1 py-1" value={size.w} onChange={(event) => setSize({ ...size, w: Number(event.target.value) })}>
+            {Array.from({ length: GRID_COLUMNS }, (_, i) => i + 1).map((w) => (
+              <option key={w} value={w}>{t("tile.columns", { count: w })}</option>
+            ))}
+          </select>
+        </label>
+        <label className="flex flex-col text-sm">
+          {t("tile.height")}
+          <select className="rounded border border-line bg-panel px-1 py-1" value={size.h} onChange={(event) => setSize({ ...size, h: Number(event.target.value) })}>
+            {Array.from({ length: MAX_TILE_ROWS }, (_, i) => i + 1).map((h) => (
+              <option key={h} value={h}>{t("tile.rows", { count: h })}</option>
+            ))}
+          </select>
+        </label>
+        <Button onClick={saveTile} disabled={editor.sql.trim() === ""} data-testid="bi-save-tile">
+          {t(tile ? "tile.update" : "tile.add")}
+        </Button>
+      </fieldset>
+    </section>
+  );
+}
