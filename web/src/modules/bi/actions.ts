@@ -36,6 +36,6 @@ export async function createSampleDashboard(t: TFunction<"bi">): Promise<boolean
     topProducts: t("sample.topProducts"),
   });
   const created = await createDashboard(freshName(t("sample.name"), names()), definition);
-  if (created) toast.success(t("sample.created", { count: sample.value.sales_rows }));
+  if (created) toast.success(t("sample.created", { count: sample.value.sales_rows, rows: new Intl.NumberFormat(t("locale")).format(sample.value.sales_rows) }));
   return created;
 }

@@ -239,14 +239,16 @@ export function cancelEditorRun(): void {
 
 /**
  * Adds a file chosen in the open dialog as a source named after it (or, with `replacing`, points
- * that source at the new file): the file is granted to the page first, then described.
+ * that source at the new file): the file is granted to the sources' file check, then described.
  */
 export async function addFileSource(path: string, replacing?: string): Promise<boolean> {
   const open = get().open;
   const kind = fileSourceKind(path);
   if (!open || !kind) return false;
-  const granted = await runCommand(() => api.grantFileAccess(path));
-  if (!granted.ok || get().open?.id !== open.id) return false;
+  // A refused grant is not the end: a file of the sample folder needs none, and any other
+  // refusal comes back, in the engine's words, as the source's description.
+  await api.grantFileAccess(path).catch(() => null);
+  if (get().open?.id !== open.id) return false;
   const names = get().open!.definition.sources.map((s) => s.name).filter((name) => name !== replacing);
   const source: BiSource = { kind, name: replacing ?? sourceNameFrom(fileName(path), names), path };
   changeDefinition((d) => (replacing ? replaceSource(d, replacing, source) : { ...d, sources: [...d.sources, source] }));

@@ -39,8 +39,8 @@ export function TileBody({ tile, run, height }: { tile: Pick<Tile, "view">; run:
     const headline = headlineValue(columns, rows);
     if (!headline) return <p className="p-2 text-sm text-muted">{t("tile.noRows")}</p>;
     return (
-      <div className="flex h-full flex-col items-center justify-center" data-testid="bi-number">
-        <span className="text-3xl font-semibold tabular-nums">{headline.value === null || headline.value === undefined ? t("result.null") : formatValue(headline.value, i18n.language)}</span>
+      <div className="@container flex h-full flex-col items-center justify-center" data-testid="bi-number">
+        <span className="max-w-full truncate text-[clamp(1rem,13cqw,2.25rem)] font-semibold tabular-nums">{headline.value === null || headline.value === undefined ? t("result.null") : formatValue(headline.value, i18n.language)}</span>
         <span className="text-xs text-muted">{headline.label}</span>
       </div>
     );
@@ -77,7 +77,8 @@ export function TileCard({ tile, run, actions }: { tile: Tile; run: Run | undefi
     >
       <header className="flex items-center gap-1">
         <h3 className="min-w-0 flex-1 truncate text-sm font-semibold">{tile.title || t("tile.untitled")}</h3>
-        <div className="flex opacity-60 group-focus-within:opacity-100 group-hover:opacity-100">
+        {/* Shown on hover or focus, so that a narrow tile keeps its width for its title and value. */}
+        <div className="hidden shrink-0 group-focus-within:flex group-hover:flex">
           <IconButton label={t("tile.edit")} onClick={actions.edit}><Pencil className="h-3.5 w-3.5" /></IconButton>
           <IconButton label={t("tile.rerun")} onClick={actions.rerun}><RefreshCw className="h-3.5 w-3.5" /></IconButton>
           <IconButton label={t("tile.moveLeft")} onClick={() => actions.move(-1, 0)}><ArrowLeft className="h-3.5 w-3.5" /></IconButton>
