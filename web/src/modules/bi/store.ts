@@ -76,6 +76,13 @@ function reportActivity(open: OpenDashboard | null) {
 /** Opens a stored dashboard: its sources are described and every tile runs again. False when it is gone. */
 export async function openDashboard(id: string): Promise<boolean> {
   await closeDashboard();
+  // The list holds each dashboard whole, kept current by this page's own writes: opening from
+  // it spares a round trip. A target that names a dashboard not listed (yet) is read.
+  const listed = get().dashboards?.find((d) => d.id === id);
+  if (listed) {
+    show(listed);
+    return true;
+  }
   const outcome = await runCommand(() => api.getDashboard(id), { busy });
   if (!outcome.ok || outcome.value === null) return false;
   show(outcome.value);
@@ -87,8 +94,13 @@ function show(dashboard: BiDashboard) {
   set({ open, saveState: "saved", descriptions: {}, tiles: {}, editor: null });
   unregisterSave = registerPendingSave(flushSave);
   reportActivity(open);
-  for (const source of open.definition.sources) void describe(source);
-  for (const tile of open.definition.tiles) void runTile(tile.id);
+  // The tiles first: a description loads its source as a query does, and run at the same time
+  // the two would share the machine, so the sources are described once the tiles are drawn.
+  const sources = open.definition.sources;
+  set({ descriptions: Object.fromEntries(sources.map((source) => [source.name, { status: "loading" } as const])) });
+  void Promise.allSettled(open.definition.tiles.map((tile) => runTile(tile.id))).then(() => {
+    for (const source of sources) void describe(source);
+  });
 }
 
 /** Saves what is pending and goes back to the list. */
