@@ -115,7 +115,22 @@ describe("dashboards page", () => {
       await page.getByTestId("bi-add-file").click();
       await page.waitForFunction(() => /600\s000 lignes, 9 colonnes/.test(document.querySelector('[data-source="ventes"] [data-testid="bi-source-rows"]')?.textContent ?? ""));
       await addTile(page, { sql: "SELECT count(*) AS lignes FROM ventes", view: "Nombre", title: "Lignes de vente" });
-      await addTile(page, { sql: "SELECT magasin, round(sum(montant)) AS total FROM ventes GROUP BY magasin ORDER BY magasin", view: "Barres", title: "Par magasin" });
+      // The bar chart's query, its source's name completed with Tab.
+      await page.getByTestId("bi-new-query").click();
+      const sql = page.getByTestId("bi-sql");
+      await sql.fill("SELECT magasin, round(sum(montant)) AS total FROM ven");
+      await page.getByTestId("bi-completions").getByText("ventes").waitFor();
+      await shoot(page, "completion");
+      await page.keyboard.press("Tab");
+      await sql.pressSequentially(" GROUP BY magasin ORDER BY magasin");
+      assert.equal(await sql.inputValue(), "SELECT magasin, round(sum(montant)) AS total FROM ventes GROUP BY magasin ORDER BY magasin");
+      await page.keyboard.press("Control+Enter");
+      await page.getByTestId("bi-row-note").filter({ hasText: "12 lignes" }).waitFor();
+      await page.getByRole("radio", { name: "Barres", exact: true }).click();
+      await page.getByTestId("bi-preview").locator("svg").waitFor();
+      await page.getByLabel("Titre", { exact: true }).fill("Par magasin");
+      await shoot(page, "editor");
+      await page.getByTestId("bi-save-tile").click();
 
       // The table tile's query, exported as CSV through the save dialog first.
       await page.getByTestId("bi-new-query").click();

@@ -10,12 +10,28 @@ export interface CatalogueEntry {
   readonly columns: readonly { readonly name: string; readonly data_type: string }[];
 }
 
+const TEXT_LAYOUT = "m-0 p-2 font-mono text-sm leading-5 break-words whitespace-pre-wrap";
+const LINE_PX = 20;
+
+/** Where the character at `index` sits inside the editor's box, laid out as the text area lays it out. */
+function caretPoint(area: HTMLTextAreaElement, index: number): { top: number; left: number } {
+  const probe = document.createElement("pre");
+  probe.className = `${TEXT_LAYOUT} invisible absolute inset-x-0 top-0`;
+  probe.textContent = area.value.slice(0, index);
+  const marker = probe.appendChild(document.createElement("span"));
+  marker.textContent = "\u200b";
+  area.parentElement!.appendChild(probe);
+  const point = { top: marker.offsetTop - area.scrollTop + LINE_PX + 2, left: Math.min(marker.offsetLeft, Math.max(0, area.clientWidth - 288)) };
+  probe.remove();
+  return point;
+}
+
 const TOKEN_CLASS: Record<Token["kind"], string> = {
   keyword: "text-accent font-semibold",
   identifier: "",
   quoted: "",
-  string: "text-[#b45309] dark:text-[#f59e0b]",
-  number: "text-[#0f766e]",
+  string: "text-[#d97706]",
+  number: "text-[#0d9488]",
   comment: "text-muted italic",
   operator: "text-muted",
   space: "",
@@ -27,7 +43,7 @@ function Highlighted({ sql, known }: { sql: string; known: ReadonlySet<string> }
     <>
       {tokens.map((token) => {
         const name = token.kind === "identifier" || token.kind === "quoted" ? token.text.replace(/^"|"$/g, "").toLowerCase() : null;
-        const cls = name !== null && known.has(name) ? "text-[#7c3aed] font-medium" : TOKEN_CLASS[token.kind];
+        const cls = name !== null && known.has(name) ? "text-[#8b5cf6] font-medium" : TOKEN_CLASS[token.kind];
         return (
           <span key={token.start} className={cls} data-token={name !== null && known.has(name) ? "name" : token.kind}>
             {token.text}
@@ -44,7 +60,7 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
   const { t } = useTranslation("bi");
   const area = useRef<HTMLTextAreaElement>(null);
   const mirror = useRef<HTMLPreElement>(null);
-  const [offer, setOffer] = useState<{ items: Completion[]; start: number; index: number } | null>(null);
+  const [offer, setOffer] = useState<{ items: Completion[]; start: number; index: number; top: number; left: number } | null>(null);
   const pendingCaret = useRef<number | null>(null);
   const known = useMemo(() => new Set(catalogue.flatMap((entry) => [entry.name.toLowerCase(), ...entry.columns.map((c) => c.name.toLowerCase())])), [catalogue]);
 
@@ -58,7 +74,7 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
   const suggest = (text: string, caret: number, forced = false) => {
     const at = wordAtCaret(text, caret);
     const items = at ? completionsFor(at, catalogue, forced) : [];
-    setOffer(at && items.length > 0 ? { items, start: at.start, index: 0 } : null);
+    setOffer(at && items.length > 0 && area.current ? { items, start: at.start, index: 0, ...caretPoint(area.current, at.start) } : null);
   };
 
   const accept = (item: Completion) => {
@@ -101,7 +117,7 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
   return (
     <div className="relative">
       <div className="relative h-40 overflow-hidden rounded-md border border-line bg-panel focus-within:border-accent">
-        <pre ref={mirror} aria-hidden="true" className="pointer-events-none absolute inset-0 m-0 overflow-hidden p-2 font-mono text-sm leading-5 break-words whitespace-pre-wrap text-ink">
+        <pre ref={mirror} aria-hidden="true" className={`pointer-events-none absolute inset-0 overflow-hidden text-ink ${TEXT_LAYOUT}`}>
           <Highlighted sql={value} known={known} />
         </pre>
         <textarea
@@ -112,7 +128,7 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
           disabled={disabled}
           value={value}
           placeholder={t("editor.placeholder")}
-          className="absolute inset-0 h-full w-full resize-none bg-transparent p-2 font-mono text-sm leading-5 break-words whitespace-pre-wrap text-transparent caret-[var(--vx-ink)] outline-none placeholder:text-muted"
+          className={`absolute inset-0 h-full w-full resize-none bg-transparent text-transparent caret-[var(--vx-ink)] outline-none placeholder:text-muted ${TEXT_LAYOUT}`}
           onChange={(event) => {
             onChange(event.target.value);
             suggest(event.target.value, event.target.selectionStart);
@@ -125,7 +141,13 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
         />
       </div>
       {offer && (
-        <ul role="listbox" aria-label={t("editor.completions")} data-testid="bi-completions" className="absolute top-full left-2 z-20 mt-1 max-h-60 w-72 overflow-auto rounded-md border border-line bg-panel py-1 text-sm shadow-lg">
+        <ul
+          role="listbox"
+          aria-label={t("editor.completions")}
+          data-testid="bi-completions"
+          className="absolute z-20 max-h-60 w-72 overflow-auto rounded-md border border-line bg-panel py-1 text-sm shadow-lg"
+          style={{ top: offer.top, left: offer.left }}
+        >
           {offer.items.map((item, i) => (
             <li
               key={`${item.kind}:${item.label}`}
