@@ -100,7 +100,7 @@ describe("dashboards page", () => {
     expect(queries[2].sources.map((s: { name: string }) => s.name)).toEqual(["ventes", "produits"]);
     expect(host.querySelectorAll('[data-testid="bi-tile"]')).toHaveLength(6);
     expect(host.querySelector('[data-testid="bi-number"]')?.textContent).toContain("1\u202f234,5");
-    expect(host.querySelector('[data-testid="bi-source"][data-source="ventes"] [data-testid="bi-source-rows"]')?.textContent).toBe("3 lignes, 1 colonnes");
+    expect(host.querySelector('[data-testid="bi-source"][data-source="ventes"] [data-testid="bi-source-rows"]')?.textContent).toBe("3 lignes, 1 colonne");
   });
 
   it("opens the dashboard its target names, and deletes another only after a second click", async () => {

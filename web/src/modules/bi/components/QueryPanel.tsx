@@ -25,6 +25,22 @@ export function csvFileName(label: string): string {
   return `${base}.csv`;
 }
 
+/** A choice of 1 to `max`, each said by `text`. */
+function CountSelect({ label, value, max, text, onChange }: { label: string; value: number; max: number; text(count: number): string; onChange(value: number): void }) {
+  return (
+    <label className="flex flex-col text-sm">
+      {label}
+      <select className="rounded border border-line bg-panel px-1 py-1" value={value} onChange={(event) => onChange(Number(event.target.value))}>
+        {Array.from({ length: max }, (_, i) => i + 1).map((count) => (
+          <option key={count} value={count}>
+            {text(count)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 export function QueryPanel({ editor, tile, catalogue, dashboardName }: { editor: Editor; tile: Tile | null; catalogue: readonly CatalogueEntry[]; dashboardName: string }) {
   const { t } = useTranslation("bi");
   const [title, setTitle] = useState(tile?.title ?? "");
@@ -135,22 +151,8 @@ export function QueryPanel({ editor, tile, catalogue, dashboardName }: { editor:
             </button>
           ))}
         </div>
-        <label className="flex flex-col text-sm">
-          {t("tile.width")}
-          <select className="rounded border border-line bg-panel px-1 py-1" value={size.w} onChange={(event) => setSize({ ...size, w: Number(event.target.value) })}>
-            {Array.from({ length: GRID_COLUMNS }, (_, i) => i + 1).map((w) => (
-              <option key={w} value={w}>{t("tile.columns", { count: w })}</option>
-            ))}
-          </select>
-        </label>
-        <label className="flex flex-col text-sm">
-          {t("tile.height")}
-          <select className="rounded border border-line bg-panel px-1 py-1" value={size.h} onChange={(event) => setSize({ ...size, h: Number(event.target.value) })}>
-            {Array.from({ length: MAX_TILE_ROWS }, (_, i) => i + 1).map((h) => (
-              <option key={h} value={h}>{t("tile.rows", { count: h })}</option>
-            ))}
-          </select>
-        </label>
+        <CountSelect label={t("tile.width")} value={size.w} max={GRID_COLUMNS} text={(count) => t("tile.columns", { count })} onChange={(w) => setSize({ ...size, w })} />
+        <CountSelect label={t("tile.height")} value={size.h} max={MAX_TILE_ROWS} text={(count) => t("tile.rows", { count })} onChange={(h) => setSize({ ...size, h })} />
         <Button onClick={saveTile} disabled={editor.sql.trim() === ""} data-testid="bi-save-tile">
           {t(tile ? "tile.update" : "tile.add")}
         </Button>

@@ -50,7 +50,7 @@ function SourceItem({ source, description, onEdit }: { source: BiSource; descrip
       </div>
       {source.kind !== "inline" && <p className="truncate text-xs text-muted" title={source.path}>{fileName(source.path)}</p>}
       {description?.status === "loading" && <p className="animate-pulse text-xs text-muted">{t("sources.describing")}</p>}
-      {ready && <p className="text-xs text-muted" data-testid="bi-source-rows">{t("sources.summary", { count: ready.row_count, rows: count(ready.row_count), columns: ready.columns.length })}</p>}
+      {ready && <p className="text-xs text-muted" data-testid="bi-source-rows">{`${t("sources.rowCount", { count: ready.row_count, rows: count(ready.row_count) })}, ${t("sources.columnCount", { count: ready.columns.length })}`}</p>}
       {description?.status === "failed" && <FailureNotice error={description.error} compact />}
       {expanded && ready && (
         <ul className="flex flex-col text-xs" aria-label={t("sources.columns", { name: source.name })}>

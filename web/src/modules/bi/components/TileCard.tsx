@@ -72,13 +72,14 @@ export function TileCard({ tile, run, actions }: { tile: Tile; run: Run | undefi
       data-testid="bi-tile"
       data-view={tile.view}
       aria-label={tile.title || t("tile.untitled")}
-      className="group flex min-w-0 flex-col rounded-lg border border-line bg-panel p-2 shadow-sm"
+      className="group relative flex min-w-0 flex-col rounded-lg border border-line bg-panel p-2 shadow-sm"
       style={{ gridColumn: `${tile.x + 1} / span ${tile.w}`, gridRow: `${tile.y + 1} / span ${tile.h}`, height }}
     >
       <header className="flex items-center gap-1">
         <h3 className="min-w-0 flex-1 truncate text-sm font-semibold">{tile.title || t("tile.untitled")}</h3>
-        {/* Shown on hover or focus, so that a narrow tile keeps its width for its title and value. */}
-        <div className="hidden shrink-0 group-focus-within:flex group-hover:flex">
+        {/* Laid over the title and shown on hover or keyboard focus, so that a narrow tile keeps
+            its width for its title and value and the tools stay reachable with Tab. */}
+        <div className="absolute top-1 right-1 flex rounded-md bg-panel opacity-0 shadow-sm group-focus-within:opacity-100 group-hover:opacity-100">
           <IconButton label={t("tile.edit")} onClick={actions.edit}><Pencil className="h-3.5 w-3.5" /></IconButton>
           <IconButton label={t("tile.rerun")} onClick={actions.rerun}><RefreshCw className="h-3.5 w-3.5" /></IconButton>
           <IconButton label={t("tile.moveLeft")} onClick={() => actions.move(-1, 0)}><ArrowLeft className="h-3.5 w-3.5" /></IconButton>
