@@ -9,6 +9,8 @@ import { changeDefinition, resetBiStore, useBi } from "./store";
 import { rowNote } from "./components/RowCapNote";
 import { visibleRows } from "./components/ResultTable";
 import { csvFileName } from "./components/QueryPanel";
+import { inlineProblem, inlineText } from "./components/InlineTableDialog";
+import { parseTextTable } from "./model/delimited";
 
 const transport = vi.hoisted(() => ({
   invoke: vi.fn(async (_name: string, _args?: unknown): Promise<unknown> => null),
@@ -177,6 +179,44 @@ describe("dashboards page", () => {
     await click(host.querySelector('[data-testid="bi-cancel"]'));
     expect(host.textContent).toContain("Exécution annulée");
     expect(host.querySelector('[data-testid="bi-run"]')).not.toBeNull();
+  });
+});
+
+describe("typed tables", () => {
+  it("a pasted table becomes a source, described and kept in the definition", async () => {
+    const stored = backEnd();
+    stored.push({ id: "a", name: "A", definition_json: "{}", created_at: 1, updated_at: 1 });
+    useRoutes.getState().navigateDeep("bi", "a");
+    const { host } = await renderPage();
+    await click(host.querySelector('[data-testid="bi-add-inline"]'));
+    const fill = (element: HTMLInputElement | HTMLTextAreaElement, value: string) =>
+      act(async () => {
+        const prototype = element instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+        Object.getOwnPropertyDescriptor(prototype, "value")!.set!.call(element, value);
+        element.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+    const save = () => document.querySelector('[data-testid="bi-inline-save"]') as HTMLButtonElement;
+    await fill(document.querySelector('[role="dialog"] input') as HTMLInputElement, "select");
+    await fill(document.querySelector('[data-testid="bi-inline-text"]') as HTMLTextAreaElement, "ville\thabitants\nLyon\t522000\nNice\t342000");
+    expect(document.querySelector('[role="dialog"] [role="alert"]')?.textContent).toBe("Ce nom est un mot réservé du SQL : choisissez-en un autre.");
+    expect(save().disabled).toBe(true);
+    await fill(document.querySelector('[role="dialog"] input') as HTMLInputElement, "villes");
+    await click(save());
+    await settle();
+    const source = { kind: "inline", name: "villes", columns: ["ville", "habitants"], rows: [["Lyon", 522000], ["Nice", 342000]] };
+    expect(calls("cmd_bi_describe_source").at(-1)).toEqual({ source });
+    await act(() => flushPendingSaves());
+    expect(JSON.parse(stored[0]!.definition_json).sources).toEqual([source]);
+  });
+
+  it("refuses what the engine would, and shows a stored table again as text", () => {
+    expect(inlineProblem("t", ["T"], 2, 2)).toEqual({ key: "inline.nameProblem.taken" });
+    expect(inlineProblem("t", [], 0, 0)).toEqual({ key: "inline.noColumns" });
+    expect(inlineProblem("t", [], 1001, 1)).toMatchObject({ key: "inline.tooManyColumns" });
+    expect(inlineProblem("t", [], 1000, 2000)).toBeNull();
+    expect(inlineProblem("t", [], 1000, 2001)).toMatchObject({ key: "inline.tooManyCells", values: { count: 2_001_000, max: 2_000_000 } });
+    const source = { kind: "inline" as const, name: "t", columns: ["a", "b"], rows: [[1.5, null], ["x y", true]] };
+    expect(parseTextTable(inlineText(source))).toEqual({ columns: source.columns, rows: source.rows });
   });
 });
 
