@@ -182,6 +182,24 @@ describe("dashboards page", () => {
   });
 });
 
+describe("tiles", () => {
+  it("a tile that takes too long can be let go, and run again", async () => {
+    let slow = true;
+    const stored = backEnd(() => (slow ? new Promise(() => undefined) : { columns: [{ name: "n", data_type: "INTEGER" }], rows: [[7]], row_count: 1, truncated: false, duration_ms: 1 }));
+    stored.push({ id: "a", name: "A", definition_json: JSON.stringify({ tiles: [{ id: "t", title: "N", sql: "SELECT 7 AS n", view: "number" }] }), created_at: 1, updated_at: 1 });
+    useRoutes.getState().navigateDeep("bi", "a");
+    const { host } = await renderPage();
+    const tile = () => host.querySelector('[data-testid="bi-tile"]')!;
+    expect(tile().textContent).toContain("Calcul en cours");
+    await click(byText(tile() as HTMLElement, "button", "Annuler"));
+    expect(tile().textContent).toContain("Exécution annulée");
+    slow = false;
+    await click(tile().querySelector('[aria-label="Exécuter à nouveau"]'));
+    await settle();
+    expect(tile().querySelector('[data-testid="bi-number"]')?.textContent).toContain("7");
+  });
+});
+
 describe("typed tables", () => {
   it("a pasted table becomes a source, described and kept in the definition", async () => {
     const stored = backEnd();

@@ -220,6 +220,11 @@ export async function runTile(tileId: string): Promise<void> {
   set((s) => ({ tiles: { ...s.tiles, [tileId]: run } }));
 }
 
+/** Stops waiting for a tile's run: the tile says so, and its answer, when it comes, is dropped. */
+export function cancelTileRun(tileId: string): void {
+  if (get().tiles[tileId]?.status === "running") set((s) => ({ tiles: { ...s.tiles, [tileId]: { status: "cancelled" } } }));
+}
+
 export function openEditor(tile: Tile | null, sql = ""): void {
   const last = tile ? get().tiles[tile.id] : undefined;
   set({ editor: { tileId: tile?.id ?? null, sql: tile?.sql ?? sql, maxRows: DEFAULT_MAX_ROWS, run: last?.status === "done" || last?.status === "failed" ? last : null } });

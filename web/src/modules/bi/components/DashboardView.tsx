@@ -6,7 +6,7 @@ import { ArrowLeft, Pencil, Plus, RefreshCw } from "lucide-react";
 import { promptText } from "../../../ui/promptText";
 import { Button } from "../../../ui/controls";
 import { moveTile, removeTile, tilesInOrder } from "../model/definition";
-import { changeDefinition, closeDashboard, loadDashboards, openEditor, renameDashboard, runTile, useBi, type OpenDashboard } from "../store";
+import { cancelTileRun, changeDefinition, closeDashboard, loadDashboards, openEditor, renameDashboard, runTile, useBi, type OpenDashboard } from "../store";
 import { QueryPanel } from "./QueryPanel";
 import { SourcesPanel } from "./SourcesPanel";
 import type { CatalogueEntry } from "./SqlEditor";
@@ -75,6 +75,7 @@ export function DashboardView({ open }: { open: OpenDashboard }) {
                   actions={{
                     edit: () => openEditor(tile),
                     rerun: () => void runTile(tile.id),
+                    cancel: () => cancelTileRun(tile.id),
                     move: (dx, dy) => changeDefinition((d) => moveTile(d, tile.id, dx, dy)),
                     remove: () => changeDefinition((d) => removeTile(d, tile.id)),
                   }}

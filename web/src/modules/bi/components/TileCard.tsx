@@ -21,9 +21,20 @@ function IconButton({ label, onClick, children }: { label: string; onClick(): vo
   );
 }
 
-export function TileBody({ tile, run, height }: { tile: Pick<Tile, "view">; run: Run | undefined; height: number }) {
+export function TileBody({ tile, run, height, onCancel }: { tile: Pick<Tile, "view">; run: Run | undefined; height: number; onCancel?(): void }) {
   const { t, i18n } = useTranslation("bi");
-  if (!run || run.status === "running") return <p className="animate-pulse p-2 text-sm text-muted">{t("tile.running")}</p>;
+  if (!run || run.status === "running") {
+    return (
+      <div className="flex items-center gap-2 p-2 text-sm">
+        <span className="animate-pulse text-muted">{t("tile.running")}</span>
+        {onCancel && (
+          <button type="button" className="rounded px-1 text-xs text-muted underline hover:text-ink" onClick={onCancel}>
+            {t("tile.cancel")}
+          </button>
+        )}
+      </div>
+    );
+  }
   if (run.status === "cancelled") return <p className="p-2 text-sm text-muted">{t("run.cancelled")}</p>;
   if (run.status === "failed") return <FailureNotice error={run.error} compact />;
   const { columns, rows } = run.result;
@@ -60,6 +71,7 @@ export function TileBody({ tile, run, height }: { tile: Pick<Tile, "view">; run:
 export interface TileActions {
   edit(): void;
   rerun(): void;
+  cancel(): void;
   move(dx: number, dy: number): void;
   remove(): void;
 }
@@ -90,7 +102,7 @@ export function TileCard({ tile, run, actions }: { tile: Tile; run: Run | undefi
         </div>
       </header>
       <div className="min-h-0 flex-1">
-        <TileBody tile={tile} run={run} height={height - 36} />
+        <TileBody tile={tile} run={run} height={height - 36} onCancel={actions.cancel} />
       </div>
     </article>
   );
