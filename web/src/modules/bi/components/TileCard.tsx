@@ -49,9 +49,13 @@ export function TileBody({ tile, run, height, onCancel }: { tile: Pick<Tile, "vi
   if (tile.view === "number") {
     const headline = headlineValue(columns, rows);
     if (!headline) return <p className="p-2 text-sm text-muted">{t("tile.noRows")}</p>;
+    const shown = headline.value === null || headline.value === undefined ? t("result.null") : formatValue(headline.value, i18n.language);
     return (
       <div className="@container flex h-full flex-col items-center justify-center" data-testid="bi-number">
-        <span className="max-w-full truncate text-[clamp(1rem,13cqw,2.25rem)] font-semibold tabular-nums">{headline.value === null || headline.value === undefined ? t("result.null") : formatValue(headline.value, i18n.language)}</span>
+        {/* As large as the tile's width lets the whole value be, a digit being about 0.6 em wide. */}
+        <span className="max-w-full truncate font-semibold tabular-nums" style={{ fontSize: `clamp(0.875rem, calc(92cqw / ${(shown.length * 0.62).toFixed(2)}), 2.25rem)` }}>
+          {shown}
+        </span>
         <span className="text-xs text-muted">{headline.label}</span>
       </div>
     );
