@@ -8,7 +8,7 @@ import BiPage, { readTarget } from "./BiPage";
 import { changeDefinition, resetBiStore, useBi } from "./store";
 import { rowNote } from "./components/RowCapNote";
 import { visibleRows } from "./components/ResultTable";
-import { csvFileName } from "./components/QueryPanel";
+import { csvFileName } from "./exportResult";
 import { inlineProblem, inlineText } from "./components/InlineTableDialog";
 import { parseTextTable } from "./model/delimited";
 

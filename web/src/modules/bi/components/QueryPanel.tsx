@@ -5,10 +5,8 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Download, Play, Square, X } from "lucide-react";
-import { chooseSavePath, writeTextFile } from "../../../ipc/dialog";
 import { Button } from "../../../ui/controls";
-import { runCommand } from "../../../ui/runCommand";
-import { resultToCsv } from "../model/delimited";
+import { exportResult } from "../exportResult";
 import { addTile, defaultSize, GRID_COLUMNS, MAX_TILE_ROWS, newTileId, TILE_VIEWS, updateTile, type Tile, type TileView } from "../model/definition";
 import { cancelEditorRun, changeDefinition, closeEditor, editEditor, runEditor, runTile, type Editor } from "../store";
 import { FailureNotice } from "./FailureNotice";
@@ -18,12 +16,6 @@ import { SqlEditor, type CatalogueEntry } from "./SqlEditor";
 import { TileBody } from "./TileCard";
 
 const ROW_CAPS = [100, 1000, 5000, 50000] as const;
-
-/** The CSV file name offered for a result: the tile's title or the dashboard's name, made safe. */
-export function csvFileName(label: string): string {
-  const base = label.trim().replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "-").slice(0, 80) || "resultat";
-  return `${base}.csv`;
-}
 
 /** A choice of 1 to `max`, each said by `text`. */
 function CountSelect({ label, value, max, text, onChange }: { label: string; value: number; max: number; text(count: number): string; onChange(value: number): void }) {
@@ -53,17 +45,6 @@ export function QueryPanel({ editor, tile, catalogue, dashboardName }: { editor:
   const chooseView = (next: TileView) => {
     setView(next);
     if (!tile) setSize(defaultSize(next));
-  };
-
-  const exportCsv = async () => {
-    if (!result) return;
-    const outcome = await runCommand(async () => {
-      const path = await chooseSavePath(csvFileName(title || dashboardName), [{ name: "CSV", extensions: ["csv"] }]);
-      if (path === null) return null;
-      await writeTextFile(path, resultToCsv(result.result.columns, result.result.rows));
-      return path;
-    });
-    if (outcome.ok && outcome.value !== null) toast.success(t(result.result.truncated ? "export.doneTruncated" : "export.done", { count: result.result.row_count, name: outcome.value.replace(/^.*\//, "") }));
   };
 
   const saveTile = () => {
@@ -111,14 +92,14 @@ export function QueryPanel({ editor, tile, catalogue, dashboardName }: { editor:
           <select className="rounded border border-line bg-panel px-1 py-1" value={editor.maxRows} onChange={(event) => editEditor({ maxRows: Number(event.target.value) })}>
             {ROW_CAPS.map((cap) => (
               <option key={cap} value={cap}>
-                {new Intl.NumberFormat().format(cap)}
+                {new Intl.NumberFormat(t("locale")).format(cap)}
               </option>
             ))}
           </select>
         </label>
         {running && <span role="status" className="animate-pulse text-sm text-muted">{t("run.running")}</span>}
         <span className="flex-1" />
-        <Button variant="secondary" disabled={!result} onClick={() => void exportCsv()} data-testid="bi-export">
+        <Button variant="secondary" disabled={!result} onClick={() => result && void exportResult(result.result, title || dashboardName, t)} data-testid="bi-export">
           <Download className="h-4 w-4" />
           {t("export.button")}
         </Button>

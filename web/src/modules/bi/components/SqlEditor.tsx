@@ -1,7 +1,7 @@
 // The SQL editor: a text area over a coloured copy of its text (keywords, names of sources and
 // columns, strings, numbers, comments), completion of source and column names while typing
 // (or on Ctrl+Space), and Ctrl+Enter to run.
-import { useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { completionsFor, tokenize, typedName, wordAtCaret, type Completion, type Token } from "../model/sqlTokens";
 
@@ -62,6 +62,7 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
   const mirror = useRef<HTMLPreElement>(null);
   const [offer, setOffer] = useState<{ items: Completion[]; start: number; index: number; top: number; left: number } | null>(null);
   const pendingCaret = useRef<number | null>(null);
+  const listId = useId();
   const known = useMemo(() => new Set(catalogue.flatMap((entry) => [entry.name.toLowerCase(), ...entry.columns.map((c) => c.name.toLowerCase())])), [catalogue]);
 
   useLayoutEffect(() => {
@@ -124,6 +125,10 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
           ref={area}
           data-testid="bi-sql"
           aria-label={t("editor.sqlLabel")}
+          aria-autocomplete="list"
+          aria-expanded={offer !== null}
+          aria-controls={offer ? listId : undefined}
+          aria-activedescendant={offer ? `${listId}-${offer.index}` : undefined}
           spellCheck={false}
           disabled={disabled}
           value={value}
@@ -144,6 +149,7 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
         <ul
           role="listbox"
           aria-label={t("editor.completions")}
+          id={listId}
           data-testid="bi-completions"
           className="absolute z-20 max-h-60 w-72 overflow-auto rounded-md border border-line bg-panel py-1 text-sm shadow-lg"
           style={{ top: offer.top, left: offer.left }}
@@ -151,6 +157,7 @@ export function SqlEditor({ value, onChange, onRun, catalogue, disabled }: { val
           {offer.items.map((item, i) => (
             <li
               key={`${item.kind}:${item.label}`}
+              id={`${listId}-${i}`}
               role="option"
               aria-selected={i === offer.index}
               className={`flex cursor-pointer justify-between gap-2 px-2 py-0.5 ${i === offer.index ? "bg-accent text-accent-ink" : ""}`}

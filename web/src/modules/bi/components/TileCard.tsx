@@ -2,7 +2,8 @@
 // its last result drawn in its view.
 import { useTranslation } from "react-i18next";
 import type { ReactNode } from "react";
-import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, Pencil, RefreshCw, Trash2 } from "lucide-react";
+import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, Download, Pencil, RefreshCw, Trash2 } from "lucide-react";
+import { exportResult } from "../exportResult";
 import type { Tile } from "../model/definition";
 import { chartCells, formatValue, headlineValue } from "../model/views";
 import type { Run } from "../store";
@@ -98,6 +99,11 @@ export function TileCard({ tile, run, actions }: { tile: Tile; run: Run | undefi
         <div className="absolute top-1 right-1 flex rounded-md bg-panel opacity-0 shadow-sm group-focus-within:opacity-100 group-hover:opacity-100">
           <IconButton label={t("tile.edit")} onClick={actions.edit}><Pencil className="h-3.5 w-3.5" /></IconButton>
           <IconButton label={t("tile.rerun")} onClick={actions.rerun}><RefreshCw className="h-3.5 w-3.5" /></IconButton>
+          {run?.status === "done" && (
+            <IconButton label={t("export.button")} onClick={() => void exportResult(run.result, tile.title, t)}>
+              <Download className="h-3.5 w-3.5" />
+            </IconButton>
+          )}
           <IconButton label={t("tile.moveLeft")} onClick={() => actions.move(-1, 0)}><ArrowLeft className="h-3.5 w-3.5" /></IconButton>
           <IconButton label={t("tile.moveRight")} onClick={() => actions.move(1, 0)}><ArrowRight className="h-3.5 w-3.5" /></IconButton>
           <IconButton label={t("tile.moveUp")} onClick={() => actions.move(0, -1)}><ArrowUp className="h-3.5 w-3.5" /></IconButton>
