@@ -99,7 +99,7 @@ function show(dashboard: BiDashboard) {
   const sources = open.definition.sources;
   set({ descriptions: Object.fromEntries(sources.map((source) => [source.name, { status: "loading" } as const])) });
   void Promise.allSettled(open.definition.tiles.map((tile) => runTile(tile.id))).then(() => {
-    for (const source of sources) void describe(source);
+    if (get().open?.id === open.id) for (const source of sources) void describe(source);
   });
 }
 
@@ -164,7 +164,9 @@ export function changeDefinition(change: (definition: DashboardDefinition) => Da
 /** Writes the open definition now when it changed; resolves once it is written or has failed. */
 export async function flushSave(): Promise<void> {
   clearTimeout(saveTimer);
-  if (saving) await saving;
+  // Another flush may start while this one waits: wait until none runs, so that this one
+  // returns only once what was pending when it was called is written.
+  while (saving) await saving;
   const open = get().open;
   if (!dirty || !open) return;
   dirty = false;
