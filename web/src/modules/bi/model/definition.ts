@@ -111,7 +111,21 @@ export function addTile(definition: DashboardDefinition, tile: Omit<Tile, "x" | 
 }
 
 export function updateTile(definition: DashboardDefinition, id: string, change: Partial<Omit<Tile, "id">>): DashboardDefinition {
-  return { ...definition, tiles: definition.tiles.map((tile) => (tile.id === id ? clampTile({ ...tile, ...change }) : tile)) };
+  return { ...definition, tiles: withoutOverlaps(definition.tiles.map((tile) => (tile.id === id ? clampTile({ ...tile, ...change }) : tile)), id) };
+}
+
+/**
+ * The tiles with none covering another: `keep` stays where it is, the others keep their places
+ * in reading order when free and otherwise go down their column to the first free rows.
+ */
+export function withoutOverlaps(tiles: readonly Tile[], keep: string): Tile[] {
+  const placed: Tile[] = tiles.filter((tile) => tile.id === keep);
+  for (const tile of tilesInOrder(tiles.filter((t) => t.id !== keep))) {
+    let y = tile.y;
+    while (placed.some((other) => overlaps(other, { ...tile, y }))) y++;
+    placed.push(y === tile.y ? tile : { ...tile, y });
+  }
+  return tiles.map((tile) => placed.find((p) => p.id === tile.id)!);
 }
 
 export const removeTile = (definition: DashboardDefinition, id: string): DashboardDefinition => ({ ...definition, tiles: definition.tiles.filter((tile) => tile.id !== id) });
@@ -128,12 +142,8 @@ export function moveTile(definition: DashboardDefinition, id: string, dx: number
   const moved = clampTile({ ...tile, x: tile.x + dx, y: tile.y + dy });
   const hit = definition.tiles.find((other) => other.id !== id && overlaps(other, moved));
   if (!hit) return updateTile(definition, id, { x: moved.x, y: moved.y });
-  return {
-    ...definition,
-    tiles: definition.tiles.map((t) =>
-      t.id === id ? clampTile({ ...t, x: hit.x, y: hit.y }) : t.id === hit.id ? clampTile({ ...t, x: tile.x, y: tile.y }) : t,
-    ),
-  };
+  const swapped = definition.tiles.map((t) => (t.id === id ? clampTile({ ...t, x: hit.x, y: hit.y }) : t.id === hit.id ? clampTile({ ...t, x: tile.x, y: tile.y }) : t));
+  return { ...definition, tiles: withoutOverlaps(swapped, id) };
 }
 
 /** The tiles in reading order (row, then column): the order a screen reader and the grid use. */

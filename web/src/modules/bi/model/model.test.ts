@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addTile, emptyDefinition, freePlace, moveTile, parseDefinition, serializeDefinition, type DashboardDefinition } from "./definition";
+import { addTile, emptyDefinition, freePlace, moveTile, parseDefinition, serializeDefinition, updateTile, type DashboardDefinition } from "./definition";
 import { cellValue, parseTextTable, resultToCsv, splitDelimited } from "./delimited";
 import { explainFailure } from "./failures";
 import { sampleDefinition } from "./sample";
@@ -42,8 +42,22 @@ describe("definition", () => {
     const swapped = moveTile({ ...d, tiles: [{ ...tiles[0]!, x: 3 }, tiles[1]!] }, "a", 3, 0).tiles;
     expect(swapped.map((t) => [t.id, t.x, t.y])).toEqual([
       ["a", 6, 0],
-      ["b", 3, 0],
+      // Wider than the place it takes, the other tile goes down a row rather than under it.
+      ["b", 3, 1],
     ]);
+  });
+
+  it("a tile moved or grown over others pushes them down rather than covering them", () => {
+    const tile = (id: string, x: number, y: number, w: number, h: number) => ({ id, title: "", sql: "", view: "table" as const, x, y, w, h });
+    const d = { ...emptyDefinition(), tiles: [tile("small", 0, 0, 3, 1), tile("big", 3, 0, 9, 3), tile("under", 0, 1, 3, 1)] };
+    const noOverlap = (tiles: readonly { x: number; y: number; w: number; h: number }[]) =>
+      tiles.every((a, i) => tiles.every((b, j) => i === j || !(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)));
+    const moved = moveTile(d, "small", 1, 0).tiles;
+    expect(noOverlap(moved)).toBe(true);
+    expect(moved.find((t) => t.id === "small")).toMatchObject({ x: 3, y: 0 });
+    const grown = updateTile(d, "small", { w: 6, h: 2 }).tiles;
+    expect(noOverlap(grown)).toBe(true);
+    expect(grown.find((t) => t.id === "small")).toMatchObject({ x: 0, y: 0, w: 6, h: 2 });
   });
 
   it("the sample dashboard reads the two sample files and lays its tiles without overlap", () => {
