@@ -56,10 +56,7 @@ export function QueryPanel({ editor, tile, catalogue, dashboardName }: { editor:
       void runTile(tile.id);
     } else {
       const id = newTileId();
-      changeDefinition((d) => {
-        const added = addTile(d, { id, title: label, sql, view });
-        return updateTile(added, id, { w: size.w, h: size.h });
-      });
+      changeDefinition((d) => addTile(d, { id, title: label, sql, view }, size));
       void runTile(id);
     }
     closeEditor();

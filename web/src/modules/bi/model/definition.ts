@@ -105,8 +105,8 @@ export function defaultSize(view: TileView): { w: number; h: number } {
   return view === "number" ? { w: 3, h: 1 } : view === "table" ? { w: 12, h: 2 } : { w: 6, h: 2 };
 }
 
-export function addTile(definition: DashboardDefinition, tile: Omit<Tile, "x" | "y" | "w" | "h">): DashboardDefinition {
-  const size = defaultSize(tile.view);
+/** Adds a tile of `size` (the view's usual one by default) at the first place free for it. */
+export function addTile(definition: DashboardDefinition, tile: Omit<Tile, "x" | "y" | "w" | "h">, size = defaultSize(tile.view)): DashboardDefinition {
   return { ...definition, tiles: [...definition.tiles, { ...tile, ...size, ...freePlace(definition.tiles, size.w, size.h) }] };
 }
 
