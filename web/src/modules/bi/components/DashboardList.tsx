@@ -7,6 +7,7 @@ import { Button } from "../../../ui/controls";
 import { promptText } from "../../../ui/promptText";
 import { useBi, deleteDashboard, openDashboard, renameDashboard } from "../store";
 import { createBlankDashboard, createSampleDashboard } from "../actions";
+import { parseDefinition } from "../model/definition";
 
 export function DashboardList() {
   const { t, i18n } = useTranslation("bi");
@@ -17,6 +18,10 @@ export function DashboardList() {
   const rename = async (id: string, current: string) => {
     const name = await promptText({ title: t("list.renameTitle"), message: t("list.renameMessage", { name: current }) });
     if (name !== null && name.trim() !== "") await renameDashboard(id, name.trim());
+  };
+  const summary = (json: string) => {
+    const { tiles, sources } = parseDefinition(json);
+    return `${t("list.tiles", { count: tiles.length })} · ${t("list.sources", { count: sources.length })}`;
   };
   // Deleting is final (there is no restore): the button asks once more in place.
   const [confirming, setConfirming] = useState<string | null>(null);
@@ -50,6 +55,7 @@ export function DashboardList() {
               <button type="button" className="min-w-0 flex-1 truncate text-left font-medium hover:underline" onClick={() => void openDashboard(dashboard.id)}>
                 {dashboard.name}
               </button>
+              <span className="text-xs text-muted">{summary(dashboard.definition_json)}</span>
               <span className="text-xs text-muted">{t("list.updated", { date: date(dashboard.updated_at) })}</span>
               <Button variant="ghost" aria-label={t("list.renameNamed", { name: dashboard.name })} title={t("list.rename")} disabled={busy} onClick={() => void rename(dashboard.id, dashboard.name)}>
                 <Pencil className="h-4 w-4" />
