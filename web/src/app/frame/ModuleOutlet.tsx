@@ -17,7 +17,7 @@ type PageRoute = Exclude<Route, "postiva">;
 /** Loaders of the pages; a module whose page is not written yet shows its name. */
 const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   home: () => import("../../modules/home/HomePage"),
-  bi: placeholder,
+  bi: () => import("../../modules/bi/BiPage"),
   pdf: () => import("../../modules/pdf/PdfPage"),
   foldane: () => import("../../modules/foldane/FoldanePage"),
   kalora: () => import("../../modules/kalora/KaloraPage"),
