@@ -92,6 +92,11 @@ def envelope(raw: bytes) -> bytes:
     return b"(" + b" ".join(fields) + b")"
 
 
+def cut(writer) -> None:
+    """Ends the connection under TLS without its close message, as a server that dies does."""
+    writer.transport.abort()
+
+
 async def serve_imap(reader, writer, config, log, state):
     messages = config.get("messages", [])
     overrides = config.get("replies") or {}
@@ -100,6 +105,8 @@ async def serve_imap(reader, writer, config, log, state):
         writer.write(data)
         await writer.drain()
 
+    if config.get("cut_at") == "greeting":
+        return cut(writer)
     await send(config.get("greeting", "* OK fake IMAP ready").encode() + b"\r\n")
     while True:
         line = await reader.readline()
@@ -111,6 +118,8 @@ async def serve_imap(reader, writer, config, log, state):
         verb = words[0].upper()
         if words[0].upper() == "UID":
             verb = "UID " + words[1].upper()
+        if config.get("cut_at") == verb:
+            return cut(writer)
         if verb in overrides:
             reply = overrides[verb]
             await send(reply.replace("TAG", tag).encode("latin-1") + b"\r\n")
@@ -180,6 +189,8 @@ async def serve_smtp(reader, writer, config, log, folder, counter):
             log.add(data)
         return data
 
+    if config.get("cut_at") == "greeting":
+        return cut(writer)
     await send(config.get("greeting", "220 sink.test ESMTP ready"))
     mechanisms = config.get("auth", "PLAIN LOGIN")
     user, password = config["user"], config["password"]
