@@ -1,220 +1,274 @@
-// The JSON grammar as a loop over the text with a stack of open containers.
-//
-// States: ExpectValue (a value must start here) and AfterValue (a value just ended: a
-// separator, a closing bracket or, with nothing open, the end of the text must follow).
-// Invariant: `m_open` holds '[' or '{' for every container opened and not yet closed.
+// A single pass over the bytes that keeps nothing but the stack of open containers: deck
+// documents run to 64 MiB of mostly base64 text, which a general parser would copy into a
+// token buffer byte by byte only to throw it away. It accepts RFC 8259 text, valid UTF-8
+// and \u escapes that pair their surrogates; with JsonNumbers::WithinDouble, exactly what
+// the JSON reader that later takes a deck apart accepts, numbers within a double's range.
 #include "core/json_syntax.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace varelix {
 
 namespace {
 
-class SyntaxCheck {
+class Validator {
 public:
-    explicit SyntaxCheck(std::string_view text) : m_text(text) {}
+    Validator(std::string_view text, JsonNumbers numbers) : m_text(text), m_numbers(numbers) {}
 
     std::optional<std::string> run() {
-        bool expect_value = true;
-        while (!m_fault) {
-            if (expect_value) {
-                expect_value = value();
-                continue;
-            }
-            skip_space();
-            if (m_open.empty()) {
-                if (m_at < m_text.size())
-                    fail("unexpected content after the value");
-                return m_fault;
-            }
-            if (m_at == m_text.size()) {
-                fail("unexpected end of input");
-                return m_fault;
-            }
-            char const closing = m_open.back() == '[' ? ']' : '}';
-            if (m_text[m_at] == closing) {
-                ++m_at;
-                m_open.pop_back();
-            } else if (m_text[m_at] == ',') {
-                ++m_at;
-                if (m_open.back() == '{')
-                    member_name();
-                expect_value = true;
-            } else {
-                unexpected();
+        for (;;) {
+            skip_white_space();
+            if (m_need_value) {
+                m_need_value = false;
+                if (!value())
+                    return m_error;
+            } else if (m_open.empty()) {
+                break;
+            } else if (!after_member()) {
+                return m_error;
             }
         }
-        return m_fault;
+        if (m_at != m_text.size()) {
+            fail("unexpected content after the JSON value");
+            return m_error;
+        }
+        return std::nullopt;
     }
 
 private:
-    // One scalar or empty container (false), or the opening of a container whose first
-    // value comes next (true; an object's first member name is read here).
-    bool value() {
-        skip_space();
-        if (m_at == m_text.size()) {
-            fail("unexpected end of input");
-            return false;
-        }
+    // A container has just had a value: ',' and the next one, or its end.
+    bool after_member() {
+        if (at_end())
+            return fail("unexpected end of input");
+        char const close = m_open.back() == '{' ? '}' : ']';
         char const c = m_text[m_at];
-        if (c == '[' || c == '{') {
+        if (c == close) {
             ++m_at;
-            skip_space();
-            char const closing = c == '[' ? ']' : '}';
-            if (m_at < m_text.size() && m_text[m_at] == closing) {
-                ++m_at;
-                return false;
-            }
-            m_open.push_back(c);
-            if (c == '{')
-                member_name();
+            m_open.pop_back();
             return true;
         }
-        if (c == '"')
-            string();
-        else if (c == '-' || is_digit(c))
-            number();
-        else if (c == 't')
-            literal("true");
-        else if (c == 'f')
-            literal("false");
-        else if (c == 'n')
-            literal("null");
-        else
-            unexpected();
-        return false;
-    }
-
-    // A member name and its colon.
-    void member_name() {
-        skip_space();
-        if (m_at == m_text.size())
-            return fail("unexpected end of input");
-        if (m_text[m_at] != '"')
-            return unexpected();
-        string();
-        if (m_fault)
-            return;
-        skip_space();
-        if (m_at == m_text.size())
-            return fail("unexpected end of input");
-        if (m_text[m_at] != ':')
-            return unexpected();
+        if (c != ',')
+            return fail(m_open.back() == '{' ? "expected ',' or '}'" : "expected ',' or ']'");
         ++m_at;
+        skip_white_space();
+        if (m_open.back() == '{' && !key())
+            return false;
+        m_need_value = true;
+        return true;
     }
 
-    void string() {
+    // Reads one value; a container that is not empty is opened (left on the stack, its first
+    // value still to read), so nesting never deepens the call stack.
+    bool value() {
+        if (at_end())
+            return fail("unexpected end of input; expected a value");
+        switch (m_text[m_at]) {
+        case '{':
+            ++m_at;
+            skip_white_space();
+            if (!at_end() && m_text[m_at] == '}') {
+                ++m_at;
+                return true;
+            }
+            m_open.push_back('{');
+            m_need_value = true;
+            return key();
+        case '[':
+            ++m_at;
+            skip_white_space();
+            if (!at_end() && m_text[m_at] == ']') {
+                ++m_at;
+                return true;
+            }
+            m_open.push_back('[');
+            m_need_value = true;
+            return true;
+        case '"': return string();
+        case 't': return literal("true");
+        case 'f': return literal("false");
+        case 'n': return literal("null");
+        default: return number();
+        }
+    }
+
+    // A member name, its ':' and the white space up to the value.
+    bool key() {
+        if (at_end() || m_text[m_at] != '"')
+            return fail("expected a member name");
+        if (!string())
+            return false;
+        skip_white_space();
+        if (at_end() || m_text[m_at] != ':')
+            return fail("expected ':'");
+        ++m_at;
+        skip_white_space();
+        return true;
+    }
+
+    bool literal(std::string_view word) {
+        if (m_text.substr(m_at, word.size()) != word)
+            return fail("invalid literal");
+        m_at += word.size();
+        return true;
+    }
+
+    bool number() {
+        size_t const start = m_at;
+        bool fractional = false;
+        if (peek() == '-')
+            ++m_at;
+        if (peek() == '0') {
+            ++m_at;
+        } else if (is_digit(peek())) {
+            while (is_digit(peek()))
+                ++m_at;
+        } else {
+            return fail(m_at == start ? "unexpected character; expected a value" : "invalid number");
+        }
+        if (peek() == '.') {
+            fractional = true;
+            ++m_at;
+            if (!is_digit(peek()))
+                return fail("invalid number");
+            while (is_digit(peek()))
+                ++m_at;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            fractional = true;
+            ++m_at;
+            if (peek() == '+' || peek() == '-')
+                ++m_at;
+            if (!is_digit(peek()))
+                return fail("invalid number");
+            while (is_digit(peek()))
+                ++m_at;
+        }
+        // Integers of any length are read as doubles when they do not fit 64 bits; only a
+        // magnitude beyond a double's range is refused.
+        if (m_numbers == JsonNumbers::WithinDouble && (fractional || m_at - start > 19)) {
+            std::string token(m_text.substr(start, m_at - start));
+            if (!std::isfinite(std::strtod(token.c_str(), nullptr)))
+                return fail("number out of range", start);
+        }
+        return true;
+    }
+
+    bool string() {
         ++m_at; // the opening quote
-        while (m_at < m_text.size()) {
+        for (;;) {
+            if (at_end())
+                return fail("unterminated string");
             auto const c = static_cast<unsigned char>(m_text[m_at]);
             if (c == '"') {
                 ++m_at;
-                return;
+                return true;
             }
-            if (c < 0x20)
-                return fail("control character in a string must be escaped");
             if (c == '\\') {
-                escape();
-            } else if (c >= 0x80) {
-                utf8_character();
-            } else {
+                if (!escape())
+                    return false;
+            } else if (c < 0x20) {
+                return fail("control character in a string; it must be escaped");
+            } else if (c < 0x80) {
                 ++m_at;
+            } else if (!utf8_sequence()) {
+                return fail("invalid UTF-8 in a string");
             }
-            if (m_fault)
-                return;
         }
-        fail("unterminated string");
     }
 
-    void escape() {
+    bool escape() {
         ++m_at; // the backslash
-        if (m_at == m_text.size())
+        if (at_end())
             return fail("unterminated string");
-        char const c = m_text[m_at];
-        if (c == 'u') {
-            for (int i = 1; i <= 4; ++i)
-                if (m_at + i >= m_text.size() || !is_hex(m_text[m_at + i])) {
-                    m_at += i;
-                    return fail("\\u must be followed by four hexadecimal digits");
-                }
-            m_at += 5;
-            return;
+        char const c = m_text[m_at++];
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't': return true;
+        case 'u': break;
+        default: return fail("invalid escape in a string", m_at - 1);
         }
-        if (std::string_view("\"\\/bfnrt").find(c) == std::string_view::npos)
-            return fail("invalid escape in a string");
-        ++m_at;
+        auto unit = hex4();
+        if (!unit)
+            return fail("invalid \\u escape", m_at);
+        if (*unit >= 0xDC00 && *unit <= 0xDFFF)
+            return fail("lone low surrogate in a \\u escape", m_at);
+        if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+            if (m_text.substr(m_at, 2) != "\\u")
+                return fail("high surrogate without its low surrogate", m_at);
+            m_at += 2;
+            auto low = hex4();
+            if (!low || *low < 0xDC00 || *low > 0xDFFF)
+                return fail("high surrogate without its low surrogate", m_at);
+        }
+        return true;
     }
 
-    // One well-formed UTF-8 character (no overlong form, no surrogate, at most U+10FFFF).
-    void utf8_character() {
-        auto const byte = [&](std::size_t i) -> unsigned {
-            return m_at + i < m_text.size() ? static_cast<unsigned char>(m_text[m_at + i]) : 0;
-        };
-        unsigned const lead = byte(0);
-        std::size_t length = 0;
-        unsigned low = 0x80, high = 0xBF; // allowed range of the second byte
+    std::optional<unsigned> hex4() {
+        if (m_text.size() - m_at < 4)
+            return std::nullopt;
+        unsigned unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            char const c = m_text[m_at + i];
+            unsigned digit = 0;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return std::nullopt;
+            unit = unit * 16 + digit;
+        }
+        m_at += 4;
+        return unit;
+    }
+
+    // One multi-byte UTF-8 sequence at m_at: no overlong form, no surrogate, at most U+10FFFF.
+    bool utf8_sequence() {
+        auto byte = [&](size_t i) { return static_cast<unsigned char>(m_text[m_at + i]); };
+        auto const lead = byte(0);
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
         if (lead >= 0xC2 && lead <= 0xDF) {
             length = 2;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
+            if (lead == 0xE0)
+                low = 0xA0;
+            if (lead == 0xED)
+                high = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
+            if (lead == 0xF0)
+                low = 0x90;
+            if (lead == 0xF4)
+                high = 0x8F;
         } else {
-            return fail("invalid UTF-8 in a string");
+            return false;
         }
+        if (m_text.size() - m_at < length)
+            return false;
         if (byte(1) < low || byte(1) > high)
-            return fail("invalid UTF-8 in a string");
-        for (std::size_t i = 2; i < length; ++i)
+            return false;
+        for (size_t i = 2; i < length; ++i)
             if (byte(i) < 0x80 || byte(i) > 0xBF)
-                return fail("invalid UTF-8 in a string");
+                return false;
         m_at += length;
+        return true;
     }
 
-    // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
-    void number() {
-        if (m_text[m_at] == '-')
-            ++m_at;
-        if (m_at < m_text.size() && m_text[m_at] == '0') {
-            ++m_at;
-        } else if (!digits()) {
-            return fail("invalid number");
-        }
-        if (m_at < m_text.size() && m_text[m_at] == '.') {
-            ++m_at;
-            if (!digits())
-                return fail("invalid number: a digit must follow the decimal point");
-        }
-        if (m_at < m_text.size() && (m_text[m_at] == 'e' || m_text[m_at] == 'E')) {
-            ++m_at;
-            if (m_at < m_text.size() && (m_text[m_at] == '+' || m_text[m_at] == '-'))
-                ++m_at;
-            if (!digits())
-                return fail("invalid number: a digit must follow the exponent");
-        }
-    }
-
-    bool digits() {
-        std::size_t const start = m_at;
-        while (m_at < m_text.size() && is_digit(m_text[m_at]))
-            ++m_at;
-        return m_at > start;
-    }
-
-    void literal(std::string_view word) {
-        for (char const c : word) {
-            if (m_at == m_text.size() || m_text[m_at] != c)
-                return fail("invalid literal");
-            ++m_at;
-        }
-    }
-
-    void skip_space() {
+    void skip_white_space() {
         while (m_at < m_text.size()) {
             char const c = m_text[m_at];
             if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
@@ -223,40 +277,38 @@ private:
         }
     }
 
-    void unexpected() {
-        auto const c = static_cast<unsigned char>(m_text[m_at]);
-        if (c >= 0x20 && c < 0x7F)
-            return fail(std::string("unexpected '") + static_cast<char>(c) + "'");
-        char text[32];
-        std::snprintf(text, sizeof text, "unexpected byte 0x%02X", c);
-        fail(text);
-    }
+    [[nodiscard]] bool at_end() const { return m_at >= m_text.size(); }
+    [[nodiscard]] char peek() const { return at_end() ? '\0' : m_text[m_at]; }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-    // The fault stands at m_at (or at the end of the text).
-    void fail(std::string what) {
-        if (m_fault)
-            return;
-        std::size_t line = 1, line_start = 0;
-        for (std::size_t i = 0; i < m_at && i < m_text.size(); ++i)
+    // Records the error at `where` (the current byte by default), lines and columns counted
+    // from 1, the column in bytes.
+    bool fail(std::string_view what) { return fail(what, m_at); }
+    bool fail(std::string_view what, size_t where) {
+        where = std::min(where, m_text.size());
+        size_t line = 1;
+        size_t line_start = 0;
+        for (size_t i = 0; i < where; ++i)
             if (m_text[i] == '\n') {
                 ++line;
                 line_start = i + 1;
             }
-        m_fault = "parse error at line " + std::to_string(line) + ", column " + std::to_string(m_at - line_start + 1) +
-                  ": " + what;
+        m_error = fmt::format("{} at line {}, column {}", what, line, where - line_start + 1);
+        return false;
     }
 
-    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-    static bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
     std::string_view m_text;
-    std::size_t m_at = 0;
-    std::vector<char> m_open;
-    std::optional<std::string> m_fault;
+    JsonNumbers m_numbers;
+    size_t m_at = 0;
+    std::vector<char> m_open; // '{' or '[' for each container not yet closed
+    bool m_need_value = true; // the next thing to read is a value
+    std::optional<std::string> m_error;
 };
 
 } // namespace
 
-std::optional<std::string> json_syntax_fault(std::string_view text) { return SyntaxCheck(text).run(); }
+std::optional<std::string> json_syntax_error(std::string_view text, JsonNumbers numbers) {
+    return Validator(text, numbers).run();
+}
 
 } // namespace varelix

@@ -1,8 +1,6 @@
-// A check that a text is exactly one JSON value by the grammar alone, for the values the
-// program keeps as it received them. The JSON library turns every number into a machine
-// number while it reads, and so refuses a valid text holding 1e999 or a 500-digit
-// integer; this check converts nothing, builds nothing and does not recurse, so neither
-// the size of a number nor the depth of nesting matters beyond the text's own length.
+// Whether a text is exactly one JSON document, without building it: the stores that keep a
+// document as an opaque text (decks and overlays up to 64 MiB, spreadsheet settings) only
+// need to know that it parses.
 #pragma once
 
 #include <optional>
@@ -11,9 +9,14 @@
 
 namespace varelix {
 
-// nullopt when `text` is one JSON value (RFC 8259) with only space, tab, line feed and
-// carriage return around it; else the first fault and where it stands: "parse error at
-// line 1, column 6: unexpected '}'". Columns count bytes from 1.
-[[nodiscard]] std::optional<std::string> json_syntax_fault(std::string_view text);
+// How numbers are judged. A deck is taken apart later by the JSON reader, which reads every
+// number as a machine number, so a magnitude beyond a double is refused there; a value kept
+// and handed back as text is judged by the grammar alone, whatever the size of its numbers.
+enum class JsonNumbers { WithinDouble, AnySize };
+
+// Nothing when `text` is one JSON value with only JSON white space around it; otherwise the
+// description of the first error, with its line and column. Never recurses, so a deeply
+// nested text is measured without risk to the stack.
+[[nodiscard]] std::optional<std::string> json_syntax_error(std::string_view text, JsonNumbers numbers);
 
 } // namespace varelix

@@ -165,7 +165,7 @@ Ok validate_setting_value(std::string_view value) {
         return fail(TabrioError::SettingValueTooLarge, value.size(), MAX_SETTING_VALUE_BYTES);
     // Checked by the grammar alone: the value is kept as text, so a number beyond any
     // machine number is as valid here as it is for the page that wrote it.
-    if (auto fault = json_syntax_fault(value))
+    if (auto fault = json_syntax_error(value, JsonNumbers::AnySize))
         return fail(TabrioError::SettingValueNotJson, *fault);
     return {};
 }
