@@ -122,6 +122,14 @@ TEST(PostivaReading, AConnectionCutWithoutTheTlsCloseIsLost) {
         EXPECT_EQ(s.error("cmd_postiva_test", {{"id", account_on(s, server)}}), postiva_error("Imap", message))
             << cut_at;
     }
+    // Cut before the handshake ends: the TLS layer's own words for a handshake cut short.
+    SessionFixture s;
+    auto config = inbox_config();
+    config["plain"] = true;
+    config["cut_at"] = "handshake";
+    MailServer server("imap", config);
+    EXPECT_EQ(s.error("cmd_postiva_test", {{"id", account_on(s, server)}}),
+              postiva_error("Imap", "the handshake process was interrupted"));
 }
 
 TEST(PostivaReading, LineBreaksInCredentialsAreRefusedBeforeLogin) {

@@ -105,6 +105,9 @@ async def serve_imap(reader, writer, config, log, state):
         writer.write(data)
         await writer.drain()
 
+    if config.get("cut_at") == "handshake":  # with "plain": the client's hello is read, then nothing
+        await reader.read(65536)
+        return cut(writer)
     if config.get("cut_at") == "greeting":
         return cut(writer)
     await send(config.get("greeting", "* OK fake IMAP ready").encode() + b"\r\n")
