@@ -51,6 +51,20 @@ TEST(OrderOfChecks, TheFirstRuleThatFailsAnswers) {
         // The kind and the label before the deck id.
         {"cmd_deckaro_create_deck_snapshot", {{"input", {{"deck_id", ""}, {"kind", "brouillon"}}}},
          invalid("snapshot kind must be 'auto', 'manual' or 'variant', got 'brouillon'")},
+        // The title before the times, the times before the colours.
+        {"cmd_kalora_create_event",
+         {{"input", {{"title", " "}, {"starts_at", 10}, {"ends_at", 0}, {"color_id", 9}}}},
+         invalid("title must not be empty")},
+        {"cmd_kalora_create_event",
+         {{"input", {{"title", "t"}, {"starts_at", 10}, {"ends_at", 0}, {"color_id", 9}}}},
+         invalid("ends_at must be >= starts_at")},
+        // The label before the document, the document before the description.
+        {"cmd_scriva_create_narrative_time",
+         {{"input", {{"document_id", ""}, {"label", " "}, {"story_order", 1}, {"description", std::string(5001, 'd')}}}},
+         invalid("label must not be empty")},
+        {"cmd_scriva_create_narrative_time",
+         {{"input", {{"document_id", ""}, {"label", "l"}, {"story_order", 1}, {"description", std::string(5001, 'd')}}}},
+         invalid("document_id must not be empty")},
         // The id, then an empty patch, then the name before the definition.
         {"cmd_bi_update_dashboard", {{"id", ""}, {"patch", json::object()}}, invalid("identifiant vide")},
         {"cmd_bi_update_dashboard", {{"id", "absent"}, {"patch", json::object()}}, invalid("aucune modification demandée")},
