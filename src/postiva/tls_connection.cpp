@@ -46,6 +46,13 @@ std::string errno_text(int error) {
     return std::strerror(error);
 }
 
+// The peer ended the stream without the TLS close message: for the mail protocols that is
+// a connection closed like any other, not a failure of TLS itself.
+bool ended_without_close(int ssl_error) {
+    return ssl_error == SSL_ERROR_SSL && ERR_GET_LIB(ERR_peek_error()) == ERR_LIB_SSL &&
+           ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+}
+
 bool is_address_literal(std::string const& host) {
     unsigned char buffer[sizeof(in6_addr)];
     return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
@@ -160,11 +167,14 @@ std::expected<TlsConnection, ConnectFailure> TlsConnection::open(std::string con
         return std::unexpected(ConnectFailure{Stage::TlsSetup, openssl_text("invalid server name")});
     SSL_set_fd(ssl, state->fd);
     ERR_clear_error();
-    if (SSL_connect(ssl) != 1) {
+    if (int const connected = SSL_connect(ssl); connected != 1) {
         long const verified = SSL_get_verify_result(ssl);
+        constexpr std::string_view interrupted = "the handshake process was interrupted";
         std::string text = verified != X509_V_OK ? std::string("certificate verify failed: ") +
                                                        X509_verify_cert_error_string(verified)
-                                                 : openssl_text("the handshake process was interrupted");
+                           : ended_without_close(SSL_get_error(ssl, connected)) ? std::string(interrupted)
+                                                                                : openssl_text(interrupted);
+        ERR_clear_error();
         return std::unexpected(ConnectFailure{Stage::Handshake, std::move(text)});
     }
     return TlsConnection(std::move(state));
@@ -204,7 +214,7 @@ std::expected<void, TransportFailure> TlsConnection::fill() {
     // A blocking socket only asks to be read again when its time-out expired.
     if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
         return std::unexpected(TransportFailure{false, "timed out"});
-    if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0))
+    if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0) || ended_without_close(error))
         return std::unexpected(TransportFailure{true, {}});
     if (error == SSL_ERROR_SYSCALL)
         return std::unexpected(TransportFailure{false, errno_text(errno)});

@@ -115,6 +115,11 @@ async def talk_without_end(send, chunk: bytes, config: dict, closing: bytes) -> 
         pass
 
 
+def cut(writer) -> None:
+    """Ends the connection under TLS without its close message, as a server that dies does."""
+    writer.transport.abort()
+
+
 async def serve_imap(reader, writer, config, log, state):
     messages = config.get("messages", [])
     overrides = config.get("replies") or {}
@@ -124,6 +129,11 @@ async def serve_imap(reader, writer, config, log, state):
         writer.write(data)
         await writer.drain()
 
+    if config.get("cut_at") == "handshake":  # with "plain": the client's hello is read, then nothing
+        await reader.read(65536)
+        return cut(writer)
+    if config.get("cut_at") == "greeting":
+        return cut(writer)
     await send(config.get("greeting", "* OK fake IMAP ready").encode() + b"\r\n")
     while True:
         line = await reader.readline()
@@ -140,6 +150,8 @@ async def serve_imap(reader, writer, config, log, state):
             await talk_without_end(send, line * (65536 // len(line)) if "flood" in config else line, config,
                                    f"{tag} OK done\r\n".encode())
             break
+        if config.get("cut_at") == verb:
+            return cut(writer)
         if verb in overrides:
             reply = overrides[verb]
             await send(reply.replace("TAG", tag).encode("latin-1") + b"\r\n")
@@ -209,6 +221,8 @@ async def serve_smtp(reader, writer, config, log, folder, counter):
             log.add(data)
         return data
 
+    if config.get("cut_at") == "greeting":
+        return cut(writer)
     await send(config.get("greeting", "220 sink.test ESMTP ready"))
     mechanisms = config.get("auth", "PLAIN LOGIN")
     user, password = config["user"], config["password"]
