@@ -57,16 +57,20 @@ export function ActionDialog({ editing, knownTags, onClose, onSaved }: { editing
     const saved = await runCommand(() => (action ? updateAction(action.id, editPatch(fields)) : createAction(createInput(fields))), failure(key));
     if (!saved.ok) return;
     const { added, removed } = action ? tagChanges(editing.tags, tags) : { added: cleanTags(tags), removed: [] };
-    for (const tag of added) if (!(await runCommand(() => addTag(saved.value.id, tag), failure(key))).ok) break;
-    for (const tag of removed) if (!(await runCommand(() => removeTag(saved.value.id, tag), failure(key))).ok) break;
-    toast.success(t(action ? "toast.updated" : "toast.created"));
+    let tagsSaved = true;
+    for (const tag of added) if (!(tagsSaved = (await runCommand(() => addTag(saved.value.id, tag), failure(key))).ok)) break;
+    if (tagsSaved) for (const tag of removed) if (!(tagsSaved = (await runCommand(() => removeTag(saved.value.id, tag), failure(key))).ok)) break;
     onSaved();
+    // The failed tag step has said so; an edit stays open to try again, a creation closes
+    // rather than create the action a second time.
+    if (!tagsSaved && action) return;
+    if (tagsSaved) toast.success(t(action ? "toast.updated" : "toast.created"));
     onClose();
   };
 
   const heading = t(action ? "dialog.editTitle" : "dialog.createTitle");
   return (
-    <ModalForm title={heading} onSubmit={() => void save()}>
+    <ModalForm title={heading} onSubmit={() => void save()} onCancel={onClose}>
       <TextField label={t("dialog.title")} value={title} problem={problem} autoFocus onChange={(e) => setTitle(e.target.value)} />
       <TextArea label={t("dialog.description")} value={description} onChange={(e) => setDescription(e.target.value)} />
       <ChoiceField<ActionStatus> label={t("dialog.status")} value={status} values={STATUSES} text={(s) => t(`status.${s}`)} onChange={setStatus} />
