@@ -214,6 +214,11 @@ describe("PDF page", () => {
       // Typed key by key, as a user does: the space stays.
       await page.getByLabel("Filigrane").pressSequentially("Top secret");
       assert.equal(await page.getByLabel("Filigrane").inputValue(), "Top secret");
+      // Ctrl+F in a text field is the field's, not the search's.
+      await page.keyboard.press("Control+f");
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.closest("label")?.textContent), "Filigrane");
+      // The thumbnails show what the user added.
+      assert.ok((await page.getByTestId("pdf-thumb-marks").count()) > 0, "the additions are drawn on the thumbnails");
       await photograph(page, "annotated");
 
       // Save, then read the file with other programs.
