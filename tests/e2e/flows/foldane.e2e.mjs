@@ -81,6 +81,28 @@ describe("file explorer page", () => {
       await page.getByRole("button", { name: "Continuer" }).click();
       await page.getByText("Indexation automatique activée.").waitFor();
 
+      // A visit without a target starts in the home folder, named among the shortcuts.
+      await page.locator('[data-testid="foldane-shortcuts"] button[aria-current="page"]').filter({ hasText: "Dossier personnel" }).waitFor();
+
+      // The first-launch choice can be changed in the preferences, and indexing turned back on.
+      const preferences = async () => {
+        await page.getByRole("button", { name: "Préférences de l'explorateur" }).click();
+        return page.getByRole("dialog").filter({ hasText: "Préférences de l'explorateur" });
+      };
+      let dialog = await preferences();
+      await dialog.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();
+      await dialog.getByRole("button", { name: "Enregistrer", exact: true }).click();
+      await page.getByText("Indexation automatique désactivée.").waitFor();
+      dialog = await preferences();
+      assert.equal(await dialog.getByRole("checkbox").isChecked(), false);
+      await dialog.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();
+      await dialog.getByRole("button", { name: "Enregistrer et indexer le dossier affiché" }).click();
+      // The dialog closes once the choice is saved.
+      await dialog.waitFor({ state: "detached" });
+      dialog = await preferences();
+      assert.equal(await dialog.getByRole("checkbox").isChecked(), true);
+      await dialog.getByRole("button", { name: "Annuler" }).click();
+
       // Browse: folders first, then files by name.
       await page.locator(`button[title="${tree}"]`).click();
       await row(page, "rapport.txt").waitFor();
