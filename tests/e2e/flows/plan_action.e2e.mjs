@@ -232,6 +232,16 @@ describe("action plan page", () => {
       assert.equal(await toastText(page, "Erreur lors de la création").count(), 0);
       await rowCount(page, 2);
       await shoot(page, "undo-project");
+
+      // A sub-action made from its parent's row is filed under it.
+      await page.getByRole("button", { name: "Ajouter une sous-action à « Projet Bêta »" }).click();
+      const create = page.getByRole("dialog", { name: "Nouvelle action" });
+      await create.getByTestId("chosen-project").filter({ hasText: "Projet Bêta" }).waitFor();
+      await create.getByLabel("Titre").fill("Sous-tâche");
+      await create.getByRole("button", { name: "Créer", exact: true }).click();
+      await toastText(page, "Action créée").waitFor();
+      const sub = (await live()).find((a) => a.title === "Sous-tâche");
+      assert.equal(sub.parent_id, newProject.id);
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });

@@ -16,12 +16,11 @@ import { parentsFirst, undoInput } from "./linkRules";
 import { useActionDetails } from "./useActionDetails";
 import { FilterBar } from "./FilterBar";
 import { GroupDialog } from "./GroupDialog";
-import { ACTIONS_CHANGED, useActionList } from "./useActionList";
+import { ACTIONS_CHANGED, OPEN_INBOX, takeInboxRequest, useActionList } from "./useActionList";
 import { InboxView, KanbanView, StatsView } from "./views";
 
 type View = "list" | "kanban" | "stats" | "inbox";
 const VIEWS: readonly View[] = ["list", "kanban", "stats", "inbox"];
-export const OPEN_INBOX = "varelix:plan-action-open-inbox";
 export const QUICK_CREATE = "varelix:quick-create";
 const INBOX_FILTER: ListActionsFilter = { orphan_only: true };
 
@@ -40,7 +39,7 @@ export default function PlanActionPage() {
   const [view, setView] = useState<View>("list");
   const [filter, setFilter] = useState<ListActionsFilter>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
-  const [dialog, setDialog] = useState<{ editing: Editing | null } | null>(null);
+  const [dialog, setDialog] = useState<{ editing: Editing | null; parent?: Action } | null>(null);
   const [grouping, setGrouping] = useState(false);
   const [orphans, setOrphans] = useState(0);
   const list = useActionList(filter);
@@ -54,7 +53,11 @@ export default function PlanActionPage() {
   }, [list.actions.length, inbox.actions.length]);
 
   useEffect(() => {
-    const openInbox = () => setView("inbox");
+    const openInbox = () => {
+      takeInboxRequest();
+      setView("inbox");
+    };
+    if (takeInboxRequest()) setView("inbox");
     const openCreate = () => setDialog({ editing: null });
     window.addEventListener(OPEN_INBOX, openInbox);
     window.addEventListener(QUICK_CREATE, openCreate);
@@ -83,6 +86,7 @@ export default function PlanActionPage() {
     tags: details.tags,
     sources: details.sources,
     edit: (action) => edit(action, details),
+    addChild: (parent) => setDialog({ editing: null, parent }),
     toggleSelected: (id) =>
       setSelected((current) => {
         const next = new Set(current);
@@ -279,7 +283,7 @@ export default function PlanActionPage() {
         />
       )}
 
-      {dialog && <ActionDialog editing={dialog.editing} knownTags={details.knownTags} onClose={() => setDialog(null)} onSaved={changed} />}
+      {dialog && <ActionDialog editing={dialog.editing} parent={dialog.parent} knownTags={details.knownTags} onClose={() => setDialog(null)} onSaved={changed} />}
       {grouping && (
         <GroupDialog selected={list.actions.filter((a) => selected.has(a.id))} onCancel={() => setGrouping(false)} onConfirm={(name) => void groupAsProject(name)} />
       )}
