@@ -21,7 +21,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   pdf: () => import("../../modules/pdf/PdfPage"),
   foldane: () => import("../../modules/foldane/FoldanePage"),
   kalora: placeholder,
-  mindra: placeholder,
+  mindra: () => import("../../modules/mindra/page/MindraPage"),
   scriva: () => import("../../modules/scriva/ScrivaPage"),
   tabrio: () => import("../../modules/tabrio/TabrioPage"),
   "plan-action": () => import("../../modules/plan-action/PlanActionPage"),
