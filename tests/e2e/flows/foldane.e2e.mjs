@@ -252,7 +252,12 @@ describe("file explorer page", () => {
       const { page } = app;
       assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
       assert.equal((await app.invoke("cmd_foldane_complete_first_launch", { lruAutoIndexing: true })).err, undefined);
-      await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "foldane"));
+      // The page starts in the last folder shown: an empty one, so nothing gets indexed.
+      const empty = await realpath(await mkdtemp(join(tmpdir(), "varelix-empty-")));
+      await page.evaluate((folder) => {
+        localStorage.setItem("varelix.lastRoute", "foldane");
+        localStorage.setItem("varelix.foldane.lastFolder", JSON.stringify(folder));
+      }, empty);
       await page.reload();
       await page.getByRole("button", { name: "Plate" }).click();
       await page.getByText("Aucun fichier indexé sur ce disque pour l'instant.").waitFor();
