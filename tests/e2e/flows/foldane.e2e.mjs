@@ -87,20 +87,23 @@ describe("file explorer page", () => {
       // The first-launch choice can be changed in the preferences, and indexing turned back on.
       const preferences = async () => {
         await page.getByRole("button", { name: "Préférences de l'explorateur" }).click();
-        return page.getByRole("dialog").filter({ hasText: "Préférences de l'explorateur" });
+        const shown = page.getByRole("dialog").filter({ hasText: "Préférences de l'explorateur" });
+        await shown.waitFor();
+        return shown;
       };
+      const indexingChecked = () => page.evaluate(() => document.querySelector('[role="dialog"] input[type="checkbox"]').checked);
       let dialog = await preferences();
       await dialog.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();
       await dialog.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await page.getByText("Indexation automatique désactivée.").waitFor();
       dialog = await preferences();
-      assert.equal(await dialog.getByRole("checkbox").isChecked(), false);
+      assert.equal(await indexingChecked(), false);
       await dialog.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();
       await dialog.getByRole("button", { name: "Enregistrer et indexer le dossier affiché" }).click();
       // The dialog closes once the choice is saved.
       await dialog.waitFor({ state: "detached" });
       dialog = await preferences();
-      assert.equal(await dialog.getByRole("checkbox").isChecked(), true);
+      assert.equal(await indexingChecked(), true);
       await dialog.getByRole("button", { name: "Annuler" }).click();
 
       // Browse: folders first, then files by name.
