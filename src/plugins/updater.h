@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/atomic_write.h"
+#include "plugins/http_fetch.h"
 #include "plugins/plugin_error.h"
 
 #include <chrono>
@@ -52,7 +53,7 @@ public:
     [[nodiscard]] std::expected<std::optional<UpdateInfo>, PluginFailure> check();
     // Downloads the pending update's package and keeps it only when its signature verifies;
     // returns its size.
-    [[nodiscard]] std::expected<std::size_t, PluginFailure> download();
+    [[nodiscard]] std::expected<std::size_t, PluginFailure> download(DownloadProgress const& progress = {});
     // Replaces the executable with the verified package; returns the path replaced.
     [[nodiscard]] std::expected<std::filesystem::path, PluginFailure> install();
 

@@ -82,6 +82,16 @@ TEST(Updater, SignedPackageFromTheFeedReplacesTheExecutable) {
         EXPECT_EQ(status.st_mode & 07777, 0755u) << "the new program keeps the executable bits";
         EXPECT_EQ(feed.install_dir_entries(), std::vector<fs::path>{feed.executable});
 
+        // The page was told how far the download came, ending on the whole package.
+        std::vector<nlohmann::ordered_json> progress;
+        for (auto const& [event, payload] : feed.f.shell.events())
+            if (event == "updater://progress")
+                progress.push_back(payload);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_LE(progress.size(), 101u) << "at most once per percent";
+        EXPECT_EQ(progress.back()["received"], feed.new_program.size());
+        EXPECT_EQ(progress.back()["total"], feed.new_program.size());
+
         // The package was installed once; a second install has nothing verified to use.
         auto again = feed.f.call("plugin:updater|install");
         EXPECT_EQ(again.kind, InvokeOutcome::Kind::Error);

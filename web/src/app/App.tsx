@@ -2,6 +2,7 @@
 // fragment names a projection channel, else the application, loaded on demand.
 import { lazy, Suspense } from "react";
 import { projectionChannel } from "./pageEntry";
+import { StartingUp } from "../ui/StartingUp";
 
 const Application = lazy(() => import("./Application"));
 const ProjectionEntry = lazy(() => import("./ProjectionEntry"));
@@ -17,7 +18,7 @@ export function App({ hash = window.location.hash }: { hash?: string }) {
     );
   }
   return (
-    <Suspense fallback={<p>Loading...</p>}>
+    <Suspense fallback={<StartingUp />}>
       <Application />
     </Suspense>
   );

@@ -9,6 +9,7 @@ import "../prefs/fonts";
 import "../styles/theme.css";
 import { PageListeners } from "./PageListeners";
 import { StartupGate } from "./gate/StartupGate";
+import { StartingUp } from "../ui/StartingUp";
 
 const i18nReady = createI18n();
 
@@ -21,7 +22,7 @@ export default function Application() {
   const i18n = use(i18nReady);
   return (
     <I18nextProvider i18n={i18n}>
-      <Suspense fallback={<p>Loading...</p>}>
+      <Suspense fallback={<StartingUp />}>
         <PageListeners />
         <Toasts />
         <StartupGate />
