@@ -49,6 +49,8 @@ describe("linked notes page", () => {
       // Capture from the open document.
       await page.getByRole("button", { name: "Rapport annuel", exact: true }).click();
       await page.getByTestId("scriva-editor").waitFor();
+      // The shortcut is not taken while the caret is in the text (Shift+letter types there).
+      await page.evaluate(() => document.activeElement?.blur());
       await page.keyboard.press("Control+Shift+Q");
       const capture = page.getByTestId("note-capture-dialog");
       await capture.waitFor();

@@ -29,7 +29,7 @@ export function CollectionGraph() {
   }, [notes, links, tags, sharedTags]);
 
   return (
-    <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto p-6" data-testid="collection-graph-view">
+    <div className="flex min-h-0 min-w-0 flex-1 flex-col gap-3 overflow-y-auto p-6" data-testid="collection-graph-view">
       <div className="flex items-center justify-between gap-4">
         <h2 className="text-xl font-semibold">{t("graph.heading")}</h2>
         <CheckField checked={sharedTags} onChange={setSharedTags}>

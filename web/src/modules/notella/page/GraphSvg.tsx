@@ -1,20 +1,23 @@
-// A small clickable graph: notes as dots with their titles, links as arrows, shared tags as
-// dashed lines. A click on a note opens it.
+// A small clickable graph: links drawn as arrows and shared tags as dashed lines in an SVG,
+// notes as buttons laid over it at their places (a dot and the title). A click opens the note.
 import type { Graph } from "../graph";
 
 const cut = (title: string) => ([...title].length > 18 ? `${[...title].slice(0, 17).join("")}…` : title);
 
+const DOTS = ["h-4 w-4 bg-accent", "h-3 w-3 bg-ink", "h-2.5 w-2.5 bg-muted"];
+
 export function GraphSvg({ graph, size, label, onOpen, testId }: { graph: Graph; size: number; label: string; onOpen(id: string): void; testId: string }) {
   const at = new Map(graph.nodes.map((node) => [node.id, node]));
   const half = size / 2 + 40;
+  const place = (value: number) => `${((value + half) / (2 * half)) * 100}%`;
   return (
-    <svg role="img" aria-label={label} viewBox={`${-half} ${-half} ${half * 2} ${half * 2}`} className="h-auto w-full select-none" data-testid={testId}>
-      <defs>
-        <marker id={`${testId}-arrow`} viewBox="0 0 10 10" refX="16" refY="5" markerWidth="6" markerHeight="6" orient="auto-start-reverse">
-          <path d="M 0 0 L 10 5 L 0 10 z" className="fill-current text-muted" />
-        </marker>
-      </defs>
-      <g className="text-muted">
+    <div role="group" aria-label={label} className="relative aspect-square w-full select-none" data-testid={testId}>
+      <svg aria-hidden viewBox={`${-half} ${-half} ${half * 2} ${half * 2}`} className="absolute inset-0 h-full w-full text-muted">
+        <defs>
+          <marker id={`${testId}-arrow`} viewBox="0 0 10 10" refX="18" refY="5" markerWidth="6" markerHeight="6" orient="auto-start-reverse">
+            <path d="M 0 0 L 10 5 L 0 10 z" fill="currentColor" />
+          </marker>
+        </defs>
         {graph.edges.map((edge) => {
           const from = at.get(edge.from);
           const to = at.get(edge.to);
@@ -33,29 +36,22 @@ export function GraphSvg({ graph, size, label, onOpen, testId }: { graph: Graph;
             />
           );
         })}
-      </g>
+      </svg>
       {graph.nodes.map((node) => (
-        <g
+        <button
           key={node.id}
-          role="button"
-          tabIndex={0}
+          type="button"
+          title={node.title}
           aria-label={node.title}
-          className="cursor-pointer"
           data-testid="graph-node"
-          transform={`translate(${node.x} ${node.y})`}
+          className="group absolute -translate-x-1/2 -translate-y-1/2 rounded-full p-1.5 text-[10px] leading-tight text-ink hover:bg-page focus:bg-page"
+          style={{ left: place(node.x), top: place(node.y) }}
           onClick={() => onOpen(node.id)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" || event.key === " ") onOpen(node.id);
-          }}
         >
-          {/* The whole label is the target, so a click at its middle lands on the note. */}
-          <rect x={-48} y={node.depth === 0 ? -26 : -22} width={96} height={36} fill="transparent" />
-          <circle r={node.depth === 0 ? 9 : node.depth === 1 ? 6 : 4.5} className={node.depth === 0 ? "fill-accent" : node.depth === 1 ? "fill-ink" : "fill-muted"} />
-          <text y={node.depth === 0 ? -14 : -10} textAnchor="middle" className="fill-ink text-[10px]">
-            {cut(node.title)}
-          </text>
-        </g>
+          <span aria-hidden className={`block rounded-full ${DOTS[Math.min(node.depth, 2)]}`} />
+          <span className="absolute bottom-full left-1/2 -translate-x-1/2 whitespace-nowrap group-hover:underline">{cut(node.title)}</span>
+        </button>
       ))}
-    </svg>
+    </div>
   );
 }

@@ -3,7 +3,7 @@
 // for creation), and its pin, colour, tags, aliases and bridges. Edits are saved as they come.
 import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { ArrowLeft, FilePlus2, Link2, Pin, PinOff, Trash2 } from "lucide-react";
+import { ArrowLeft, FilePlus2, Link2, Pin, Trash2 } from "lucide-react";
 import { Button } from "../../../ui/controls";
 import { errorMessage } from "../../../ipc/errors";
 import { applyCompletion, completionQuery, completions, foldAscii, resolveTarget, wikilinkAt, wikilinks, type CompletionQuery } from "../markdown";
@@ -25,7 +25,7 @@ export function NoteEditor() {
   if (!opened) return null;
   const problem = titleProblem(title);
   return (
-    <div className="flex min-h-0 flex-1" data-testid="notella-editor">
+    <div className="flex min-h-0 min-w-0 flex-1" data-testid="notella-editor">
       <div className="flex min-w-0 flex-1 flex-col gap-3 overflow-y-auto p-6">
         <div className="flex items-center gap-2">
           <Button variant="ghost" aria-label={t("editor.back")} title={t("editor.back")} onClick={() => void closeNote()}>
@@ -40,7 +40,7 @@ export function NoteEditor() {
           />
           <SaveIndicator />
           <Button variant="ghost" disabled={busy} aria-pressed={opened.pinned} aria-label={t(opened.pinned ? "pin.off" : "pin.on", { title: opened.title })} title={t(opened.pinned ? "pin.off" : "pin.on", { title: opened.title })} onClick={() => void togglePinned(opened)}>
-            {opened.pinned ? <Pin className="h-4 w-4 text-accent" /> : <PinOff className="h-4 w-4" />}
+            <Pin className={`h-4 w-4 ${opened.pinned ? "fill-current text-accent" : "text-muted"}`} />
           </Button>
           <ColorMenu note={opened} />
           <Button variant="ghost" disabled={busy} aria-label={t("list.trash", { title: opened.title })} title={t("list.trash", { title: opened.title })} onClick={() => void trashNote(opened)}>

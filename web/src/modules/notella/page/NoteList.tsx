@@ -2,7 +2,7 @@
 // trash with restore. Pinned notes come first, then the last changed.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Network, NotepadText, Pin, PinOff, RotateCcw, Search, TextSearch, Trash2 } from "lucide-react";
+import { Network, NotepadText, Pin, RotateCcw, Search, TextSearch, Trash2 } from "lucide-react";
 import { usePrefs } from "../../../prefs/theme";
 import { Button } from "../../../ui/controls";
 import type { Note } from "../api";
@@ -39,9 +39,8 @@ export function NoteList() {
           <Button variant={view === "graph" ? "secondary" : "ghost"} aria-label={t("graph.open")} title={t("graph.open")} onClick={() => showView(view === "graph" ? "note" : "graph")}>
             <Network className="h-4 w-4" />
           </Button>
-          <Button disabled={busy} onClick={() => void createNewNote()}>
+          <Button disabled={busy} aria-label={t("list.new")} title={t("list.new")} onClick={() => void createNewNote()}>
             <NotepadText className="h-4 w-4" />
-            {t("list.new")}
           </Button>
         </div>
       </div>
@@ -127,7 +126,7 @@ function NoteEntry({ note, snippet, inTrash }: { note: Note; snippet?: string; i
             title={t(note.pinned ? "pin.off" : "pin.on", { title: note.title })}
             onClick={() => void togglePinned(note)}
           >
-            {note.pinned ? <Pin className="h-4 w-4 text-accent" /> : <PinOff className="h-4 w-4" />}
+            <Pin className={`h-4 w-4 ${note.pinned ? "fill-current text-accent" : "text-muted"}`} />
           </Button>
           <Button variant="ghost" className="px-1.5 py-1 text-muted" disabled={busy} aria-label={t("list.trash", { title: note.title })} title={t("list.trash", { title: note.title })} onClick={() => void trashNote(note)}>
             <Trash2 className="h-4 w-4" />
