@@ -82,10 +82,19 @@ describe("notes page", () => {
     expect(document.querySelector("[data-testid=backlink] mark")?.textContent).toBe("[[Budget]]");
   });
 
-  it("tells which note holds an alias another note already carries", async () => {
-    backEnd({
-      cmd_notella_add_alias: (args) => ({ id: "a1", note_id: "n2", alias: String(args.alias), created_at: 1 }),
-    });
+  // The holder comes in the answer, or, from a back end that refuses the name, from the
+  // aliases the page already read.
+  it.each([
+    ["answers the holding note's row", { cmd_notella_add_alias: (args: Record<string, unknown>) => ({ id: "a1", note_id: "n2", alias: String(args.alias), created_at: 1 }) }],
+    [
+      "refuses the name",
+      {
+        cmd_notella_add_alias: () => Promise.reject({ kind: "InvalidInput", message: "alias already names another note" }),
+        cmd_notella_list_aliases_for_note: (args: Record<string, unknown>) => (args.noteId === "n2" ? [{ id: "a1", note_id: "n2", alias: "bdg", created_at: 1 }] : []),
+      },
+    ],
+  ])("tells which note holds an alias when the back end %s", async (_case, overrides) => {
+    backEnd(overrides);
     await mount("n1");
     const field = byLabel("Ajouter un alias") as HTMLInputElement;
     await act(async () => {
@@ -95,7 +104,7 @@ describe("notes page", () => {
     await act(async () => field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
     await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
     expect(transport.invoke).toHaveBeenCalledWith("cmd_notella_add_alias", { noteId: "n1", alias: "BDG" });
-    expect(toast.error).toHaveBeenCalledWith("L'alias « BDG » désigne déjà la note « Budget ».");
+    expect(toast.error.mock.calls).toEqual([["L'alias « BDG » désigne déjà la note « Budget »."]]);
   });
 
   it("creates a missing note from its link and saves the source again so the link leads to it", async () => {

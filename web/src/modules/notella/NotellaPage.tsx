@@ -7,6 +7,7 @@ import { useTranslation } from "react-i18next";
 import { Search } from "lucide-react";
 import { parseStartIntent, useRoutes } from "../../app/routes";
 import { Button } from "../../ui/controls";
+import { NOTE_CREATED_EVENT } from "./NoteCaptureDialog";
 import { NoteList } from "./page/NoteList";
 import { NoteEditor } from "./page/NoteEditor";
 import { CollectionGraph } from "./page/CollectionGraph";
@@ -34,7 +35,10 @@ export default function NotellaPage() {
     const release = useRoutes.subscribe((state, previous) => {
       if (state.pendingDeepLink !== previous.pendingDeepLink) take();
     });
+    const reload = () => void loadLists();
+    window.addEventListener(NOTE_CREATED_EVENT, reload);
     return () => {
+      window.removeEventListener(NOTE_CREATED_EVENT, reload);
       release();
       void leavePage();
     };

@@ -7,11 +7,12 @@ import { toast } from "sonner";
 import { getI18n } from "react-i18next";
 import { registerPendingSave } from "../../app/pendingSaves";
 import { useActivity } from "../../app/activity";
-import { runCommand } from "../../ui/runCommand";
+import { runCommand as runShared, type RunOptions } from "../../ui/runCommand";
+import { failureKey, notellaFailure } from "./failures";
 import * as api from "./api";
 import type { Backlink, Note, NoteAlias, NoteBridge, NoteLinkPair, NoteNeighbor, NoteSearchHit, NoteTag, NoteTagPair } from "./api";
 import { NoteSaver, type SaveStatus } from "./noteSaver";
-import { resolveTarget, trimWhiteSpace, type LinkName } from "./markdown";
+import { foldAscii, resolveTarget, trimWhiteSpace, type LinkName } from "./markdown";
 import { colorPatch, type ColorChoice } from "./noteColor";
 
 export type ListTab = "live" | "trash";
@@ -76,6 +77,8 @@ export const useNotella = create<NotellaState>(() => initial);
 const set = useNotella.setState;
 const get = useNotella.getState;
 const busy = (running: boolean) => set({ busy: running });
+/** Every call of the page: its failure reaches the user in the page's words. */
+const runCommand = <T>(call: () => Promise<T>, options: RunOptions = {}) => runShared(call, { failureText: notellaFailure, ...options });
 // The page's language, for the notices the store raises itself.
 const t = (key: string, options?: Record<string, unknown>) => getI18n().t(`notella:${key}`, options ?? {});
 
@@ -403,12 +406,30 @@ async function reloadTags(): Promise<void> {
 export async function addAlias(noteId: string, typed: string): Promise<void> {
   const alias = trimWhiteSpace(typed);
   if (alias === "") return;
-  const outcome = await runCommand(() => api.addAlias(noteId, alias), { busy });
+  busy(true);
+  let holder: string | null = null;
+  try {
+    const answer = await api.addAlias(noteId, alias);
+    if (answer.note_id !== noteId) holder = answer.note_id;
+  } catch (error) {
+    // A back end that refuses the name rather than answering its holder: the page may still
+    // know which note carries it.
+    holder = failureKey(error) === "errors.aliasTaken" ? knownHolder(alias) : null;
+    if (holder === null) toast.error(notellaFailure(error));
+  } finally {
+    busy(false);
+  }
   await loadDetails(noteId);
-  if (!outcome.ok || outcome.value.note_id === noteId) return;
-  const holder = outcome.value.note_id;
+  if (holder === null) return;
   const known = get().notes?.find((note) => note.id === holder) ?? (await api.getNote(holder).catch(() => null));
-  toast.error(t("aliases.heldBy", { alias: outcome.value.alias, title: known?.title ?? holder }));
+  toast.error(t("aliases.heldBy", { alias, title: known?.title ?? holder }));
+}
+
+/** The note among those whose aliases the page read that carries `alias` (ASCII case aside). */
+function knownHolder(alias: string): string | null {
+  const folded = foldAscii(alias);
+  for (const [noteId, aliases] of get().aliases) if (aliases.some((a) => foldAscii(a) === folded)) return noteId;
+  return null;
 }
 
 export async function removeAlias(noteId: string, alias: string): Promise<void> {

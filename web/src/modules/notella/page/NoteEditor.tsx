@@ -5,7 +5,7 @@ import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { ArrowLeft, FilePlus2, Link2, Pin, Trash2 } from "lucide-react";
 import { Button } from "../../../ui/controls";
-import { errorMessage } from "../../../ipc/errors";
+import { notellaFailure } from "../failures";
 import { applyCompletion, completionQuery, completions, foldAscii, resolveTarget, wikilinkAt, wikilinks, type CompletionQuery } from "../markdown";
 import { titleProblem } from "../noteSaver";
 import { closeNote, flushSave, followLink, linkNames, recordContent, recordTitle, togglePinned, trashNote, useNotella } from "../store";
@@ -70,7 +70,7 @@ function SaveIndicator() {
     <span className="flex items-center gap-2 text-xs" data-testid="save-status" data-state={status.state}>
       {status.state === "error" ? (
         <>
-          <span className="text-danger" title={errorMessage(status.error)}>
+          <span className="text-danger" title={notellaFailure(status.error)}>
             {t("editor.notSaved")}
           </span>
           <Button variant="secondary" className="px-2 py-1" onClick={() => void flushSave()}>

@@ -23,6 +23,8 @@ function SwitcherDialog() {
   const notes = useNotella((s) => s.notes);
   const [typed, setTyped] = useState("");
   const [hits, setHits] = useState<readonly NoteSearchHit[]>([]);
+  /** The text whose answer the hits are. */
+  const [answered, setAnswered] = useState("");
   const [active, setActive] = useState(0);
   const latest = useRef(0);
 
@@ -34,8 +36,8 @@ function SwitcherDialog() {
     }
     const timer = setTimeout(() => {
       searchNotes(typed, SWITCHER_HITS).then(
-        (found) => run === latest.current && (setHits(found), setActive(0)),
-        () => run === latest.current && setHits([]),
+        (found) => run === latest.current && (setHits(found), setActive(0), setAnswered(typed)),
+        () => run === latest.current && (setHits([]), setAnswered(typed)),
       );
     }, SWITCHER_DELAY_MS);
     return () => clearTimeout(timer);
@@ -81,7 +83,7 @@ function SwitcherDialog() {
                 </button>
               </li>
             ))}
-            {rows.length === 0 && trimWhiteSpace(typed) !== "" && <li className="px-2 py-1.5 text-sm text-muted">{t("switcher.none")}</li>}
+            {rows.length === 0 && trimWhiteSpace(typed) !== "" && answered === typed && <li className="px-2 py-1.5 text-sm text-muted">{t("switcher.none")}</li>}
           </ul>
         </Dialog.Content>
       </Dialog.Portal>
