@@ -107,12 +107,20 @@ export interface LinkName {
 
 const loose = (text: string) => text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "");
 
+// Each name is folded once, not at every keystroke: a collection may hold tens of thousands.
+const folded = new WeakMap<LinkName, string>();
+function looseName(entry: LinkName): string {
+  let name = folded.get(entry);
+  if (name === undefined) folded.set(entry, (name = loose(entry.name)));
+  return name;
+}
+
 /** At most `limit` names for `query`: those starting with it first, then containing it, shorter first. */
 export function completions(query: string, names: readonly LinkName[], limit = 8): LinkName[] {
   const q = loose(trimWhiteSpace(query));
   return names
     .map((entry) => {
-      const name = loose(entry.name);
+      const name = looseName(entry);
       return { entry, score: q === "" || name.startsWith(q) ? 2 : name.includes(q) ? 1 : 0 };
     })
     .filter(({ score }) => score > 0)

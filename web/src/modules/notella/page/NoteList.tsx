@@ -11,11 +11,14 @@ import { createNewNote, openNote, openSwitcher, restoreNote, search, setTab, set
 import { Snippet } from "./Snippet";
 
 const SEARCH_DELAY_MS = 250;
+/** Entries drawn at first, and added by each "show more": a long collection stays quick to draw. */
+export const LIST_PAGE = 200;
 
 export function NoteList() {
   const { t } = useTranslation("notella");
   const { tab, notes, trash, hits, query, tagFilter, allTags, noteTags, busy, view } = useNotella();
   const [typed, setTyped] = useState(query);
+  const [drawn, setDrawn] = useState(LIST_PAGE);
 
   useEffect(() => {
     if (typed === query) return;
@@ -25,7 +28,7 @@ export function NoteList() {
 
   const tagged = tagFilter === null ? null : new Set(noteTags.filter(([, tag]) => tag === tagFilter).map(([noteId]) => noteId));
   const live: readonly (Note & { snippet?: string })[] | null = hits ?? notes;
-  const shown = tab === "trash" ? trash : live === null ? null : tagged === null ? live : live.filter((note) => tagged.has(note.id));
+  const shown: readonly (Note & { snippet?: string })[] | null = tab === "trash" ? trash : live === null ? null : tagged === null ? live : live.filter((note) => tagged.has(note.id));
   const emptyText = tab === "trash" ? t("list.emptyTrash") : hits !== null ? t("list.noResults", { query: query.trim() }) : tagFilter !== null ? t("list.noneTagged", { tag: tagFilter }) : t("list.empty");
 
   return (
@@ -81,10 +84,15 @@ export function NoteList() {
           <p className="text-sm text-muted">{emptyText}</p>
         ) : (
           <ul className="flex flex-col gap-0.5" data-testid="note-entries">
-            {shown.map((note) => (
-              <NoteEntry key={note.id} note={note} snippet={"snippet" in note ? note.snippet : undefined} inTrash={tab === "trash"} />
+            {shown.slice(0, drawn).map((note) => (
+              <NoteEntry key={note.id} note={note} snippet={note.snippet} inTrash={tab === "trash"} />
             ))}
           </ul>
+        )}
+        {shown !== null && shown.length > drawn && (
+          <Button variant="ghost" className="mt-1 w-full" onClick={() => setDrawn((count) => count + LIST_PAGE)}>
+            {t("list.more", { count: shown.length - drawn })}
+          </Button>
         )}
       </div>
     </aside>
