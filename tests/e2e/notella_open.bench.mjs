@@ -10,7 +10,7 @@ const RUNS = 5;
 const NOTES = 50_000;
 const LINKS = 200;
 const BACKLINKS = 200;
-const PARALLEL = 16;
+const PARALLEL = 8;
 
 process.env.VARELIX_BUILD_DIR = resolve(process.argv[2] ?? join(import.meta.dirname, "../../build"));
 

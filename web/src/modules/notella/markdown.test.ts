@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { applyCompletion, completionQuery, completions, markdownToText, resolveTarget, snippetParts, wikilinkAt, wikilinks, type LinkName } from "./markdown";
+import { applyCompletion, completionQuery, completions, linkIndex, markdownToText, resolveTarget, snippetParts, wikilinkAt, wikilinks, type LinkName } from "./markdown";
 
 describe("wikilinks, read as the back end stores them", () => {
   // The left column is the Markdown exactly; the right, the targets in order.
@@ -67,7 +67,7 @@ describe("the [[ completion", () => {
   });
 
   it("resolves a target by title first, then by alias, folding ASCII letters only", () => {
-    const clash: LinkName[] = [...names, { name: "budget", noteId: "n9", title: "Autre", alias: true }];
+    const clash = linkIndex([...names, { name: "budget", noteId: "n9", title: "Autre", alias: true }]);
     expect(resolveTarget("BUDGET", clash)).toBe("n2");
     expect(resolveTarget("pe", clash)).toBe("n1");
     expect(resolveTarget("PROJET École", clash)).toBe("n1");

@@ -129,15 +129,30 @@ export function completions(query: string, names: readonly LinkName[], limit = 8
     .map(({ entry }) => entry);
 }
 
+/** The names links may be written with, by their folded text: a title and an alias lookup. */
+export interface LinkIndex {
+  readonly titles: ReadonlyMap<string, string>;
+  readonly aliases: ReadonlyMap<string, string>;
+}
+
+export function linkIndex(names: readonly LinkName[]): LinkIndex {
+  const titles = new Map<string, string>();
+  const aliases = new Map<string, string>();
+  for (const entry of names) {
+    const lookup = entry.alias ? aliases : titles;
+    const key = foldAscii(entry.name);
+    if (!lookup.has(key)) lookup.set(key, entry.noteId);
+  }
+  return { titles, aliases };
+}
+
 /**
  * The note a target leads to, as the back end resolves it: a live note's title first (ASCII
  * case folded), then an alias of a live note; null for a link to a missing note.
  */
-export function resolveTarget(target: string, names: readonly LinkName[]): string | null {
+export function resolveTarget(target: string, index: LinkIndex): string | null {
   const folded = foldAscii(target);
-  const title = names.find((entry) => !entry.alias && foldAscii(entry.name) === folded);
-  if (title) return title.noteId;
-  return names.find((entry) => entry.alias && foldAscii(entry.name) === folded)?.noteId ?? null;
+  return index.titles.get(folded) ?? index.aliases.get(folded) ?? null;
 }
 
 /** A search extract cut into plain and matched runs (matches sit between U+E000 and U+E001). */

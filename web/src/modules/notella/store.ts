@@ -12,7 +12,7 @@ import { failureKey, notellaFailure } from "./failures";
 import * as api from "./api";
 import type { Backlink, Note, NoteAlias, NoteBridge, NoteLinkPair, NoteNeighbor, NoteSearchHit, NoteTag, NoteTagPair } from "./api";
 import { NoteSaver, type SaveStatus } from "./noteSaver";
-import { foldAscii, resolveTarget, trimWhiteSpace, type LinkName } from "./markdown";
+import { foldAscii, linkIndex, resolveTarget, trimWhiteSpace, type LinkIndex, type LinkName } from "./markdown";
 import { colorPatch, type ColorChoice } from "./noteColor";
 
 export type ListTab = "live" | "trash";
@@ -115,6 +115,15 @@ export function linkNames(notes: readonly Note[], aliases: ReadonlyMap<string, r
     if (title !== undefined) for (const alias of list) names.push({ name: alias, noteId, title, alias: true });
   }
   return names;
+}
+
+let indexed: { notes: readonly Note[] | null; aliases: ReadonlyMap<string, readonly string[]>; index: LinkIndex } | null = null;
+
+/** The lookup of link names for the page's notes and aliases, built again only when they change. */
+export function currentLinkIndex(): LinkIndex {
+  const { notes, aliases } = get();
+  if (indexed?.notes !== notes || indexed.aliases !== aliases) indexed = { notes, aliases, index: linkIndex(linkNames(notes ?? [], aliases)) };
+  return indexed.index;
 }
 
 export async function loadLists(): Promise<void> {
@@ -357,8 +366,7 @@ export async function restoreNote(note: Note): Promise<void> {
  * rebuilt so the link leads to the new note.
  */
 export async function followLink(target: string, create: (target: string) => Promise<boolean>): Promise<void> {
-  const notes = get().notes ?? [];
-  const noteId = resolveTarget(target, linkNames(notes, get().aliases));
+  const noteId = resolveTarget(target, currentLinkIndex());
   if (noteId !== null) {
     await openNote(noteId);
     return;

@@ -4,11 +4,15 @@ import type { Graph } from "../graph";
 
 const cut = (title: string) => ([...title].length > 18 ? `${[...title].slice(0, 17).join("")}…` : title);
 
+/** Above this many notes only the open note keeps its title on the drawing; the others show it on hover. */
+const LABELLED = 40;
+
 const DOTS = ["h-4 w-4 bg-accent", "h-3 w-3 bg-ink", "h-2.5 w-2.5 bg-muted"];
 
 export function GraphSvg({ graph, size, label, onOpen, testId }: { graph: Graph; size: number; label: string; onOpen(id: string): void; testId: string }) {
   const at = new Map(graph.nodes.map((node) => [node.id, node]));
   const half = size / 2 + 40;
+  const labelled = graph.nodes.length <= LABELLED;
   const place = (value: number) => `${((value + half) / (2 * half)) * 100}%`;
   return (
     <div role="group" aria-label={label} className="relative aspect-square w-full select-none" data-testid={testId}>
@@ -49,7 +53,7 @@ export function GraphSvg({ graph, size, label, onOpen, testId }: { graph: Graph;
           onClick={() => onOpen(node.id)}
         >
           <span aria-hidden className={`block rounded-full ${DOTS[Math.min(node.depth, 2)]}`} />
-          <span className="absolute bottom-full left-1/2 -translate-x-1/2 whitespace-nowrap group-hover:underline">{cut(node.title)}</span>
+          {(labelled || node.depth === 0) && <span className="absolute bottom-full left-1/2 -translate-x-1/2 whitespace-nowrap group-hover:underline">{cut(node.title)}</span>}
         </button>
       ))}
     </div>

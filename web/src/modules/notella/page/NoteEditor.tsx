@@ -8,7 +8,7 @@ import { Button } from "../../../ui/controls";
 import { notellaFailure } from "../failures";
 import { applyCompletion, completionQuery, completions, foldAscii, resolveTarget, wikilinkAt, wikilinks, type CompletionQuery } from "../markdown";
 import { titleProblem } from "../noteSaver";
-import { closeNote, flushSave, followLink, linkNames, recordContent, recordTitle, togglePinned, trashNote, useNotella } from "../store";
+import { closeNote, currentLinkIndex, flushSave, followLink, linkNames, recordContent, recordTitle, togglePinned, trashNote, useNotella } from "../store";
 import { ColorMenu } from "./ColorMenu";
 import { TagBar } from "./TagBar";
 import { AliasBar } from "./AliasBar";
@@ -185,10 +185,10 @@ function MarkdownArea() {
 function OutgoingLinks() {
   const { t } = useTranslation("notella");
   const content = useNotella((s) => s.content);
-  const notes = useNotella((s) => s.notes);
-  const aliases = useNotella((s) => s.aliases);
   const busy = useNotella((s) => s.busy);
-  const names = useMemo(() => linkNames(notes ?? [], aliases), [notes, aliases]);
+  // The lookup the store builds again when the notes or their aliases change; subscribing to
+  // it draws the links again then.
+  const index = useNotella(() => currentLinkIndex());
   const targets = useMemo(() => {
     const seen = new Set<string>();
     return wikilinks(content).filter((link) => !seen.has(foldAscii(link.target)) && seen.add(foldAscii(link.target)));
@@ -198,7 +198,7 @@ function OutgoingLinks() {
     <section aria-label={t("links.heading")} className="flex flex-wrap items-center gap-1.5 text-sm" data-testid="outgoing-links">
       <span className="text-xs font-medium text-muted">{t("links.heading")}</span>
       {targets.map((link) => {
-        const missing = resolveTarget(link.target, names) === null;
+        const missing = resolveTarget(link.target, index) === null;
         return (
           <button
             key={link.target}

@@ -1,6 +1,6 @@
 // The column of notes: create, search with highlighted extracts, filter by tag, pin, and the
 // trash with restore. Pinned notes come first, then the last changed.
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Network, NotepadText, Pin, RotateCcw, Search, TextSearch, Trash2 } from "lucide-react";
 import { usePrefs } from "../../../prefs/theme";
@@ -15,7 +15,8 @@ const SEARCH_DELAY_MS = 250;
 export const LIST_PAGE = 200;
 
 export function NoteList() {
-  const { t } = useTranslation("notella");
+  const { t, i18n } = useTranslation("notella");
+  const date = useMemo(() => new Intl.DateTimeFormat(i18n.language, { dateStyle: "medium", timeStyle: "short" }), [i18n.language]);
   const { tab, notes, trash, hits, query, tagFilter, allTags, noteTags, busy, view } = useNotella();
   const [typed, setTyped] = useState(query);
   const [drawn, setDrawn] = useState(LIST_PAGE);
@@ -85,7 +86,7 @@ export function NoteList() {
         ) : (
           <ul className="flex flex-col gap-0.5" data-testid="note-entries">
             {shown.slice(0, drawn).map((note) => (
-              <NoteEntry key={note.id} note={note} snippet={note.snippet} inTrash={tab === "trash"} />
+              <NoteEntry key={note.id} note={note} snippet={note.snippet} inTrash={tab === "trash"} date={date} />
             ))}
           </ul>
         )}
@@ -99,13 +100,12 @@ export function NoteList() {
   );
 }
 
-function NoteEntry({ note, snippet, inTrash }: { note: Note; snippet?: string; inTrash: boolean }) {
-  const { t, i18n } = useTranslation("notella");
+function NoteEntry({ note, snippet, inTrash, date }: { note: Note; snippet?: string; inTrash: boolean; date: Intl.DateTimeFormat }) {
+  const { t } = useTranslation("notella");
   const theme = usePrefs((s) => s.theme);
   const openedId = useNotella((s) => s.opened?.id);
   const busy = useNotella((s) => s.busy);
   const color = noteColor(note, theme);
-  const date = new Intl.DateTimeFormat(i18n.language, { dateStyle: "medium", timeStyle: "short" });
   return (
     <li className={`group flex items-start gap-2 rounded-md px-2 py-1.5 ${openedId === note.id ? "bg-page" : "hover:bg-page"}`} data-testid="note-entry">
       <span aria-hidden className="mt-1.5 h-2.5 w-2.5 shrink-0 rounded-full border border-line" style={{ background: color ?? "transparent" }} />
