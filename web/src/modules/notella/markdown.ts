@@ -12,7 +12,7 @@ export function trimWhiteSpace(text: string): string {
 
 /** The back end's case folding of titles, aliases and targets: ASCII letters only. */
 export function foldAscii(text: string): string {
-  return text.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
+  return /[A-Z]/.test(text) ? text.replace(/[A-Z]/g, (letter) => letter.toLowerCase()) : text;
 }
 
 export interface Wikilink {

@@ -247,6 +247,8 @@ export async function loadDetails(noteId: string): Promise<void> {
   if (failed) void runCommand(() => Promise.reject(failed.reason));
   const value = <T>(index: number, fallback: T): T => (settled[index].status === "fulfilled" ? (settled[index] as PromiseFulfilledResult<T>).value : fallback);
   const aliases = value<NoteAlias[]>(3, []);
+  const names = aliases.map((a) => a.alias);
+  const known = get().aliases.get(noteId);
   set((s) => ({
     details: {
       backlinks: value<Backlink[]>(0, []),
@@ -255,7 +257,8 @@ export async function loadDetails(noteId: string): Promise<void> {
       aliases,
       bridges: value<NoteBridge[]>(4, []),
     },
-    aliases: new Map([...s.aliases, [noteId, aliases.map((a) => a.alias)]]),
+    // A new map only for new names: the lookup of link names is built again from it.
+    ...(known?.join("\u0000") !== names.join("\u0000") && { aliases: new Map([...s.aliases, [noteId, names]]) }),
   }));
 }
 

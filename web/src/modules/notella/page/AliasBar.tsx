@@ -1,6 +1,7 @@
 // The alias bar: the other names of the open note. The typed text goes out trimmed (an empty
 // one is not sent), an alias is removed by its stored text, and the list is read again after
 // each change. A name another note holds stays with it, and the notice names that note.
+import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { AtSign } from "lucide-react";
 import { addAlias, removeAlias, useNotella } from "../store";
@@ -8,7 +9,7 @@ import { ChipBar } from "./ChipBar";
 
 const NONE = [] as const;
 
-export function AliasBar({ noteId }: { noteId: string }) {
+export const AliasBar = memo(function AliasBar({ noteId }: { noteId: string }) {
   const { t } = useTranslation("notella");
   const aliases = useNotella((s) => s.details?.aliases) ?? NONE;
   const busy = useNotella((s) => s.busy);
@@ -25,4 +26,4 @@ export function AliasBar({ noteId }: { noteId: string }) {
       onRemove={(chip) => void removeAlias(noteId, chip.value)}
     />
   );
-}
+});

@@ -1,6 +1,6 @@
 // The bridges of the open note: each artefact opens on its own module's page, a bridge can
 // be removed, and "Lier à…" bridges the note to a document, workbook, event or file.
-import { useState } from "react";
+import { memo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Calendar, FileText, Folder, Link2, Sheet, X, type LucideIcon } from "lucide-react";
 import { useRoutes } from "../../../app/routes";
@@ -21,7 +21,7 @@ const ICONS: Readonly<Record<ArtefactKind, LucideIcon>> = {
 
 
 const NONE = [] as const;
-export function BridgeBar({ note }: { note: Note }) {
+export const BridgeBar = memo(function BridgeBar({ note }: { note: Note }) {
   const { t } = useTranslation("notella");
   const bridges = useNotella((s) => s.details?.bridges) ?? NONE;
   const busy = useNotella((s) => s.busy);
@@ -47,7 +47,7 @@ export function BridgeBar({ note }: { note: Note }) {
       {picking && <BridgeDialog note={note} onClose={() => setPicking(false)} />}
     </section>
   );
-}
+});
 
 function BridgeChip({ noteId, bridge }: { noteId: string; bridge: NoteBridge }) {
   const { t } = useTranslation("notella");

@@ -1,5 +1,6 @@
 // A small clickable graph: links drawn as arrows and shared tags as dashed lines in an SVG,
 // notes as buttons laid over it at their places (a dot and the title). A click opens the note.
+import { memo } from "react";
 import type { Graph } from "../graph";
 
 const cut = (title: string) => ([...title].length > 18 ? `${[...title].slice(0, 17).join("")}…` : title);
@@ -9,7 +10,7 @@ const LABELLED = 40;
 
 const DOTS = ["h-4 w-4 bg-accent", "h-3 w-3 bg-ink", "h-2.5 w-2.5 bg-muted"];
 
-export function GraphSvg({ graph, size, label, onOpen, testId }: { graph: Graph; size: number; label: string; onOpen(id: string): void; testId: string }) {
+export const GraphSvg = memo(function GraphSvg({ graph, size, label, onOpen, testId }: { graph: Graph; size: number; label: string; onOpen(id: string): void; testId: string }) {
   const at = new Map(graph.nodes.map((node) => [node.id, node]));
   const half = size / 2 + 40;
   const labelled = graph.nodes.length <= LABELLED;
@@ -58,4 +59,4 @@ export function GraphSvg({ graph, size, label, onOpen, testId }: { graph: Graph;
       ))}
     </div>
   );
-}
+});

@@ -1,7 +1,7 @@
 // The open note: its title, its Markdown with `[[` completion from titles and aliases, the
 // links it writes (followed by a click, or Ctrl+click in the text; a missing note is offered
 // for creation), and its pin, colour, tags, aliases and bridges. Edits are saved as they come.
-import { useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { ArrowLeft, FilePlus2, Link2, Pin, Trash2 } from "lucide-react";
 import { Button } from "../../../ui/controls";
@@ -84,7 +84,7 @@ function SaveIndicator() {
   );
 }
 
-function MarkdownArea() {
+const MarkdownArea = memo(function MarkdownArea() {
   const { t } = useTranslation("notella");
   const content = useNotella((s) => s.content);
   const notes = useNotella((s) => s.notes);
@@ -93,7 +93,9 @@ function MarkdownArea() {
   const area = useRef<HTMLTextAreaElement>(null);
   const [query, setQuery] = useState<CompletionQuery | null>(null);
   const [active, setActive] = useState(0);
-  const names = useMemo(() => linkNames(notes ?? [], aliases), [notes, aliases]);
+  const completing = query !== null;
+  // Built once the user types "[[", and again only when the notes or their aliases change.
+  const names = useMemo(() => (completing ? linkNames(notes ?? [], aliases) : []), [completing, notes, aliases]);
   const offered = query ? completions(query.query, names.filter((n) => n.noteId !== openedId || n.alias)) : [];
 
   const look = () => {
@@ -139,7 +141,9 @@ function MarkdownArea() {
         placeholder={t("editor.placeholder")}
         className="min-h-[18rem] w-full resize-y rounded-md border border-line bg-panel p-3 font-mono text-sm leading-relaxed text-ink outline-none focus:border-accent"
         value={content}
-        spellCheck
+        // The source is full of link targets and marks a spell checker flags; and checking a
+        // long note again on every opening costs the page more than it gives.
+        spellCheck={false}
         onChange={(event) => {
           recordContent(event.target.value);
           look();
@@ -179,13 +183,12 @@ function MarkdownArea() {
       )}
     </div>
   );
-}
+});
 
 /** The links the note writes, once each: a click follows one, or creates the note it names. */
-function OutgoingLinks() {
+const OutgoingLinks = memo(function OutgoingLinks() {
   const { t } = useTranslation("notella");
   const content = useNotella((s) => s.content);
-  const busy = useNotella((s) => s.busy);
   // The lookup the store builds again when the notes or their aliases change; subscribing to
   // it draws the links again then.
   const index = useNotella(() => currentLinkIndex());
@@ -203,7 +206,6 @@ function OutgoingLinks() {
           <button
             key={link.target}
             type="button"
-            disabled={busy}
             className={`inline-flex items-center gap-1 rounded-md border px-2 py-0.5 ${missing ? "border-dashed border-line text-muted" : "border-line text-accent hover:bg-page"}`}
             aria-label={missing ? t("links.create", { target: link.target }) : t("links.follow", { target: link.target })}
             title={missing ? t("links.create", { target: link.target }) : t("links.follow", { target: link.target })}
@@ -216,4 +218,4 @@ function OutgoingLinks() {
       })}
     </section>
   );
-}
+});

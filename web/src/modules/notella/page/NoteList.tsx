@@ -1,6 +1,7 @@
 // The column of notes: create, search with highlighted extracts, filter by tag, pin, and the
 // trash with restore. Pinned notes come first, then the last changed.
-import { useEffect, useMemo, useState } from "react";
+import { memo, useEffect, useMemo, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
 import { useTranslation } from "react-i18next";
 import { Network, NotepadText, Pin, RotateCcw, Search, TextSearch, Trash2 } from "lucide-react";
 import { usePrefs } from "../../../prefs/theme";
@@ -17,7 +18,9 @@ export const LIST_PAGE = 200;
 export function NoteList() {
   const { t, i18n } = useTranslation("notella");
   const date = useMemo(() => new Intl.DateTimeFormat(i18n.language, { dateStyle: "medium", timeStyle: "short" }), [i18n.language]);
-  const { tab, notes, trash, hits, query, tagFilter, allTags, noteTags, busy, view } = useNotella();
+  const { tab, notes, trash, hits, query, tagFilter, allTags, noteTags, busy, view } = useNotella(
+    useShallow((s) => ({ tab: s.tab, notes: s.notes, trash: s.trash, hits: s.hits, query: s.query, tagFilter: s.tagFilter, allTags: s.allTags, noteTags: s.noteTags, busy: s.busy, view: s.view })),
+  );
   const [typed, setTyped] = useState(query);
   const [drawn, setDrawn] = useState(LIST_PAGE);
 
@@ -100,14 +103,14 @@ export function NoteList() {
   );
 }
 
-function NoteEntry({ note, snippet, inTrash, date }: { note: Note; snippet?: string; inTrash: boolean; date: Intl.DateTimeFormat }) {
+// Drawn again only when its own note changes: a list may hold hundreds of entries.
+const NoteEntry = memo(function NoteEntry({ note, snippet, inTrash, date }: { note: Note; snippet?: string; inTrash: boolean; date: Intl.DateTimeFormat }) {
   const { t } = useTranslation("notella");
   const theme = usePrefs((s) => s.theme);
-  const openedId = useNotella((s) => s.opened?.id);
-  const busy = useNotella((s) => s.busy);
+  const open = useNotella((s) => s.opened?.id === note.id);
   const color = noteColor(note, theme);
   return (
-    <li className={`group flex items-start gap-2 rounded-md px-2 py-1.5 ${openedId === note.id ? "bg-page" : "hover:bg-page"}`} data-testid="note-entry">
+    <li className={`group flex items-start gap-2 rounded-md px-2 py-1.5 ${open ? "bg-page" : "hover:bg-page"}`} data-testid="note-entry">
       <span aria-hidden className="mt-1.5 h-2.5 w-2.5 shrink-0 rounded-full border border-line" style={{ background: color ?? "transparent" }} />
       <div className="min-w-0 flex-1">
         {inTrash ? (
@@ -120,7 +123,7 @@ function NoteEntry({ note, snippet, inTrash, date }: { note: Note; snippet?: str
         {snippet !== undefined ? <Snippet text={snippet} /> : <p className="text-xs text-muted">{date.format(inTrash && note.deleted_at !== null ? note.deleted_at : note.updated_at)}</p>}
       </div>
       {inTrash ? (
-        <Button variant="ghost" className="px-1.5 py-1" disabled={busy} aria-label={t("list.restore", { title: note.title })} title={t("list.restore", { title: note.title })} onClick={() => void restoreNote(note)}>
+        <Button variant="ghost" className="px-1.5 py-1" aria-label={t("list.restore", { title: note.title })} title={t("list.restore", { title: note.title })} onClick={() => void restoreNote(note)}>
           <RotateCcw className="h-4 w-4" />
         </Button>
       ) : (
@@ -128,7 +131,6 @@ function NoteEntry({ note, snippet, inTrash, date }: { note: Note; snippet?: str
           <Button
             variant="ghost"
             className={`px-1.5 py-1 ${note.pinned ? "" : "text-muted"}`}
-            disabled={busy}
             aria-pressed={note.pinned}
             aria-label={t(note.pinned ? "pin.off" : "pin.on", { title: note.title })}
             title={t(note.pinned ? "pin.off" : "pin.on", { title: note.title })}
@@ -136,11 +138,11 @@ function NoteEntry({ note, snippet, inTrash, date }: { note: Note; snippet?: str
           >
             <Pin className={`h-4 w-4 ${note.pinned ? "fill-current text-accent" : "text-muted"}`} />
           </Button>
-          <Button variant="ghost" className="px-1.5 py-1 text-muted" disabled={busy} aria-label={t("list.trash", { title: note.title })} title={t("list.trash", { title: note.title })} onClick={() => void trashNote(note)}>
+          <Button variant="ghost" className="px-1.5 py-1 text-muted" aria-label={t("list.trash", { title: note.title })} title={t("list.trash", { title: note.title })} onClick={() => void trashNote(note)}>
             <Trash2 className="h-4 w-4" />
           </Button>
         </>
       )}
     </li>
   );
-}
+});

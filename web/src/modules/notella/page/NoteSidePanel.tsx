@@ -1,13 +1,13 @@
 // Around the open note: the notes that link to it, each with the passage holding the link,
 // and its neighbourhood of one and two link steps, drawn as a graph to click through.
-import { useMemo } from "react";
+import { memo, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import type { Backlink, Note } from "../api";
 import { neighbourhoodGraph } from "../graph";
 import { openNote, useNotella } from "../store";
 import { GraphSvg } from "./GraphSvg";
 
-export function NoteSidePanel({ note }: { note: Note }) {
+export const NoteSidePanel = memo(function NoteSidePanel({ note }: { note: Note }) {
   const { t } = useTranslation("notella");
   const details = useNotella((s) => s.details);
   const links = useNotella((s) => s.links);
@@ -40,10 +40,10 @@ export function NoteSidePanel({ note }: { note: Note }) {
       </section>
     </aside>
   );
-}
+});
 
 /** The passage of a backlink with the link itself set off. */
-function BacklinkEntry({ backlink }: { backlink: Backlink }) {
+const BacklinkEntry = memo(function BacklinkEntry({ backlink }: { backlink: Backlink }) {
   const context = backlink.context ?? "";
   const at = context.indexOf("[[");
   const end = at < 0 ? -1 : context.indexOf("]]", at);
@@ -65,4 +65,4 @@ function BacklinkEntry({ backlink }: { backlink: Backlink }) {
       </p>
     </li>
   );
-}
+});

@@ -1,5 +1,6 @@
 // The tags of the open note: added by typing (the collection's tags offered), removed by
 // their button.
+import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Tag } from "lucide-react";
 import { addTag, removeTag, useNotella } from "../store";
@@ -7,7 +8,7 @@ import { ChipBar } from "./ChipBar";
 
 const NONE = [] as const;
 
-export function TagBar({ noteId }: { noteId: string }) {
+export const TagBar = memo(function TagBar({ noteId }: { noteId: string }) {
   const { t } = useTranslation("notella");
   const tags = useNotella((s) => s.details?.tags) ?? NONE;
   const allTags = useNotella((s) => s.allTags);
@@ -26,4 +27,4 @@ export function TagBar({ noteId }: { noteId: string }) {
       onRemove={(chip) => void removeTag(noteId, chip.value)}
     />
   );
-}
+});
