@@ -24,6 +24,7 @@ export default function NotellaPage() {
   const { t } = useTranslation("notella");
   const opened = useNotella((s) => s.opened);
   const view = useNotella((s) => s.view);
+  const busy = useNotella((s) => s.busy);
 
   useEffect(() => {
     void loadLists();
@@ -45,7 +46,8 @@ export default function NotellaPage() {
   }, []);
 
   return (
-    <div className="flex h-full min-h-0" data-testid="module-notella">
+    <div className="relative flex h-full min-h-0" data-testid="module-notella" aria-busy={busy}>
+      {busy && <div role="progressbar" aria-label={t("busy")} className="absolute inset-x-0 top-0 z-10 h-0.5 animate-pulse bg-accent" />}
       <NoteList />
       {view === "graph" ? (
         <CollectionGraph />
