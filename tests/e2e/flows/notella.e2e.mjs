@@ -1,8 +1,9 @@
 // The linked notes page's main path on either target (target.mjs): capture a note with
 // Ctrl+Shift+Q from an open document, find it with the global search, link it to a second
 // note with [[…]] through the completion, see the backlink and the neighbourhood, tag it,
-// alias it, pin it, bridge it to the document and follow the bridge, then trash and restore
-// it. Screens are kept in the target's artifacts.
+// alias it, pin it, bridge it to the document and follow the bridge, trash and restore it, and
+// open notes from the collection's graph and the quick switcher. Screens are kept in the
+// target's artifacts.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
@@ -154,6 +155,17 @@ describe("linked notes page", () => {
       await page.getByRole("button", { name: "Idée du matin", exact: true }).click();
       await titleIs(page, "Idée du matin");
       await page.getByTestId("note-bridge").filter({ hasText: "Rapport annuel" }).waitFor();
+      // The collection's graph, then the quick switcher, each opening a note.
+      await page.getByRole("button", { name: "Graphe des notes" }).click();
+      await page.getByTestId("collection-graph").getByRole("button", { name: "Budget 2027" }).click();
+      await titleIs(page, "Budget 2027");
+      await page.getByRole("button", { name: "Rechercher une note" }).click();
+      const switcher = page.getByTestId("quick-switcher");
+      await switcher.getByLabel("Aller à une note").fill("idée");
+      await switcher.getByRole("option", { name: "Idée du matin" }).waitFor();
+      await page.keyboard.press("Enter");
+      await switcher.waitFor({ state: "detached" });
+      await titleIs(page, "Idée du matin");
       const restored = (await app.invoke("cmd_notella_get_note", { id: idea.id })).ok;
       assert.equal(restored.deleted_at, null);
       assert.equal(restored.pinned, true);

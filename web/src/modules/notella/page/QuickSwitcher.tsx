@@ -74,7 +74,7 @@ function SwitcherDialog() {
               }
             }}
           />
-          <ul role="listbox" aria-label={t("switcher.title")} className="flex max-h-96 flex-col overflow-y-auto">
+          <ul role="listbox" aria-label={t("switcher.results")} className="flex max-h-96 flex-col overflow-y-auto">
             {rows.map((row, index) => (
               <li key={row.id}>
                 <button type="button" role="option" aria-selected={index === active} className={`flex w-full flex-col items-start rounded px-2 py-1.5 text-left ${index === active ? "bg-page" : ""}`} onClick={() => choose(row.id)}>
