@@ -2,7 +2,8 @@
 // links it writes (followed by a click, or Ctrl+click in the text; a missing note is offered
 // for creation), and its pin, colour, tags, aliases and bridges. Edits are saved as they come.
 import { memo, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { useTranslation } from "react-i18next";
+import { getI18n, useTranslation } from "react-i18next";
+import { toast } from "sonner";
 import { ArrowLeft, FilePlus2, Link2, Pin, Trash2 } from "lucide-react";
 import { Button } from "../../../ui/controls";
 import { notellaFailure } from "../failures";
@@ -15,7 +16,19 @@ import { AliasBar } from "./AliasBar";
 import { BridgeBar } from "./BridgeBar";
 import { NoteSidePanel } from "./NoteSidePanel";
 
+/** A click on a "create" button is the user's yes. */
 const create = () => Promise.resolve(true);
+
+/** A Ctrl+click on a link to a missing note asks first, in a notice with a button. */
+const offerCreation = (target: string) =>
+  new Promise<boolean>((resolve) => {
+    const i18n = getI18n();
+    toast.info(i18n.t("notella:links.missing", { target }), {
+      action: { label: i18n.t("notella:links.createShort"), onClick: () => resolve(true) },
+      onDismiss: () => resolve(false),
+      onAutoClose: () => resolve(false),
+    });
+  });
 
 export function NoteEditor() {
   const { t } = useTranslation("notella");
@@ -154,7 +167,7 @@ const MarkdownArea = memo(function MarkdownArea() {
         }}
         onClick={(event) => {
           const link = event.ctrlKey || event.metaKey ? wikilinkAt(event.currentTarget.value, event.currentTarget.selectionStart) : null;
-          if (link) void followLink(link.target, create);
+          if (link) void followLink(link.target, offerCreation);
           else look();
         }}
         onBlur={() => setQuery(null)}
