@@ -26,7 +26,7 @@ const PAGE_LOADERS: Readonly<Record<PageRoute, () => Promise<PageModule>>> = {
   tabrio: () => import("../../modules/tabrio/TabrioPage"),
   "plan-action": () => import("../../modules/plan-action/PlanActionPage"),
   deckaro: () => import("../../modules/deckaro/DeckaroPage"),
-  notella: placeholder,
+  notella: () => import("../../modules/notella/NotellaPage"),
 };
 
 /** The page a route shows: its module's own, or the home page for a route without one. */
