@@ -1,27 +1,28 @@
 // Destination guard and automatic backup names.
 #include "backup/backup_paths.h"
 
-#include "core/fs_util.h"
+#include "core/own_folders.h"
 
 #include <fmt/format.h>
 
 #include <regex>
 
+#include <sys/stat.h>
+
 namespace varelix::backup {
 
 namespace fs = std::filesystem;
 
-std::expected<void, AppError> refuse_inside_data_folder(fs::path const& target, fs::path const& data_folder) {
-    std::error_code ec;
-    auto resolved_target = fs::weakly_canonical(target, ec);
-    if (ec)
-        return std::unexpected(AppError::internal(ec.message()));
-    auto resolved_folder = fs::weakly_canonical(data_folder, ec);
-    if (ec)
-        return std::unexpected(AppError::internal(ec.message()));
-    if (is_inside(resolved_target, resolved_folder))
+std::expected<void, AppError> refuse_destination(fs::path const& target, std::vector<fs::path> const& own_folders) {
+    if (has_nul(target.native()))
+        return std::unexpected(AppError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
+    if (is_own_path(target, own_folders))
         return std::unexpected(AppError::invalid_input(
             "Destination de sauvegarde interdite : le dossier de donn\u00e9es VARELIX ne peut pas recevoir de sauvegarde"));
+    struct stat existing{};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return std::unexpected(AppError::invalid_input(
+            "Destination de sauvegarde interdite : " + target.string() + " n'est pas un fichier ordinaire"));
     return {};
 }
 

@@ -13,15 +13,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varelix::backup {
 
 inline constexpr std::string_view BACKUP_EXTENSION = ".varelix-backup";
 inline constexpr std::string_view AUTO_PREFIX = "VARELIX-auto-";
 
-// `InvalidInput` when `target`, once links are resolved, is the data folder or lies inside it.
-[[nodiscard]] std::expected<void, AppError> refuse_inside_data_folder(std::filesystem::path const& target,
-                                                                      std::filesystem::path const& data_folder);
+// `InvalidInput` when `target` holds a NUL; when, links resolved and device and inode
+// compared, it is one of `own_folders` (the data folder first) or lies inside one; or when
+// it exists and is not a regular file (a folder, a device, a pipe): nothing is replaced there.
+[[nodiscard]] std::expected<void, AppError> refuse_destination(std::filesystem::path const& target,
+                                                               std::vector<std::filesystem::path> const& own_folders);
 
 // "VARELIX-auto-2026-03-05-0930.varelix-backup"; with a counter of 2 or more,
 // "VARELIX-auto-2026-03-05-0930-2.varelix-backup".

@@ -2,6 +2,8 @@
 // more than the cap, so a file that grows after the check costs no more memory.
 #include "backup/capped_read.h"
 
+#include "core/own_folders.h"
+
 #include <fmt/format.h>
 
 #include <fcntl.h>
@@ -42,6 +44,8 @@ private:
 } // namespace
 
 std::expected<std::string, AppError> read_file_capped(std::filesystem::path const& path, uint64_t cap) {
+    if (has_nul(path.native()))
+        return std::unexpected(AppError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
     struct stat info{};
     if (::stat(path.c_str(), &info) != 0)
         return std::unexpected(system_error());

@@ -6,6 +6,7 @@
 #include "auth/auth_state.h"
 #include "backup/create.h"
 #include "backup/restore.h"
+#include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 
 namespace varelix {
@@ -35,6 +36,14 @@ nlohmann::ordered_json summary_json(backup::BackupSummary const& summary) {
     return out;
 }
 
+// The base and log folders, read where the program registered them without being a
+// declared state of the commands; the session's data folder comes with the account state.
+std::vector<std::filesystem::path> own_folders_of(CommandContext& ctx) {
+    if (auto storage = ctx.app().states.try_get<StorageState>())
+        return own_folders(*storage);
+    return {};
+}
+
 } // namespace
 
 Reply cmd_backup_create(CommandContext& ctx, Args const& args) {
@@ -44,8 +53,8 @@ Reply cmd_backup_create(CommandContext& ctx, Args const& args) {
     auto auth = ctx.state<AuthState>("auth");
     if (!auth)
         return error_reply(auth.error());
-    return blocking_job([auth = *auth, destination = std::move(*destination)]() -> Reply {
-        return reply_of(backup::create_backup(*auth, destination), written_json);
+    return blocking_job([auth = *auth, destination = std::move(*destination), own = own_folders_of(ctx)]() -> Reply {
+        return reply_of(backup::create_backup(*auth, destination, own), written_json);
     });
 }
 
@@ -59,8 +68,8 @@ Reply cmd_backup_auto(CommandContext& ctx, Args const& args) {
     auto auth = ctx.state<AuthState>("auth");
     if (!auth)
         return error_reply(auth.error());
-    return blocking_job([auth = *auth, folder = std::move(*folder), keep = *keep]() -> Reply {
-        return reply_of(backup::auto_backup(*auth, folder, keep), auto_written_json);
+    return blocking_job([auth = *auth, folder = std::move(*folder), keep = *keep, own = own_folders_of(ctx)]() -> Reply {
+        return reply_of(backup::auto_backup(*auth, folder, keep, own), auto_written_json);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "backup/capped_read.h"
 #include "backup/log_target.h"
 #include "core/atomic_write.h"
+#include "core/own_folders.h"
 #include "core/unicode_text.h"
 #include "logfile/log.h"
 
@@ -149,10 +150,13 @@ uint64_t rotate(fs::path const& folder, std::vector<AutoBackupFile> files, std::
 
 } // namespace
 
-std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::path const& destination) {
+std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::path const& destination,
+                                                    std::vector<fs::path> const& own_folders) {
     if (destination.empty() || !destination.native().starts_with('/'))
         return std::unexpected(AppError::invalid_input("Chemin de destination invalide (absolu requis)"));
-    if (auto allowed = refuse_inside_data_folder(destination, auth.db_path().parent_path()); !allowed)
+    std::vector<fs::path> refused{auth.db_path().parent_path()};
+    refused.insert(refused.end(), own_folders.begin(), own_folders.end());
+    if (auto allowed = refuse_destination(destination, refused); !allowed)
         return std::unexpected(allowed.error());
     auto live = auth_state_session_database(auth);
     if (!live)
@@ -189,7 +193,10 @@ std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::
     return BackupWritten{path_text(destination), sealed->bytes.size(), sealed->created_at};
 }
 
-std::expected<AutoBackupWritten, AppError> auto_backup(AuthState const& auth, fs::path const& folder, uint32_t keep) {
+std::expected<AutoBackupWritten, AppError> auto_backup(AuthState const& auth, fs::path const& folder, uint32_t keep,
+                                                      std::vector<fs::path> const& own_folders) {
+    if (has_nul(folder.native()))
+        return std::unexpected(AppError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
     if (folder.empty() || !folder.native().starts_with('/'))
         return std::unexpected(AppError::invalid_input("dossier de sauvegarde invalide"));
     std::error_code ec;
@@ -198,7 +205,7 @@ std::expected<AutoBackupWritten, AppError> auto_backup(AuthState const& auth, fs
 
     std::lock_guard serialised(folder_lock(folder));
     auto destination = free_auto_backup_path(folder);
-    auto written = create_backup(auth, destination);
+    auto written = create_backup(auth, destination, own_folders);
     if (!written)
         return std::unexpected(written.error());
     auto files = list_auto_backups(folder);

@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace varelix::backup {
 
@@ -25,13 +26,16 @@ struct AutoBackupWritten {
 
 inline constexpr uint32_t MAX_KEPT_AUTO_BACKUPS = 60;
 
-[[nodiscard]] std::expected<BackupWritten, AppError> create_backup(AuthState const& auth,
-                                                                   std::filesystem::path const& destination);
+// `own_folders`: the program's folders besides the session's data folder, which never
+// receive a backup either (the base folder holds storage.json, the log folder the logs).
+[[nodiscard]] std::expected<BackupWritten, AppError> create_backup(
+    AuthState const& auth, std::filesystem::path const& destination,
+    std::vector<std::filesystem::path> const& own_folders = {});
 
 // Automatic backups into one folder run one at a time, so two of them never pick the same
 // name or rotate each other's files away.
-[[nodiscard]] std::expected<AutoBackupWritten, AppError> auto_backup(AuthState const& auth,
-                                                                     std::filesystem::path const& folder,
-                                                                     uint32_t keep);
+[[nodiscard]] std::expected<AutoBackupWritten, AppError> auto_backup(
+    AuthState const& auth, std::filesystem::path const& folder, uint32_t keep,
+    std::vector<std::filesystem::path> const& own_folders = {});
 
 } // namespace varelix::backup

@@ -9,7 +9,7 @@ std::expected<SourceAccessPolicy, BiError> source_access_policy(std::shared_ptr<
         return std::unexpected(BiError::internal("fs scope unavailable"));
     SourceAccessPolicy policy;
     policy.scope_allows = [scope](std::filesystem::path const& path) { return scope->allows(path); };
-    policy.denied_roots = {storage.app_dir, storage.data_dir, storage.app_dir / "journaux"};
+    policy.denied_roots = own_folders(storage);
     policy.denied_roots.insert(policy.denied_roots.end(), scope->denied_folders.begin(), scope->denied_folders.end());
     policy.allowed_roots = {sample_folder(storage.app_dir)};
     return policy;

@@ -3,6 +3,8 @@
 
 #include "bi/inline_source.h"
 
+#include "core/own_folders.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <cctype>
 #include <chrono>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -51,11 +55,6 @@ std::optional<fs::path> canonical_of(fs::path const& path) {
     if (error)
         return std::nullopt;
     return resolved;
-}
-
-bool starts_with_components(fs::path const& path, fs::path const& root) {
-    auto [root_end, path_at] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-    return root_end == root.end();
 }
 
 bool is_sample_file(fs::path const& path, SourceAccessPolicy const& policy) {
@@ -159,17 +158,16 @@ std::expected<fs::path, BiError> authorize_source_file(std::string const& path, 
     if (!expected_extension)
         return std::unexpected(not_allowed(
             fmt::format("extension de fichier inattendue (attendu : {})", is_parquet ? "parquet" : "csv, tsv, txt")));
-    if (!sample) {
+    constexpr std::string_view INTERNAL = "les fichiers internes de l'application ne peuvent pas servir de source";
+    if (sample) {
+        // Nobody grants a sample file: one with a second name may be one of ours linked in.
+        struct stat file{};
+        if (::stat(canonical->c_str(), &file) != 0 || file.st_nlink > 1)
+            return std::unexpected(not_allowed(INTERNAL));
+    } else {
         auto again = canonical_of(*canonical);
-        bool internal = !again;
-        for (auto const& root : policy.denied_roots) {
-            if (internal)
-                break;
-            if (auto canonical_root = canonical_of(root))
-                internal = starts_with_components(*again, *canonical_root);
-        }
-        if (internal)
-            return std::unexpected(not_allowed("les fichiers internes de l'application ne peuvent pas servir de source"));
+        if (!again || is_own_path(*again, policy.denied_roots))
+            return std::unexpected(not_allowed(INTERNAL));
     }
     // DuckDB's readers expand glob patterns: a granted file must not pull in its neighbours.
     if (canonical->string().find_first_of("*?[") != std::string::npos)

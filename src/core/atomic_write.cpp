@@ -42,10 +42,21 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// A link is replaced as itself; any other entry that is no regular file is refused.
+std::expected<void, std::string> refuse_special_target(fs::path const& target) {
+    struct stat existing{};
+    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+        return std::unexpected("remplacement de " + target.string() + " : pas un fichier ordinaire");
+    return {};
+}
+
 // The common path: `mode` is applied to the temporary file before the rename, so the
 // target never appears with wider rights than asked.
 std::expected<void, std::string> write_through(fs::path const& target, std::string_view bytes, fs::path const& stem,
                                                mode_t mode) {
+    // A device, a pipe or a socket at the target is no file of ours to replace.
+    if (auto refused = refuse_special_target(target); !refused)
+        return refused;
     auto created = create_unique_file(stem, 0600);
     if (!created)
         return std::unexpected("création de " + stem.string() + ".* : " + std::strerror(created.error()));
@@ -66,6 +77,8 @@ std::expected<void, std::string> write_through(fs::path const& target, std::stri
     fd = -1;
     if (closing != 0)
         return fail(system_error("fermeture de " + temporary.string()));
+    if (auto refused = refuse_special_target(target); !refused)
+        return fail(refused.error());
     if (::rename(temporary.c_str(), target.c_str()) != 0)
         return fail(system_error("remplacement de " + target.string()));
     auto synced = sync_folder(target.parent_path());

@@ -25,7 +25,9 @@ struct UniqueFile {
                                                                         unsigned mode = 0600);
 
 // Writes `bytes` through a unique temporary file named after `temporary_stem` (default
-// "<target>.tmp"), renamed over `target`. The file is readable by its owner only (0600).
+// "<target>.tmp"), renamed over `target`; a target that exists and is neither a regular
+// file nor a link (a folder, a device, a pipe, a socket) is refused and left as it is. The
+// file is readable by its owner only (0600).
 // On failure `target` is unchanged and the temporary file removed, except when only the
 // final flush of the folder failed (its text starts "fsync du dossier"): the target then
 // holds the new bytes, which a power cut could still undo.

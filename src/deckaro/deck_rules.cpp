@@ -1,9 +1,9 @@
 // Deck input rules.
 #include "deckaro/deck_rules.h"
 
+#include "core/json_syntax.h"
 #include "core/unicode_text.h"
 #include "deckaro/deckaro_error.h"
-#include "deckaro/json_syntax.h"
 
 namespace varelix::deckaro {
 
@@ -21,7 +21,7 @@ std::expected<void, CommandError> check_deck_json(std::string_view deck_json) {
     if (deck_json.size() > max_deck_json_bytes)
         return std::unexpected(
             deckaro_error(DeckaroError::DeckTooLarge, std::to_string((deck_json.size() + mebibyte - 1) / mebibyte)));
-    if (auto error = json_syntax_error(deck_json))
+    if (auto error = json_syntax_error(deck_json, JsonNumbers::WithinDouble))
         return std::unexpected(deckaro_error(DeckaroError::DeckNotJson, *error));
     return {};
 }

@@ -106,8 +106,7 @@ std::expected<DeckSnapshot, CommandError> store_snapshot(db::TenantScopedConn& c
 
 std::expected<DeckSnapshot, CommandError> create_deck_snapshot(db::TenantScopedConn& conn,
                                                                DeckSnapshotInput const& input) {
-    if (input.deck_id.empty())
-        return std::unexpected(deckaro_error(DeckaroError::EmptyId));
+    // The kind and the label are checked before the deck id, which reducing the deck checks.
     auto kind = snapshot_kind_or_manual(input.kind);
     if (!kind)
         return std::unexpected(kind.error());

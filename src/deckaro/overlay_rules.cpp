@@ -1,8 +1,8 @@
 // Overlay input rules.
 #include "deckaro/overlay_rules.h"
 
+#include "core/json_syntax.h"
 #include "deckaro/deckaro_error.h"
-#include "deckaro/json_syntax.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ std::expected<void, CommandError> check_slide_overlay(int64_t slide_index, std::
         return std::unexpected(deckaro_error(DeckaroError::NegativeSlideIndex));
     if (overlay_json.size() > max_overlay_json_bytes)
         return std::unexpected(deckaro_error(DeckaroError::OverlayTooLarge));
-    if (json_syntax_error(overlay_json))
+    if (json_syntax_error(overlay_json, JsonNumbers::WithinDouble))
         return std::unexpected(deckaro_error(DeckaroError::OverlayNotJson));
     return {};
 }

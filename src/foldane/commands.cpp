@@ -1,6 +1,7 @@
 // The file-explorer and saved-signature commands: arguments in, one operation on the
 // blocking pool, JSON out. No SQL and no rules here.
 #include "context/storage_state.h"
+#include "core/own_folders.h"
 #include "db/tenant_context_holder.h"
 #include "foldane/entry_changes.h"
 #include "foldane/entry_status.h"
@@ -30,6 +31,13 @@ namespace {
 
 using namespace foldane;
 using db::TenantScopedConn;
+
+// A path is handed to the system as a C string, which ends at its first NUL.
+std::optional<Reply> refuse_nul(std::string const& path) {
+    if (has_nul(path))
+        return error_reply(FoldaneError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
+    return std::nullopt;
+}
 
 template <typename Work>
 Reply foldane_job(CommandContext& ctx, Work work) {
@@ -69,6 +77,8 @@ Reply path_lookup(CommandContext& ctx, Args const& args, Lookup lookup) {
     auto path = args.text("canonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     return foldane_job(ctx, [path = std::move(*path), lookup](TenantScopedConn& conn) {
         return reply_of(lookup(conn, path), [](std::string const& id) { return nlohmann::ordered_json(id); });
     });
@@ -85,9 +95,20 @@ std::optional<Reply> without_session(CommandContext& ctx) {
 }
 
 ProtectedFolders protected_folders(StorageState const& storage) {
-    ProtectedFolders kept{{storage.app_dir, storage.data_dir, storage.app_dir / "journaux"}};
+    ProtectedFolders kept{own_folders(storage), {}};
     if (auto home = platform::home_folder())
-        kept.folders.push_back(*home);
+        kept.kept.push_back(*home);
+    return kept;
+}
+
+// For the commands that take no storage state: the folders are read where the program
+// registered them; the home folder and the root are kept in any case.
+ProtectedFolders registered_protected_folders(CommandContext& ctx) {
+    if (auto storage = ctx.app().states.try_get<StorageState>())
+        return protected_folders(*storage);
+    ProtectedFolders kept;
+    if (auto home = platform::home_folder())
+        kept.kept.push_back(*home);
     return kept;
 }
 
@@ -104,6 +125,8 @@ Reply cmd_foldane_resolve_or_index_folder(CommandContext& ctx, Args const& args)
     auto path = args.text("canonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
         return reply_of(resolve_or_index_folder(conn, path));
     });
@@ -113,6 +136,8 @@ Reply cmd_foldane_scan_folder(CommandContext& ctx, Args const& args) {
     auto path = args.text("path");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     if (path->empty())
         return error_reply(FoldaneError::invalid_input("empty path"));
     return scan_job(ctx, std::move(*path));
@@ -146,6 +171,8 @@ Reply cmd_foldane_flat_view(CommandContext& ctx, Args const& args) {
     auto root_path = args.text("rootPath");
     if (!root_path)
         return error_reply(root_path.error());
+    if (auto refused = refuse_nul(*root_path))
+        return std::move(*refused);
     auto category = read_category(args, "category");
     if (!category)
         return error_reply(category.error());
@@ -185,6 +212,8 @@ Reply cmd_foldane_set_folder_color(CommandContext& ctx, Args const& args) {
     auto path = args.text("folderCanonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     auto color_name = args.optional_text("colorName");
     if (!color_name)
         return error_reply(color_name.error());
@@ -197,6 +226,8 @@ Reply cmd_foldane_set_folder_inherit(CommandContext& ctx, Args const& args) {
     auto path = args.text("folderCanonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     auto inherit = args.boolean("inherit");
     if (!inherit)
         return error_reply(inherit.error());
@@ -209,6 +240,8 @@ Reply cmd_foldane_resolve_folder_color(CommandContext& ctx, Args const& args) {
     auto path = args.text("folderCanonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
         return reply_of(resolve_inherited_color(conn, path), folder_color_json);
     });
@@ -218,6 +251,8 @@ Reply cmd_foldane_folder_color_state(CommandContext& ctx, Args const& args) {
     auto path = args.text("folderCanonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
         return reply_of(folder_color_state(conn, path), [](FolderColorState const& state) {
             return nlohmann::ordered_json{{"color_name", state.color_name ? nlohmann::ordered_json(*state.color_name)
@@ -231,6 +266,9 @@ Reply cmd_foldane_resolve_folder_colors(CommandContext& ctx, Args const& args) {
     auto paths = args.text_list("folderCanonicalPaths");
     if (!paths)
         return error_reply(paths.error());
+    for (auto const& path : *paths)
+        if (auto refused = refuse_nul(path))
+            return std::move(*refused);
     return foldane_job(ctx, [paths = std::move(*paths)](TenantScopedConn& conn) {
         return reply_list_of(resolve_folder_colors(conn, paths), [](std::optional<FolderColor> const& color) {
             return color ? folder_color_json(*color) : nlohmann::ordered_json(nullptr);
@@ -242,6 +280,8 @@ Reply cmd_foldane_count_descendants(CommandContext& ctx, Args const& args) {
     auto path = args.text("folderCanonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     return foldane_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
         return reply_of(count_descendants(conn, path), descendant_counts_json);
     });
@@ -251,6 +291,8 @@ Reply cmd_foldane_apply_color_to_descendants(CommandContext& ctx, Args const& ar
     auto path = args.text("folderCanonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     auto color_name = args.text("colorName");
     if (!color_name)
         return error_reply(color_name.error());
@@ -307,11 +349,14 @@ Reply cmd_foldane_rename(CommandContext& ctx, Args const& args) {
     auto path = args.text("canonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     auto new_name = args.text("newName");
     if (!new_name)
         return error_reply(new_name.error());
-    return foldane_job(ctx, [path = std::move(*path), new_name = std::move(*new_name)](TenantScopedConn& conn) {
-        return reply_of(rename_path(conn, path, new_name), fs_entry_json);
+    return foldane_job(ctx, [path = std::move(*path), new_name = std::move(*new_name),
+                             kept = registered_protected_folders(ctx)](TenantScopedConn& conn) {
+        return reply_of(rename_path(conn, path, new_name, kept), fs_entry_json);
     });
 }
 
@@ -319,6 +364,8 @@ Reply cmd_foldane_create_folder(CommandContext& ctx, Args const& args) {
     auto parent = args.text("parentCanonicalPath");
     if (!parent)
         return error_reply(parent.error());
+    if (auto refused = refuse_nul(*parent))
+        return std::move(*refused);
     auto name = args.text("name");
     if (!name)
         return error_reply(name.error());
@@ -331,11 +378,14 @@ Reply cmd_foldane_delete_to_trash(CommandContext& ctx, Args const& args) {
     auto path = args.text("canonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     auto services = ctx.state<platform::FileServices>("files");
     if (!services)
         return error_reply(services.error());
-    return foldane_job(ctx, [path = std::move(*path), services = std::move(*services)](TenantScopedConn& conn) {
-        return reply_of(move_to_trash(conn, path, *services));
+    return foldane_job(ctx, [path = std::move(*path), services = std::move(*services),
+                             kept = registered_protected_folders(ctx)](TenantScopedConn& conn) {
+        return reply_of(move_to_trash(conn, path, *services, kept));
     });
 }
 
@@ -343,6 +393,8 @@ Reply cmd_foldane_delete_permanent(CommandContext& ctx, Args const& args) {
     auto path = args.text("canonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     auto storage = ctx.state<StorageState>("storage");
     if (!storage)
         return error_reply(storage.error());
@@ -355,6 +407,8 @@ Reply cmd_foldane_open_in_os_explorer(CommandContext& ctx, Args const& args) {
     auto path = args.text("path");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     if (auto refused = without_session(ctx))
         return std::move(*refused);
     if (path->empty())
@@ -376,6 +430,8 @@ Reply cmd_foldane_watch_folder(CommandContext& ctx, Args const& args) {
     auto path = args.text("path");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     if (auto refused = without_session(ctx))
         return std::move(*refused);
     if (path->empty())
@@ -421,6 +477,8 @@ Reply cmd_foldane_extract_pdf_text(CommandContext& ctx, Args const& args) {
     auto path = args.text("canonicalPath");
     if (!path)
         return error_reply(path.error());
+    if (auto refused = refuse_nul(*path))
+        return std::move(*refused);
     if (auto refused = without_session(ctx))
         return std::move(*refused);
     return blocking_job([path = std::move(*path)] {

@@ -98,7 +98,7 @@ FsEntry entry_after_change(std::string name, std::string path, EntryKind kind) {
 } // namespace
 
 std::expected<FsEntry, FoldaneError> rename_path(db::TenantScopedConn& conn, std::string_view path,
-                                                 std::string_view new_name) {
+                                                 std::string_view new_name, ProtectedFolders const& protected_folders) {
     if (path.empty())
         return std::unexpected(FoldaneError::invalid_input("empty canonical_path"));
     if (auto valid = validate_entry_name(new_name); !valid)
@@ -113,6 +113,8 @@ std::expected<FsEntry, FoldaneError> rename_path(db::TenantScopedConn& conn, std
     auto parent = parent_path(source);
     if (parent.empty())
         return std::unexpected(FoldaneError::invalid_input("cannot rename a disk root"));
+    if (auto allowed = refuse_protected(source, protected_folders); !allowed)
+        return std::unexpected(allowed.error());
     auto target = join_entry_path(parent, new_name);
 
     if (target != source) {

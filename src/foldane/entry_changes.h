@@ -6,6 +6,7 @@
 #include "db/tenant.h"
 #include "foldane/foldane_error.h"
 #include "foldane/folder_listing.h"
+#include "foldane/removal.h"
 
 #include <expected>
 #include <string_view>
@@ -13,9 +14,11 @@
 namespace varelix::foldane {
 
 // The item gets `new_name` in the folder where it lies; index rows of the item (and, for a
-// folder, of everything below it) follow. Disk roots and items directly under / are refused.
+// folder, of everything below it) follow. Disk roots, items directly under / and protected
+// folders (and what lies inside or holds them) are refused.
 [[nodiscard]] std::expected<FsEntry, FoldaneError> rename_path(db::TenantScopedConn& conn, std::string_view path,
-                                                               std::string_view new_name);
+                                                               std::string_view new_name,
+                                                               ProtectedFolders const& protected_folders);
 
 // One new empty folder in an existing one; the name is trimmed of white space first. The
 // parent and the new folder are registered in the index.

@@ -6,6 +6,8 @@
 #include "foldane/remove_tree.h"
 #include "foldane/trash_failure.h"
 
+#include "core/own_folders.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -61,31 +63,6 @@ std::optional<std::string> real_path(std::string const& path) {
     return text;
 }
 
-// Whether `inner` is `outer` or lies below it, component by component.
-bool is_within(std::filesystem::path const& inner, std::filesystem::path const& outer) {
-    auto [outer_end, inner_at] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-    (void)inner_at;
-    return outer_end == outer.end();
-}
-
-std::expected<void, FoldaneError> refuse_protected(std::string const& folder,
-                                                   ProtectedFolders const& protected_folders) {
-    auto resolved = real_path(folder);
-    if (!resolved)
-        return std::unexpected(FoldaneError::io(std::error_code(errno, std::generic_category())));
-    std::filesystem::path target(*resolved);
-    bool holds_protected = target == "/";
-    for (auto const& kept : protected_folders.folders) {
-        std::error_code error;
-        auto kept_resolved = std::filesystem::weakly_canonical(kept, error);
-        if (is_within(error ? kept : kept_resolved, target))
-            holds_protected = true;
-    }
-    if (holds_protected)
-        return std::unexpected(FoldaneError::path_not_allowed("protected folder: " + folder));
-    return {};
-}
-
 // The item's absolute path with its folder's links resolved and its own name kept, so a
 // link goes to the trash itself.
 std::expected<std::string, TrashFailure> trash_target(std::string path) {
@@ -119,6 +96,19 @@ std::expected<std::string, TrashFailure> trash_target(std::string path) {
 
 } // namespace
 
+std::expected<void, FoldaneError> refuse_protected(std::string const& path, ProtectedFolders const& protected_folders) {
+    auto refused = [&] { return std::unexpected(FoldaneError::path_not_allowed("protected folder: " + path)); };
+    if (is_own_path(path, protected_folders.own, LastLink::Kept))
+        return refused();
+    auto kept = protected_folders.own;
+    kept.insert(kept.end(), protected_folders.kept.begin(), protected_folders.kept.end());
+    // A link is removed or renamed as itself, never with the folder it leads to.
+    struct stat status{};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && holds_any_of(path, kept))
+        return refused();
+    return {};
+}
+
 std::expected<void, FoldaneError> purge_index_path(db::TenantScopedConn& conn, std::string_view path, bool is_file) {
     auto transaction = conn.transaction(db::TransactionKind::Immediate);
     if (!transaction)
@@ -139,16 +129,16 @@ std::expected<void, FoldaneError> delete_path_permanent(db::TenantScopedConn& co
     if (!status)
         return std::unexpected(status.error());
     bool is_file = !S_ISDIR(status->st_mode);
-    if (!is_file)
-        if (auto allowed = refuse_protected(item, protected_folders); !allowed)
-            return allowed;
+    if (auto allowed = refuse_protected(item, protected_folders); !allowed)
+        return allowed;
     if (auto error = remove_tree(item))
         return std::unexpected(FoldaneError::io(error));
     return purge_after(conn, path, is_file, "deleted from disk");
 }
 
 std::expected<void, FoldaneError> move_to_trash(db::TenantScopedConn& conn, std::string_view path,
-                                                platform::FileServices& services) {
+                                                platform::FileServices& services,
+                                                ProtectedFolders const& protected_folders) {
     if (path.empty())
         return std::unexpected(FoldaneError::invalid_input("empty canonical_path"));
     std::string item(path);
@@ -159,6 +149,8 @@ std::expected<void, FoldaneError> move_to_trash(db::TenantScopedConn& conn, std:
     auto target = trash_target(item);
     if (!target)
         return std::unexpected(FoldaneError(FoldaneError::Kind::TrashFailed, target.error().message()));
+    if (auto allowed = refuse_protected(item, protected_folders); !allowed)
+        return allowed;
     if (auto trashed = services.move_to_trash(*target); !trashed)
         return std::unexpected(
             FoldaneError(FoldaneError::Kind::TrashFailed,

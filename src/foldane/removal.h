@@ -14,11 +14,17 @@
 
 namespace varelix::foldane {
 
-// Folders a permanent delete never removes, nor any folder that holds one of them: the
-// file-system root, the home folder and the program's own base, data and log folders.
+// What the explorer never removes, moves to the trash or renames: the program's own base,
+// data and log folders and everything inside them (`own`); the home folder (`kept`) itself;
+// and any folder that holds one of them, the file-system root included.
 struct ProtectedFolders {
-    std::vector<std::filesystem::path> folders;
+    std::vector<std::filesystem::path> own;
+    std::vector<std::filesystem::path> kept;
 };
+
+// PathNotAllowed "protected folder: <path>" when the item falls under the folders above.
+[[nodiscard]] std::expected<void, FoldaneError> refuse_protected(std::string const& path,
+                                                                 ProtectedFolders const& protected_folders);
 
 // The tenant's rows of the item: the file row, or the folder row and every row strictly
 // below it. All or nothing.
@@ -29,6 +35,7 @@ struct ProtectedFolders {
                                                                       ProtectedFolders const& protected_folders);
 
 [[nodiscard]] std::expected<void, FoldaneError> move_to_trash(db::TenantScopedConn& conn, std::string_view path,
-                                                              platform::FileServices& services);
+                                                              platform::FileServices& services,
+                                                              ProtectedFolders const& protected_folders);
 
 } // namespace varelix::foldane

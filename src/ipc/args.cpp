@@ -123,6 +123,10 @@ std::optional<ArgError> too_deep_argument(std::string_view command, Json const& 
     return std::nullopt;
 }
 
+ArgError repeated_member_error(std::string_view command, RepeatedMember const& repeated) {
+    return ArgError{ipc::invalid_args_text(repeated.argument, command, "duplicate field `" + repeated.member + "`")};
+}
+
 ArgError Args::invalid(std::string_view key, std::string_view reason) const {
     return ArgError{ipc::invalid_args_text(key, m_command, reason)};
 }

@@ -3,6 +3,8 @@
 // the command answers as a JSON string before its body runs.
 #pragma once
 
+#include "ipc/call_body.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -76,6 +78,10 @@ inline constexpr std::size_t MAX_ARGUMENT_DEPTH = 128;
 // so a call that carries one is refused before any reader sees it. Measured without
 // recursion, and stops at the first level past the limit.
 [[nodiscard]] std::optional<ArgError> too_deep_argument(std::string_view command, nlohmann::json const& payload);
+
+// The invalid-args error of a payload that repeats a member, for the argument that holds
+// it, with the reader's reason "duplicate field `<name>`".
+[[nodiscard]] ArgError repeated_member_error(std::string_view command, RepeatedMember const& repeated);
 
 // How the reader names a JSON value in its "invalid type" reasons: null, boolean `true`,
 // integer `5`, floating point `1.5`, string "x", sequence, map, byte array.

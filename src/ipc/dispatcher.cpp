@@ -130,7 +130,7 @@ std::string to_wire_text(nlohmann::ordered_json const& value) {
 }
 
 void invoke_with_table(std::span<CommandEntry const> table, App& app, std::string_view window_label,
-                       std::string_view command, nlohmann::json args, InvokeReply reply) {
+                       std::string_view command, CallBody args, InvokeReply reply) {
     if (window_label == ipc::HELP_WINDOW_LABEL) {
         deliver(reply, InvokeOutcome::error(std::string(ipc::HELP_WINDOW_REFUSAL)));
         return;
@@ -148,11 +148,15 @@ void invoke_with_table(std::span<CommandEntry const> table, App& app, std::strin
         deliver(reply, internal_error(std::string(NOT_IMPLEMENTED_TEXT)));
         return;
     }
-    if (auto too_deep = too_deep_argument(entry->name, args)) {
+    if (args.repeated) {
+        deliver(reply, InvokeOutcome::error(repeated_member_error(entry->name, *args.repeated).to_json()));
+        return;
+    }
+    if (auto too_deep = too_deep_argument(entry->name, args.payload)) {
         deliver(reply, InvokeOutcome::error(too_deep->to_json()));
         return;
     }
-    CallRecord call{std::string(window_label), std::move(args), std::move(reply)};
+    CallRecord call{std::string(window_label), std::move(args.payload), std::move(reply)};
     switch (entry->mode) {
     case ExecutionMode::MainThread:
         run_command(app, *entry, std::move(call), Runs::OffTheBlockingPool);
@@ -175,7 +179,7 @@ void invoke_with_table(std::span<CommandEntry const> table, App& app, std::strin
     std::unreachable();
 }
 
-void invoke_handler(App& app, std::string_view window_label, std::string_view command, nlohmann::json args,
+void invoke_handler(App& app, std::string_view window_label, std::string_view command, CallBody args,
                     InvokeReply reply) {
     invoke_with_table(generated_command_entries(), app, window_label, command, std::move(args), std::move(reply));
 }

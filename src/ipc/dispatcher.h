@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "ipc/call_body.h"
 #include "ipc/command_table.h"
 
 #include <nlohmann/json.hpp>
@@ -36,15 +37,17 @@ using InvokeReply = std::function<void(InvokeOutcome)>;
 // The answer of a command whose subsystem is not built yet: {"kind":"Internal","message":…}.
 inline constexpr std::string_view NOT_IMPLEMENTED_TEXT = "non implémenté";
 
-// `args` is the call's payload: normally a JSON object; a raw byte payload is passed as a
-// JSON binary value. Returns at once for the task modes.
-void invoke_handler(App& app, std::string_view window_label, std::string_view command, nlohmann::json args,
+// `args` is the call's payload: normally a JSON object read by parse_call_body; a raw byte
+// payload is passed as a JSON binary value. A payload with a member repeated is refused
+// with the invalid-args text of its argument once the command is known, before it runs.
+// Returns at once for the task modes.
+void invoke_handler(App& app, std::string_view window_label, std::string_view command, CallBody args,
                     InvokeReply reply);
 
 // The same over another table (tests, benchmarks): sorted by name, and alive as long as any
 // task it started.
 void invoke_with_table(std::span<CommandEntry const> table, App& app, std::string_view window_label,
-                       std::string_view command, nlohmann::json args, InvokeReply reply);
+                       std::string_view command, CallBody args, InvokeReply reply);
 
 // The JSON text sent to a page; invalid UTF-8 (a name or a path as sent) is replaced rather
 // than failing the answer.

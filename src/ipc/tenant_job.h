@@ -34,17 +34,21 @@ struct TenantWire<AppError> {
     static constexpr JoinFailure join_failure = APP_JOIN_FAILURE;
 };
 
-// Runs `work(TenantScopedConn&)`, which answers the Reply, on the blocking pool. Without a
-// managed holder the answer is the shell's text; without a session, or without a
-// connection, it is the error E made from the AppError.
-template <typename E = CommandError, typename Work>
-[[nodiscard]] Reply tenant_job(CommandContext& ctx, Work work) {
+// Runs `work(TenantScopedConn&)`, which answers the Reply, on the blocking pool, once
+// `check()`, a check of the arguments that comes after the session and before any work is
+// handed over, gives no failure E. Without a managed holder the answer is the shell's
+// text; without a session, or without a connection, it is the error E made from the
+// AppError.
+template <typename E = CommandError, typename Check, typename Work>
+[[nodiscard]] Reply checked_tenant_job(CommandContext& ctx, Check check, Work work) {
     auto holder = ctx.state<TenantContextHolder>("tenantHolder");
     if (!holder)
         return error_reply(holder.error());
     auto context = (*holder)->tenant_context_current();
     if (!context)
         return error_reply(E(context.error()));
+    if (std::optional<E> refused = check())
+        return error_reply(std::move(*refused));
     return blocking_job(
         [context = std::move(*context), work = std::move(work)]() mutable -> Reply {
             auto conn = db::tenant_scoped_conn(context);
@@ -53,6 +57,12 @@ template <typename E = CommandError, typename Work>
             return work(*conn);
         },
         TenantWire<E>::join_failure);
+}
+
+// checked_tenant_job with nothing to check.
+template <typename E = CommandError, typename Work>
+[[nodiscard]] Reply tenant_job(CommandContext& ctx, Work work) {
+    return checked_tenant_job<E>(ctx, [] { return std::optional<E>(); }, std::move(work));
 }
 
 // tenant_job for a create command that takes a `requestId`: its successful reply is

@@ -79,14 +79,33 @@ Reply cmd_kalora_delete_event(CommandContext& ctx, Args const& args) {
     });
 }
 
+namespace {
+
+// The program's own folders, which an import never reads from and an export never writes
+// into: a file written there could be taken for, or replace, the database, its key files or
+// its settings, and a file read there would quote their bytes in its error. The storage
+// locations are read where the program registered them, without being a declared state of
+// the commands.
+std::vector<std::filesystem::path> refused_folders(CommandContext& ctx) {
+    std::vector<std::filesystem::path> refused;
+    if (auto storage = ctx.app().states.try_get<StorageState>())
+        refused = own_folders(*storage);
+    if (auto holder = ctx.app().states.try_get<TenantContextHolder>())
+        if (auto context = holder->tenant_context_current())
+            refused.push_back(context->pool->path().parent_path());
+    return refused;
+}
+
+} // namespace
+
 Reply cmd_kalora_import_ical(CommandContext& ctx, Args const& args) {
     auto path = args.text("inputPath");
     if (!path)
         return error_reply(path.error());
     if (path->empty())
         return error_reply(CommandError::invalid_input("empty input_path"));
-    return tenant_job(ctx, [path = std::move(*path)](TenantScopedConn& conn) {
-        return reply_of(import_ical_file(conn, path), import_report_json);
+    return tenant_job(ctx, [path = std::move(*path), refused = refused_folders(ctx)](TenantScopedConn& conn) {
+        return reply_of(import_ical_file(conn, path, refused), import_report_json);
     });
 }
 
@@ -99,16 +118,7 @@ Reply cmd_kalora_export_ical(CommandContext& ctx, Args const& args) {
         return error_reply(path.error());
     if (path->empty())
         return error_reply(CommandError::invalid_input("empty output_path"));
-    // The program's own folders never receive an export: a file written there could be
-    // taken for, or replace, the database, its key files or its settings. The storage
-    // locations are read where the program registered them, without being a declared
-    // state of the command.
-    std::vector<std::filesystem::path> refused;
-    if (auto storage = ctx.app().states.try_get<StorageState>())
-        refused = {storage->app_dir, storage->data_dir};
-    if (auto holder = ctx.app().states.try_get<TenantContextHolder>())
-        if (auto context = holder->tenant_context_current())
-            refused.push_back(context->pool->path().parent_path());
+    auto refused = refused_folders(ctx);
     return tenant_job(ctx,
                       [range = *range, path = std::move(*path), refused = std::move(refused)](TenantScopedConn& conn) {
                           return reply_of(export_ical_file(conn, range, path, refused), export_report_json);

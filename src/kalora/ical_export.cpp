@@ -5,6 +5,7 @@
 #include "core/atomic_write.h"
 #include "core/fs_util.h"
 #include "core/ids.h"
+#include "core/own_folders.h"
 #include "core/time.h"
 #include "core/unicode_text.h"
 #include "kalora/event_rules.h"
@@ -12,6 +13,8 @@
 #include "kalora/utc_time.h"
 
 #include <fmt/format.h>
+
+#include <sys/stat.h>
 
 namespace varelix::kalora {
 
@@ -95,15 +98,6 @@ std::expected<void, CommandError> add_event(std::string& out, Event const& event
     return {};
 }
 
-// The destination's folder with links resolved, so that a link cannot lead the file into
-// a refused folder.
-std::filesystem::path resolved_destination(std::filesystem::path const& path) {
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(path, ec);
-    auto folder = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
-    return (ec ? absolute.parent_path() : folder) / absolute.filename();
-}
-
 } // namespace
 
 std::expected<std::string, CommandError> ical_text(std::vector<Event> const& events, int64_t stamp_ms) {
@@ -123,15 +117,19 @@ std::expected<std::string, CommandError> ical_text(std::vector<Event> const& eve
 std::expected<IcalExportReport, CommandError> export_ical_file(
     db::TenantScopedConn& conn, std::optional<EventRange> const& range, std::string const& output_path,
     std::vector<std::filesystem::path> const& refused_folders) {
+    if (has_nul(output_path))
+        return std::unexpected(CommandError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
     std::filesystem::path destination(output_path);
-    auto resolved = resolved_destination(destination);
-    for (auto const& folder : refused_folders) {
-        std::error_code ec;
-        auto canonical = std::filesystem::weakly_canonical(folder, ec);
-        if (is_inside(resolved, ec ? folder : canonical))
-            return std::unexpected(CommandError::invalid_input(
-                fmt::format("output_path inside the program's own folder: {}", output_path)));
-    }
+    // A relative path would land in whatever folder the program was started from.
+    if (!destination.is_absolute())
+        return std::unexpected(CommandError::invalid_input(fmt::format("output_path must be absolute: {}", output_path)));
+    if (is_own_path(destination, refused_folders))
+        return std::unexpected(CommandError::invalid_input(
+            fmt::format("output_path inside the program's own folder: {}", output_path)));
+    struct stat existing{};
+    if (::stat(destination.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return std::unexpected(
+            CommandError::invalid_input(fmt::format("output_path is not a regular file: {}", output_path)));
     auto events = list_events_raw(conn, range);
     if (!events)
         return std::unexpected(events.error());

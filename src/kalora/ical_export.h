@@ -27,8 +27,9 @@ struct IcalExportReport {
 [[nodiscard]] std::expected<std::string, CommandError> ical_text(std::vector<Event> const& events, int64_t stamp_ms);
 
 // Lists, writes beside the destination under a temporary name and renames it into place.
-// A destination inside one of `refused_folders` (the program's own) is InvalidInput and
-// nothing is written; a write failure is Internal "write {}: {}" and leaves any existing
+// A destination that is relative, holds a NUL, lies inside one of `refused_folders` (the
+// program's own; hard links and links resolved) or exists as anything but a regular file
+// is InvalidInput and nothing is written; a write failure is Internal "write {}: {}" and leaves any existing
 // file as it was.
 [[nodiscard]] std::expected<IcalExportReport, CommandError> export_ical_file(
     db::TenantScopedConn& conn, std::optional<EventRange> const& range, std::string const& output_path,

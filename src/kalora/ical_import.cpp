@@ -4,6 +4,7 @@
 #include "kalora/ical_import.h"
 
 #include "core/fs_util.h"
+#include "core/own_folders.h"
 #include "core/unicode_text.h"
 #include "kalora/event_rules.h"
 #include "kalora/events.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace varelix::kalora {
 
@@ -269,6 +272,28 @@ std::optional<int64_t> parse_valarm_trigger(std::string_view value) {
     return total;
 }
 
+std::expected<void, CommandError> check_input_path(std::filesystem::path const& path,
+                                                  std::vector<std::filesystem::path> const& refused_folders) {
+    namespace fs = std::filesystem;
+    if (has_nul(path.native()))
+        return std::unexpected(CommandError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
+    if (!path.is_absolute())
+        return std::unexpected(CommandError::invalid_input(fmt::format("input_path must be absolute: {}", path.string())));
+    std::error_code ec;
+    auto canonical = fs::canonical(path, ec);
+    if (ec)
+        return {}; // the read says what is missing
+    struct stat status{};
+    bool regular = ::stat(canonical.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    bool pseudo = is_inside(canonical, "/proc") || is_inside(canonical, "/sys") || is_inside(canonical, "/dev");
+    if (!regular || pseudo)
+        return std::unexpected(CommandError::invalid_input(fmt::format("input_path is not a regular file: {}", path.string())));
+    if (is_own_path(path, refused_folders))
+        return std::unexpected(
+            CommandError::invalid_input(fmt::format("input_path inside the program's own folder: {}", path.string())));
+    return {};
+}
+
 std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScopedConn& conn, std::string_view text) {
     auto components = read_ical(unfold_ical(text));
     if (!components)
@@ -282,7 +307,10 @@ std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScoped
 }
 
 std::expected<IcalImportReport, CommandError> import_ical_file(db::TenantScopedConn& conn,
-                                                               std::filesystem::path const& path) {
+                                                               std::filesystem::path const& path,
+                                                               std::vector<std::filesystem::path> const& refused_folders) {
+    if (auto allowed = check_input_path(path, refused_folders); !allowed)
+        return std::unexpected(allowed.error());
     auto text = read_file_text(path);
     if (!text)
         return std::unexpected(CommandError::internal(fmt::format("read {}: {}", path.string(), text.error())));

@@ -46,8 +46,17 @@ struct IcalImportReport {
 [[nodiscard]] std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScopedConn& conn,
                                                                               std::string_view text);
 
-// Reads the file ("read {}: {}"), checks UTF-8 ("non-UTF8 input: {}") and imports it.
-[[nodiscard]] std::expected<IcalImportReport, CommandError> import_ical_file(db::TenantScopedConn& conn,
-                                                                             std::filesystem::path const& path);
+// InvalidInput for a path that holds a NUL, is relative, or names anything but an ordinary
+// file: a folder, a device or pipe, a kernel pseudo-file (/proc, /sys, /dev), or one of the
+// program's own files in `refused_folders` (hard links and links resolved). A path that
+// cannot be resolved passes, for the read to report.
+[[nodiscard]] std::expected<void, CommandError> check_input_path(std::filesystem::path const& path,
+                                                                 std::vector<std::filesystem::path> const& refused_folders);
+
+// Checks the path, reads the file ("read {}: {}"), checks UTF-8 ("non-UTF8 input: {}") and
+// imports it.
+[[nodiscard]] std::expected<IcalImportReport, CommandError> import_ical_file(
+    db::TenantScopedConn& conn, std::filesystem::path const& path,
+    std::vector<std::filesystem::path> const& refused_folders);
 
 } // namespace varelix::kalora

@@ -20,10 +20,17 @@ std::string upper_ascii(std::string_view text) {
     return out;
 }
 
+// The message quotes the start of the line only, its control characters shown as "?": the
+// file may be no calendar at all, and its bytes must not travel far in an error text.
 std::string fault(size_t line_number, std::string_view line, std::string_view expected) {
-    constexpr size_t shown = 80;
-    std::string excerpt(line.substr(0, shown));
-    if (line.size() > shown)
+    constexpr size_t shown = 32;
+    size_t end = std::min(line.size(), shown);
+    while (end < line.size() && end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+        --end;
+    std::string excerpt;
+    for (char c : line.substr(0, end))
+        excerpt += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    if (line.size() > end)
         excerpt += "…";
     return fmt::format("line {}: {} in `{}`", line_number, expected, excerpt);
 }

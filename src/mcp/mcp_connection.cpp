@@ -2,6 +2,7 @@
 // refused request never reaches the JSON-RPC side.
 #include "mcp/mcp_connection.h"
 
+#include "core/json_depth.h"
 #include "mcp/mcp_http_io.h"
 #include "mcp/mcp_jsonrpc.h"
 #include "mcp/mcp_token.h"
@@ -109,6 +110,9 @@ void answer(McpConnection const& connection, McpDeadline deadline) {
         return mcp_write_empty(socket, 405);
     if (auto error = read_body(socket, request, deadline))
         return mcp_write_body_error(socket, *error);
+    // Refused before parsing: the reply would copy and print the id and params recursively.
+    if (json_nesting_exceeds(request.body))
+        return mcp_write_json_ok(socket, jsonrpc_error(nullptr, -32600, "Invalid Request"));
     auto const message = nlohmann::json::parse(request.body, nullptr, false);
     if (message.is_discarded())
         return mcp_write_json_ok(socket, jsonrpc_error(nullptr, -32700, "Parse error"));

@@ -127,6 +127,9 @@ std::variant<McpHeadIncomplete, McpParsedHead, McpHttpError> apply_headers(McpRe
     for (auto const& header : headers) {
         auto const value = std::string(is_valid_utf8(header.value) ? trimmed(header.value) : std::string_view());
         if (same_name(header.name, "host")) {
+            // Two Host fields name two sites; which one a check reads is a guess.
+            if (request.host)
+                return McpHttpError::BadRequest;
             request.host = value;
         } else if (same_name(header.name, "origin")) {
             request.has_origin = true;

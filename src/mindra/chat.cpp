@@ -1,6 +1,7 @@
 // Input checks, request bodies and reply parsing of the chat relay.
 #include "mindra/chat.h"
 
+#include "core/json_depth.h"
 #include "core/unicode_text.h"
 
 #include <fmt/format.h>
@@ -300,6 +301,9 @@ std::expected<json, std::string> parse_tool_arguments(json const* value, std::st
     auto const& text = value->get_ref<std::string const&>();
     if (trim_white_space(text).empty())
         return json::object();
+    if (json_nesting_exceeds(text))
+        return std::unexpected(fmt::format(
+            "le modèle a renvoyé des arguments JSON invalides pour l'outil « {} » (imbrication trop profonde)", tool_name));
     try {
         auto parsed = json::parse(text);
         if (!parsed.is_object())

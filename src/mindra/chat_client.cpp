@@ -2,6 +2,7 @@
 #include "mindra/chat_client.h"
 
 #include "core/ids.h"
+#include "core/json_depth.h"
 #include "core/unicode_text.h"
 #include "logfile/log.h"
 #include "mindra/audit_log.h"
@@ -30,7 +31,10 @@ std::string ascii_lower(std::string text) {
     return text;
 }
 
+// A reply nested deeper than any we read is refused unparsed: copying it would overflow the stack.
 std::optional<json> parse_json(std::string const& text) {
+    if (json_nesting_exceeds(text))
+        return std::nullopt;
     auto value = json::parse(text, nullptr, false);
     if (value.is_discarded())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "mindra/tasks.h"
 
 #include "core/ids.h"
+#include "core/json_depth.h"
 #include "core/unicode_text.h"
 #include "mindra/audit_log.h"
 #include "mindra/chat_client.h"
@@ -129,6 +130,8 @@ std::expected<CloudTaskReply, MindraError> direct_exchange(CloudProviderKind pro
     if (!text)
         return std::unexpected(MindraError::cloud(outcome.too_long ? Cause::TooLarge : Cause::Network,
                                                   text.error().display()));
+    if (json_nesting_exceeds(*text))
+        return std::unexpected(MindraError::cloud(Cause::BadResponse, "réponse cloud illisible (JSON) : imbrication trop profonde"));
     try {
         return extract_cloud_reply(json::parse(*text), provider);
     } catch (json::parse_error const& error) {

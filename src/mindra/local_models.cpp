@@ -1,6 +1,7 @@
 // The local model list over /api/tags.
 #include "mindra/local_models.h"
 
+#include "core/json_depth.h"
 #include "core/unicode_text.h"
 #include "mindra/chat_client.h"
 #include "mindra/http_exchange.h"
@@ -55,7 +56,8 @@ std::expected<std::vector<std::string>, MindraError> list_local_models(std::stri
     auto invalid = [](std::string const& why) {
         return std::unexpected(MindraError::unavailable(fmt::format("réponse /api/tags invalide: {}", why)));
     };
-    auto reply = nlohmann::json::parse(*text, nullptr, false);
+    auto reply = json_nesting_exceeds(*text) ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                             : nlohmann::json::parse(*text, nullptr, false);
     if (reply.is_discarded() || !reply.is_object())
         return invalid("objet JSON attendu");
     std::vector<std::string> names;

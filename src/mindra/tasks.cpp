@@ -1,6 +1,7 @@
 // Prompt assembly and the local route of the writing tasks.
 #include "mindra/tasks.h"
 
+#include "core/json_depth.h"
 #include "core/unicode_text.h"
 #include "mindra/chat_client.h"
 #include "mindra/url_rules.h"
@@ -68,7 +69,8 @@ std::expected<LocalTaskReply, MindraError> run_local_task(std::string const& bas
     auto text = read_reply_with_cap(outcome, GENERATE_REPLY_CAP);
     if (!text)
         return std::unexpected(text.error());
-    auto reply = nlohmann::json::parse(*text, nullptr, false);
+    auto reply = json_nesting_exceeds(*text) ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                             : nlohmann::json::parse(*text, nullptr, false);
     auto invalid = [](std::string const& why) {
         return std::unexpected(MindraError::unavailable(fmt::format("réponse /api/generate invalide: {}", why)));
     };

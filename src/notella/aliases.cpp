@@ -60,15 +60,14 @@ std::expected<NoteAlias, CommandError> add_alias(db::TenantScopedConn& conn, std
     if (!device)
         return std::unexpected(device.error());
     // The unique index over all rows of the name means a live row leaves no tombstone to
-    // revive and makes the insert do nothing: a name that is taken is never written.
-    auto live = revive_or_insert<NoteAlias>(
+    // revive and makes the insert do nothing: a name that is taken is never written, and
+    // the answer is the row that holds it, whichever note that is. The caller tells a
+    // name held by another note from its own by the row's note id.
+    return revive_or_insert<NoteAlias>(
         conn, {revive_sql, {{":note_id", note_id}, {":alias", *checked}, {":dev", *device}}},
         {insert_sql,
          {{":id", new_id()}, {":note_id", note_id}, {":alias", *checked}, {":now", now_ms()}, {":dev", *device}}},
         {find_live_sql, {{":alias", *checked}}}, map_alias, notella_error(NotellaError::AliasInsertVanished));
-    if (live && live->note_id != note_id)
-        return std::unexpected(notella_error(NotellaError::AliasOfAnotherNote));
-    return live;
 }
 
 std::expected<void, CommandError> remove_alias(db::TenantScopedConn& conn, std::string_view note_id,

@@ -31,7 +31,6 @@ CommandError notella_error(NotellaError error, std::string_view detail) {
     case NotellaError::EmptyAlias: return CommandError::invalid_input("empty alias");
     case NotellaError::AliasTooLong:
         return CommandError::invalid_input(fmt::format("alias too long (max {})", max_alias_bytes));
-    case NotellaError::AliasOfAnotherNote: return CommandError::invalid_input("alias already names another note");
     case NotellaError::UnknownArtefactKind: {
         std::string message = "artefact_kind must be one of [";
         for (size_t i = 0; i < artefact_kinds.size(); ++i)

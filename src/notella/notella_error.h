@@ -21,7 +21,6 @@ enum class NotellaError {
     TagTooLong,
     EmptyAlias,
     AliasTooLong,
-    AliasOfAnotherNote, // the name is live on another note
     UnknownArtefactKind,
     EmptyArtefactRef,
     UpdatedNoteVanished, // the row a write just changed is gone

@@ -3,13 +3,12 @@
 #include "opened_files/path_guard.h"
 
 #include "core/fs_util.h"
+#include "core/own_folders.h"
 #include "core/unicode_text.h"
 #include "platform/home_folder.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -37,25 +36,6 @@ std::string normalised_for_fragments(fs::path const& canonical) {
     return lowered;
 }
 
-// A file with several names may be one of ours reached through a hard link made elsewhere:
-// no path test sees that, only the device and inode. Files with a single name skip the walk.
-bool is_second_name_of_a_file_in(fs::path const& canonical, std::vector<fs::path> const& folders) {
-    struct stat file{};
-    if (::stat(canonical.c_str(), &file) != 0 || file.st_nlink < 2)
-        return false;
-    for (auto const& folder : folders) {
-        std::error_code ec;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            struct stat entry{};
-            if (::lstat(it->path().c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_dev == file.st_dev &&
-                entry.st_ino == file.st_ino)
-                return true;
-        }
-    }
-    return false;
-}
-
 // Unicode White_Space, so a lone no-break space is blank too.
 bool blank(std::string const& path) { return trim_white_space(path).empty(); }
 
@@ -76,6 +56,8 @@ std::vector<fs::path> sensitive_folders() {
 std::expected<fs::path, AppError> check_file_access(std::string const& path, StorageState const& storage) {
     if (blank(path))
         return std::unexpected(AppError::invalid_input("empty path"));
+    if (has_nul(path))
+        return std::unexpected(AppError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
     std::error_code ec;
     auto canonical = fs::canonical(fs::path(path), ec);
     if (ec)
@@ -84,11 +66,7 @@ std::expected<fs::path, AppError> check_file_access(std::string const& path, Sto
         return std::unexpected(AppError::invalid_input("un fichier est attendu"));
 
     auto refused = std::unexpected(AppError::permission_denied(std::string(REFUSED_LOCATION_TEXT)));
-    std::vector<fs::path> own_folders = {resolved_folder(storage.app_dir), resolved_folder(storage.data_dir)};
-    for (auto const& own : own_folders)
-        if (is_inside(canonical, own))
-            return refused;
-    if (is_second_name_of_a_file_in(canonical, own_folders))
+    if (is_own_path(canonical, own_folders(storage)))
         return refused;
     for (auto const& folder : sensitive_folders())
         if (is_inside(canonical, resolved_folder(folder)))

@@ -8,7 +8,9 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 namespace varelix::platform {
 
@@ -63,16 +65,58 @@ void on_chooser_response(GtkNativeDialog* dialog, int response, gpointer data) {
     job->done(std::move(paths));
 }
 
+// The buttons of a file chooser in the interface's language (the page's "lang"), which can
+// differ from the system's.
+struct ChooserLabels {
+    char const* accept;
+    char const* cancel;
+};
+
+ChooserLabels chooser_labels(std::string_view language, bool saving) {
+    if (language.starts_with("en"))
+        return {saving ? "_Save" : "_Open", "_Cancel"};
+    return {saving ? "_Enregistrer" : "_Ouvrir", "_Annuler"};
+}
+
+using LanguageRead = std::function<void(std::string)>;
+
+// Reads the main page's language, then runs `then` on the main thread; "" when there is no
+// page or it cannot be read.
+void with_page_language(App& app, LanguageRead then) {
+    auto* shell = dynamic_cast<GtkShell*>(app.shell);
+    if (!shell || !shell->main_view())
+        return then("");
+    webkit_web_view_evaluate_javascript(
+        shell->main_view(), "document.documentElement.lang", -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<LanguageRead> next(static_cast<LanguageRead*>(data));
+            std::string language;
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
+                if (jsc_value_is_string(value)) {
+                    char* text = jsc_value_to_string(value);
+                    language = text;
+                    g_free(text);
+                }
+                g_object_unref(value);
+            }
+            (*next)(std::move(language));
+        },
+        new LanguageRead(std::move(then)));
+}
+
 void show_chooser(App& app, std::string const& label, GtkFileChooserAction action, std::string const& title,
                   std::function<void(GtkFileChooser*)> configure, plugins::Dialogs::PathsDone done) {
-    bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        title.empty() ? nullptr : title.c_str(), parent_of(app, label), action, saving ? "_Enregistrer" : "_Ouvrir",
-        "_Annuler");
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    configure(GTK_FILE_CHOOSER(dialog));
-    g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), new ChooserJob{std::move(done)});
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    with_page_language(app, [&app, label, action, title, configure = std::move(configure),
+                             done = std::move(done)](std::string language) mutable {
+        auto labels = chooser_labels(language, action == GTK_FILE_CHOOSER_ACTION_SAVE);
+        GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(),
+                                                                   parent_of(app, label), action, labels.accept,
+                                                                   labels.cancel);
+        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+        configure(GTK_FILE_CHOOSER(dialog));
+        g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), new ChooserJob{std::move(done)});
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    });
 }
 
 } // namespace
@@ -82,7 +126,7 @@ void GtkDialogs::open(std::string_view window_label, plugins::OpenDialogOptions 
         auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
         show_chooser(
             m_app, label, action, options.title,
-            [&options](GtkFileChooser* chooser) {
+            [options](GtkFileChooser* chooser) {
                 gtk_file_chooser_set_select_multiple(chooser, options.multiple);
                 gtk_file_chooser_set_local_only(chooser, TRUE);
                 add_filters(chooser, options.filters);
@@ -102,7 +146,7 @@ void GtkDialogs::save(std::string_view window_label, plugins::SaveDialogOptions 
     post_to_main([this, label = std::string(window_label), options = std::move(options), done = std::move(done)] {
         show_chooser(
             m_app, label, GTK_FILE_CHOOSER_ACTION_SAVE, options.title,
-            [&options](GtkFileChooser* chooser) {
+            [options](GtkFileChooser* chooser) {
                 gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
                 gtk_file_chooser_set_local_only(chooser, TRUE);
                 add_filters(chooser, options.filters);

@@ -11,6 +11,7 @@
 #include "platform_linux/automation.h"
 #include "platform_linux/invoke_bridge.h"
 #include "platform_linux/main_thread.h"
+#include "platform_linux/page_zoom.h"
 #include "platform/own_origin.h"
 
 #include <glib-unix.h>
@@ -242,6 +243,9 @@ void GtkShell::create_main_window() {
     hold_to_own_pages(m_main_view);
     gtk_container_add(GTK_CONTAINER(m_main_window), GTK_WIDGET(m_main_view));
     gtk_widget_show(GTK_WIDGET(m_main_view));
+    if (config.zoom_hotkeys_enabled)
+        if (auto data = app_data_dir())
+            install_page_zoom(m_main_window, m_main_view, *data / "page-zoom");
     webkit_web_view_load_uri(m_main_view, MAIN_PAGE_URI);
 }
 

@@ -56,7 +56,7 @@ private:
 
 // {cmd, args}: args absent means no arguments; an ArrayBuffer or typed array is the raw
 // byte payload the calling convention names.
-std::optional<std::pair<std::string, nlohmann::json>> read_call(JSCValue* message) {
+std::optional<std::pair<std::string, CallBody>> read_call(JSCValue* message) {
     if (!jsc_value_is_object(message))
         return std::nullopt;
     JSCValue* command = jsc_value_object_get_property(message, "cmd");
@@ -72,7 +72,7 @@ std::optional<std::pair<std::string, nlohmann::json>> read_call(JSCValue* messag
         return std::nullopt;
 
     JSCValue* args = jsc_value_object_get_property(message, "args");
-    nlohmann::json payload = nlohmann::json::object();
+    CallBody payload;
     bool readable = true;
     if (jsc_value_is_typed_array(args) || jsc_value_is_array_buffer(args)) {
         gsize size = 0;
@@ -81,15 +81,17 @@ std::optional<std::pair<std::string, nlohmann::json>> read_call(JSCValue* messag
                                                                 : jsc_value_array_buffer_get_data(args, &size));
         if (jsc_value_is_typed_array(args))
             size = jsc_value_typed_array_get_size(args);
-        payload = nlohmann::json::binary(std::vector<std::uint8_t>(data, data + size));
+        payload = CallBody(nlohmann::json::binary(std::vector<std::uint8_t>(data, data + size)));
     } else if (!jsc_value_is_undefined(args)) {
         char* json = jsc_value_to_json(args, 0);
         if (!json) {
             readable = false;
         } else {
-            payload = nlohmann::json::parse(json, nullptr, false);
-            readable = !payload.is_discarded();
+            auto body = parse_call_body(json);
             g_free(json);
+            readable = body.has_value();
+            if (body)
+                payload = std::move(*body);
         }
     }
     g_object_unref(args);
@@ -116,19 +118,19 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     // The name only: arguments may hold passwords and documents.
     log::debug(log::lib, "appel de la fenêtre {} : {}", bridge->label, command);
     // Shell services ("plugin:…") go to their router, which applies the permission table.
-    auto* route = plugins::is_plugin_command(command) ? &plugin_invoke_from_page : &invoke_handler;
-    route(bridge->app, bridge->label, command, std::move(call->second),
-          [pending, command](InvokeOutcome outcome) {
-                       post_to_main([pending, command, outcome = std::move(outcome)]() mutable {
-                           switch (outcome.kind) {
-                           case InvokeOutcome::Kind::Ok: pending->settle("ok", std::move(outcome.value)); return;
-                           case InvokeOutcome::Kind::Error: pending->settle("err", std::move(outcome.value)); return;
-                           case InvokeOutcome::Kind::NotFound:
-                               pending->settle("err", ipc::command_not_found_text(command));
-                               return;
-                           }
-                       });
-                   });
+    auto answer = [pending, command](InvokeOutcome outcome) {
+        post_to_main([pending, command, outcome = std::move(outcome)]() mutable {
+            switch (outcome.kind) {
+            case InvokeOutcome::Kind::Ok: pending->settle("ok", std::move(outcome.value)); return;
+            case InvokeOutcome::Kind::Error: pending->settle("err", std::move(outcome.value)); return;
+            case InvokeOutcome::Kind::NotFound: pending->settle("err", ipc::command_not_found_text(command)); return;
+            }
+        });
+    };
+    if (plugins::is_plugin_command(command))
+        plugin_invoke_from_page(bridge->app, bridge->label, command, std::move(call->second.payload), answer);
+    else
+        invoke_handler(bridge->app, bridge->label, command, std::move(call->second), answer);
     return TRUE;
 }
 

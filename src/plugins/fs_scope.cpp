@@ -5,6 +5,7 @@
 
 #include "core/atomic_write.h"
 #include "core/fs_util.h"
+#include "core/own_folders.h"
 #include "logfile/log.h"
 #include "plugins/xdg_folders.h"
 
@@ -94,6 +95,8 @@ std::expected<void, std::string> FsScope::persist_locked() const {
 }
 
 std::expected<fs::path, PluginFailure> FsScope::grant_file(fs::path const& path, Existence existence) {
+    if (has_nul(path.native()))
+        return std::unexpected(PluginFailure{PluginError::InvalidPath, "caract\u00e8re NUL"});
     if (path.empty() || !path.is_absolute())
         return std::unexpected(PluginFailure{PluginError::NotAbsolute, path.string()});
     std::error_code ec;
@@ -111,7 +114,7 @@ std::expected<fs::path, PluginFailure> FsScope::grant_file(fs::path const& path,
             return std::unexpected(
                 PluginFailure{PluginError::InvalidPath, "un fichier est attendu : " + path.string()});
     }
-    if (is_denied(real) || is_denied(path.lexically_normal()))
+    if (is_denied(real) || is_denied(path.lexically_normal()) || is_own_path(real, m_denied))
         return std::unexpected(PluginFailure{PluginError::OutsideScope, path.string()});
 
     std::lock_guard lock(m_mutex);
@@ -128,12 +131,15 @@ std::expected<fs::path, PluginFailure> FsScope::grant_file(fs::path const& path,
 }
 
 std::expected<fs::path, PluginFailure> FsScope::check(fs::path const& path) const {
+    if (has_nul(path.native()))
+        return std::unexpected(PluginFailure{PluginError::InvalidPath, "caract\u00e8re NUL"});
     if (path.empty() || !path.is_absolute())
         return std::unexpected(PluginFailure{PluginError::NotAbsolute, path.string()});
     auto real = resolved(path);
     if (!real)
         return std::unexpected(PluginFailure{PluginError::FileSystem, path.string() + " : " + real.error()});
-    if (is_denied(path.lexically_normal()) || is_denied(*real))
+    // The granted name may have become a second name of one of our files since the grant.
+    if (is_denied(path.lexically_normal()) || is_denied(*real) || is_own_path(*real, m_denied))
         return std::unexpected(PluginFailure{PluginError::OutsideScope, path.string()});
     std::lock_guard lock(m_mutex);
     if (!m_files.contains(*real))

@@ -12,8 +12,17 @@ namespace {
 struct Sink {
     std::string body;
     std::size_t limit;
+    DownloadProgress const* progress = nullptr;
+    CURL* easy = nullptr;
     bool overflow = false;
 };
+
+std::optional<std::size_t> announced_length(CURL* easy) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(length);
+}
 
 size_t on_data(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
@@ -23,6 +32,8 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
         return 0; // aborts the transfer
     }
     sink->body.append(data, bytes);
+    if (sink->progress && *sink->progress)
+        (*sink->progress)(sink->body.size(), announced_length(sink->easy));
     return bytes;
 }
 
@@ -53,7 +64,8 @@ bool is_allowed_update_url(std::string_view url) {
     return allowed;
 }
 
-std::expected<std::string, std::string> http_get(std::string const& url, std::size_t max_bytes) {
+std::expected<std::string, std::string> http_get(std::string const& url, std::size_t max_bytes,
+                                                 std::chrono::seconds time_limit, DownloadProgress const& progress) {
     static bool const initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!initialised)
         return std::unexpected(std::string("libcurl indisponible"));
@@ -62,7 +74,7 @@ std::expected<std::string, std::string> http_get(std::string const& url, std::si
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy)
         return std::unexpected(std::string("libcurl indisponible"));
-    Sink sink{{}, max_bytes};
+    Sink sink{{}, max_bytes, &progress, easy.get()};
     char error_text[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http,https");
@@ -73,6 +85,7 @@ std::expected<std::string, std::string> http_get(std::string const& url, std::si
     // Slow links still finish; a stalled one does not hold the call for ever.
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT, static_cast<long>(time_limit.count()));
     curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_USERAGENT, "VARELIX-updater");
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_data);

@@ -1,6 +1,8 @@
 // Manifest reading and version comparison.
 #include "plugins/update_manifest.h"
 
+#include "core/json_depth.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -123,6 +125,8 @@ std::expected<int, std::string> compare_versions(std::string_view a, std::string
 }
 
 std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_view json_text) {
+    if (json_nesting_exceeds(json_text))
+        return std::unexpected(std::string("JSON illisible"));
     auto document = nlohmann::json::parse(json_text, nullptr, false);
     if (document.is_discarded() || !document.is_object())
         return std::unexpected(std::string("JSON illisible"));

@@ -33,7 +33,7 @@ std::expected<std::optional<UpdateInfo>, PluginFailure> Updater::check() {
         return std::unexpected(PluginFailure{PluginError::BadManifest, "aucune adresse de manifeste configurée"});
     std::string last_error;
     for (auto const& endpoint : m_settings.endpoints) {
-        auto body = http_get(endpoint, MANIFEST_LIMIT);
+        auto body = http_get(endpoint, MANIFEST_LIMIT, MANIFEST_TIME_LIMIT);
         if (!body) {
             log::warn(updater_target, "manifeste {} : {}", endpoint, body.error());
             last_error = endpoint + " : " + body.error();
@@ -60,7 +60,7 @@ std::expected<std::optional<UpdateInfo>, PluginFailure> Updater::check() {
     return std::unexpected(PluginFailure{PluginError::Network, last_error});
 }
 
-std::expected<std::size_t, PluginFailure> Updater::download() {
+std::expected<std::size_t, PluginFailure> Updater::download(DownloadProgress const& progress) {
     std::lock_guard lock(m_mutex);
     m_verified_package.reset();
     if (!m_pending)
@@ -73,7 +73,7 @@ std::expected<std::size_t, PluginFailure> Updater::download() {
     auto signature = decode_minisign_signature(m_signature);
     if (!signature)
         return std::unexpected(PluginFailure{PluginError::BadSignature, signature.error()});
-    auto package = http_get(m_package_url, PACKAGE_LIMIT);
+    auto package = http_get(m_package_url, PACKAGE_LIMIT, PACKAGE_TIME_LIMIT, progress);
     if (!package)
         return std::unexpected(PluginFailure{PluginError::Network, package.error()});
     auto verified = verify_minisign(*key, *signature, *package);

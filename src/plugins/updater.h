@@ -10,8 +10,10 @@
 #pragma once
 
 #include "core/atomic_write.h"
+#include "plugins/http_fetch.h"
 #include "plugins/plugin_error.h"
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -38,6 +40,9 @@ struct UpdateInfo {
 
 inline constexpr std::size_t MANIFEST_LIMIT = 1024 * 1024;
 inline constexpr std::size_t PACKAGE_LIMIT = 1024ull * 1024 * 1024;
+// The whole of each exchange, however slowly the bytes keep coming.
+inline constexpr std::chrono::seconds MANIFEST_TIME_LIMIT{60};
+inline constexpr std::chrono::seconds PACKAGE_TIME_LIMIT{3600};
 
 class Updater {
 public:
@@ -48,7 +53,7 @@ public:
     [[nodiscard]] std::expected<std::optional<UpdateInfo>, PluginFailure> check();
     // Downloads the pending update's package and keeps it only when its signature verifies;
     // returns its size.
-    [[nodiscard]] std::expected<std::size_t, PluginFailure> download();
+    [[nodiscard]] std::expected<std::size_t, PluginFailure> download(DownloadProgress const& progress = {});
     // Replaces the executable with the verified package; returns the path replaced.
     [[nodiscard]] std::expected<std::filesystem::path, PluginFailure> install();
 

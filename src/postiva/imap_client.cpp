@@ -70,13 +70,15 @@ std::expected<std::string, std::string> imap_quoted(std::string_view text) {
 }
 
 std::expected<ImapSession, std::string> ImapSession::open(MailAccount const& account, std::string const& password,
-                                                          std::chrono::seconds limit) {
+                                                          std::chrono::seconds limit,
+                                                          std::chrono::seconds command_limit) {
     auto connection = TlsConnection::open(account.imap_host, account.imap_port, limit);
     if (!connection)
         return std::unexpected(connect_text(connection.error()));
+    connection->set_deadline(std::chrono::steady_clock::now() + command_limit);
     if (auto greeting = connection->read_line(IMAP_MAX_LINE_BYTES); !greeting)
         return std::unexpected(transport_text(greeting.error()));
-    ImapSession session(std::move(*connection));
+    ImapSession session(std::move(*connection), command_limit);
     auto user = imap_quoted(account.email);
     if (!user)
         return std::unexpected("login: " + user.error());
@@ -94,7 +96,9 @@ std::expected<std::string, std::string> ImapSession::read_response(uint64_t& rep
         auto line = m_connection.read_line(IMAP_MAX_LINE_BYTES);
         if (!line)
             return std::unexpected(transport_text(line.error()));
-        reply_bytes += line->size();
+        reply_bytes += line->size() + IMAP_LINE_COST_BYTES;
+        if (reply_bytes > IMAP_MAX_REPLY_BYTES)
+            return std::unexpected(std::string("message too large"));
         response += *line;
         auto const literal = announced_literal(*line);
         if (!literal)
@@ -114,6 +118,7 @@ std::expected<std::vector<std::string>, std::string> ImapSession::run(std::strin
     std::string line = tag + " ";
     line += command;
     line += "\r\n";
+    m_connection.set_deadline(std::chrono::steady_clock::now() + m_command_limit);
     if (auto written = m_connection.write_all(line); !written)
         return std::unexpected(transport_text(written.error()));
     std::vector<std::string> untagged;

@@ -303,13 +303,14 @@ std::expected<OutgoingMessage, std::string> build_message(std::string_view sende
     std::string const name = trim_white_space(sender_name);
     auto from = parse_mailbox(name.empty() ? "<" + std::string(sender_email) + ">"
                                            : std::string(sender_name) + " <" + std::string(sender_email) + ">");
-    if (!from && !name.empty() && name.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos) {
+    if (!from && !name.empty() && name.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos)
         // A display name that is no RFC 5322 phrase is still the account's name: it is
         // written as encoded words.
         from = parse_mailbox("<" + std::string(sender_email) + ">");
-        if (from)
-            from->name = name;
-    }
+    // The account's name is a name, not RFC 5322 syntax: its quotes and backslashes are
+    // its own characters and are written escaped, never read as quoting.
+    if (from && !name.empty())
+        from->name = name;
     if (!from)
         return std::unexpected("from: " + from.error());
     auto recipient = parse_mailbox(to);

@@ -55,7 +55,11 @@ std::string upper(std::string text) {
 
 class Session {
 public:
-    explicit Session(TlsConnection connection) : m_connection(std::move(connection)) {}
+    // Each command, the greeting and the message data each have `command_limit` in all.
+    Session(TlsConnection connection, std::chrono::seconds command_limit)
+        : m_connection(std::move(connection)), m_command_limit(command_limit) {
+        restart_clock();
+    }
 
     std::expected<Reply, std::string> read_reply() {
         Reply reply;
@@ -107,6 +111,7 @@ public:
     }
 
     std::expected<void, std::string> send(std::string_view bytes) {
+        restart_clock();
         if (auto written = m_connection.write_all(bytes); !written)
             return std::unexpected("network error: " +
                                    (written.error().closed ? std::string("connection closed") : written.error().text));
@@ -128,7 +133,10 @@ public:
     void close() { m_connection.shutdown(); }
 
 private:
+    void restart_clock() { m_connection.set_deadline(std::chrono::steady_clock::now() + m_command_limit); }
+
     TlsConnection m_connection;
+    std::chrono::seconds m_command_limit;
 };
 
 struct Extensions {
@@ -258,7 +266,7 @@ std::string hello_name() {
 }
 
 std::expected<void, std::string> submit_message(SmtpServer const& server, OutgoingMessage const& message,
-                                                std::chrono::seconds limit) {
+                                                std::chrono::seconds limit, std::chrono::seconds command_limit) {
     auto connection = TlsConnection::open(server.host, server.port, limit);
     if (!connection) {
         auto const& failure = connection.error();
@@ -271,7 +279,7 @@ std::expected<void, std::string> submit_message(SmtpServer const& server, Outgoi
         case ConnectFailure::Stage::Handshake: return std::unexpected("Connection error: " + failure.text);
         }
     }
-    Session session(std::move(*connection));
+    Session session(std::move(*connection), command_limit);
     auto outcome = run_session(session, server, message);
     if (!outcome) {
         if (outcome.error().ending == Ending::Quit)

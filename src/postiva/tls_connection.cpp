@@ -14,6 +14,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <optional>
+
 namespace varelix::postiva {
 
 namespace {
@@ -42,6 +44,13 @@ std::string errno_text(int error) {
     if (error == EAGAIN || error == EWOULDBLOCK)
         return "timed out";
     return std::strerror(error);
+}
+
+// The peer ended the stream without the TLS close message: for the mail protocols that is
+// a connection closed like any other, not a failure of TLS itself.
+bool ended_without_close(int ssl_error) {
+    return ssl_error == SSL_ERROR_SSL && ERR_GET_LIB(ERR_peek_error()) == ERR_LIB_SSL &&
+           ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
 }
 
 bool is_address_literal(std::string const& host) {
@@ -99,6 +108,8 @@ struct TlsConnection::State {
     int fd = -1;
     std::string buffer;
     size_t consumed = 0;
+    std::chrono::seconds limit{0};
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 
     ~State() {
         ssl.reset();
@@ -116,6 +127,7 @@ std::expected<TlsConnection, ConnectFailure> TlsConnection::open(std::string con
                                                                  std::chrono::seconds limit) {
     using Stage = ConnectFailure::Stage;
     auto state = std::make_unique<State>();
+    state->limit = limit;
     state->ctx.reset(SSL_CTX_new(TLS_client_method()));
     if (!state->ctx || SSL_CTX_set_min_proto_version(state->ctx.get(), TLS1_2_VERSION) != 1 ||
         SSL_CTX_set_default_verify_paths(state->ctx.get()) != 1)
@@ -155,17 +167,38 @@ std::expected<TlsConnection, ConnectFailure> TlsConnection::open(std::string con
         return std::unexpected(ConnectFailure{Stage::TlsSetup, openssl_text("invalid server name")});
     SSL_set_fd(ssl, state->fd);
     ERR_clear_error();
-    if (SSL_connect(ssl) != 1) {
+    if (int const connected = SSL_connect(ssl); connected != 1) {
         long const verified = SSL_get_verify_result(ssl);
+        constexpr std::string_view interrupted = "the handshake process was interrupted";
         std::string text = verified != X509_V_OK ? std::string("certificate verify failed: ") +
                                                        X509_verify_cert_error_string(verified)
-                                                 : openssl_text("the handshake process was interrupted");
+                           : ended_without_close(SSL_get_error(ssl, connected)) ? std::string(interrupted)
+                                                                                : openssl_text(interrupted);
+        ERR_clear_error();
         return std::unexpected(ConnectFailure{Stage::Handshake, std::move(text)});
     }
     return TlsConnection(std::move(state));
 }
 
+void TlsConnection::set_deadline(std::chrono::steady_clock::time_point deadline) { m_state->deadline = deadline; }
+
+std::expected<void, TransportFailure> TlsConnection::arm_time_limit() {
+    if (!m_state->deadline)
+        return {};
+    using namespace std::chrono;
+    auto left = duration_cast<microseconds>(*m_state->deadline - steady_clock::now());
+    if (left <= microseconds::zero())
+        return std::unexpected(TransportFailure{false, "timed out"});
+    left = std::min<microseconds>(left, m_state->limit);
+    timeval timeout{static_cast<time_t>(left.count() / 1'000'000), static_cast<suseconds_t>(left.count() % 1'000'000)};
+    setsockopt(m_state->fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(m_state->fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    return {};
+}
+
 std::expected<void, TransportFailure> TlsConnection::fill() {
+    if (auto armed = arm_time_limit(); !armed)
+        return armed;
     char chunk[16384];
     ERR_clear_error();
     int const count = SSL_read(m_state->ssl.get(), chunk, sizeof chunk);
@@ -178,7 +211,10 @@ std::expected<void, TransportFailure> TlsConnection::fill() {
         return {};
     }
     int const error = SSL_get_error(m_state->ssl.get(), count);
-    if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0))
+    // A blocking socket only asks to be read again when its time-out expired.
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+        return std::unexpected(TransportFailure{false, "timed out"});
+    if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0) || ended_without_close(error))
         return std::unexpected(TransportFailure{true, {}});
     if (error == SSL_ERROR_SYSCALL)
         return std::unexpected(TransportFailure{false, errno_text(errno)});
@@ -215,10 +251,14 @@ std::expected<std::string, TransportFailure> TlsConnection::read_exact(size_t co
 
 std::expected<void, TransportFailure> TlsConnection::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
+        if (auto armed = arm_time_limit(); !armed)
+            return armed;
         ERR_clear_error();
         int const written = SSL_write(m_state->ssl.get(), bytes.data(), static_cast<int>(bytes.size()));
         if (written <= 0) {
             int const error = SSL_get_error(m_state->ssl.get(), written);
+            if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+                return std::unexpected(TransportFailure{false, "timed out"});
             if (error == SSL_ERROR_SYSCALL)
                 return std::unexpected(TransportFailure{errno == 0 || errno == EPIPE, errno_text(errno)});
             if (error == SSL_ERROR_ZERO_RETURN)

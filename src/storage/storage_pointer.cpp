@@ -4,6 +4,7 @@
 #include "core/private_files.h"
 #include "core/atomic_write.h"
 #include "core/fs_util.h"
+#include "core/json_depth.h"
 #include "logfile/log.h"
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,9 @@ std::expected<StorageConfigFile, AppError> parse_storage_pointer(std::string con
         }
         return true;
     };
+    // A member nested past any reader's limit would overflow the stack once copied below.
+    if (json_nesting_exceeds(text))
+        return std::unexpected(AppError::internal("recursion limit exceeded"));
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text, watch_keys);

@@ -75,7 +75,9 @@ std::expected<Spreadsheet, CommandError> tabrio_duplicate_spreadsheet(db::Tenant
     auto trimmed = trim_white_space(name);
     if (trimmed.empty())
         return std::unexpected(tabrio_error(TabrioError::DuplicateNameEmpty));
-    auto copy_name = std::string(cut_to_bytes(trimmed, MAX_WORKBOOK_NAME_BYTES));
+    // A name longer than the limit is refused when the copy is created, never cut: the
+    // caller chose it.
+    auto copy_name = std::string(trimmed);
     auto found = tabrio_get_spreadsheet(conn, source_id);
     if (!found)
         return std::unexpected(found.error());

@@ -2,11 +2,9 @@
 // folded except where a rule says so.
 #include "tabrio/rules.h"
 
+#include "core/json_syntax.h"
 #include "core/unicode_text.h"
-#include "tabrio/strict_json.h"
 #include "tabrio/tabrio_error.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -165,9 +163,10 @@ Ok validate_setting_key(std::string_view key) {
 Ok validate_setting_value(std::string_view value) {
     if (value.size() > MAX_SETTING_VALUE_BYTES)
         return fail(TabrioError::SettingValueTooLarge, value.size(), MAX_SETTING_VALUE_BYTES);
-    JsonWalk handler;
-    if (!nlohmann::json::sax_parse(value, &handler))
-        return fail(TabrioError::SettingValueNotJson, handler.fault);
+    // Checked by the grammar alone: the value is kept as text, so a number beyond any
+    // machine number is as valid here as it is for the page that wrote it.
+    if (auto fault = json_syntax_error(value, JsonNumbers::AnySize))
+        return fail(TabrioError::SettingValueNotJson, *fault);
     return {};
 }
 

@@ -44,7 +44,7 @@ TEST(ConcurrentLogins, SixtyFourWrongLoginsHoldAFewDerivationsOfMemoryAtOnce) {
     std::vector<PendingCall> calls(64);
     for (auto& call : calls)
         invoke_handler(f.app(), "main", "cmd_auth_login",
-                       {{"email", "nobody@example.com"}, {"password", "wrong"}}, call.reply());
+                       nlohmann::json{{"email", "nobody@example.com"}, {"password", "wrong"}}, call.reply());
     for (auto& call : calls) {
         auto outcome = call.wait(std::chrono::seconds(120));
         ASSERT_TRUE(outcome);

@@ -3,12 +3,15 @@
 
 #include "backup/backup_paths.h"
 #include "backup/create.h"
+#include "context/storage_state.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <fstream>
+
+#include <sys/stat.h>
 #include <thread>
 
 using namespace varelix;
@@ -81,6 +84,42 @@ TEST(BackupCreate, RefusedDestinations) {
         EXPECT_EQ(error["message"], c.message) << c.destination;
     }
     EXPECT_EQ(folder_names(f.data_dir()), before);
+}
+
+TEST(BackupCreate, NulSpecialFilesAndTheBaseFolderAreRefusedAndNothingIsLeftBehind) {
+    AccountFixture f;
+    f.create();
+    TempDir base, out;
+    f.app().states.emplace<StorageState>(StorageState{base.path(), f.data_dir(), base.path(), true});
+    write_all(base / "storage.json", "{}");
+    ASSERT_EQ(mkfifo((out / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(out / "folder");
+    std::filesystem::create_hard_link(f.envelopes_path(), out / "envelopes");
+    struct Case {
+        std::string destination;
+        std::string message;
+    };
+    std::string const forbidden =
+        "Destination de sauvegarde interdite : le dossier de données VARELIX ne peut pas recevoir de sauvegarde";
+    std::vector<Case> const cases = {
+        {(out / "save").string() + std::string(1, '\0') + ".varelix-backup", "chemin invalide : caractère NUL"},
+        {(out / "pipe").string(), "Destination de sauvegarde interdite : " + (out / "pipe").string() +
+                                      " n'est pas un fichier ordinaire"},
+        {(out / "folder").string(), "Destination de sauvegarde interdite : " + (out / "folder").string() +
+                                        " n'est pas un fichier ordinaire"},
+        {(base / "storage.json").string(), forbidden},
+        {(base / "journaux" / "a.varelix-backup").string(), forbidden},
+        {(out / "envelopes").string(), forbidden},
+    };
+    for (auto const& c : cases) {
+        auto error = f.error("cmd_backup_create", {{"destPath", c.destination}});
+        EXPECT_EQ(error["kind"], "InvalidInput") << c.destination;
+        EXPECT_EQ(error["message"], c.message) << c.destination;
+    }
+    EXPECT_EQ(f.error("cmd_backup_auto", auto_args(base.path(), 3))["message"], forbidden);
+    EXPECT_EQ(folder_names(out.path()), (std::vector<std::string>{"envelopes", "folder", "pipe"}));
+    EXPECT_EQ(folder_names(base.path()), std::vector<std::string>{"storage.json"});
+    EXPECT_EQ(read_all(base / "storage.json"), "{}");
 }
 
 TEST(BackupCreate, ALinkIntoTheDataFolderIsRefused) {

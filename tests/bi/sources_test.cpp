@@ -154,5 +154,40 @@ TEST(BiSources, OnlyGrantedFilesOutsideOurFoldersAndSampleFilesAreRead) {
     EXPECT_TRUE(bi::authorize_source_file(not_granted, false, lax));
 }
 
+TEST(BiSources, AnotherNameOfOneOfOurFilesIsNeverRead) {
+    BiSession session;
+    auto const secret = session.data_dir() / "auth" / "key_envelopes.json";
+    fs::create_directories(secret.parent_path());
+    write_all(secret, "a,b\nsecret,1\n");
+    // A granted file replaced by a hard link to a key file, and one planted in the sample
+    // folder, which needs no grant.
+    auto granted = session.granted_file("ventes.csv", "a,b\n1,2\n");
+    fs::remove(granted);
+    fs::create_hard_link(secret, granted);
+    auto sample_dir = bi::sample_folder(session.base());
+    fs::create_directories(sample_dir);
+    fs::create_hard_link(secret, sample_dir / "planted.csv");
+    // A sample file with a second name elsewhere is refused too: nobody granted either name.
+    write_all(sample_dir / "twice.csv", "a,b\n1,2\n");
+    fs::create_hard_link(sample_dir / "twice.csv", session.user_dir() / "twice.csv");
+    // The grant no longer covers the swapped name; the sample folder checks it itself.
+    std::string const internal = "les fichiers internes de l'application ne peuvent pas servir de source";
+    std::vector<std::pair<fs::path, std::string>> const cases = {
+        {granted, "fichier non autorisé : choisissez-le avec le sélecteur de fichiers"},
+        {sample_dir / "planted.csv", internal},
+        {sample_dir / "twice.csv", internal},
+    };
+    for (auto const& [path, message] : cases) {
+        auto outcome = session.call("cmd_bi_query", BiSession::query("SELECT * FROM s", {BiSession::csv("s", path.string())}));
+        EXPECT_EQ(outcome.kind, InvokeOutcome::Kind::Error) << path;
+        EXPECT_EQ(outcome.value["message"], message) << path << outcome.value.dump();
+    }
+    // Even a scope that would allow it: the source check compares the inode itself.
+    bi::SourceAccessPolicy lax{[](fs::path const&) { return true; }, {session.base(), session.data_dir()}, {sample_dir}};
+    auto refused = bi::authorize_source_file(granted, false, lax);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), internal);
+}
+
 } // namespace
 } // namespace varelix::testing

@@ -100,6 +100,21 @@ TEST(AtomicWrite, AFailedRenameLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_TRUE(others_in(folder.path(), "state.json").empty());
 }
 
+TEST(AtomicWrite, APipeOrAnEmptyFolderAtTheTargetIsNeverReplaced) {
+    TempDir folder;
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    fs::create_directory(folder / "empty");
+    for (auto const& name : {"pipe", "empty"}) {
+        auto written = write_file_atomically(folder / name, "{}");
+        ASSERT_FALSE(written) << name;
+        EXPECT_EQ(written.error(), "remplacement de " + (folder / name).string() + " : pas un fichier ordinaire");
+        EXPECT_FALSE(replace_file_atomically(folder / name, "{}")) << name;
+    }
+    EXPECT_EQ(fs::status(folder / "pipe").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(folder / "empty"));
+    EXPECT_EQ(others_in(folder.path(), "pipe"), std::vector<std::string>{"empty"});
+}
+
 TEST(AtomicWrite, ReplacingAUserFileKeepsItsModeAndGivesNewOnesTheModeAsked) {
     TempDir folder;
     write_all(folder / "page.txt", "old");

@@ -132,6 +132,12 @@ TEST(DeckaroVersions, KindsLabelsAndRenaming) {
     for (std::string bad : {"Auto", " auto", "brouillon"})
         EXPECT_EQ(s.error("cmd_deckaro_create_deck_snapshot", {{"input", {{"deck_id", id}, {"kind", bad}}}}),
                   invalid("snapshot kind must be 'auto', 'manual' or 'variant', got '" + bad + "'"));
+    // The kind, then the label, are checked before the deck id.
+    EXPECT_EQ(s.error("cmd_deckaro_create_deck_snapshot",
+                      {{"input", {{"deck_id", ""}, {"kind", "brouillon"}, {"label", accents_200 + "é"}}}}),
+              invalid("snapshot kind must be 'auto', 'manual' or 'variant', got 'brouillon'"));
+    EXPECT_EQ(s.error("cmd_deckaro_create_deck_snapshot", {{"input", {{"deck_id", ""}, {"label", accents_200 + "é"}}}}),
+              invalid("nom de version trop long"));
     EXPECT_EQ(version_rows(s), 3);
 
     struct Case {

@@ -1,13 +1,21 @@
 // The syntax check of deck and overlay texts against the JSON reader that later takes a
 // deck apart: every text the check accepts must be readable, and every text it refuses
 // must be unreadable, or a stored deck could not be versioned.
-#include "deckaro/json_syntax.h"
+#include "core/json_syntax.h"
 #include "version_model/blob_refs.h"
 
 #include <gtest/gtest.h>
 
 using varelix::parse_json;
-using varelix::deckaro::json_syntax_error;
+using varelix::JsonNumbers;
+
+namespace {
+
+std::optional<std::string> json_syntax_error(std::string_view text) {
+    return varelix::json_syntax_error(text, JsonNumbers::WithinDouble);
+}
+
+} // namespace
 
 TEST(DeckaroJsonSyntax, AgreesWithTheReaderOnTrickyTexts) {
     char const* const texts[] = {

@@ -120,6 +120,19 @@ describe("varelix-harness", () => {
     assert.deepEqual(next.body, { err: { kind: "SessionRequired" } });
   });
 
+  test("a member given twice in the body is the argument's error, before the session", async () => {
+    const answer = await request({
+      port: harness.port,
+      method: "POST",
+      path: "/invoke/cmd_scriva_create_document",
+      headers: { Authorization: `Bearer ${harness.token}`, "Content-Type": "application/json" },
+      body: '{"input":{"title":"A","content_json":"","title":"B"}}',
+    });
+    assert.deepEqual(answer.body, {
+      err: "invalid args `input` for command `cmd_scriva_create_document`: duplicate field `title`",
+    });
+  });
+
   test("serves the page with the token as an HttpOnly cookie", async () => {
     const page = await request({ port: harness.port, path: `/?token=${harness.token}` });
     assert.equal(page.status, 200);

@@ -278,30 +278,31 @@ private:
     }
 
     void invoke(std::string command, Request const& request) {
-        nlohmann::json args;
+        CallBody args;
         auto content_type = view(request[http::field::content_type]);
         if (content_type.starts_with("application/octet-stream")) {
             auto const& body = request.body();
-            args = nlohmann::json::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
-        } else if (request.body().empty()) {
-            args = nlohmann::json::object();
-        } else {
-            args = nlohmann::json::parse(request.body(), nullptr, false);
-            if (args.is_discarded())
+            args = CallBody(nlohmann::json::binary(std::vector<std::uint8_t>(body.begin(), body.end())));
+        } else if (!request.body().empty()) {
+            auto parsed = parse_call_body(request.body());
+            if (!parsed)
                 return respond(text_response(http::status::bad_request, "corps JSON invalide"));
+            args = std::move(*parsed);
         }
         auto label_header = request.find("X-Window-Label");
         std::string label = label_header == request.end() ? std::string("main") : std::string(view(label_header->value()));
 
         auto executor = m_stream.get_executor();
         // Shell services ("plugin:…") go to their router, as in the program's bridge.
-        auto* route = plugins::is_plugin_command(command) ? &plugins::plugin_invoke_local : &invoke_handler;
-        route(m_state->app, label, command, std::move(args),
-                       [self = shared_from_this(), executor, command](InvokeOutcome outcome) {
-                           asio::post(executor, [self, command, outcome = std::move(outcome)]() mutable {
-                               self->answer_invoke(command, std::move(outcome));
-                           });
-                       });
+        auto answer = [self = shared_from_this(), executor, command](InvokeOutcome outcome) {
+            asio::post(executor, [self, command, outcome = std::move(outcome)]() mutable {
+                self->answer_invoke(command, std::move(outcome));
+            });
+        };
+        if (plugins::is_plugin_command(command))
+            plugins::plugin_invoke_local(m_state->app, label, command, std::move(args.payload), answer);
+        else
+            invoke_handler(m_state->app, label, command, std::move(args), answer);
     }
 
     void answer_invoke(std::string const& command, InvokeOutcome outcome) {

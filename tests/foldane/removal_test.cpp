@@ -114,3 +114,66 @@ TEST(FoldaneTrash, FailureTexts) {
     EXPECT_EQ((TrashFailure{TrashFailure::Variant::CanonicalizePath, 0, "a\"b\\c\t"}.render()),
               "CanonicalizePath { original: \"a\\\"b\\\\c\\t\" }");
 }
+
+TEST(FoldaneProtected, TheProgramsOwnFilesAndWhatHoldsThemAreNeverRemovedOrRenamed) {
+    SessionFixture s;
+    ExplorerServices services(s);
+    namespace fs = std::filesystem;
+    auto base = fs::canonical(services.base.path());
+    auto data = fs::canonical(s.data_dir());
+    // The data folder in use is the session's own, so its database must still open at the end.
+    *s.app().states.try_get<StorageState>() = StorageState{base, data, base, true};
+    auto home = temporary_trash_files().parent_path().parent_path().parent_path();
+    FolderTree tree;
+    auto envelopes = data / "auth" / "key_envelopes.json";
+    fs::create_directories(envelopes.parent_path());
+    write_all(envelopes, "{\"keys\":\"wrapped\"}");
+    write_all(base / "storage.json", "{}");
+    fs::create_directories(base / "journaux");
+    write_all(base / "journaux" / "varelix.log", "log");
+    // Another name of a key file made elsewhere, and a link that leads into the data folder.
+    fs::create_hard_link(envelopes, tree.path("envelopes.json"));
+    fs::create_directory_symlink(data, tree.path("data-link"));
+
+    std::vector<fs::path> const refused = {
+        data / "auth", envelopes, s.db_path(), data, base / "storage.json", base / "journaux",
+        base / "journaux" / "varelix.log", base, base.parent_path(), home, tree.path("envelopes.json"),
+        fs::path(tree.path("data-link")) / "varelix.db", data / "auth" / ".." / "auth",
+    };
+    for (auto command : {"cmd_foldane_delete_permanent", "cmd_foldane_delete_to_trash", "cmd_foldane_rename"})
+        for (auto const& path : refused) {
+            auto error = s.error(command, {{"canonicalPath", path.string()}, {"newName", "renamed"}});
+            // A rename refuses the items right under the root sooner, for what they are.
+            auto expected = std::string(command) == "cmd_foldane_rename" && path.parent_path() == "/"
+                                ? json({{"kind", "InvalidInput"}, {"message", "cannot rename a disk root"}})
+                                : json({{"kind", "PathNotAllowed"}, {"message", "protected folder: " + path.string()}});
+            EXPECT_EQ(error.dump(), expected.dump()) << command << " " << path;
+        }
+    EXPECT_EQ(read_all(envelopes), "{\"keys\":\"wrapped\"}");
+    EXPECT_EQ(read_all(base / "journaux" / "varelix.log"), "log");
+    EXPECT_TRUE(fs::is_directory(home));
+    EXPECT_TRUE(!fs::exists(temporary_trash_files()) || fs::is_empty(temporary_trash_files()));
+    // The database still answers, and the user's own files beside the link still go.
+    EXPECT_EQ(count_rows(s, "foldane_files"), 0);
+    EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path("data-link")}}), nullptr);
+    EXPECT_TRUE(fs::exists(s.db_path()));
+    tree.file("mine.txt");
+    EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path("mine.txt")}}), nullptr);
+}
+
+TEST(FoldaneDelete, APathHoldingNulIsRefusedBeforeTheSystemCutsIt) {
+    SessionFixture s;
+    ExplorerServices services(s);
+    FolderTree tree;
+    auto victim = tree.file("victim");
+    // The system would read only what comes before the NUL: the victim itself.
+    auto cut = victim + std::string(1, '\0') + ".bak";
+    auto const refused = json({{"kind", "InvalidInput"}, {"message", "chemin invalide : caractère NUL"}}).dump();
+    for (auto command : {"cmd_foldane_delete_permanent", "cmd_foldane_delete_to_trash", "cmd_foldane_rename",
+                         "cmd_foldane_extract_pdf_text", "cmd_foldane_resolve_or_index_folder"})
+        EXPECT_EQ(s.error(command, {{"canonicalPath", cut}, {"newName", "renamed"}}).dump(), refused) << command;
+    for (auto command : {"cmd_foldane_scan_folder", "cmd_foldane_watch_folder", "cmd_foldane_open_in_os_explorer"})
+        EXPECT_EQ(s.error(command, {{"path", tree.root() + std::string(1, '\0')}}).dump(), refused) << command;
+    EXPECT_EQ(s.error("cmd_foldane_create_folder", {{"parentCanonicalPath", cut}, {"name", "x"}}).dump(), refused);
+    EXPECT_EQ(read_all(victim), "x");
+}

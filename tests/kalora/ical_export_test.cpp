@@ -11,6 +11,8 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/stat.h>
+
 using namespace varelix;
 using namespace varelix::testing;
 using json = nlohmann::ordered_json;
@@ -233,6 +235,36 @@ TEST(KaloraExport, WritesOnlyWhereItMayAndNeverLeavesAHalfFile) {
     for (auto const& entry : std::filesystem::directory_iterator(out.path("").parent_path()))
         entries += entry.is_regular_file();
     EXPECT_EQ(entries, 1); // no temporary file left beside it
+}
+
+TEST(KaloraExport, RelativeNulAndSpecialDestinationsAreRefused) {
+    SessionFixture s;
+    Exporter out(s);
+    create_event(s);
+    auto pipe = out.path("pipe.ics");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(out.path("folder.ics"));
+    // Another name of the live database, made outside the data folder.
+    std::filesystem::create_hard_link(s.db_path(), out.path("db.ics"));
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Case> const cases = {
+        {"relative.ics", "output_path must be absolute: relative.ics"},
+        {out.path("cut").string() + std::string(1, '\0') + ".ics", "chemin invalide : caractère NUL"},
+        {pipe.string(), "output_path is not a regular file: " + pipe.string()},
+        {out.path("folder.ics").string(), "output_path is not a regular file: " + out.path("folder.ics").string()},
+        {out.path("db.ics").string(), "output_path inside the program's own folder: " + out.path("db.ics").string()},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(s.error("cmd_kalora_export_ical", {{"outputPath", c.path}}),
+                  json({{"kind", "InvalidInput"}, {"message", c.message}}))
+            << c.path;
+    EXPECT_FALSE(std::filesystem::exists("relative.ics"));
+    EXPECT_FALSE(std::filesystem::exists(out.path("cut")));
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::hard_link_count(s.db_path()), 2u);
 }
 
 TEST(KaloraExport, RoundTripThroughOurImportAndAnIndependentReader) {

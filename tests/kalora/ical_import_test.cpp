@@ -1,6 +1,7 @@
 // iCalendar import through the command: a file in the style other calendar programs write,
 // the report's shape, ids derived from UIDs, date-time forms and time zones, exclusions,
 // alarms and colours, and the failures of the whole file.
+#include "context/storage_state.h"
 #include "kalora/ical_import.h"
 #include "kalora_factory.h"
 #include "support/temp_dir.h"
@@ -119,6 +120,37 @@ TEST(KaloraImport, FailuresOfTheWholeFile) {
     EXPECT_EQ(missing["kind"], "Internal");
     EXPECT_TRUE(missing["message"].get<std::string>().starts_with("read /nonexistent/file.ics: ")) << missing;
     EXPECT_TRUE(s.ok("cmd_kalora_list_events", {{"range", {{"from", INT64_MIN}, {"to", INT64_MAX}}}}).empty());
+}
+
+TEST(KaloraImport, OnlyOrdinaryFilesOutsideOurFoldersAreReadAndFaultsQuoteAShortCleanExcerpt) {
+    SessionFixture s;
+    Importer in(s);
+    s.app().states.emplace<StorageState>(StorageState{s.data_dir(), s.data_dir(), s.data_dir(), false});
+    auto own = s.data_dir() / "notes.ics";
+    write_all(own, "PASSWORD=hunter2\n");
+    TempDir elsewhere;
+    std::filesystem::create_hard_link(own, elsewhere / "linked.ics");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Case> const cases = {
+        {"/proc/self/environ", "input_path is not a regular file: /proc/self/environ"},
+        {elsewhere.path().string(), "input_path is not a regular file: " + elsewhere.path().string()},
+        {"relative.ics", "input_path must be absolute: relative.ics"},
+        {own.string() + std::string(1, '\0') + "x", "chemin invalide : caractère NUL"},
+        {own.string(), "input_path inside the program's own folder: " + own.string()},
+        {(elsewhere / "linked.ics").string(), "input_path inside the program's own folder: " +
+                                                  (elsewhere / "linked.ics").string()},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(s.error("cmd_kalora_import_ical", {{"inputPath", c.path}}),
+                  json({{"kind", "InvalidInput"}, {"message", c.message}}))
+            << c.path;
+    // A file that is no calendar: its first bytes only, control characters masked.
+    EXPECT_EQ(in.error("X-NOTE\x01\x02=abcdefghijklmnopqrstuvwxyz0123456789SECRETTAIL\r\n"),
+              json({{"kind", "InvalidInput"},
+                    {"message", "invalid iCalendar: line 1: expected ':' in `X-NOTE?\?=abcdefghijklmnopqrstuvw…`"}}));
 }
 
 TEST(KaloraImport, CalendarShapes) {

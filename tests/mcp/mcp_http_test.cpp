@@ -74,6 +74,9 @@ TEST(McpHttp, RefusesRequestsInTheOrderOfItsChecks) {
         {"host without port", {.host = "localhost"}, 403},
         {"host with another port", {.host = "127.0.0.1:1"}, 403},
         {"IPv6 loopback host", {.host = "[::1]:" + p}, 403},
+        {"another host, then ours", {.headers = "Host: 127.0.0.1:" + p + "\r\n", .host = "ailleurs:80"}, 400},
+        {"our host twice", {.headers = "host: 127.0.0.1:" + p + "\r\n"}, 400},
+        {"two origins", {.headers = "Origin: null\r\nOrigin: http://127.0.0.1:" + p + "\r\n"}, 403},
         {"origin before token", {.headers = "Origin: null\r\n", .authorization = "Bearer x"}, 403},
         {"empty origin", {.headers = "Origin:\r\n"}, 403},
         {"GET", {.method = "GET", .content_length = "none", .body = ""}, 405},
@@ -124,6 +127,31 @@ TEST(McpHttp, ReadsOnlyTheDeclaredBodyAndAnswersParseErrors) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     slow.send_text(head.substr(head.size() - 10));
     EXPECT_EQ(status_of(slow.read_all()), 200);
+}
+
+TEST(McpHttp, DeeplyNestedMessagesAreInvalidRequestsAndTheServerGoesOn) {
+    McpServerFixture f;
+    auto [port, token] = f.start();
+    auto const deep = std::string(400'000, '[') + std::string(400'000, ']');
+    auto const deep_object = [](size_t levels) {
+        std::string text;
+        for (size_t i = 0; i < levels; ++i)
+            text += R"({"a":)";
+        return text + "1" + std::string(levels, '}');
+    };
+    for (auto const& body : {R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"ping"})",
+                             R"({"jsonrpc":"2.0","id":1,"method":"ping","params":)" + deep + "}",
+                             R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"outil","arguments":)" +
+                                 deep_object(150'000) + "}}"}) {
+        auto const response = http_exchange(port, mcp_post(port, token, body));
+        EXPECT_EQ(body_of(response), R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})")
+            << response.substr(0, 200);
+    }
+    // Nesting that stays within the limit, brackets inside strings aside, is still served.
+    auto const shallow = R"({"jsonrpc":"2.0","id":)" + std::string(100, '[') + R"("[[[[{{{{")" + std::string(100, ']') +
+                         R"(,"method":"ping"})";
+    EXPECT_EQ(status_of(http_exchange(port, mcp_post(port, token, shallow))), 200);
+    EXPECT_EQ(body_of(http_exchange(port, mcp_post(port, token, ping))), R"({"id":1,"jsonrpc":"2.0","result":{}})");
 }
 
 TEST(McpHttp, RefusesAHeadThatNeverEnds) {

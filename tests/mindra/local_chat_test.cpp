@@ -77,6 +77,20 @@ TEST(MindraLocalChat, RefusedStatusesAndBrokenReplies) {
     EXPECT_EQ(s.ok("cmd_mindra_chat", {{"input", chat_input("x")}})["stop_reason"], "other");
 }
 
+TEST(MindraLocalChat, AReplyNestedWithoutEndIsUnreadableAndTheProgramGoesOn) {
+    SessionFixture s;
+    FakeServer runtime;
+    use_runtime(s, runtime.url());
+    // Tool arguments 400,000 levels deep: copied or printed as they are, they would overflow the stack.
+    std::string deep = std::string(400'000, '[') + std::string(400'000, ']');
+    runtime.reply_json(R"({"message":{"content":"","tool_calls":[{"function":{"name":"lire","arguments":{"a":)" + deep +
+                       "}}}]}}");
+    EXPECT_EQ(s.error("cmd_mindra_chat", {{"input", chat_input("x")}}),
+              (json{{"kind", "ProviderUnavailable"}, {"message", "réponse /api/chat illisible (JSON attendu)"}}));
+    runtime.reply_json(R"({"message":{"content":"ok"}})");
+    EXPECT_EQ(s.ok("cmd_mindra_chat", {{"input", chat_input("x")}})["content"][0]["text"], "ok");
+}
+
 TEST(MindraLocalChat, ARuntimeThatIsDownOrCutsItsReplyShort) {
     SessionFixture s;
     auto down = "http://127.0.0.1:" + std::to_string(closed_port());

@@ -112,6 +112,26 @@ TEST(FsScope, LinksAreJudgedByWhatTheyPointTo) {
     EXPECT_NE(text_of(swapped), "secret");
 }
 
+TEST(FsScope, AGrantedNameThatBecameAHardLinkToOurFilesOrHoldsNulStaysClosed) {
+    PluginFixture f;
+    auto documents = f.root.path() / "documents";
+    fs::create_directories(documents);
+    write_all(f.app_data / "varelix.db", "secret");
+    write_all(documents / "lettre.txt", "Bonjour");
+    auto scope = plugins::ensure_fs_scope(f.app);
+    ASSERT_TRUE(scope->grant_file(documents / "lettre.txt"));
+    // The same name, now another name of the database: no path test sees it, the inode does.
+    fs::remove(documents / "lettre.txt");
+    fs::create_hard_link(f.app_data / "varelix.db", documents / "lettre.txt");
+    auto swapped = f.call("plugin:fs|read_text_file", {{"path", (documents / "lettre.txt").string()}});
+    EXPECT_EQ(text_of(swapped), std::string(REFUSED) + (documents / "lettre.txt").string());
+    EXPECT_EQ(scope->grant_file(documents / "lettre.txt").error().code, plugins::PluginError::OutsideScope);
+    // A NUL would cut the name where the system reads it.
+    auto cut = (documents / "lettre.txt").string() + std::string(1, '\0') + ".bak";
+    auto refused = f.call("plugin:fs|read_text_file", {{"path", cut}});
+    EXPECT_EQ(text_of(refused), "chemin invalide : caractère NUL");
+}
+
 TEST(FsScope, FoldersInUseAreClosedWhereverTheyAre) {
     TempDir elsewhere;
     auto base = elsewhere.path() / "VARELIX-donnees"; // portable base folder

@@ -4,11 +4,19 @@
 #include "plugin_fixture.h"
 #include "plugins/http_fetch.h"
 #include "plugins/update_manifest.h"
+#include "plugins/updater.h"
 #include "test_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace varelix;
 using namespace varelix::testing;
@@ -73,6 +81,16 @@ TEST(Updater, SignedPackageFromTheFeedReplacesTheExecutable) {
         ASSERT_EQ(::stat(feed.executable.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0755u) << "the new program keeps the executable bits";
         EXPECT_EQ(feed.install_dir_entries(), std::vector<fs::path>{feed.executable});
+
+        // The page was told how far the download came, ending on the whole package.
+        std::vector<nlohmann::ordered_json> progress;
+        for (auto const& [event, payload] : feed.f.shell.events())
+            if (event == "updater://progress")
+                progress.push_back(payload);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_LE(progress.size(), 101u) << "at most once per percent";
+        EXPECT_EQ(progress.back()["received"], feed.new_program.size());
+        EXPECT_EQ(progress.back()["total"], feed.new_program.size());
 
         // The package was installed once; a second install has nothing verified to use.
         auto again = feed.f.call("plugin:updater|install");
@@ -159,6 +177,41 @@ TEST(Updater, FeedFailuresAreReportedWithTheirCause) {
     EXPECT_FALSE(plugins::is_allowed_update_url("http://varelix.app/maj/latest.json"));
     EXPECT_TRUE(plugins::is_allowed_update_url("https://varelix.app/maj/latest.json"));
     EXPECT_FALSE(plugins::is_allowed_update_url("file:///etc/passwd"));
+}
+
+TEST(Updater, AFeedThatTricklesWithoutEndIsCutOffAtTheTimeLimit) {
+    // Answers the head, then one byte every 100 ms: fast enough never to look stalled.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        int client = accept(listener, nullptr, nullptr);
+        char request[4096];
+        (void)recv(client, request, sizeof request, 0);
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+        (void)send(client, head.data(), head.size(), MSG_NOSIGNAL);
+        while (!stop && send(client, "x", 1, MSG_NOSIGNAL) == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        close(client);
+    });
+    auto url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/maj/latest.json";
+    auto body = plugins::http_get(url, plugins::MANIFEST_LIMIT, std::chrono::seconds(1));
+    stop = true;
+    server.join();
+    close(listener);
+    ASSERT_FALSE(body);
+    EXPECT_NE(body.error().find("timed out"), std::string::npos) << body.error();
+}
+
+TEST(UpdateManifest, AManifestNestedWithoutEndIsUnreadable) {
+    auto deep = R"({"version":"9.9.9","platforms":{"x":)" + std::string(400'000, '[') + std::string(400'000, ']') + "}}";
+    EXPECT_EQ(plugins::parse_update_manifest(deep), std::unexpected(std::string("JSON illisible")));
 }
 
 TEST(UpdateVersions, SemanticOrder) {

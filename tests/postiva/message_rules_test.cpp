@@ -59,6 +59,25 @@ TEST(PostivaRules, DisplayNamesTakeTheSimplestSafeForm) {
         EXPECT_EQ(mailbox_field("To", {c.name, "bob@example.test"}), c.field) << c.name;
 }
 
+// Regression: the sender's quotes were read as RFC 5322 quoting and dropped.
+TEST(PostivaRules, TheSendersNameKeepsItsQuotesAndBackslashes) {
+    struct Case {
+        std::string name;
+        std::string from_field;
+    };
+    for (auto const& c : std::vector<Case>{
+             {"Jean \"JD\" Dupont", "From: \"Jean \\\"JD\\\" Dupont\" <alice@example.org>\r\n"},
+             {"  \"Alice\"  ", "From: \"\\\"Alice\\\"\" <alice@example.org>\r\n"},
+             {"A\\B C", "From: \"A\\\\B C\" <alice@example.org>\r\n"},
+             {"Alice Martin", "From: \"Alice Martin\" <alice@example.org>\r\n"},
+             {"   ", "From: alice@example.org\r\n"},
+         }) {
+        auto message = build_message(c.name, "alice@example.org", "bob@example.test", "x", "y");
+        ASSERT_TRUE(message) << c.name << ": " << message.error();
+        EXPECT_TRUE(message->data.starts_with(c.from_field)) << c.name << "\n" << message->data;
+    }
+}
+
 TEST(PostivaRules, SubjectsKeepPlainWordsReadableFoldLongLinesAndEncodeTheRest) {
     EXPECT_EQ(unstructured_field("Subject", ""), "Subject: \r\n");
     EXPECT_EQ(unstructured_field("Subject", "Plain words"), "Subject: Plain words\r\n");

@@ -110,6 +110,28 @@ TEST(PostivaReading, ServerRefusalsAndBrokenRepliesAreImapErrors) {
     }
 }
 
+// Regression: a server that dies under TLS (no close message) read as the TLS layer's
+// "unexpected eof while reading" instead of a connection that was lost.
+TEST(PostivaReading, AConnectionCutWithoutTheTlsCloseIsLost) {
+    for (auto const& [cut_at, message] : std::vector<std::pair<std::string, std::string>>{
+             {"greeting", "Connection Lost"}, {"LOGIN", "login: Connection Lost"}, {"SELECT", "Connection Lost"}}) {
+        SessionFixture s;
+        auto config = inbox_config();
+        config["cut_at"] = cut_at;
+        MailServer server("imap", config);
+        EXPECT_EQ(s.error("cmd_postiva_test", {{"id", account_on(s, server)}}), postiva_error("Imap", message))
+            << cut_at;
+    }
+    // Cut before the handshake ends: the TLS layer's own words for a handshake cut short.
+    SessionFixture s;
+    auto config = inbox_config();
+    config["plain"] = true;
+    config["cut_at"] = "handshake";
+    MailServer server("imap", config);
+    EXPECT_EQ(s.error("cmd_postiva_test", {{"id", account_on(s, server)}}),
+              postiva_error("Imap", "the handshake process was interrupted"));
+}
+
 TEST(PostivaReading, LineBreaksInCredentialsAreRefusedBeforeLogin) {
     SessionFixture s;
     MailServer server("imap", inbox_config());

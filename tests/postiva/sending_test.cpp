@@ -145,6 +145,13 @@ TEST(PostivaSending, ServerRefusalsAreSmtpErrorsWithTheRightEnding) {
     }
 }
 
+TEST(PostivaSending, AGreetingCutWithoutTheTlsCloseIsAnIncompleteResponse) {
+    SessionFixture s;
+    MailServer sink("smtp", sink_config({{"cut_at", "greeting"}}));
+    EXPECT_EQ(s.error("cmd_postiva_send", send_args(account_on(s, sink), "bob@example.test", "x", "y")),
+              postiva_error("Smtp", "response error: incomplete response"));
+}
+
 TEST(PostivaSending, BadAddressesAndHeaderInjectionAreRefusedBeforeAnyConnection) {
     SessionFixture s;
     MailServer sink("smtp", sink_config());

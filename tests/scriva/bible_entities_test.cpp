@@ -170,6 +170,9 @@ TEST(ScrivaEntities, ListFiltersByDocumentTypeAndTrashInCaseInsensitiveNameOrder
     EXPECT_EQ(names_of(s.ok("cmd_scriva_list_entities", {{"filterType", "location"}})),
               (std::vector<std::string>{"Bob"}));
     EXPECT_EQ(s.error("cmd_scriva_list_entities", {{"filterType", "Location"}}), invalid("unknown type 'Location'"));
+    // The type is checked once the session is known.
+    s.logout();
+    EXPECT_EQ(s.error("cmd_scriva_list_entities", {{"filterType", "Location"}}), json({{"kind", "SessionRequired"}}));
 }
 
 TEST(ScrivaEntities, AnotherTenantsRowsCannotBeReadChangedOrReferenced) {

@@ -59,6 +59,7 @@ TEST(PathGuard, EachPathGetsItsAnswer) {
         {"\x1c", Kind::InvalidInput, "fichier introuvable"},  // a separator control, not white space
         {r("docs/missing.txt"), Kind::InvalidInput, "fichier introuvable"},
         {r("docs/a.txt") + " ", Kind::InvalidInput, "fichier introuvable"},
+        {r("docs/a.txt") + std::string(1, '\0') + ".pdf", Kind::InvalidInput, "chemin invalide : caractère NUL"},
         {r("docs"), Kind::InvalidInput, "un fichier est attendu"},
         {"/dev/null", Kind::InvalidInput, "un fichier est attendu"},
         {r("data/varelix.db"), Kind::PermissionDenied, refused},

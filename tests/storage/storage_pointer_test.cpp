@@ -32,6 +32,10 @@ TEST(StoragePointerRead, ContentCases) {
         {"trailing garbage", R"({"version": 1, "data_dir": "/a"} x)", "", "Échec lecture"},
         {"negative version", R"({"version": -1, "data_dir": "/a"})", "", "Échec lecture"},
         {"missing folder accepted", R"({"version": 1, "data_dir": "/nowhere/at/all"})", "/nowhere/at/all", nullptr},
+        // Read at every start: a file nested without end must not stop the program starting.
+        {"nested without end",
+         R"({"data_dir": "/a", "version": )" + std::string(400'000, '[') + std::string(400'000, ']') + "}", "",
+         "Échec lecture storage.json (Internal error: recursion limit exceeded)"},
     };
     for (auto const& c : cases) {
         TempDir base;

@@ -19,21 +19,21 @@ std::string describe(std::string_view command, InvokeOutcome const& outcome) {
 
 } // namespace
 
-InvokeOutcome answered_call(App& app, std::string_view command, nlohmann::json args, std::string_view window_label) {
+InvokeOutcome answered_call(App& app, std::string_view command, CallBody args, std::string_view window_label) {
     auto outcome = call_command(app, command, std::move(args), window_label);
     if (!outcome)
         throw std::runtime_error(std::string(command) + " was not answered");
     return std::move(*outcome);
 }
 
-nlohmann::ordered_json ok_value(App& app, std::string_view command, nlohmann::json args) {
+nlohmann::ordered_json ok_value(App& app, std::string_view command, CallBody args) {
     auto outcome = answered_call(app, command, std::move(args));
     if (outcome.kind != InvokeOutcome::Kind::Ok)
         throw std::runtime_error(describe(command, outcome));
     return std::move(outcome.value);
 }
 
-nlohmann::ordered_json error_value(App& app, std::string_view command, nlohmann::json args) {
+nlohmann::ordered_json error_value(App& app, std::string_view command, CallBody args) {
     auto outcome = answered_call(app, command, std::move(args));
     if (outcome.kind != InvokeOutcome::Kind::Error)
         throw std::runtime_error(describe(command, outcome));

@@ -32,7 +32,7 @@ struct PendingCall {
     }
 };
 
-inline std::optional<InvokeOutcome> call_command(App& app, std::string_view command, nlohmann::json args,
+inline std::optional<InvokeOutcome> call_command(App& app, std::string_view command, CallBody args,
                                                  std::string_view window_label = "main") {
     PendingCall call;
     invoke_handler(app, window_label, command, std::move(args), call.reply());
@@ -40,7 +40,7 @@ inline std::optional<InvokeOutcome> call_command(App& app, std::string_view comm
 }
 
 inline std::optional<InvokeOutcome> call_in_table(std::span<CommandEntry const> table, App& app,
-                                                  std::string_view command, nlohmann::json args,
+                                                  std::string_view command, CallBody args,
                                                   std::string_view window_label = "main") {
     PendingCall call;
     invoke_with_table(table, app, window_label, command, std::move(args), call.reply());
@@ -48,11 +48,12 @@ inline std::optional<InvokeOutcome> call_in_table(std::span<CommandEntry const> 
 }
 
 // The whole outcome of one call; throws (failing the test) when no answer came in time.
-[[nodiscard]] InvokeOutcome answered_call(App& app, std::string_view command, nlohmann::json args,
+// `args` may be a body read from JSON text (parse_call_body) or a value built in the test.
+[[nodiscard]] InvokeOutcome answered_call(App& app, std::string_view command, CallBody args,
                                           std::string_view window_label = "main");
 // The success value; throws with the command and its reply on anything else.
-nlohmann::ordered_json ok_value(App& app, std::string_view command, nlohmann::json args);
+nlohmann::ordered_json ok_value(App& app, std::string_view command, CallBody args);
 // The error value; throws with the command and its reply when the call succeeded.
-nlohmann::ordered_json error_value(App& app, std::string_view command, nlohmann::json args);
+nlohmann::ordered_json error_value(App& app, std::string_view command, CallBody args);
 
 } // namespace varelix::testing

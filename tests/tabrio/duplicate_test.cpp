@@ -91,15 +91,20 @@ TEST(TabrioDuplicate, ChartsOfTheCopyDrawFromTheCopysSheets) {
     EXPECT_EQ(charts.find(book.first_sheet), std::string::npos);
 }
 
-TEST(TabrioDuplicate, LongAccentedNamesAreCutOnACharacterBoundary) {
+TEST(TabrioDuplicate, AGivenNameOverTheLimitIsRefusedNotCut) {
     SessionFixture s;
     auto book = make_workbook(s);
     std::string name = "B";
-    while (name.size() < 260)
-        name += "é";
-    std::string copied = duplicate(s, book.id, name)["name"];
-    EXPECT_EQ(copied.size(), 199u);
-    EXPECT_EQ(copied, name.substr(0, 199));
+    while (name.size() < 200)
+        name += "é"; // 1 + 2k bytes: 201 at the end
+    EXPECT_EQ(name.size(), 201u);
+    EXPECT_EQ(s.error("cmd_tabrio_duplicate_spreadsheet", {{"id", book.id}, {"name", "  " + name + "  "}}),
+              invalid("name too long (max 200)"));
+    EXPECT_EQ(workbooks(s), 1);
+
+    name.erase(0, 1); // 200 bytes, spaces around it trimmed
+    EXPECT_EQ(duplicate(s, book.id, " " + name + "\n")["name"], name);
+    EXPECT_EQ(workbooks(s), 2);
 }
 
 TEST(TabrioDuplicate, RefusalsLeaveNoWorkbookBehind) {

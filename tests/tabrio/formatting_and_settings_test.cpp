@@ -112,6 +112,19 @@ TEST(TabrioSettings, SetListAndDeleteForBothOwners) {
     EXPECT_EQ(row->get<std::string>(0).value(), conn.device_id().value());
 }
 
+// Regression: numbers beyond a machine number were refused with "number overflow".
+TEST(TabrioSettings, ValuesAreKeptAsTheirTextWhateverTheSizeOfTheirNumbers) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    std::string const big = std::string(500, '9');
+    for (std::string value : {big, std::string("1e999"), " [-1E-999, " + big + ".5e" + big + "] "}) {
+        EXPECT_TRUE(s.ok("cmd_tabrio_set_spreadsheet_setting", {{"spreadsheetId", book.id}, {"key", "k"}, {"valueJson", value}})
+                        .is_null())
+            << value;
+        EXPECT_EQ(s.ok("cmd_tabrio_get_spreadsheet_settings", {{"spreadsheetId", book.id}})[0]["value_json"], value);
+    }
+}
+
 TEST(TabrioSettings, RefusalsInTheirOrder) {
     SessionFixture s;
     auto book = make_workbook(s);

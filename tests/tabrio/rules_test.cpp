@@ -72,12 +72,13 @@ TEST(TabrioRules, SettingKeysAndValues) {
                             std::string("a-b"), std::string("é")})
         EXPECT_EQ(message_of(validate_setting_key(bad)), "setting key must match ^[a-z_]{1,40}$") << bad;
 
-    for (std::string good : {"  {\"a\": [1, 2]}\n", "\"texte\"", "12.5e3", "true", "false", "null", "[]"})
+    for (std::string good : std::vector<std::string>{"  {\"a\": [1, 2]}\n", "\"texte\"", "12.5e3", "true", "false",
+                                                     "null", "[]", "1e999", std::string(500, '9')})
         EXPECT_TRUE(validate_setting_value(good)) << good;
     for (std::string bad : {"", "{} {}", "{\"a\":}", "nul"})
         EXPECT_TRUE(message_of(validate_setting_value(bad)).starts_with("setting value is not valid JSON: ")) << bad;
-    EXPECT_TRUE(message_of(validate_setting_value("{\"a\":}"))
-                    .starts_with("setting value is not valid JSON: parse error at line 1, column 6: "));
+    EXPECT_EQ(message_of(validate_setting_value("{\"a\":}")),
+              "setting value is not valid JSON: unexpected character; expected a value at line 1, column 6");
 
     // Exactly 2 MiB passes; one byte more is refused by size, before any syntax check.
     std::string value = "\"" + std::string(MAX_SETTING_VALUE_BYTES - 2, 'x') + "\"";

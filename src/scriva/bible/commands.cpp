@@ -51,12 +51,15 @@ Reply cmd_scriva_list_entities(CommandContext& ctx, Args const& args) {
     if (!deleted)
         return error_reply(deleted.error());
     EntityFilter filter{.document_id = std::move(*document_id), .type = std::nullopt, .include_deleted = *deleted};
-    if (*type_text) {
+    if (*type_text)
         filter.type = parse_entity_type(**type_text);
-        if (!filter.type)
-            return error_reply(scriva::scriva_error(scriva::ScrivaError::UnknownEntityType, **type_text));
-    }
-    return tenant_job(ctx, [filter = std::move(filter)](TenantScopedConn& conn) {
+    // An unknown type is reported once the session is known.
+    auto check_type = [&]() -> std::optional<CommandError> {
+        if (*type_text && !filter.type)
+            return scriva::scriva_error(scriva::ScrivaError::UnknownEntityType, **type_text);
+        return std::nullopt;
+    };
+    return checked_tenant_job(ctx, check_type, [filter](TenantScopedConn& conn) {
         return reply_list_of(list_entities(conn, filter), entity_json);
     });
 }

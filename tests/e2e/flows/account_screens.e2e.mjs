@@ -86,9 +86,18 @@ describe("account screens", () => {
       assert.equal(await create.isDisabled(), true, "a 7-character password keeps creation disabled");
       await page.getByLabel("Mot de passe", { exact: true }).fill(PASSWORD);
       await page.getByLabel("Confirmation du mot de passe").fill(PASSWORD);
+      // The key derivation takes a moment: the button says so while it runs.
+      await page.evaluate(() => {
+        window.__busySeen = [];
+        new MutationObserver(() => {
+          const busy = document.querySelector('button[aria-busy="true"]');
+          if (busy) window.__busySeen.push(busy.textContent);
+        }).observe(document.body, { subtree: true, attributes: true, childList: true, characterData: true });
+      });
       await create.click();
 
       await page.getByTestId("recovery-phrase").waitFor();
+      assert.ok((await page.evaluate(() => window.__busySeen)).includes("Création du compte…"));
       const words = await page.getByTestId("recovery-words").locator("li").count();
       assert.equal(words, 24);
       await toastText(page, NAME).waitFor();

@@ -163,6 +163,30 @@ describe("story bible", () => {
       // The manual run counts what was stored.
       await page.getByRole("button", { name: "Réindexer les mentions du document actuel" }).click();
       await page.getByText("4 mentions ré-indexées.").waitFor();
+
+      // A mistyped entity is renamed and given an alias, then deleted, from the sidebar.
+      await sidebar.getByTestId("entity-mentions").filter({ hasText: "Jean" }).click();
+      const edit = page.getByRole("dialog", { name: "Modifier l'entité" });
+      await edit.locator("#entity-name").fill("Jeanne");
+      await edit.locator("#entity-aliases").fill("Jean-Paul, ");
+      await edit.getByRole("button", { name: "Enregistrer" }).click();
+      await page.getByText("Entité « Jeanne » mise à jour.").waitFor();
+      const renamed = (await app.invoke("cmd_scriva_list_entities", {})).ok.find((e) => e.name === "Jeanne");
+      assert.deepEqual(JSON.parse(renamed.properties_json), { aliases: ["Jean-Paul"] });
+
+      // A second "Paris" is asked about first.
+      await page.getByRole("button", { name: "Nouvelle entité", exact: true }).first().click();
+      await page.getByRole("dialog", { name: "Nouvelle entité" }).locator("#entity-name").fill("paris");
+      await page.getByRole("dialog", { name: "Nouvelle entité" }).getByRole("button", { name: "Créer" }).click();
+      await page.getByRole("alertdialog", { name: "Nom déjà utilisé" }).getByRole("button", { name: "Annuler" }).click();
+      await page.getByRole("dialog", { name: "Nouvelle entité" }).getByRole("button", { name: "Annuler" }).click();
+
+      await sidebar.getByTestId("entity-mentions").filter({ hasText: "Jeanne" }).click();
+      await page.getByRole("dialog", { name: "Modifier l'entité" }).getByRole("button", { name: "Supprimer" }).click();
+      await page.getByRole("alertdialog", { name: "Supprimer l'entité" }).getByRole("button", { name: "Supprimer" }).click();
+      await page.getByText("Entité « Jeanne » supprimée.").waitFor();
+      const names = (await app.invoke("cmd_scriva_list_entities", {})).ok.map((e) => e.name).sort();
+      assert.deepEqual(names, ["Le Port", "Paris", "Émile"].sort());
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });

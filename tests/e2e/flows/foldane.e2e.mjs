@@ -81,6 +81,31 @@ describe("file explorer page", () => {
       await page.getByRole("button", { name: "Continuer" }).click();
       await page.getByText("Indexation automatique activée.").waitFor();
 
+      // A visit without a target starts in the home folder, named among the shortcuts.
+      await page.locator('[data-testid="foldane-shortcuts"] button[aria-current="page"]').filter({ hasText: "Dossier personnel" }).waitFor();
+
+      // The first-launch choice can be changed in the preferences, and indexing turned back on.
+      const preferences = async () => {
+        await page.getByRole("button", { name: "Préférences de l'explorateur" }).click();
+        const shown = page.getByRole("dialog").filter({ hasText: "Préférences de l'explorateur" });
+        await shown.waitFor();
+        return shown;
+      };
+      const indexingChecked = () => page.evaluate(() => document.querySelector('[role="dialog"] input[type="checkbox"]').checked);
+      let dialog = await preferences();
+      await dialog.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();
+      await dialog.getByRole("button", { name: "Enregistrer", exact: true }).click();
+      await page.getByText("Indexation automatique désactivée.").waitFor();
+      dialog = await preferences();
+      assert.equal(await indexingChecked(), false);
+      await dialog.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();
+      await dialog.getByRole("button", { name: "Enregistrer et indexer le dossier affiché" }).click();
+      // The dialog closes once the choice is saved.
+      await dialog.waitFor({ state: "detached" });
+      dialog = await preferences();
+      assert.equal(await indexingChecked(), true);
+      await dialog.getByRole("button", { name: "Annuler" }).click();
+
       // Browse: folders first, then files by name.
       await page.locator(`button[title="${tree}"]`).click();
       await row(page, "rapport.txt").waitFor();
@@ -230,7 +255,12 @@ describe("file explorer page", () => {
       const { page } = app;
       assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
       assert.equal((await app.invoke("cmd_foldane_complete_first_launch", { lruAutoIndexing: true })).err, undefined);
-      await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "foldane"));
+      // The page starts in the last folder shown: an empty one, so nothing gets indexed.
+      const empty = await realpath(await mkdtemp(join(tmpdir(), "varelix-empty-")));
+      await page.evaluate((folder) => {
+        localStorage.setItem("varelix.lastRoute", "foldane");
+        localStorage.setItem("varelix.foldane.lastFolder", JSON.stringify(folder));
+      }, empty);
       await page.reload();
       await page.getByRole("button", { name: "Plate" }).click();
       await page.getByText("Aucun fichier indexé sur ce disque pour l'instant.").waitFor();

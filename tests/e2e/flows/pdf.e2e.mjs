@@ -211,6 +211,14 @@ describe("PDF page", () => {
       await page.waitForFunction(() => document.querySelector('[data-testid="pdf-search-count"]').textContent === "1 / 1");
       await page.getByTestId("pdf-panel-properties").click();
       await page.getByText("Numéroter les pages").click();
+      // Typed key by key, as a user does: the space stays.
+      await page.getByLabel("Filigrane").pressSequentially("Top secret");
+      assert.equal(await page.getByLabel("Filigrane").inputValue(), "Top secret");
+      // Ctrl+F in a text field is the field's, not the search's.
+      await page.keyboard.press("Control+f");
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.closest("label")?.textContent), "Filigrane");
+      // The thumbnails show what the user added.
+      assert.ok((await page.getByTestId("pdf-thumb-marks").count()) > 0, "the additions are drawn on the thumbnails");
       await photograph(page, "annotated");
 
       // Save, then read the file with other programs.
@@ -229,6 +237,13 @@ describe("PDF page", () => {
       assert.doesNotMatch(text, /secret|4242/, "the hidden line is gone from the file");
       assert.match(pages[2], /Deuxième page/);
       assert.match(pages[2], /3 ?\/ ?3/, "the pages are numbered");
+      // pdftotext cuts rotated text into pieces: the watermark's string is read in the
+      // uncompressed content instead.
+      const expanded = join(outside, "expanded.pdf");
+      await run("qpdf", ["--qdf", "--object-streams=disable", saved, expanded]);
+      const content = (await readFile(expanded, "latin1")).toLowerCase();
+      const hex = Buffer.from("Top secret").toString("hex");
+      assert.ok(content.includes(hex) || content.includes("(top secret)"), "the watermark keeps its space");
       const { stdout: images } = await run("pdfimages", ["-list", saved]);
       assert.match(images.split("\n").slice(2).join("\n"), /^\s+3\s+\d+\s+image/m, "the signature is on the third page");
       const written = await PDFDocument.load(await readFile(saved), { updateMetadata: false });
@@ -281,6 +296,23 @@ describe("PDF page", () => {
       await page.getByText("Formulaire", { exact: true }).click();
       await page.getByTestId("pdf-form").getByLabel("Nom").fill("Alice Martin");
       await page.waitForFunction(ink);
+
+      // Keywords cleared on a file saved as a copy of its source leave the file.
+      await page.getByTestId("pdf-close").click();
+      await page.getByTestId("pdf-confirm").click();
+      await page.getByTestId("pdf-start").waitFor();
+      const tagged = await PDFDocument.load(Buffer.from(await makePdf([["Notes"]]), "base64"));
+      tagged.setKeywords(["confidentiel", "brouillon"]);
+      const taggedBase64 = Buffer.from(await tagged.save()).toString("base64");
+      await chooseFiles(page, "pdf-open-input", [{ name: "notes.pdf", base64: taggedBase64, type: "application/pdf" }]);
+      await page.getByTestId("pdf-panel-properties").click();
+      await page.getByLabel("Mots-clés").fill("");
+      const untagged = join(outside, "notes.pdf");
+      await answerSaveDialog(app, untagged);
+      await page.getByTestId("pdf-save").click();
+      await toast(page, `Enregistré : ${untagged}`).waitFor();
+      const { stdout: info } = await run("pdfinfo", [untagged]);
+      assert.doesNotMatch(info, /Keywords|confidentiel/);
     } finally {
       const exit = await app.stop();
       await rm(dataHome, { recursive: true, force: true });

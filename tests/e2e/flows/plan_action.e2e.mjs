@@ -180,4 +180,71 @@ describe("action plan page", () => {
       await rm(dataHome, { recursive: true, force: true });
     }
   });
+
+  it("brings a deleted project back with its higher-priority child, and closes each dialog on Escape", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-plan-undo-"));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      const created = await app.invoke("cmd_auth_create_user", { email: "undo@example.com", displayName: "Undo", password: "correct horse battery" });
+      assert.ok(created.ok, JSON.stringify(created));
+      const project = await app.invoke("cmd_plan_action_create_action", { input: { title: "Projet Bêta", priority: "low" } });
+      const child = await app.invoke("cmd_plan_action_create_action", { input: { title: "Enfant urgent", priority: "critical", parent_id: project.ok.id } });
+      assert.ok(child.ok, JSON.stringify(child));
+      await page.reload();
+      await page.getByTestId("app-frame").waitFor();
+      await page.getByTestId("nav-plan-action").click();
+      await page.getByTestId("module-plan-action").waitFor();
+      await rowCount(page, 2);
+
+      // Escape closes the create dialog and the quick capture.
+      await page.getByRole("button", { name: "Nouvelle action", exact: true }).click();
+      await page.getByRole("dialog", { name: "Nouvelle action" }).waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog", { name: "Nouvelle action" }).waitFor({ state: "detached" });
+      await page.keyboard.press("Control+Shift+A");
+      await page.getByRole("dialog", { name: "Capture rapide" }).waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog", { name: "Capture rapide" }).waitFor({ state: "detached" });
+
+      // Select both; the grouping dialog closes on Escape too, then delete them together.
+      await page.getByRole("checkbox", { name: "Sélectionner « Projet Bêta »" }).click();
+      await page.getByRole("checkbox", { name: "Sélectionner « Enfant urgent »" }).click();
+      await page.getByRole("button", { name: "Grouper en projet" }).click();
+      await page.getByRole("dialog", { name: "Créer un projet" }).waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog", { name: "Créer un projet" }).waitFor({ state: "detached" });
+      await page.getByRole("button", { name: "Supprimer", exact: true }).click();
+      await toastText(page, "2 actions supprimées").waitFor();
+      await rowCount(page, 0);
+
+      const undo = page.getByRole("button", { name: "Annuler", exact: true });
+      const live = async () => (await app.invoke("cmd_plan_action_list_actions", { request: { limit: 10 } })).ok.actions;
+      for (let i = 0; (await live()).length < 2; i++) {
+        if (i === 90) throw new Error("the undo did not bring both actions back");
+        if (i % 30 === 0 && (await undo.count()) === 1) await undo.click();
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      const back = await live();
+      const newProject = back.find((a) => a.title === "Projet Bêta");
+      const newChild = back.find((a) => a.title === "Enfant urgent");
+      assert.equal(newChild.parent_id, newProject.id, "the child is filed under its project again");
+      assert.equal(await toastText(page, "Erreur lors de la création").count(), 0);
+      await rowCount(page, 2);
+      await shoot(page, "undo-project");
+
+      // A sub-action made from its parent's row is filed under it.
+      await page.getByRole("button", { name: "Ajouter une sous-action à « Projet Bêta »" }).click();
+      const create = page.getByRole("dialog", { name: "Nouvelle action" });
+      await create.getByTestId("chosen-project").filter({ hasText: "Projet Bêta" }).waitFor();
+      await create.getByLabel("Titre").fill("Sous-tâche");
+      await create.getByRole("button", { name: "Créer", exact: true }).click();
+      await toastText(page, "Action créée").waitFor();
+      const sub = (await live()).find((a) => a.title === "Sous-tâche");
+      assert.equal(sub.parent_id, newProject.id);
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+    }
+  });
 });

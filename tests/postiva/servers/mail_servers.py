@@ -10,7 +10,13 @@
                                        Python's email package into DIR/received-N.json
 
 Servers print their port on the first line of stdout, then serve until killed. Every line a
-client sends is appended to DIR/<kind>.log so tests can check the exact exchange."""
+client sends is appended to DIR/<kind>.log so tests can check the exact exchange.
+
+Servers that never stop talking, for the bounds of the clients: with "flood" (IMAP) the reply
+to the command named by "after" is that many bytes of short untagged lines; with "drip"
+(IMAP: untagged lines; SMTP: a multi-line reply) one line every "interval" seconds for
+"seconds" in all; both end with a tagged OK (SMTP: the reply's last line) if the client is
+still there."""
 import asyncio
 import base64
 import email
@@ -92,14 +98,42 @@ def envelope(raw: bytes) -> bytes:
     return b"(" + b" ".join(fields) + b")"
 
 
+async def talk_without_end(send, chunk: bytes, config: dict, closing: bytes) -> None:
+    """Sends `chunk` over and over (flood) or one line at a time (drip), then `closing`."""
+    try:
+        if "flood" in config:
+            for _ in range(config["flood"]["bytes"] // len(chunk)):
+                await send(chunk)
+        else:
+            loop = asyncio.get_running_loop()
+            end = loop.time() + config["drip"]["seconds"]
+            while loop.time() < end:
+                await send(chunk)
+                await asyncio.sleep(config["drip"]["interval"])
+        await send(closing)
+    except (ConnectionError, ssl.SSLError):
+        pass
+
+
+def cut(writer) -> None:
+    """Ends the connection under TLS without its close message, as a server that dies does."""
+    writer.transport.abort()
+
+
 async def serve_imap(reader, writer, config, log, state):
     messages = config.get("messages", [])
     overrides = config.get("replies") or {}
+    endless = config.get("flood") or config.get("drip")
 
     async def send(data: bytes):
         writer.write(data)
         await writer.drain()
 
+    if config.get("cut_at") == "handshake":  # with "plain": the client's hello is read, then nothing
+        await reader.read(65536)
+        return cut(writer)
+    if config.get("cut_at") == "greeting":
+        return cut(writer)
     await send(config.get("greeting", "* OK fake IMAP ready").encode() + b"\r\n")
     while True:
         line = await reader.readline()
@@ -111,6 +145,13 @@ async def serve_imap(reader, writer, config, log, state):
         verb = words[0].upper()
         if words[0].upper() == "UID":
             verb = "UID " + words[1].upper()
+        if endless and verb == endless["after"]:
+            line = b"* OK\r\n"
+            await talk_without_end(send, line * (65536 // len(line)) if "flood" in config else line, config,
+                                   f"{tag} OK done\r\n".encode())
+            break
+        if config.get("cut_at") == verb:
+            return cut(writer)
         if verb in overrides:
             reply = overrides[verb]
             await send(reply.replace("TAG", tag).encode("latin-1") + b"\r\n")
@@ -180,6 +221,8 @@ async def serve_smtp(reader, writer, config, log, folder, counter):
             log.add(data)
         return data
 
+    if config.get("cut_at") == "greeting":
+        return cut(writer)
     await send(config.get("greeting", "220 sink.test ESMTP ready"))
     mechanisms = config.get("auth", "PLAIN LOGIN")
     user, password = config["user"], config["password"]
@@ -203,6 +246,8 @@ async def serve_smtp(reader, writer, config, log, folder, counter):
             got_password = base64.b64decode((await line_in()).strip())
             ok = got_user == user.encode() and got_password == password.encode()
             await send("235 2.7.0 Authentication successful" if ok else "535 5.7.8 Authentication credentials invalid")
+        elif verb == "MAIL" and "drip" in config:
+            await talk_without_end(lambda data: send(data.decode()), b"250-still going", config, b"250 2.1.0 Ok")
         elif verb == "MAIL":
             await send("250 2.1.0 Ok")
         elif verb == "RCPT":

@@ -3,6 +3,7 @@
 import { lazy, Suspense, type ComponentType } from "react";
 import type { FrameTask, ModuleDeclaration } from "./moduleContract";
 import { projectionChannel } from "./pageEntry";
+import { StartingUp } from "../ui/StartingUp";
 
 const Application = lazy(() => import("./Application"));
 
@@ -27,7 +28,7 @@ export function App({ hash = window.location.hash, modules, projection }: { hash
     );
   }
   return (
-    <Suspense fallback={<p>Loading...</p>}>
+    <Suspense fallback={<StartingUp />}>
       <Application modules={modules} />
     </Suspense>
   );

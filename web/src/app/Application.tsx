@@ -11,6 +11,7 @@ import type { ModulesLoader } from "./App";
 import { declareModules } from "./moduleContract";
 import { PageListeners } from "./PageListeners";
 import { StartupGate } from "./gate/StartupGate";
+import { StartingUp } from "../ui/StartingUp";
 
 const i18nReady = createI18n();
 let declared: Promise<void> | null = null;
@@ -26,7 +27,7 @@ export default function Application({ modules }: { modules: ModulesLoader }) {
   const i18n = use(i18nReady);
   return (
     <I18nextProvider i18n={i18n}>
-      <Suspense fallback={<p>Loading...</p>}>
+      <Suspense fallback={<StartingUp />}>
         <PageListeners />
         <Toasts />
         <StartupGate />

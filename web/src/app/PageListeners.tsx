@@ -17,7 +17,8 @@ import { useRoutes } from "./routes";
 
 /** Opens the reminded event on its page, or the calendar when no module opens events. */
 function openReminded(fired: ReminderFired): void {
-  const opening = openingOf("kalora_event", fired.event_id);
+  // The occurrence reminded, not the series' next one.
+  const opening = openingOf("kalora_event", `${fired.event_id}@${fired.occurrence_starts_at}`);
   if (opening) useRoutes.getState().navigateDeep(opening.route, opening.target);
   else useRoutes.getState().navigate("kalora");
 }

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { LogIn } from "lucide-react";
 import { GateScreen } from "../app/gate/GateScreen";
+import { Loader2 } from "lucide-react";
 import { Button, Panel, SubmitForm, TextField } from "../ui/controls";
 import { runCommand, shownText } from "../ui/runCommand";
 import { login } from "./api";
@@ -63,8 +64,9 @@ export function LoginScreen({ onDone }: { onDone(): void }) {
             value={password}
             onChange={(e) => setPassword(e.target.value)}
           />
-          <Button type="submit" disabled={!ready}>
-            {t("login.submit")}
+          <Button type="submit" disabled={!ready} aria-busy={busy}>
+            {busy && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
+            {t(busy ? "login.submitting" : "login.submit")}
           </Button>
           <div>
             <Button variant="ghost" onClick={() => setRecovering(true)}>

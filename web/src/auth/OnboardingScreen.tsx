@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { ShieldAlert } from "lucide-react";
 import { GateScreen } from "../app/gate/GateScreen";
+import { Loader2 } from "lucide-react";
 import { Button, CheckField, Panel, SubmitForm, TextField } from "../ui/controls";
 import { ThemeButtons } from "../ui/PreferenceSwitches";
 import { runCommand } from "../ui/runCommand";
@@ -138,8 +139,9 @@ export function OnboardingScreen({ onDone }: { onDone(): void }) {
               <CheckField checked={acknowledged} onChange={setAcknowledged}>
                 {t("onboarding.ackWarning")}
               </CheckField>
-              <Button type="submit" disabled={!ready}>
-                {t("onboarding.submit")}
+              <Button type="submit" disabled={!ready} aria-busy={busy}>
+                {busy && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
+                {t(busy ? "onboarding.submitting" : "onboarding.submit")}
               </Button>
             </SubmitForm>
           </Panel>

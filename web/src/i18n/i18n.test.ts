@@ -77,4 +77,31 @@ describe("locale files", () => {
       expect(keys(en).sort(), namespace).toEqual(keys(fr).sort());
     }
   });
+
+  // Words that only one of the two languages uses: a text of the other language that holds
+  // one was left untranslated.
+  const FRENCH_ONLY = ["le", "la", "les", "des", "une", "du", "est", "avec", "pour", "dans", "sur", "vous", "votre", "aucun", "aucune", "fichier", "dossier", "enregistrer", "supprimer", "annuler", "fermer", "ouvrir", "créer", "erreur", "échec", "impossible", "chargement", "ko", "mo", "mio"];
+  const ENGLISH_ONLY = ["the", "and", "with", "your", "you", "file", "folder", "save", "delete", "cancel", "close", "open", "create", "error", "failed", "loading", "please", "kb", "mb"];
+  const values = (value: unknown, prefix = ""): [string, string][] =>
+    typeof value === "object" && value !== null
+      ? Object.entries(value).flatMap(([k, v]) => values(v, prefix ? `${prefix}.${k}` : k))
+      : typeof value === "string"
+        ? [[prefix, value]]
+        : [];
+  const words = (text: string) => text.replace(/\{\{[^}]*\}\}|<[^>]*>|https?:\S+|\b[A-Z]{2,}\b/g, " ").toLowerCase().split(/[^\p{L}]+/u);
+
+  it.each([
+    ["en", FRENCH_ONLY],
+    ["fr", ENGLISH_ONLY],
+  ] as const)("no text of %s holds a word of the other language", (language, foreign) => {
+    const leaks: string[] = [];
+    for (const namespace of NAMESPACES) {
+      const texts = values(JSON.parse(readFileSync(join(root, language, `${namespace}.json`), "utf8")));
+      for (const [key, text] of texts) {
+        const found = words(text).filter((word) => foreign.includes(word));
+        if (found.length > 0) leaks.push(`${namespace}:${key} (${found.join(", ")}): ${text}`);
+      }
+    }
+    expect(leaks).toEqual([]);
+  });
 });

@@ -3,14 +3,15 @@
 // arrives, so a page that unmounts early never keeps a stray listener.
 import * as transport from "./transport";
 
-/** The six events the back end sends. */
+/** The events the back end sends. */
 export type EventName =
   | "app://before-quit"
   | "app://open-files"
   | "varelix:quick-capture"
   | "kalora:reminder:fired"
   | "foldane:fs:changed"
-  | "mcp://call";
+  | "mcp://call"
+  | "updater://progress";
 
 export type Release = () => void;
 

@@ -54,11 +54,11 @@ describe("module declarations", () => {
 
   it("give a search to every kind the global search shows, workbooks, decks and actions included", () => {
     const searched = modules().flatMap((m) => (m.search ? [m.route] : []));
-    expect(searched.sort()).toEqual(["deckaro", "foldane", "kalora", "notella", "plan-action", "scriva", "tabrio"]);
+    expect(searched.sort()).toEqual(["bi", "deckaro", "foldane", "kalora", "notella", "plan-action", "scriva", "tabrio"]);
   });
 
-  it("give recent items of documents, notes, workbooks and decks", () => {
-    expect(modules().flatMap((m) => (m.recent ? [m.route] : [])).sort()).toEqual(["deckaro", "notella", "scriva", "tabrio"]);
+  it("give recent items of documents, notes, workbooks, decks, events and dashboards", () => {
+    expect(modules().flatMap((m) => (m.recent ? [m.route] : [])).sort()).toEqual(["bi", "deckaro", "kalora", "notella", "scriva", "tabrio"]);
   });
 
   it("open every source type an action's chip can show", () => {

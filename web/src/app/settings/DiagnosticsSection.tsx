@@ -12,7 +12,7 @@ import { INSTALLED_VERSION } from "../updates/updateState";
 import { diagnosticText, formatBytes, readModuleCounts } from "./diagnostics";
 
 export function DiagnosticsSection() {
-  const { t } = useTranslation("settings");
+  const { t, i18n } = useTranslation("settings");
   const [storage, setStorage] = useState<StorageDiagnostics | null>(null);
   const [counts, setCounts] = useState<readonly DiagnosticCount[] | null>(null);
 
@@ -35,7 +35,7 @@ export function DiagnosticsSection() {
     }
   };
 
-  const size = (bytes: number | undefined) => (bytes === undefined ? "—" : formatBytes(bytes));
+  const size = (bytes: number | undefined) => (bytes === undefined ? "—" : formatBytes(bytes, i18n.language));
   const rows: [string, string][] = [
     [t("diagnostics.dataDir"), storage?.dataDir ?? "—"],
     [t("diagnostics.dbSize"), size(storage?.dbSizeBytes)],

@@ -1,5 +1,6 @@
 // The diagnostics of the profile page: the database's sizes, the counts the modules declare,
 // and the text the copy button puts on the clipboard for a support request.
+import { byteSizeText } from "../../ui/byteSize";
 import { modules, type DiagnosticCount } from "../moduleContract";
 import type { StorageDiagnostics } from "../../storage/api";
 
@@ -18,12 +19,9 @@ export async function readModuleCounts(): Promise<DiagnosticCount[]> {
   return parts.flat();
 }
 
-/** "512 o", "1.0 Ko", "2.50 Mo", "1.00 Go". */
-export function formatBytes(bytes: number): string {
-  if (bytes < 1024) return `${bytes} o`;
-  if (bytes < 1_048_576) return `${(bytes / 1024).toFixed(1)} Ko`;
-  if (bytes < 1_073_741_824) return `${(bytes / 1_048_576).toFixed(2)} Mo`;
-  return `${(bytes / 1_073_741_824).toFixed(2)} Go`;
+/** "512 o", "1.0 Ko", "2.50 Mo", "1.00 Go" (in English, B, KB, MB, GB). */
+export function formatBytes(bytes: number, language = "fr"): string {
+  return byteSizeText(bytes, language);
 }
 
 export function diagnosticText(

@@ -21,7 +21,8 @@ export function UpdateBanner() {
       <p className="text-sm">{t(text, { version: status.version })}</p>
       {status.phase === "installing" && (
         <div className="h-1.5 w-full overflow-hidden rounded bg-page" role="progressbar" aria-valuenow={status.progress === null ? undefined : Math.round(status.progress * 100)}>
-          <div className="h-full bg-accent" style={{ width: status.progress === null ? "30%" : `${Math.round(status.progress * 100)}%` }} />
+          {/* Until the download announces its length, the bar only says that work goes on. */}
+          <div className={`h-full bg-accent ${status.progress === null ? "animate-pulse" : ""}`} style={{ width: status.progress === null ? "100%" : `${Math.round(status.progress * 100)}%` }} />
         </div>
       )}
       <div className="flex justify-end gap-2">

@@ -9,6 +9,7 @@ const port = (over: Partial<UpdaterPort> = {}): UpdaterPort => ({
   downloadAndInstall: async () => null,
   restart: async () => null,
   flushSaves: async () => {},
+  onProgress: () => () => {},
   ...over,
 });
 
@@ -73,5 +74,37 @@ describe("updates", () => {
     await store.getState().install();
     expect(steps).toEqual(["flush", "install"]);
     expect(store.getState().status).toEqual({ phase: "error", message: { key: "updates.errorSignature" } });
+  });
+
+  it("takes two quick clicks on check as one, even while the mode is still being read", async () => {
+    const check = vi.fn(port().check);
+    const store = createUpdateStore(port({ mode: () => new Promise((resolve) => setTimeout(() => resolve("auto"), 20)), check }));
+    await Promise.all([store.getState().check(), store.getState().check()]);
+    expect(check).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows the download's progress as the updater reports it", async () => {
+    let report: (received: number, total: number | null) => void = () => {};
+    const seen: (number | null)[] = [];
+    let finish: (() => void) | null = null;
+    const store = createUpdateStore(
+      port({
+        onProgress: (listener) => {
+          report = listener;
+          return () => (report = () => {});
+        },
+        downloadAndInstall: () => new Promise<null>((resolve) => (finish = () => resolve(null))),
+      }),
+    );
+    await store.getState().check();
+    const installing = store.getState().install();
+    await vi.waitFor(() => expect(finish).not.toBeNull());
+    store.subscribe((state) => state.status.phase === "installing" && seen.push(state.status.progress));
+    report(250, 1000);
+    report(500, null);
+    report(1000, 1000);
+    finish!();
+    await installing;
+    expect(seen).toEqual([0.25, 1]);
   });
 });

@@ -2,6 +2,7 @@
 // updates section both show. A check or an installation never starts while another runs.
 import { create } from "zustand";
 import { errorMessage } from "../../ipc/errors";
+import { listen, type Release } from "../../ipc/events";
 import { readLocal, writeLocal } from "../../prefs/localStore";
 import { checkForUpdate, downloadAndInstallUpdate, restartProgram, updateMode, type UpdateMode } from "../api";
 import { flushPendingSaves } from "../pendingSaves";
@@ -38,6 +39,8 @@ export interface UpdaterPort {
   downloadAndInstall(): Promise<unknown>;
   restart(): Promise<unknown>;
   flushSaves(): Promise<void>;
+  /** Told the bytes of the package received so far, and its length when announced. */
+  onProgress(report: (received: number, total: number | null) => void): Release;
 }
 
 export const shellUpdater: UpdaterPort = {
@@ -46,6 +49,7 @@ export const shellUpdater: UpdaterPort = {
   downloadAndInstall: downloadAndInstallUpdate,
   restart: restartProgram,
   flushSaves: () => flushPendingSaves(),
+  onProgress: (report) => listen<{ received: number; total: number | null }>("updater://progress", ({ received, total }) => report(received, total)),
 };
 
 function withTimeout<T>(promise: Promise<T>, ms: number): Promise<T> {
@@ -81,6 +85,8 @@ export interface UpdateStore {
 export function createUpdateStore(port: UpdaterPort, now: () => number = Date.now) {
   let foundVersion: string | null = null;
   let modeRead: Promise<UpdateMode> | null = null;
+  // Set before the first await: a second click while the mode is read finds it taken.
+  let busy = false;
 
   return create<UpdateStore>((set, get) => ({
     status: { phase: "idle" },
@@ -101,28 +107,44 @@ export function createUpdateStore(port: UpdaterPort, now: () => number = Date.no
     },
     async check({ silent = false } = {}) {
       const phase = get().status.phase;
-      if (phase === "checking" || phase === "installing") return;
-      if ((await get().loadMode()) === "store") return "store";
-      set({ status: { phase: "checking" }, dismissed: false });
+      if (busy || phase === "checking" || phase === "installing") return;
+      busy = true;
       try {
-        const found = await withTimeout(port.check(), CHECK_TIMEOUT_MS);
-        foundVersion = found?.version ?? null;
-        set({ status: found ? { phase: "available", version: found.version, notes: found.body ?? "" } : { phase: "upToDate", checkedAt: now() } });
-      } catch (error) {
-        foundVersion = null;
-        set({ status: silent ? { phase: "idle" } : { phase: "error", message: updateErrorText(error) } });
+        if ((await get().loadMode()) === "store") return "store";
+        set({ status: { phase: "checking" }, dismissed: false });
+        try {
+          const found = await withTimeout(port.check(), CHECK_TIMEOUT_MS);
+          foundVersion = found?.version ?? null;
+          set({ status: found ? { phase: "available", version: found.version, notes: found.body ?? "" } : { phase: "upToDate", checkedAt: now() } });
+        } catch (error) {
+          foundVersion = null;
+          set({ status: silent ? { phase: "idle" } : { phase: "error", message: updateErrorText(error) } });
+        }
+      } finally {
+        busy = false;
       }
     },
     async install() {
-      const mode = await get().loadMode();
-      if (mode !== "auto" || foundVersion === null || get().status.phase === "installing") return;
-      set({ status: { phase: "installing", version: foundVersion, progress: null } });
+      if (busy || get().status.phase === "installing") return;
+      busy = true;
+      let release: Release | null = null;
       try {
+        const mode = await get().loadMode();
+        const version = foundVersion;
+        if (mode !== "auto" || version === null) return;
+        set({ status: { phase: "installing", version, progress: null } });
+        release = port.onProgress((received, total) => {
+          if (total === null || total <= 0) return;
+          set({ status: { phase: "installing", version, progress: Math.min(1, received / total) } });
+        });
         await port.flushSaves();
         await port.downloadAndInstall();
         await port.restart();
       } catch (error) {
         set({ status: { phase: "error", message: updateErrorText(error) } });
+      } finally {
+        release?.();
+        busy = false;
       }
     },
   }));

@@ -97,3 +97,6 @@ export const createDashboard = (input: BiDashboardInput) => invokeCreate<BiDashb
 export const updateDashboard = (id: string, patch: BiDashboardPatch) => invoke<BiDashboard>("cmd_bi_update_dashboard", { id, patch });
 
 export const deleteDashboard = (id: string) => invoke<null>("cmd_bi_delete_dashboard", { id });
+
+/** A file chosen in the open dialog becomes readable by the sources' file check. */
+export { grantFileAccess } from "../../app/api";

@@ -9,6 +9,7 @@ import type { FolderColor, FsEntry } from "./api";
 import { ApplyColorDialog } from "./dialogs/ApplyColorDialog";
 import { DeleteDialog } from "./dialogs/DeleteDialog";
 import { FirstLaunchDialog } from "./dialogs/FirstLaunchDialog";
+import { PreferencesDialog } from "./dialogs/PreferencesDialog";
 import { NewFolderDialog } from "./dialogs/NewFolderDialog";
 import { PdfTextDialog } from "./dialogs/PdfTextDialog";
 import { LinkToActionDialog } from "../plan-action/LinkToActionDialog";
@@ -26,7 +27,7 @@ import { useShade } from "./page/shades";
 import { useExplorerKeys } from "./page/useExplorerKeys";
 import { useFoldanePaletteCommands } from "./page/usePaletteCommands";
 import { readFileColors, withFileColor } from "./rules/storage";
-import { followDeepLink, openPage, rescan, runSearch, startRename, useFoldane } from "./store";
+import { followDeepLink, openPage, openStartFolder, rescan, runSearch, startRename, useFoldane } from "./store";
 
 const SEARCH_DELAY_MS = 250;
 const CHANGE_DELAY_MS = 300;
@@ -50,6 +51,7 @@ export default function FoldanePage() {
   const [fileColors, setFileColors] = useState(readFileColors);
   const [spinning, setSpinning] = useState(false);
   const [recentsOpen, setRecentsOpen] = useState(false);
+  const [preferencesOpen, setPreferencesOpen] = useState(false);
   const searchBox = useRef<HTMLInputElement>(null);
   const shade = useShade();
 
@@ -57,6 +59,7 @@ export default function FoldanePage() {
     const close = openPage(t);
     const target = useRoutes.getState().consumeDeepLink("foldane");
     if (target !== null) followDeepLink(target);
+    else void openStartFolder();
     return close;
     // One visit of the page; the texts are read when it opens.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -129,7 +132,7 @@ export default function FoldanePage() {
 
   return (
     <div className="flex h-full flex-col" data-testid="module-foldane">
-      <Header ref={searchBox} spinning={spinning} recentsOpen={recentsOpen} onRecents={() => setRecentsOpen(!recentsOpen)} />
+      <Header ref={searchBox} spinning={spinning} recentsOpen={recentsOpen} onRecents={() => setRecentsOpen(!recentsOpen)} onPreferences={() => setPreferencesOpen(true)} />
       <div className="flex min-h-0 flex-1">
         <Sidebar onDiskMenu={(disk, x, y) => setMenu({ target: { kind: "disk", disk }, x, y })} />
         <main className="flex min-w-0 flex-1 flex-col">
@@ -185,6 +188,7 @@ export default function FoldanePage() {
       )}
       {dialog?.kind === "linkNote" && <LinkToNotellaDialog open onOpenChange={(open) => open || setDialog(null)} artefactKind={sourceKind(dialog.item)} artefactRef={dialog.id} artefactLabel={dialog.item.name} />}
       {state.firstLaunch === "needed" && <FirstLaunchDialog />}
+      {preferencesOpen && <PreferencesDialog onClose={() => setPreferencesOpen(false)} />}
     </div>
   );
 }

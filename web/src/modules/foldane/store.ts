@@ -12,6 +12,8 @@ import type { CloudFolder, FolderColor, FsEntry, ScanResult, SearchHit } from ".
 import { breadcrumbOf, lastComponent, parentOf } from "./rules/paths";
 import { sortListing, type ListingSort } from "./rules/listing";
 import { openingRule } from "./rules/opening";
+import { readLastFolder, writeIndexingChoice, writeLastFolder } from "./rules/storage";
+import { userFolder } from "../../ipc/paths";
 
 export type ViewMode = "tree" | "flat";
 export type FirstLaunch = "loading" | "needed" | "completed" | "skipped";
@@ -130,6 +132,7 @@ async function askFirstLaunch(visit: number) {
 export async function completeFirstLaunch(autoIndexing: boolean): Promise<boolean> {
   try {
     await api.completeFirstLaunch(autoIndexing);
+    writeIndexingChoice(autoIndexing);
     toast.success(say(autoIndexing ? "firstLaunch.enabled" : "firstLaunch.disabled"));
     set({ firstLaunch: "completed" });
     return true;
@@ -137,6 +140,30 @@ export async function completeFirstLaunch(autoIndexing: boolean): Promise<boolea
     toast.error(say("firstLaunch.saveFailed", { message: api.foldaneErrorText(error) }));
     return false;
   }
+}
+
+/**
+ * Where a visit without a target starts: the folder shown when the page was last left, or
+ * the home folder when there is none or it can no longer be listed.
+ */
+export async function openStartFolder(): Promise<void> {
+  const visit = generation;
+  const home = await userFolder("home").catch(() => null);
+  if (visit !== generation || get().current !== null) return;
+  const last = readLastFolder();
+  if (last !== null && last !== home) {
+    navigate(last);
+    const listed = await new Promise<boolean>((resolve) => {
+      const stop = useFoldane.subscribe((state) => {
+        if (state.listing || state.listingError || state.current !== last) {
+          stop();
+          resolve(state.listing !== null);
+        }
+      });
+    });
+    if (listed || visit !== generation || get().current !== last) return;
+  }
+  if (home !== null) navigate(home);
 }
 
 /** Opens a folder; the folder already shown stays as it is. */
@@ -167,6 +194,7 @@ async function loadListing(path: string) {
     // The folder is known by its canonical path from here on: a link or a trailing "/"
     // leads to the same folder, the same watch and the same registered row.
     set({ listing, current: listing.canonical_path, listingLoading: false, listingError: null });
+    writeLastFolder(listing.canonical_path);
     if (watched !== listing.canonical_path) watch(listing.canonical_path);
     const pending = get().pending;
     if (pending && parentOf(pending) === listing.canonical_path) {

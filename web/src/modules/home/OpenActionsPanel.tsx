@@ -4,12 +4,13 @@
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
+import { Inbox } from "lucide-react";
 import { errorMessage } from "../../ipc/errors";
 import { useRoutes } from "../../app/routes";
 import { Button } from "../../ui/controls";
 import { getStats, listActions, listSourcesForActions, updateAction, type Action, type ActionSource } from "../plan-action/api";
 import { SourceChip } from "../plan-action/SourceChip";
-import { ACTIONS_CHANGED } from "../plan-action/useActionList";
+import { ACTIONS_CHANGED, askForInbox } from "../plan-action/useActionList";
 import { ACTION_CAPTURE_EVENT } from "../plan-action/ActionCaptureDialog";
 import { ACTIONS_SHOWN, sortOpenActions } from "./homeRules";
 
@@ -43,11 +44,14 @@ async function loadOpenActions(): Promise<OpenActions> {
 }
 
 export function OpenActionsPanel() {
-  const { t } = useTranslation("home");
+  const { t, i18n } = useTranslation("home");
   const [state, setState] = useState<OpenActions | null>(null);
 
   const reload = useCallback(() => {
-    loadOpenActions().then(setState, (error: unknown) => toast.error(errorMessage(error)));
+    loadOpenActions().then(setState, (error: unknown) => {
+      toast.error(errorMessage(error));
+      setState((current) => current ?? { shown: [], count: 0, toTriage: 0, sources: {} });
+    });
   }, []);
 
   useEffect(() => {
@@ -64,13 +68,25 @@ export function OpenActionsPanel() {
     });
   };
 
+  // Hidden until the first load has ended, so the page does not jump.
+  if (state === null) return null;
+  const openInbox = () => {
+    useRoutes.getState().navigate("plan-action");
+    askForInbox();
+  };
   return (
     <section aria-labelledby="home-actions" data-testid="home-actions" className="rounded-xl border border-line bg-panel p-4">
-      <div className="mb-2 flex items-center justify-between gap-2">
+      <div className="mb-2 flex flex-wrap items-center justify-between gap-2">
         <h2 id="home-actions" className="font-semibold">
-          {t("masterPlan.title")} {state && <span className="text-muted">({state.count})</span>}
+          {t("masterPlan.title")} <span className="text-sm font-normal text-muted">{t("masterPlan.count", { count: state.count })}</span>
         </h2>
         <div className="flex gap-1">
+          {state.toTriage > 0 && (
+            <Button variant="ghost" title={t("masterPlan.toTriage", { count: state.toTriage })} aria-label={t("masterPlan.toTriage", { count: state.toTriage })} onClick={openInbox}>
+              <Inbox className="h-4 w-4" />
+              <span className="rounded-full bg-accent px-1.5 text-xs text-accent-ink">{state.toTriage}</span>
+            </Button>
+          )}
           <Button variant="secondary" onClick={() => window.dispatchEvent(new Event(ACTION_CAPTURE_EVENT))}>
             {t("masterPlan.new")}
           </Button>
@@ -79,17 +95,16 @@ export function OpenActionsPanel() {
           </Button>
         </div>
       </div>
-      {state && state.toTriage > 0 && <p className="mb-2 text-xs text-muted">{t("masterPlan.toTriage", { count: state.toTriage })}</p>}
-      {state && state.shown.length === 0 && <p className="text-sm text-muted">{t("masterPlan.empty")}</p>}
+      {state.shown.length === 0 && <p className="text-sm text-muted">{t("masterPlan.empty")}</p>}
       <ul className="flex flex-col gap-1">
-        {state?.shown.map((action) => {
+        {state.shown.map((action) => {
           const overdue = action.due_date !== null && action.due_date < Date.now();
           return (
             <li key={action.id} data-testid="home-action" className="flex items-center gap-2 text-sm">
               <input type="checkbox" aria-label={t("masterPlan.done", { title: action.title })} onChange={() => tick(action)} />
-              <span className={`flex-1 truncate ${overdue ? "text-danger" : ""}`}>{action.title}</span>
+              <span className="flex-1 truncate">{action.title}</span>
+              {action.due_date !== null && <span className={`text-xs ${overdue ? "text-danger" : "text-muted"}`}>{new Date(action.due_date).toLocaleDateString(i18n.language)}</span>}
               <SourceChip sources={state.sources[action.id] ?? []} />
-              {action.due_date !== null && <span className="text-xs text-muted">{new Date(action.due_date).toLocaleDateString()}</span>}
             </li>
           );
         })}

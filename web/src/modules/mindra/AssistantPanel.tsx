@@ -7,7 +7,8 @@ import { errorMessage } from "../../ipc/errors";
 import { Button } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import type { ChatMessage } from "./api";
-import { offerExternalTools, type ExternalTools } from "./externalTools";
+import { mcpDefinitions, offerExternalTools, type ExternalTools } from "./externalTools";
+import { McpSection } from "./page/McpSection";
 import { sensitiveDataGuard, type SensitiveKind } from "./sensitiveData";
 import type { Guard, GuardDecision, ToolLoopOutcome, ToolTrace } from "./toolLoop";
 import { useQuestions } from "./useQuestions";
@@ -155,6 +156,14 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
           <ItemView key={i} item={item} renderProposal={renderProposal} onAccept={accept} onRefuse={(b) => settle(b, "refused")} />
         ))}
       </div>
+      {external && shown && (
+        <details className="rounded border border-line p-2" data-testid="assistant-mcp">
+          <summary className="cursor-pointer font-medium">{t("mcp.panelTitle")}</summary>
+          <div className="pt-2">
+            <McpSection tools={mcpDefinitions(external.prefix, external.tools)} emptyHint={t("mcp.noTools")} />
+          </div>
+        </details>
+      )}
       {question && (
         <div role="alertdialog" aria-label={t("panel.question")} className="space-y-2 rounded border border-accent p-2" data-testid="assistant-question">
           {question.question.kind === "consent" ? (

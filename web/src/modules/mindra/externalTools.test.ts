@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { runMcpCall } from "../../app/mcpBridge";
-import { REFUSED_BY_USER, offerExternalTools, type ExternalTools } from "./externalTools";
+import { REFUSED_BY_USER, offerExternalTools, offeredMcpTools, type ExternalTools } from "./externalTools";
 import type { ToolResult } from "./toolLoop";
 
 function offer(consent: boolean, pending: string[] = []) {
@@ -42,5 +42,17 @@ describe("tools offered to outside clients", () => {
     expect(await runMcpCall({ id: 4, tool: "deck_odd", arguments: {} })).toEqual({ text: '{"error":"Outil inconnu"}', isError: true });
     remove();
     expect((await runMcpCall({ id: 5, tool: "deck_read", arguments: {} })).isError).toBe(true);
+  });
+});
+
+describe("tool sets offered to the local MCP server", () => {
+  it("keeps each page's tools under their outside names after the page hides them", () => {
+    const { remove } = offer(true);
+    remove();
+    expect(offeredMcpTools().filter((tool) => tool.name.startsWith("deck_"))).toEqual([
+      { name: "deck_read", description: "", inputSchema: {} },
+      { name: "deck_propose", description: "", inputSchema: {} },
+      { name: "deck_odd", description: "", inputSchema: {} },
+    ]);
   });
 });

@@ -26,8 +26,37 @@ export interface ExternalHooks<P, D> {
 
 export const externalName = (prefix: string, tool: string) => `${prefix}_${tool}`;
 
+/** A tool as the local MCP server hands it to outside clients. */
+export interface McpToolDefinition {
+  readonly name: string;
+  readonly description: string;
+  readonly inputSchema: object;
+}
+
+/** The outside definitions of a page's tools. */
+export const mcpDefinitions = (prefix: string, tools: readonly ToolDef[]): McpToolDefinition[] =>
+  tools.map((tool) => ({ name: externalName(prefix, tool.name), description: tool.description, inputSchema: tool.input_schema }));
+
+// The tool sets the pages offered since the program started, by prefix: the assistant's page
+// starts the server with them, and a call reaches a tool only while its page is shown.
+const offeredSets = new Map<string, readonly McpToolDefinition[]>();
+const offeredListeners = new Set<() => void>();
+
+/** Every tool set offered so far, in the order the pages offered them. */
+export function offeredMcpTools(): McpToolDefinition[] {
+  return [...offeredSets.values()].flat();
+}
+
+/** Calls `listener` whenever a page offers a tool set; returns the unsubscription. */
+export function onOfferedMcpTools(listener: () => void): () => void {
+  offeredListeners.add(listener);
+  return () => offeredListeners.delete(listener);
+}
+
 /** Registers every tool under its outside name; returns their removal. */
 export function offerExternalTools<P, D>(external: ExternalTools<P, D>, hooks: ExternalHooks<P, D>): () => void {
+  offeredSets.set(external.prefix, mcpDefinitions(external.prefix, external.tools));
+  offeredListeners.forEach((listener) => listener());
   const removals = external.tools.map((tool) =>
     registerMcpTool(externalName(external.prefix, tool.name), async (args) => {
       if (!(await hooks.consent(externalName(external.prefix, tool.name)))) throw new Error(REFUSED_BY_USER);

@@ -12,6 +12,9 @@ import { createNote, type Note } from "./api";
 /** The window event through which the command palette asks for the capture. */
 export const NOTE_CAPTURE_EVENT = "varelix:note-capture";
 
+/** Raised once a captured note is stored, so a shown notes list takes it in. */
+export const NOTE_CREATED_EVENT = "varelix:note-created";
+
 /** The captured text is both the Markdown and its plain-text projection for search. */
 export function captureNote(title: string, text: string): Promise<Note> {
   return createNote({ title, content_md: text, content_text: text });
@@ -45,6 +48,7 @@ function NoteCaptureForm({ close }: { close(): void }) {
     const outcome = await runCommand(() => captureNote(title, text), { busy: setBusy });
     if (!outcome.ok) return;
     toast.success(t("capture.saved", { title: outcome.value.title }));
+    window.dispatchEvent(new Event(NOTE_CREATED_EVENT));
     close();
   };
 

@@ -1,15 +1,16 @@
 // The create and edit dialog: title, description, status, priority, due date and tags; when
 // editing, the action's sources under "Origine". A failed save keeps the dialog open with
 // its fields; a tag step that fails stops there, what was saved stays saved.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Button, TextArea, TextField } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { failureKey, PRIORITIES, STATUSES } from "./actionRules";
-import { addTag, createAction, removeTag, updateAction, type Action, type ActionPriority, type ActionSource, type ActionStatus } from "./api";
+import { addTag, createAction, readAction, removeTag, updateAction, type Action, type ActionPriority, type ActionSource, type ActionStatus } from "./api";
 import { cleanTags, createInput, editPatch, localDateTime, tagChanges } from "./linkRules";
 import { ModalForm } from "./ModalForm";
+import { ProjectPicker } from "./ProjectPicker";
 import { SourceChip } from "./SourceChip";
 import { TagField } from "./TagField";
 
@@ -34,9 +35,33 @@ export interface Editing {
   readonly sources: readonly ActionSource[];
 }
 
-export function ActionDialog({ editing, knownTags, onClose, onSaved }: { editing: Editing | null; knownTags: readonly string[]; onClose(): void; onSaved(): void }) {
+export function ActionDialog({
+  editing,
+  parent: givenParent,
+  knownTags,
+  onClose,
+  onSaved,
+}: {
+  editing: Editing | null;
+  /** The parent a new action starts under ("add a sub-action"). */
+  parent?: Action;
+  knownTags: readonly string[];
+  onClose(): void;
+  onSaved(): void;
+}) {
   const { t } = useTranslation("plan-action");
   const action = editing?.action;
+  const [parent, setParent] = useState<Action | null>(givenParent ?? null);
+  const [parentChanged, setParentChanged] = useState(false);
+  useEffect(() => {
+    // The edited action's parent, shown by its title.
+    if (!action?.parent_id) return;
+    let live = true;
+    readAction(action.parent_id).then((found) => live && setParent((shown) => shown ?? found), () => undefined);
+    return () => {
+      live = false;
+    };
+  }, [action?.parent_id]);
   const [title, setTitle] = useState(action?.title ?? "");
   const [description, setDescription] = useState(action?.description ?? "");
   const [status, setStatus] = useState<ActionStatus>(action?.status ?? "todo");
@@ -54,25 +79,44 @@ export function ActionDialog({ editing, knownTags, onClose, onSaved }: { editing
     }
     const fields = { title, description, status, priority, due };
     const key = action ? "errors.update" : "errors.create";
-    const saved = await runCommand(() => (action ? updateAction(action.id, editPatch(fields)) : createAction(createInput(fields))), failure(key));
+    const parentId = parent?.id ?? null;
+    const saved = await runCommand(
+      () =>
+        action
+          ? updateAction(action.id, { ...editPatch(fields), ...(parentChanged ? { parent_id: parentId } : {}) })
+          : createAction({ ...createInput(fields), ...(parentId !== null ? { parent_id: parentId } : {}) }),
+      failure(key),
+    );
     if (!saved.ok) return;
     const { added, removed } = action ? tagChanges(editing.tags, tags) : { added: cleanTags(tags), removed: [] };
-    for (const tag of added) if (!(await runCommand(() => addTag(saved.value.id, tag), failure(key))).ok) break;
-    for (const tag of removed) if (!(await runCommand(() => removeTag(saved.value.id, tag), failure(key))).ok) break;
-    toast.success(t(action ? "toast.updated" : "toast.created"));
+    let tagsSaved = true;
+    for (const tag of added) if (!(tagsSaved = (await runCommand(() => addTag(saved.value.id, tag), failure(key))).ok)) break;
+    if (tagsSaved) for (const tag of removed) if (!(tagsSaved = (await runCommand(() => removeTag(saved.value.id, tag), failure(key))).ok)) break;
     onSaved();
+    // The failed tag step has said so; an edit stays open to try again, a creation closes
+    // rather than create the action a second time.
+    if (!tagsSaved && action) return;
+    if (tagsSaved) toast.success(t(action ? "toast.updated" : "toast.created"));
     onClose();
   };
 
   const heading = t(action ? "dialog.editTitle" : "dialog.createTitle");
   return (
-    <ModalForm title={heading} onSubmit={() => void save()}>
+    <ModalForm title={heading} onSubmit={() => void save()} onCancel={onClose}>
       <TextField label={t("dialog.title")} value={title} problem={problem} autoFocus onChange={(e) => setTitle(e.target.value)} />
       <TextArea label={t("dialog.description")} value={description} onChange={(e) => setDescription(e.target.value)} />
       <ChoiceField<ActionStatus> label={t("dialog.status")} value={status} values={STATUSES} text={(s) => t(`status.${s}`)} onChange={setStatus} />
       <ChoiceField<ActionPriority> label={t("dialog.priority")} value={priority} values={PRIORITIES} text={(p) => t(`priority.${p}`)} onChange={setPriority} />
       <TextField label={t("dialog.due")} type="datetime-local" value={due} onChange={(e) => setDue(e.target.value)} />
       <TagField label={t("tags.label")} tags={tags} known={knownTags} onChange={setTags} />
+      <ProjectPicker
+        chosen={parent}
+        excluded={action ? new Set([action.id]) : undefined}
+        onChoose={(chosen) => {
+          setParent(chosen);
+          setParentChanged(true);
+        }}
+      />
       {editing && editing.sources.length > 0 && (
         <div className="flex flex-col gap-1 text-sm">
           <span className="font-medium">{t("dialog.origin")}</span>

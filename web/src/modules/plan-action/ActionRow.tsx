@@ -2,7 +2,7 @@
 // children below it, indented, behind a fold button.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Check, ChevronDown, ChevronRight } from "lucide-react";
+import { Check, ChevronDown, ChevronRight, Plus } from "lucide-react";
 import type { TreeNode } from "./actionRules";
 import { dueLabel, isOverdue, type DueLabel } from "./actionRules";
 import type { Action, ActionSource } from "./api";
@@ -16,6 +16,8 @@ export interface RowHandlers {
   toggleSelected(id: string): void;
   toggleDone(action: Action): void;
   edit(action: Action): void;
+  /** Opens the create dialog with `parent` as the new action's parent. */
+  addChild(parent: Action): void;
 }
 
 export function useDueText() {
@@ -76,6 +78,9 @@ export function ActionRow({ node, level, handlers }: { node: TreeNode; level: nu
         <SourceChip sources={handlers.sources[action.id] ?? []} />
         <span className="rounded bg-page px-1.5 text-xs">{t(`priority.${action.priority}`)}</span>
         <span className={`text-xs ${isOverdue(action, handlers.now) ? "text-danger" : "text-muted"}`}>{dueText(dueLabel(action, handlers.now))}</span>
+        <button type="button" aria-label={t("row.addChild", { title: action.title })} title={t("row.addChild", { title: action.title })} className="rounded p-0.5 text-muted hover:bg-page" onClick={() => handlers.addChild(action)}>
+          <Plus size={14} />
+        </button>
       </div>
       {!folded && node.children.length > 0 && (
         <ul>

@@ -22,12 +22,13 @@ export function GroupDialog({ selected, onCancel, onConfirm }: { selected: reado
   return (
     <ModalForm
       title={t("group.title")}
+      onCancel={onCancel}
       onSubmit={() => {
         if (name.trim() === "") setProblem(t("dialog.titleRequired"));
         else onConfirm(name.trim());
       }}
     >
-      <TextField label={t("group.name")} value={name} problem={problem} autoFocus onChange={(e) => setName(e.target.value)} />
+      <TextField label={t("group.name")} value={name} problem={problem} autoFocus onFocus={(e) => e.target.select()} onChange={(e) => setName(e.target.value)} />
       <div className="flex justify-end gap-2">
         <Button variant="secondary" onClick={onCancel}>{t("dialog.cancel")}</Button>
         <Button type="submit">{t("group.confirm")}</Button>

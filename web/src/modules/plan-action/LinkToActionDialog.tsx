@@ -1,6 +1,7 @@
 // Links an artefact of another module (a file, a folder…) to an action, chosen or created here.
 import { useTranslation } from "react-i18next";
 import { LinkPickerDialog, linkPickerTexts } from "../../ui/linkPicker/LinkPickerDialog";
+import { failureKey } from "./actionRules";
 import { addSource, createAction, listActions } from "./api";
 import { ACTIONS_CHANGED } from "./useActionList";
 
@@ -11,6 +12,12 @@ export interface ActionLinkSource {
   readonly sourceDeepLink: string;
 }
 
+/** The page's own text for a session or depth failure; null for any other error. */
+function knownFailure(error: unknown, t: (key: string) => string): string | null {
+  const key = failureKey(error, "");
+  return key === "" ? null : t(key);
+}
+
 export function LinkToActionDialog({ open, onOpenChange, source, onLinked }: { open: boolean; onOpenChange(open: boolean): void; source: ActionLinkSource; onLinked?(): void }) {
   const { t } = useTranslation("plan-action");
   return (
@@ -19,7 +26,7 @@ export function LinkToActionDialog({ open, onOpenChange, source, onLinked }: { o
       open={open}
       onOpenChange={onOpenChange}
       description={source.sourceLabel}
-      texts={linkPickerTexts(t)}
+      texts={{ ...linkPickerTexts(t), reason: (error) => knownFailure(error, t) }}
       load={async () => (await listActions({ limit: 50, sort: "updated_at_desc" })).actions}
       create={(title) => createAction({ title })}
       link={(action) =>

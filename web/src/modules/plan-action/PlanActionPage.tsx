@@ -14,16 +14,15 @@ import { ActionRow, type RowHandlers } from "./ActionRow";
 import { ActionDialog, type Editing } from "./ActionDialog";
 import { createAction, deleteAction, getStats, listSourcesForAction, listTagsForAction, readAction, updateAction, type Action, type ActionStatus, type ListActionsFilter } from "./api";
 import { checklistMarkdown } from "./checklistMarkdown";
-import { recreateInput } from "./linkRules";
+import { parentsFirst, undoInput } from "./linkRules";
 import { useActionDetails } from "./useActionDetails";
 import { FilterBar } from "./FilterBar";
 import { GroupDialog } from "./GroupDialog";
-import { ACTIONS_CHANGED, useActionList } from "./useActionList";
+import { ACTIONS_CHANGED, OPEN_INBOX, takeInboxRequest, useActionList } from "./useActionList";
 import { InboxView, KanbanView, StatsView } from "./views";
 
 type View = "list" | "kanban" | "stats" | "inbox";
 const VIEWS: readonly View[] = ["list", "kanban", "stats", "inbox"];
-export const OPEN_INBOX = "varelix:plan-action-open-inbox";
 export const QUICK_CREATE = "varelix:quick-create";
 const INBOX_FILTER: ListActionsFilter = { orphan_only: true };
 
@@ -42,7 +41,7 @@ export default function PlanActionPage() {
   const [view, setView] = useState<View>("list");
   const [filter, setFilter] = useState<ListActionsFilter>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
-  const [dialog, setDialog] = useState<{ editing: Editing | null } | null>(null);
+  const [dialog, setDialog] = useState<{ editing: Editing | null; parent?: Action } | null>(null);
   const [grouping, setGrouping] = useState(false);
   const [orphans, setOrphans] = useState(0);
   const list = useActionList(filter);
@@ -56,7 +55,11 @@ export default function PlanActionPage() {
   }, [list.actions.length, inbox.actions.length]);
 
   useEffect(() => {
-    const openInbox = () => setView("inbox");
+    const openInbox = () => {
+      takeInboxRequest();
+      setView("inbox");
+    };
+    if (takeInboxRequest()) setView("inbox");
     const openCreate = () => setDialog({ editing: null });
     window.addEventListener(OPEN_INBOX, openInbox);
     window.addEventListener(QUICK_CREATE, openCreate);
@@ -99,6 +102,7 @@ export default function PlanActionPage() {
     tags: details.tags,
     sources: details.sources,
     edit: (action) => edit(action, details),
+    addChild: (parent) => setDialog({ editing: null, parent }),
     toggleSelected: (id) =>
       setSelected((current) => {
         const next = new Set(current);
@@ -113,19 +117,43 @@ export default function PlanActionPage() {
     setFilter(next);
   };
 
-  /** Creates the deleted actions again, in order, parents before the children they had. */
-  const undoDeletion = async (deleted: readonly Action[]) => {
+  /**
+   * Creates the deleted actions again, parents before their children, and files the children
+   * the deletion had detached back under their re-created parent. A failure does not stop
+   * the rest; the notice names what could not come back.
+   */
+  const undoDeletion = async (deleted: readonly Action[], detached: readonly Action[]) => {
     const recreated = new Map<string, string>();
-    for (const action of deleted) {
-      const outcome = await runCommand(() => createAction(recreateInput(action, recreated)), { failureText: (e) => t(failureKey(e, "errors.create")) });
-      if (!outcome.ok) break;
-      recreated.set(action.id, outcome.value.id);
+    const deletedIds = new Set(deleted.map((action) => action.id));
+    const lost: string[] = [];
+    for (const action of parentsFirst(deleted)) {
+      try {
+        recreated.set(action.id, (await createAction(undoInput(action, recreated, deletedIds))).id);
+      } catch {
+        lost.push(action.title);
+      }
     }
+    for (const child of detached) {
+      const parent = child.parent_id === null ? undefined : recreated.get(child.parent_id);
+      if (parent === undefined) continue;
+      try {
+        await updateAction(child.id, { parent_id: parent });
+      } catch {
+        lost.push(child.title);
+      }
+    }
+    if (lost.length > 0) toast.error(t("toast.undoIncomplete", { count: lost.length, titles: lost.join(", ") }));
     changed();
   };
 
-  const offerUndo = (text: string, deleted: readonly Action[]) =>
-    toast.success(text, { duration: 8_000, action: { label: t("toast.undo"), onClick: () => void undoDeletion(deleted) } });
+  /** The live children a deletion detaches: they become roots, and an undo files them back. */
+  const detachedBy = (deleted: readonly Action[]) => {
+    const ids = new Set(deleted.map((action) => action.id));
+    return list.actions.filter((action) => !ids.has(action.id) && action.parent_id !== null && ids.has(action.parent_id));
+  };
+
+  const offerUndo = (text: string, deleted: readonly Action[], detached: readonly Action[]) =>
+    toast.success(text, { duration: 8_000, action: { label: t("toast.undo"), onClick: () => void undoDeletion(deleted, detached) } });
 
   /** Works through the selection one action at a time; stops at the first failure. */
   const bulk = async (step: (action: Action) => Promise<unknown>, operationKey: string, doneKey: string): Promise<Action[]> => {
@@ -142,8 +170,11 @@ export default function PlanActionPage() {
   };
 
   const bulkDelete = async () => {
+    const before = list.actions;
     const deleted = await bulk((a) => deleteAction(a.id), "errors.delete", "");
-    if (deleted.length > 0) offerUndo(t("toast.bulkDeleted", { count: deleted.length }), deleted);
+    const ids = new Set(deleted.map((action) => action.id));
+    const detached = before.filter((action) => !ids.has(action.id) && action.parent_id !== null && ids.has(action.parent_id));
+    if (deleted.length > 0) offerUndo(t("toast.bulkDeleted", { count: deleted.length }), deleted, detached);
   };
 
   const fileUnder = async (action: Action, project: Action) => {
@@ -158,19 +189,25 @@ export default function PlanActionPage() {
     const chosen = list.actions.filter((a) => selected.has(a.id));
     const project = await runCommand(() => createAction({ title: name }), { failureText: (e) => t(failureKey(e, "errors.group")) });
     if (!project.ok) return;
+    const left: string[] = [];
     for (const action of chosen) {
-      const moved = await runCommand(() => updateAction(action.id, { parent_id: project.value.id }), { failureText: (e) => t(failureKey(e, "errors.group")) });
-      if (!moved.ok) break;
+      try {
+        await updateAction(action.id, { parent_id: project.value.id });
+      } catch (error) {
+        left.push(`${action.title} (${t(failureKey(error, "errors.group"))})`);
+      }
     }
-    toast.success(t("toast.projectCreated"));
+    if (left.length === 0) toast.success(t("toast.projectCreated"));
+    else toast.error(t("toast.projectPartly", { count: left.length, titles: left.join(", ") }));
     setSelected(new Set());
     changed();
   };
 
   const removeOne = async (action: Action) => {
+    const detached = detachedBy([action]);
     const outcome = await runCommand(() => deleteAction(action.id), { failureText: (e) => t(failureKey(e, "errors.delete")) });
     if (outcome.ok) {
-      offerUndo(t("toast.deleted"), [action]);
+      offerUndo(t("toast.deleted"), [action], detached);
       changed();
     }
   };
@@ -277,7 +314,7 @@ export default function PlanActionPage() {
         />
       )}
 
-      {dialog && <ActionDialog editing={dialog.editing} knownTags={details.knownTags} onClose={() => setDialog(null)} onSaved={changed} />}
+      {dialog && <ActionDialog editing={dialog.editing} parent={dialog.parent} knownTags={details.knownTags} onClose={() => setDialog(null)} onSaved={changed} />}
       {grouping && (
         <GroupDialog selected={list.actions.filter((a) => selected.has(a.id))} onCancel={() => setGrouping(false)} onConfirm={(name) => void groupAsProject(name)} />
       )}

@@ -1,6 +1,6 @@
 // The quick-capture form: a title and an optional project; once created, every action list
 // reloads. A failure keeps the dialog open with its text.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { anchorFor, useActivity } from "../../app/activity";
@@ -21,14 +21,6 @@ export default function QuickCapture({ onClose }: { onClose(): void }) {
   const [anchored, setAnchored] = useState(true);
   // Fixed when the dialog opens: the artefact of the page the capture was asked from.
   const [anchor] = useState(() => anchorFor(useActivity.getState().current, useRoutes.getState().route));
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
 
   const submit = async () => {
     const trimmed = title.trim();
@@ -58,7 +50,7 @@ export default function QuickCapture({ onClose }: { onClose(): void }) {
   };
 
   return (
-    <ModalForm title={t("capture.title")} atTop onSubmit={() => void submit()}>
+    <ModalForm title={t("capture.title")} atTop onSubmit={() => void submit()} onCancel={onClose}>
       <p className="text-sm text-muted">{t("capture.subtitle")}</p>
       {anchor ? (
         <CheckField checked={anchored} onChange={setAnchored}>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { makeAction, makeActionSource } from "../../test/factory";
 import type { Action } from "./api";
-import { chipLabel, countBadge, editPatch, matchProjects, recreateInput, shownSource, tagChanges, tagSuggestions } from "./linkRules";
+import { chipLabel, countBadge, editPatch, matchProjects, parentsFirst, recreateInput, shownSource, tagChanges, tagSuggestions, undoInput } from "./linkRules";
 
 const action = (id: string, title = id, extra: Partial<Action> = {}) => makeAction({ id, title, ...extra });
 
@@ -63,5 +63,31 @@ describe("tags, edits and undo", () => {
     const recreated = new Map([["old-parent", "new-parent"]]);
     expect(recreateInput(action("c", "Enfant", { parent_id: "old-parent" }), recreated).parent_id).toBe("new-parent");
     expect(recreateInput(action("c", "Enfant", { parent_id: "kept" }), recreated).parent_id).toBe("kept");
+  });
+});
+
+describe("undo of a deletion", () => {
+  // The list is sorted by priority, so a high-priority child comes before its project.
+  const project = action("p", "Projet");
+  const child = action("c", "Enfant", { parent_id: "p", priority: "critical" });
+  const grandChild = action("g", "Petit-enfant", { parent_id: "c" });
+  const other = action("o", "Autre", { parent_id: "alive" });
+
+  it("re-creates parents before their children whatever the deletion order", () => {
+    expect(parentsFirst([grandChild, child, other, project]).map((a) => a.id)).toEqual(["p", "c", "g", "o"]);
+  });
+  it("keeps each action once, even on a parent loop", () => {
+    const a = action("a", "A", { parent_id: "b" });
+    const b = action("b", "B", { parent_id: "a" });
+    expect(parentsFirst([a, b]).map((x) => x.id).sort()).toEqual(["a", "b"]);
+  });
+  it.each([
+    ["a parent re-created names its new id", new Map([["p", "p2"]]), "p2"],
+    ["a parent deleted with it and not re-created leaves a root", new Map<string, string>(), undefined],
+  ])("%s", (_, recreated, parent) => {
+    expect(undoInput(child, recreated, new Set(["p", "c"])).parent_id).toBe(parent);
+  });
+  it("keeps a live parent that was not deleted", () => {
+    expect(undoInput(other, new Map(), new Set(["o"])).parent_id).toBe("alive");
   });
 });

@@ -138,3 +138,38 @@ export function recreateInput(action: Action, recreated: ReadonlyMap<string, str
     ...(action.due_date !== null ? { due_date: action.due_date } : {}),
   };
 }
+
+/**
+ * The order an undo re-creates deleted actions in: each parent before the children it had
+ * among them, so that a child can be filed under its parent's new id. The deletion order
+ * (priority first) would otherwise name a parent that is still in the trash.
+ */
+export function parentsFirst(deleted: readonly Action[]): Action[] {
+  const byId = new Map(deleted.map((action) => [action.id, action]));
+  const placed = new Set<string>();
+  const order: Action[] = [];
+  const place = (action: Action, trail: Set<string>) => {
+    if (placed.has(action.id) || trail.has(action.id)) return;
+    trail.add(action.id);
+    const parent = action.parent_id === null ? undefined : byId.get(action.parent_id);
+    if (parent) place(parent, trail);
+    placed.add(action.id);
+    order.push(action);
+  };
+  for (const action of deleted) place(action, new Set());
+  return order;
+}
+
+/**
+ * The input re-creating a deleted action during an undo. A parent deleted with it and
+ * re-created names its new id; a parent deleted with it that could not be re-created is
+ * left out, so that the child comes back as a root rather than not at all.
+ */
+export function undoInput(action: Action, recreated: ReadonlyMap<string, string>, deletedIds: ReadonlySet<string>): ActionInput {
+  const input = recreateInput(action, recreated);
+  if (action.parent_id !== null && deletedIds.has(action.parent_id) && !recreated.has(action.parent_id)) {
+    const { parent_id: _lost, ...rest } = input;
+    return rest;
+  }
+  return input;
+}

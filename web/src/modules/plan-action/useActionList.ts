@@ -6,6 +6,23 @@ import { listActions, type Action, type ListActionsFilter, type ListActionsSort 
 
 export const PAGE_SIZE = 50;
 export const ACTIONS_CHANGED = "varelix:actions-changed";
+/** Asks the action-plan page to show its inbox. */
+export const OPEN_INBOX = "varelix:plan-action-open-inbox";
+
+let inboxAsked = false;
+
+/** Asks for the inbox; a page not shown yet takes the request when it opens. */
+export function askForInbox(): void {
+  inboxAsked = true;
+  window.dispatchEvent(new Event(OPEN_INBOX));
+}
+
+/** True once after the inbox was asked for. */
+export function takeInboxRequest(): boolean {
+  const asked = inboxAsked;
+  inboxAsked = false;
+  return asked;
+}
 
 export interface ActionList {
   readonly actions: readonly Action[];

@@ -17,8 +17,10 @@ export interface LinkPickerTexts {
   createRow(title: string): string;
   readonly linked: string;
   readonly close: string;
-  /** The text of a failure; the error's own text comes after it. */
+  /** The text of a failure; the reason comes after it. */
   readonly failed: string;
+  /** The module's words for an error it knows; null leaves the error's own text. */
+  reason?(error: unknown): string | null;
 }
 
 /** The texts of a picker from the "link" keys of its module's namespace. */
@@ -33,6 +35,10 @@ export function linkPickerTexts(t: TFunction): LinkPickerTexts {
     close: t("link.close"),
     failed: t("link.failed"),
   };
+}
+
+function failureText(texts: LinkPickerTexts, error: unknown): string {
+  return `${texts.failed} : ${texts.reason?.(error) ?? errorMessage(error)}`;
 }
 
 export interface LinkPickerProps<T extends Titled & { readonly id: string }> {
@@ -86,7 +92,7 @@ function PickerBody<T extends Titled & { readonly id: string }>({ texts, load, l
       (error: unknown) => {
         if (!fresh) return;
         setItems([]);
-        setProblem(`${texts.failed} : ${errorMessage(error)}`);
+        setProblem(failureText(texts, error));
       },
     );
     return () => {
@@ -105,7 +111,7 @@ function PickerBody<T extends Titled & { readonly id: string }>({ texts, load, l
       onLinked?.();
       onOpenChange(false);
     } catch (error) {
-      setProblem(`${texts.failed} : ${errorMessage(error)}`);
+      setProblem(failureText(texts, error));
     } finally {
       setBusy(false);
     }

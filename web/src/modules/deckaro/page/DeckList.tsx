@@ -45,7 +45,7 @@ export function DeckList() {
               <button type="button" className="flex flex-col text-left" onClick={() => void openDeck(d.id, t("list.missing"))}>
                 <span className="font-medium">{d.name}</span>
                 <span className="text-xs text-muted">
-                  {when(d.updated_at)} · {deckSizeText(d.size_bytes)}
+                  {when(d.updated_at)} · {deckSizeText(d.size_bytes, i18n.language)}
                 </span>
                 <VersionSummaryBadge kind={DECK_KIND} id={d.id} loader={loadDeckVersionSummaries} />
               </button>

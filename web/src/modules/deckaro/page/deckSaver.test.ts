@@ -96,5 +96,9 @@ describe("deckSizeText", () => {
     [5000, "5 Ko"],
     [1_048_576, "1.0 Mo"],
     [20_971_520, "20.0 Mo"],
-  ])("%d bytes read %s", (bytes, text) => expect(deckSizeText(bytes)).toBe(text));
+  ])("%d bytes read %s", (bytes, text) => expect(deckSizeText(bytes, "fr")).toBe(text));
+  it("speaks English units in English", () => {
+    expect(deckSizeText(5000, "en")).toBe("5 KB");
+    expect(deckSizeText(20_971_520, "en-US")).toBe("20.0 MB");
+  });
 });

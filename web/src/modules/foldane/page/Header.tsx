@@ -1,10 +1,10 @@
-// The page's header: the search box, the view-mode buttons and the refresh button.
+// The page's header: the search box, the view-mode buttons, the refresh and the preferences.
 import { forwardRef } from "react";
 import { useTranslation } from "react-i18next";
-import { Clock, RefreshCw, Search, X } from "lucide-react";
+import { Clock, RefreshCw, Search, Settings, X } from "lucide-react";
 import { closeSearch, openSearch, refresh, setQuery, setView, useFoldane } from "../store";
 
-export const Header = forwardRef<HTMLInputElement, { spinning: boolean; recentsOpen: boolean; onRecents(): void }>(function Header({ spinning, recentsOpen, onRecents }, searchBox) {
+export const Header = forwardRef<HTMLInputElement, { spinning: boolean; recentsOpen: boolean; onRecents(): void; onPreferences(): void }>(function Header({ spinning, recentsOpen, onRecents, onPreferences }, searchBox) {
   const { t } = useTranslation("foldane");
   const { query, searchOpen, view } = useFoldane();
   return (
@@ -48,6 +48,9 @@ export const Header = forwardRef<HTMLInputElement, { spinning: boolean; recentsO
         </button>
         <button type="button" aria-label={t("refresh.label")} title={t("refresh.tooltip")} className="rounded p-2 hover:bg-page" onClick={refresh}>
           <RefreshCw className={`h-4 w-4 ${spinning ? "animate-spin" : ""}`} />
+        </button>
+        <button type="button" aria-label={t("preferences.title")} title={t("preferences.title")} className="rounded p-2 hover:bg-page" onClick={onPreferences}>
+          <Settings className="h-4 w-4" />
         </button>
       </div>
     </header>

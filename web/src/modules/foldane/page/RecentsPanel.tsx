@@ -1,18 +1,21 @@
 // The folders opened lately, newest first: a click goes back to one.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { File, Folder, X } from "lucide-react";
 import { Button } from "../../../ui/controls";
-import { readRecents, writeRecents } from "../rules/storage";
+import { RECENTS_CHANGED, readRecents, writeRecents } from "../rules/storage";
 import { navigate } from "../store";
 
 export function RecentsPanel({ onClose }: { onClose(): void }) {
   const { t } = useTranslation("foldane");
   const [entries, setEntries] = useState(readRecents);
-  const keep = (next: typeof entries) => {
-    setEntries(next);
-    writeRecents(next);
-  };
+  useEffect(() => {
+    // Items opened while the panel is shown come in at the top.
+    const reread = () => setEntries(readRecents());
+    window.addEventListener(RECENTS_CHANGED, reread);
+    return () => window.removeEventListener(RECENTS_CHANGED, reread);
+  }, []);
+  const keep = (next: typeof entries) => writeRecents(next);
   return (
     <aside aria-label={t("recents.label")} className="flex w-72 shrink-0 flex-col gap-2 overflow-auto border-l border-line p-3">
       <h2 className="text-sm font-semibold">{t("recents.title")}</h2>

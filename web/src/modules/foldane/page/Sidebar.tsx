@@ -4,21 +4,32 @@ import { useTranslation } from "react-i18next";
 import { HardDrive, Usb, X } from "lucide-react";
 import { toast } from "sonner";
 import { chooseFolder } from "../../../ipc/dialog";
+import { userFolder, type UserFolder } from "../../../ipc/paths";
 import * as api from "../api";
 import type { CloudFolder } from "../api";
 import { lastComponent } from "../rules/paths";
 import { readAddedFolders, writeAddedFolders } from "../rules/storage";
 import { navigate, useFoldane } from "../store";
 
+const SYSTEM_FOLDERS: readonly UserFolder[] = ["home", "desktop", "document", "download", "picture", "music", "video"];
+
 export function Sidebar({ onDiskMenu }: { onDiskMenu(disk: CloudFolder, x: number, y: number): void }) {
   const { t } = useTranslation("foldane");
   const disks = useFoldane((s) => s.disks);
   const current = useFoldane((s) => s.current);
   const [clouds, setClouds] = useState<CloudFolder[]>([]);
+  const [system, setSystem] = useState<{ name: UserFolder; path: string }[]>([]);
   const [added, setAdded] = useState(readAddedFolders);
 
   useEffect(() => {
     api.listCloudFolders().then(setClouds, () => undefined);
+    // The user's folders that the system names and that exist; a missing one is left out.
+    void Promise.allSettled(SYSTEM_FOLDERS.map(async (name) => ({ name, path: await userFolder(name) }))).then((found) => {
+      const seen = new Set<string>();
+      setSystem(
+        found.flatMap((outcome) => (outcome.status === "fulfilled" && !seen.has(outcome.value.path) && seen.add(outcome.value.path) ? [outcome.value] : [])),
+      );
+    });
   }, []);
 
   async function addFolder() {
@@ -58,7 +69,7 @@ export function Sidebar({ onDiskMenu }: { onDiskMenu(disk: CloudFolder, x: numbe
       }}
     >
       {disk.kind === "usb" ? <Usb className="h-4 w-4" /> : <HardDrive className="h-4 w-4" />}
-      <span className="truncate">{disk.label}</span>
+      <span className="truncate">{disk.root_path === "/" && disk.kind === "internal" ? t("sidebar.root") : disk.label}</span>
     </button>
   ));
 
@@ -66,10 +77,22 @@ export function Sidebar({ onDiskMenu }: { onDiskMenu(disk: CloudFolder, x: numbe
     <nav aria-label={t("sidebar.label")} className="flex w-56 shrink-0 flex-col gap-3 overflow-auto border-r border-line p-3">
       <h2 className="text-xs font-semibold uppercase text-muted">{t("sidebar.disks")}</h2>
       {disks === null ? <p className="text-sm text-muted">{t("sidebar.detecting")}</p> : disks.length === 0 ? <p className="text-sm text-muted">{t("sidebar.noDisk")}</p> : <div>{diskButtons}</div>}
-      {clouds.length > 0 && (
+      {system.length + clouds.length > 0 && (
         <>
           <h2 className="text-xs font-semibold uppercase text-muted">{t("sidebar.shortcuts")}</h2>
-          <div>
+          <div data-testid="foldane-shortcuts">
+            {system.map(({ name, path }) => (
+              <button
+                key={path}
+                type="button"
+                title={path}
+                aria-current={path === current ? "page" : undefined}
+                className="w-full truncate rounded px-2 py-1 text-left text-sm hover:bg-page aria-[current]:bg-page aria-[current]:font-semibold"
+                onClick={() => navigate(path)}
+              >
+                {t(`sidebar.system.${name}`)}
+              </button>
+            ))}
             {clouds.map((cloud) => (
               <button key={cloud.root_path} type="button" title={cloud.root_path} className="w-full truncate rounded px-2 py-1 text-left text-sm hover:bg-page" onClick={() => navigate(cloud.root_path)}>
                 {cloud.label}

@@ -1,6 +1,6 @@
 // The page's keyboard: refresh, new folder, search, rename, delete, moving the selection,
-// opening and going up. Keys typed into a text field are left alone, and only the refresh
-// works while one of the page's dialogs is shown.
+// opening and going up. Keys typed into a text field are left alone (the refresh included),
+// and only the refresh works while one of the page's dialogs is shown.
 import { useEffect } from "react";
 import { dialogOpen } from "../dialogs/Modal";
 import { activate, closeSearch, moveSelection, navigate, openSearch, refresh, select, selectedItem, startRename, useFoldane } from "../store";
@@ -15,12 +15,13 @@ export function useExplorerKeys(request: (request: MenuRequest) => void, focusSe
   useEffect(() => {
     function onKey(event: KeyboardEvent) {
       const mod = event.ctrlKey || event.metaKey;
+      if (typingIn(event.target)) return;
       if (event.key === "F5" || (mod && event.key.toLowerCase() === "r")) {
         event.preventDefault();
         refresh();
         return;
       }
-      if (typingIn(event.target) || dialogOpen() || document.querySelector("[data-explorer-menu]")) return;
+      if (dialogOpen() || document.querySelector("[data-explorer-menu]")) return;
       const state = useFoldane.getState();
       const item = selectedItem();
       if (mod && event.shiftKey && event.key.toLowerCase() === "n") {

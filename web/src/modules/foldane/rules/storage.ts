@@ -69,13 +69,40 @@ export function readRecents(): RecentEntry[] {
   return Array.isArray(value) ? value.filter(isRecent) : [];
 }
 
+/** Raised on the window whenever the list of recent items changes, so a shown list follows. */
+export const RECENTS_CHANGED = "varelix:foldane-recents-changed";
+
 /** Puts the entry first (once per path), keeps the newest 20, and stores the list. */
 export function recordRecent(entry: RecentEntry): RecentEntry[] {
   const next = [entry, ...readRecents().filter((kept) => kept.path !== entry.path)].slice(0, MAX_RECENTS);
-  write(RECENTS_KEY, next);
+  writeRecents(next);
   return next;
 }
 
 export function writeRecents(entries: readonly RecentEntry[]) {
   write(RECENTS_KEY, entries);
+  window.dispatchEvent(new Event(RECENTS_CHANGED));
 }
+
+const LAST_FOLDER_KEY = "varelix.foldane.lastFolder";
+
+/** The folder shown when the page was last left, or null. */
+export function readLastFolder(): string | null {
+  const value = readJson(LAST_FOLDER_KEY);
+  return typeof value === "string" && value.startsWith("/") ? value : null;
+}
+
+export const writeLastFolder = (path: string) => write(LAST_FOLDER_KEY, path);
+
+const INDEXING_KEY = "varelix.foldane.autoIndexing";
+
+/**
+ * The indexing choice as last made on this computer (the back end stores it but has no
+ * command that reads it back); null when it was never made here.
+ */
+export function readIndexingChoice(): boolean | null {
+  const value = readJson(INDEXING_KEY);
+  return typeof value === "boolean" ? value : null;
+}
+
+export const writeIndexingChoice = (enabled: boolean) => write(INDEXING_KEY, enabled);

@@ -115,3 +115,21 @@ describe("writing the working document", () => {
     await expect(writeWorkingDocument(garbage)).rejects.toMatchObject({ code: "unreadable" });
   });
 });
+
+describe("the document's properties in the written file", () => {
+  it("removes the values the user cleared, also when the save works on a copy", async () => {
+    const source = await PDFDocument.load(await makePdfBytes([["Une page"], ["Deux"]]));
+    source.setKeywords(["secret", "projet"]);
+    source.setSubject("Sujet d'origine");
+    source.setTitle("Titre");
+    const doc = await openFiles([{ name: "rapport.pdf", bytes: await source.save() }]);
+    const removed = deletePages(doc, new Set([doc.pages[1].id]));
+    if (!removed.ok) throw new Error(removed.error);
+    const cleared = { ...removed.doc, meta: { ...doc.meta, keywords: "", subject: "  " } };
+    expect(writesOnCopy(cleared)).toBe(true);
+    const written = await PDFDocument.load(await write(cleared), { updateMetadata: false });
+    expect(written.getKeywords()).toBeUndefined();
+    expect(written.getSubject()).toBeUndefined();
+    expect(written.getTitle()).toBe("Titre");
+  });
+});

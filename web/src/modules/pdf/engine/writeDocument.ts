@@ -113,14 +113,29 @@ export async function writeWorkingDocument(doc: PdfWorkingDocument, options: Wri
     await drawAdditions(frame, entry.additions, { lib, cache, now, userRotation: entry.rotation, removed });
     if (doc.dress) await drawDress(frame, doc.dress, i, doc.pages.length, lib, cache);
   }
-  out.setTitle(doc.meta.title);
-  out.setAuthor(doc.meta.author);
-  out.setSubject(doc.meta.subject);
-  const keywords = splitKeywords(doc.meta.keywords);
-  if (keywords.length > 0) out.setKeywords(keywords);
+  writeMeta(lib, out, doc.meta);
   out.setProducer(PRODUCER);
   out.setModificationDate(now);
   return out.save();
+}
+
+/**
+ * The document's properties. A field the user cleared leaves the file: a copy of the source
+ * would otherwise keep the value the user removed.
+ */
+function writeMeta(lib: PdfLib, out: PDFDocument, meta: PdfWorkingDocument["meta"]): void {
+  const info = (out as unknown as { getInfoDict(): { delete(key: unknown): void } }).getInfoDict();
+  const keywords = splitKeywords(meta.keywords);
+  const fields = [
+    ["Title", meta.title.trim() !== "", () => out.setTitle(meta.title)],
+    ["Author", meta.author.trim() !== "", () => out.setAuthor(meta.author)],
+    ["Subject", meta.subject.trim() !== "", () => out.setSubject(meta.subject)],
+    ["Keywords", keywords.length > 0, () => out.setKeywords(keywords)],
+  ] as const;
+  for (const [key, present, write] of fields) {
+    if (present) write();
+    else info.delete(lib.PDFName.of(key));
+  }
 }
 
 /** Images (PNG or JPEG bytes) as one PDF, one image per A4 page turned to the image's orientation. */

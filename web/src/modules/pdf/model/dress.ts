@@ -8,6 +8,11 @@ function clamp(value: unknown, min: number, max: number, fallback: number): numb
   return typeof value === "number" && Number.isFinite(value) ? Math.min(max, Math.max(min, value)) : fallback;
 }
 
+/** The watermark as it is drawn: spaces collapsed, trimmed, at most 80 characters. */
+export function watermarkText(typed: string): string {
+  return typed.replace(/\s+/g, " ").trim().slice(0, 80);
+}
+
 export function sanitizeDress(input: unknown): PageDress | undefined {
   if (typeof input !== "object" || input === null) return undefined;
   const { numbers, watermark } = input as { numbers?: Record<string, unknown>; watermark?: Record<string, unknown> };
@@ -21,7 +26,7 @@ export function sanitizeDress(input: unknown): PageDress | undefined {
     };
   }
   if (watermark && typeof watermark === "object") {
-    const text = typeof watermark.text === "string" ? watermark.text.replace(/\s+/g, " ").trim().slice(0, 80) : "";
+    const text = typeof watermark.text === "string" ? watermarkText(watermark.text) : "";
     if (text !== "") {
       dress.watermark = {
         text,

@@ -6,12 +6,31 @@ import type { PdfPageEntry, PdfWorkingDocument } from "../model/types";
 import { displayedSize } from "../model/types";
 import { usePdfPage } from "../store";
 import { addPdfFiles, exportPngs, extractSelected, openImages } from "./actions";
+import { AdditionShape } from "./AdditionShapes";
+import { DressMarks } from "./DressMarks";
 import { addBlankPage, clickPage, deleteSelected, dropPages, duplicateSelected, rotateSelected } from "./pageActions";
 import { PageCanvas, useNearView } from "./PageCanvas";
 import { FileButton, IconButton } from "./widgets";
 
 export const PAGES_DRAG_TYPE = "application/x-varelix-pdf-pages";
 const THUMB_WIDTH = 116;
+
+/** What the user added to a page, drawn over its thumbnail as on the page itself. */
+function ThumbnailMarks({ doc, page, number }: { doc: PdfWorkingDocument; page: PdfPageEntry; number: number }) {
+  const { width, height } = displayedSize(page);
+  return (
+    <>
+      {doc.dress && <DressMarks dress={doc.dress} width={width} height={height} position={number - 1} count={doc.pages.length} />}
+      {page.additions.length > 0 && (
+        <svg className="pointer-events-none absolute inset-0 h-full w-full" viewBox={`0 0 ${width} ${height}`} data-testid="pdf-thumb-marks" aria-hidden>
+          {page.additions.map((a) => (
+            <AdditionShape key={a.id} addition={a} selected={false} pageRotation={page.rotation} />
+          ))}
+        </svg>
+      )}
+    </>
+  );
+}
 
 function Thumbnail({ doc, page, number, selected }: { doc: PdfWorkingDocument; page: PdfPageEntry; number: number; selected: boolean }) {
   const element = useRef<HTMLButtonElement>(null);
@@ -44,6 +63,7 @@ function Thumbnail({ doc, page, number, selected }: { doc: PdfWorkingDocument; p
     >
       <span className="relative block shadow" style={{ width: THUMB_WIDTH, height: height * scale }}>
         <PageCanvas page={page} source={page.sourceId ? doc.sources.get(page.sourceId) : undefined} scale={scale} near={near} />
+        {near && <ThumbnailMarks doc={doc} page={page} number={number} />}
       </span>
       <span className="text-xs">{number}</span>
     </button>

@@ -1,6 +1,7 @@
 // "Propriétés du document": title, author, subject, keywords, the page count and the page dressing.
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { sanitizeDress } from "../model/dress";
+import { sanitizeDress, watermarkText } from "../model/dress";
 import { LIMITS, type NumberPosition, type PageDress, type PdfMeta } from "../model/types";
 import { change, changeQuietly, usePdfPage } from "../store";
 
@@ -59,10 +60,7 @@ export function PropertiesPanel() {
       )}
       <label className="flex flex-col gap-1">
         {t("dress.watermark")}
-        <input className={FIELD} maxLength={80} value={dress?.watermark?.text ?? ""} onChange={(event) => {
-          const text = event.currentTarget.value;
-          setDress((d) => ({ ...d, watermark: { ...d.watermark, text } }));
-        }} />
+        <WatermarkField stored={dress?.watermark?.text ?? ""} />
       </label>
       {dress?.watermark && (
         <label className="flex items-center gap-2">
@@ -74,5 +72,24 @@ export function PropertiesPanel() {
         </label>
       )}
     </div>
+  );
+}
+
+/**
+ * The watermark's text as typed: the document keeps it cleaned (no edge spaces), but the
+ * field keeps what the user is typing, or "Top secret" would lose its space on the way.
+ */
+function WatermarkField({ stored }: { stored: string }) {
+  const [typed, setTyped] = useState(stored);
+  useEffect(() => {
+    // An undo or another document brings a text of its own.
+    setTyped((current) => (watermarkText(current) === stored ? current : stored));
+  }, [stored]);
+  return (
+    <input className={FIELD} maxLength={80} value={typed} onChange={(event) => {
+      const text = event.currentTarget.value;
+      setTyped(text);
+      setDress((d) => ({ ...d, watermark: { ...d.watermark, text } }));
+    }} />
   );
 }

@@ -85,7 +85,7 @@ export function SearchBox() {
         aria-label={t("search.label")}
         placeholder={t("search.label")}
         maxLength={200}
-        className="w-40 rounded border border-line bg-transparent px-2 py-1 text-sm"
+        className="w-56 rounded border border-line bg-transparent px-2 py-1 text-sm"
         value={query}
         onChange={(event) => setQuery(event.currentTarget.value)}
         onKeyDown={(event) => {

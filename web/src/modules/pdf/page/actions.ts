@@ -18,8 +18,8 @@ import { change, markSaved, pageState, replaceDocument, setPageState } from "../
 const IMAGE_LIMIT = 40 * 1024 * 1024;
 const PNG_EXPORT_LIMIT = 200;
 
-/** Runs one long operation; never rejects. */
-async function runTask(t: TFunction, work: () => Promise<void>): Promise<void> {
+/** Runs one long operation, the others disabled meanwhile; never rejects. */
+export async function runTask(t: TFunction, work: () => Promise<void>): Promise<void> {
   if (pageState().busy) return;
   setPageState({ busy: true });
   try {

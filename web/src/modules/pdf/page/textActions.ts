@@ -5,6 +5,7 @@ import { sanitizeAddition } from "../model/additions";
 import type { PdfAddition } from "../model/types";
 import { joinItems } from "../engine/textItems";
 import { changeAdditions, pageState, setPageState } from "../store";
+import { runTask } from "./actions";
 import { correctedItems } from "./pageTools";
 
 export async function copyText(t: TFunction, text: string): Promise<boolean> {
@@ -37,13 +38,15 @@ export async function pagesText(pageIds?: ReadonlySet<string>): Promise<string[]
   }));
 }
 
-export async function copyPagesText(t: TFunction) {
-  try {
+/** Copies the chosen pages' text: a long read, during which the other long operations wait. */
+export const copyPagesText = (t: TFunction) =>
+  runTask(t, async () => {
     const texts = (await pagesText(pageState().selectedPages)).filter((text) => text !== "");
     if (texts.length === 0) return void toast.info(t("copyPages.none"));
-    await navigator.clipboard.writeText(texts.join("\n\n"));
+    try {
+      await navigator.clipboard.writeText(texts.join("\n\n"));
+    } catch {
+      return void toast.error(t("pick.copyFailed"));
+    }
     toast.success(t("copyPages.done", { count: texts.length }));
-  } catch {
-    toast.error(t("pick.copyFailed"));
-  }
-}
+  });

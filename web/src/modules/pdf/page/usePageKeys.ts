@@ -1,5 +1,5 @@
 // The page's keyboard: undo, redo, search, removing and leaving the selected addition, copying
-// the picked text. Keys typed in a text field are left alone.
+// the picked text. Keys typed in a text field are left alone, Ctrl+F included.
 import { useEffect } from "react";
 import type { TFunction } from "i18next";
 import { changeAdditions, chooseTool, pageState, redo, setPageState, undo } from "../store";
@@ -12,7 +12,8 @@ const inTextField = (target: EventTarget | null) =>
 export function usePageKeys(t: TFunction) {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "f" && pageState().doc) {
+      const inOtherField = inTextField(event.target) && (event.target as HTMLElement).id !== SEARCH_FIELD_ID;
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "f" && pageState().doc && !inOtherField) {
         const field = document.getElementById(SEARCH_FIELD_ID) as HTMLInputElement | null;
         field?.focus();
         field?.select();

@@ -3,6 +3,7 @@
 import { useTranslation } from "react-i18next";
 import { X } from "lucide-react";
 import { Button } from "../../../ui/controls";
+import type { Entity } from "./api";
 import { CoherenceTab } from "./CoherenceTab";
 import { EntitiesTab } from "./EntitiesTab";
 import { TimelineTab } from "./TimelineTab";
@@ -10,7 +11,17 @@ import { TimelineTab } from "./TimelineTab";
 export type BibleTab = "entities" | "timeline" | "contradictions";
 const TABS: readonly BibleTab[] = ["entities", "timeline", "contradictions"];
 
-export function BiblePanel({ documentId, tab, onTab, onClose }: { documentId: string | null; tab: BibleTab; onTab(tab: BibleTab): void; onClose(): void }) {
+export interface BiblePanelProps {
+  readonly documentId: string | null;
+  readonly tab: BibleTab;
+  onTab(tab: BibleTab): void;
+  onClose(): void;
+  onEditEntity(entity: Entity): void;
+  /** Changes when an entity was edited or deleted elsewhere: the entities tab loads again. */
+  readonly entitiesVersion: number;
+}
+
+export function BiblePanel({ documentId, tab, onTab, onClose, onEditEntity, entitiesVersion }: BiblePanelProps) {
   const { t } = useTranslation("scriva");
   return (
     <aside aria-label={t("bible.panel.ariaLabel")} className="flex w-80 shrink-0 flex-col border-l border-line bg-panel" data-testid="bible-panel">
@@ -31,7 +42,7 @@ export function BiblePanel({ documentId, tab, onTab, onClose }: { documentId: st
         {documentId === null ? (
           <p>{t("bible.panel.noDocument")}</p>
         ) : tab === "entities" ? (
-          <EntitiesTab documentId={documentId} />
+          <EntitiesTab key={entitiesVersion} documentId={documentId} onEditEntity={onEditEntity} />
         ) : tab === "timeline" ? (
           <TimelineTab documentId={documentId} />
         ) : (

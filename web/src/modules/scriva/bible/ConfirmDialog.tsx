@@ -2,7 +2,20 @@
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 
-export function ConfirmDialog({ title, message, onConfirm, onCancel }: { title: string; message: string; onConfirm(): void; onCancel(): void }) {
+export function ConfirmDialog({
+  title,
+  message,
+  confirmLabel,
+  onConfirm,
+  onCancel,
+}: {
+  title: string;
+  message: string;
+  /** The confirm button's text; "Supprimer" when absent. */
+  confirmLabel?: string;
+  onConfirm(): void;
+  onCancel(): void;
+}) {
   const { t } = useTranslation("scriva");
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/30" onClick={onCancel} onKeyDown={(event) => event.key === "Escape" && onCancel()}>
@@ -14,7 +27,7 @@ export function ConfirmDialog({ title, message, onConfirm, onCancel }: { title: 
             {t("bible.common.cancel")}
           </Button>
           <Button variant="danger" onClick={onConfirm}>
-            {t("bible.common.delete")}
+            {confirmLabel ?? t("bible.common.delete")}
           </Button>
         </div>
       </div>

@@ -1,7 +1,7 @@
 // The entities tab: characters, locations and objects, and for the one chosen its dated facts.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { ArrowLeft, Plus, Trash2 } from "lucide-react";
+import { ArrowLeft, Pencil, Plus, Trash2 } from "lucide-react";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import { deleteFact, listEntities, listFactsByEntity, listNarrativeTimes, type Entity, type EntityFact, type EntityType } from "./api";
@@ -12,7 +12,7 @@ import { useLoaded } from "./useLoaded";
 
 const LISTED_TYPES: readonly EntityType[] = ["character", "location", "object"];
 
-function FactsView({ entity, entities, documentId, onBack }: { entity: Entity; entities: readonly Entity[]; documentId: string; onBack(): void }) {
+function FactsView({ entity, entities, documentId, onBack, onEdit }: { entity: Entity; entities: readonly Entity[]; documentId: string; onBack(): void; onEdit(entity: Entity): void }) {
   const { t } = useTranslation("scriva");
   const loaded = useLoaded(() => Promise.all([listFactsByEntity(entity.id, false), listNarrativeTimes(documentId, false)]), `${entity.id}/${documentId}`);
   const [formOpen, setFormOpen] = useState(false);
@@ -48,6 +48,9 @@ function FactsView({ entity, entities, documentId, onBack }: { entity: Entity; e
         <div className="min-w-0 flex-1">
           <EntityChip entity={entity} large />
         </div>
+        <Button variant="ghost" aria-label={t("entities.editModal.open")} title={t("entities.editModal.open")} onClick={() => onEdit(entity)}>
+          <Pencil className="h-4 w-4" />
+        </Button>
         <Button variant="ghost" aria-label={t("bible.entities.facts.newAriaLabel")} title={t("bible.entities.facts.newTitle")} onClick={() => setFormOpen(!formOpen)}>
           <Plus className="h-4 w-4" />
         </Button>
@@ -96,14 +99,14 @@ function FactsView({ entity, entities, documentId, onBack }: { entity: Entity; e
   );
 }
 
-export function EntitiesTab({ documentId }: { documentId: string }) {
+export function EntitiesTab({ documentId, onEditEntity }: { documentId: string; onEditEntity(entity: Entity): void }) {
   const { t } = useTranslation("scriva");
   const loaded = useLoaded(() => listEntities({ includeDeleted: false }), "entities");
   const [filter, setFilter] = useState<EntityType | "all">("all");
   const [opened, setOpened] = useState<Entity | null>(null);
   const all = (loaded.data ?? []).filter((entity) => entity.deleted_at === null);
 
-  if (opened) return <FactsView entity={opened} entities={all} documentId={documentId} onBack={() => setOpened(null)} />;
+  if (opened) return <FactsView entity={opened} entities={all} documentId={documentId} onBack={() => setOpened(null)} onEdit={onEditEntity} />;
   const shown = all.filter((entity) => (filter === "all" ? LISTED_TYPES.includes(entity.type) : entity.type === filter));
   return (
     <div className="flex flex-col gap-2" data-testid="bible-entities">

@@ -14,6 +14,7 @@ import { EntitySidebar } from "../mentions/EntitySidebar";
 import { useMentionAutoReindex } from "../mentions/useMentionAutoReindex";
 import { reindexMentions } from "./api";
 import { BiblePanel, type BibleTab } from "./BiblePanel";
+import type { Entity } from "./api";
 import { EntityDialog } from "./EntityDialog";
 import { loadEntityList, useEntityList } from "./entityList";
 
@@ -27,6 +28,8 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
   const [bibleTab, setBibleTab] = useState<BibleTab>("entities");
   const [sidebarOpen, setSidebarOpen] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
+  const [editing, setEditing] = useState<Entity | null>(null);
+  const [entitiesVersion, setEntitiesVersion] = useState(0);
   const [refreshKey, setRefreshKey] = useState(0);
   const refresh = useCallback(() => setRefreshKey((n) => n + 1), []);
 
@@ -148,14 +151,30 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
         refreshKey={refreshKey}
         onClose={() => setSidebarOpen(false)}
         onCreateEntity={() => setDialogOpen(true)}
-        onSelectEntity={(entity) => toast.info(t("toasts.entitySelected", { name: entity.name }))}
+        onSelectEntity={setEditing}
       />
-      {bibleOpen && <BiblePanel documentId={documentId} tab={bibleTab} onTab={setBibleTab} onClose={() => setBibleOpen(false)} />}
-      {dialogOpen && (
+      {bibleOpen && (
+        <BiblePanel
+          documentId={documentId}
+          tab={bibleTab}
+          onTab={setBibleTab}
+          onClose={() => setBibleOpen(false)}
+          onEditEntity={setEditing}
+          entitiesVersion={entitiesVersion}
+        />
+      )}
+      {(dialogOpen || editing) && (
         <EntityDialog
-          onClose={() => setDialogOpen(false)}
-          onCreated={() => {
+          key={editing?.id ?? "new"}
+          entity={editing ?? undefined}
+          known={entities ?? []}
+          onClose={() => {
+            setDialogOpen(false);
+            setEditing(null);
+          }}
+          onChanged={() => {
             void loadEntityList();
+            setEntitiesVersion((n) => n + 1);
             refresh();
           }}
         />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { contradictionTextKey, factInput, leadingInteger, timeInput, type FactFields } from "./forms";
+import { contradictionTextKey, factInput, leadingInteger, parseAliases, sameNamed, timeInput, withAliases, type FactFields } from "./forms";
 
 const fields = (extra: Partial<FactFields>): FactFields => ({ kind: "attribute", attributeKey: "", value: "", refId: "", event: "", timeId: "", isTransition: false, ...extra });
 
@@ -36,5 +36,30 @@ describe("bible forms", () => {
   it("looks contradiction texts up without the namespace prefix", () => {
     expect(contradictionTextKey("scriva.bible.contradiction.order")).toBe("bible.contradiction.order");
     expect(contradictionTextKey("other.key")).toBe("other.key");
+  });
+});
+
+describe("entity edits", () => {
+  it("reads the alias field as trimmed, distinct, non-empty aliases", () => {
+    expect(parseAliases(" Bob, Ro , ,Bob,Bobby ")).toEqual(["Bob", "Ro", "Bobby"]);
+    expect(parseAliases("  ")).toEqual([]);
+  });
+  it.each([
+    ["keeps other keys", '{"age":30,"aliases":["x"]}', ["Bob"], '{"age":30,"aliases":["Bob"]}'],
+    ["drops the key when no alias is left", '{"age":30,"aliases":["x"]}', [], '{"age":30}'],
+    ["gives null for an object left empty", '{"aliases":["x"]}', [], null],
+    ["starts afresh from text that is no object", "[1,2]", ["Bob"], '{"aliases":["Bob"]}'],
+    ["starts afresh from unreadable text", "{oops", ["Bob"], '{"aliases":["Bob"]}'],
+  ])("properties: %s", (_, stored, aliases, expected) => {
+    expect(withAliases(stored, aliases)).toBe(expected);
+  });
+  it("finds a live entity of the same name, ignoring case, edges and the entity edited", () => {
+    const entities = [
+      { id: "a", name: "Alice", deleted_at: null },
+      { id: "b", name: "Bob", deleted_at: 5 },
+    ];
+    expect(sameNamed(entities, "  alice ")?.id).toBe("a");
+    expect(sameNamed(entities, "Alice", "a")).toBeUndefined();
+    expect(sameNamed(entities, "bob")).toBeUndefined();
   });
 });

@@ -69,3 +69,33 @@ export function timeInput(documentId: string, fields: TimeFields): Checked<Narra
 export function contradictionTextKey(messageKey: string): string {
   return messageKey.startsWith("scriva.") ? messageKey.slice("scriva.".length) : messageKey;
 }
+
+/** "Bob, Ro , ,Bobby" as the alias list ["Bob", "Ro", "Bobby"]: trimmed, empty ones dropped, each once. */
+export function parseAliases(text: string): string[] {
+  const seen = new Set<string>();
+  for (const alias of text.split(",").map((part) => part.trim())) if (alias !== "") seen.add(alias);
+  return [...seen];
+}
+
+/**
+ * The entity's `properties_json` with `aliases` replaced: other keys a front end stored are
+ * kept; an object left empty becomes null.
+ */
+export function withAliases(propertiesJson: string | null, aliases: readonly string[]): string | null {
+  let properties: Record<string, unknown> = {};
+  try {
+    const parsed: unknown = propertiesJson ? JSON.parse(propertiesJson) : {};
+    if (typeof parsed === "object" && parsed !== null && !Array.isArray(parsed)) properties = { ...(parsed as Record<string, unknown>) };
+  } catch {
+    // Text that is not an object carries nothing to keep beside the aliases.
+  }
+  if (aliases.length > 0) properties.aliases = aliases;
+  else delete properties.aliases;
+  return Object.keys(properties).length > 0 ? JSON.stringify(properties) : null;
+}
+
+/** A live entity of the same name, ignoring case and edge spaces, other than `except`. */
+export function sameNamed<T extends { id: string; name: string; deleted_at: number | null }>(entities: readonly T[], name: string, except?: string): T | undefined {
+  const wanted = name.trim().toLocaleLowerCase();
+  return entities.find((entity) => entity.deleted_at === null && entity.id !== except && entity.name.trim().toLocaleLowerCase() === wanted);
+}

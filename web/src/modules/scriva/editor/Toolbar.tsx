@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Bold, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, Pilcrow, Quote, Redo2, Underline, Undo2, type LucideIcon } from "lucide-react";
 import type { EditorState } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
+import { WritingTaskButton } from "../../mindra/writing/WritingTaskDialog";
 import { FORMATS, formatActive, insertImage, type FormatName } from "./commands";
 import { readImageFile } from "./images";
 
@@ -77,6 +78,7 @@ export function Toolbar({ state, view, onImageFailure }: { state: EditorState | 
       >
         <ImagePlus className="h-4 w-4" />
       </button>
+      <WritingTaskButton view={view} />
       <input
         ref={fileInput}
         type="file"

@@ -1,6 +1,7 @@
 // The two texts the back end keeps of a document: the editor's document as JSON
 // (`content_json`) and its plain text (`content_text`), which the search and the previews read.
 import { Node as ProseNode } from "prosemirror-model";
+import { clipUtf8 } from "../../../ui/clipUtf8";
 import { documentSchema } from "./schema";
 
 /** The most plain text the back end takes; beyond it the text is cut, never the document. */
@@ -33,18 +34,7 @@ export function plainText(doc: ProseNode): string {
   return doc.textBetween(0, doc.content.size, "\n", "");
 }
 
-const encoder = new TextEncoder();
-
-/** Cuts `text` to at most `maxBytes` of UTF-8 without splitting a character. */
-export function clipUtf8(text: string, maxBytes: number): string {
-  if (text.length * 3 <= maxBytes) return text;
-  const bytes = encoder.encode(text);
-  if (bytes.length <= maxBytes) return text;
-  let end = maxBytes;
-  // Step back over continuation bytes (10xxxxxx) to the start of a character.
-  while (end > 0 && (bytes[end] & 0xc0) === 0x80) end--;
-  return new TextDecoder().decode(bytes.subarray(0, end));
-}
+export { clipUtf8 };
 
 export interface StoredContent {
   readonly content_json: string;

@@ -12,7 +12,7 @@ import { VersionsPanel } from "../../../ui/versions/VersionsPanel";
 import * as api from "../api";
 import type { WorkbookSession } from "../page/session";
 import { tabrioErrorText } from "./errorText";
-import { WORKBOOK_KIND, toVersionRow, versionRowsWithCounts } from "./workbookVersions";
+import { WORKBOOK_KIND, derivedName, toVersionRow, versionRowsWithCounts } from "./workbookVersions";
 
 export const workbookVersionStore: VersionStore = {
   list: async (id) => (await api.listSnapshots(id)).map(toVersionRow),
@@ -22,9 +22,6 @@ export const workbookVersionStore: VersionStore = {
   },
   remove: (id) => api.deleteSnapshot(id),
 };
-
-/** The copy's name: the workbook's name, " — " and the audience, cut to 200 UTF-16 units. */
-export const derivedName = (name: string, audience: string) => `${name} — ${audience}`.slice(0, 200);
 
 export interface WorkbookVersionsPanelProps {
   readonly session: WorkbookSession;

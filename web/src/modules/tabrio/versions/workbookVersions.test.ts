@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { SpreadsheetSnapshot } from "../api";
-import { cellValuesOfPayload, countChangedCells, versionRowsWithCounts } from "./workbookVersions";
+import { cellValuesOfPayload, countChangedCells, derivedName, versionRowsWithCounts, WORKBOOK_NAME_MAX_BYTES } from "./workbookVersions";
 
 const snapshot = (id: string, at: number, kind: SpreadsheetSnapshot["kind"], cells: unknown[] | string): SpreadsheetSnapshot => ({
   id,
@@ -36,5 +36,19 @@ describe("workbook versions in the panel", () => {
     const map = cellValuesOfPayload(JSON.stringify({ cells: [cell("s", 1, 2, null), { sheet_id: 3, row: 0, col: 0 }] }));
     expect([...map]).toEqual([["s:1:2", ""]]);
     expect(countChangedCells(map, new Map())).toBe(1);
+  });
+});
+
+describe("derivedName", () => {
+  const bytes = (text: string) => new TextEncoder().encode(text).length;
+
+  it.each([
+    ["short names stay whole", "Budget", "Direction", "Budget — Direction"],
+    ["accented letters cut whole", "é".repeat(150), "x", "é".repeat(100)],
+    ["an emoji at the limit is left out whole", "a".repeat(197) + "😀", "x", "a".repeat(197)],
+  ])("fits the back end's byte limit on a character boundary (%s)", (_case, name, audience, want) => {
+    const derived = derivedName(name, audience);
+    expect(derived).toBe(want);
+    expect(bytes(derived)).toBeLessThanOrEqual(WORKBOOK_NAME_MAX_BYTES);
   });
 });

@@ -1,10 +1,22 @@
 // How the spreadsheet page shows a workbook's versions: the panel's rows, and for each
 // version the number of cells whose value changed since the previous non-variant version.
 import { type SpreadsheetSnapshot, snapshotSummaries } from "../api";
+import { clipUtf8 } from "../../../ui/clipUtf8";
 import type { VersionRow } from "../../../ui/versions/types";
 
 /** The module's kind key for summaries, the summary cache and lineage. */
 export const WORKBOOK_KIND = "tabrio";
+
+/** The workbook name limit of the back end, in bytes of UTF-8. */
+export const WORKBOOK_NAME_MAX_BYTES = 200;
+
+/**
+ * The name of a copy derived for an audience: the workbook's name, " — " and the audience,
+ * cut to the name limit without splitting a character. The back end refuses a longer name
+ * rather than cutting it, so the page cuts its own proposal.
+ */
+export const derivedName = (name: string, audience: string) =>
+  clipUtf8(`${name} — ${audience}`, WORKBOOK_NAME_MAX_BYTES).trim();
 
 export function toVersionRow(s: SpreadsheetSnapshot): VersionRow {
   const kind = s.kind === "auto" ? "auto" : s.kind === "variant" ? "variant" : "manual";

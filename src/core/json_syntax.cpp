@@ -1,9 +1,9 @@
 // A single pass over the bytes that keeps nothing but the stack of open containers: deck
 // documents run to 64 MiB of mostly base64 text, which a general parser would copy into a
-// token buffer byte by byte only to throw it away. It accepts exactly what the JSON reader
-// that later takes a deck apart accepts: RFC 8259 text, valid UTF-8, \u escapes that pair
-// their surrogates, and numbers within the range of a double.
-#include "deckaro/json_syntax.h"
+// token buffer byte by byte only to throw it away. It accepts RFC 8259 text, valid UTF-8
+// and \u escapes that pair their surrogates; with JsonNumbers::WithinDouble, exactly what
+// the JSON reader that later takes a deck apart accepts, numbers within a double's range.
+#include "core/json_syntax.h"
 
 #include <fmt/format.h>
 
@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <vector>
 
-namespace varelix::deckaro {
+namespace varelix {
 
 namespace {
 
 class Validator {
 public:
-    explicit Validator(std::string_view text) : m_text(text) {}
+    Validator(std::string_view text, JsonNumbers numbers) : m_text(text), m_numbers(numbers) {}
 
     std::optional<std::string> run() {
         for (;;) {
@@ -149,7 +149,7 @@ private:
         }
         // Integers of any length are read as doubles when they do not fit 64 bits; only a
         // magnitude beyond a double's range is refused.
-        if (fractional || m_at - start > 19) {
+        if (m_numbers == JsonNumbers::WithinDouble && (fractional || m_at - start > 19)) {
             std::string token(m_text.substr(start, m_at - start));
             if (!std::isfinite(std::strtod(token.c_str(), nullptr)))
                 return fail("number out of range", start);
@@ -298,6 +298,7 @@ private:
     }
 
     std::string_view m_text;
+    JsonNumbers m_numbers;
     size_t m_at = 0;
     std::vector<char> m_open; // '{' or '[' for each container not yet closed
     bool m_need_value = true; // the next thing to read is a value
@@ -306,6 +307,8 @@ private:
 
 } // namespace
 
-std::optional<std::string> json_syntax_error(std::string_view text) { return Validator(text).run(); }
+std::optional<std::string> json_syntax_error(std::string_view text, JsonNumbers numbers) {
+    return Validator(text, numbers).run();
+}
 
-} // namespace varelix::deckaro
+} // namespace varelix
