@@ -91,7 +91,11 @@ describe("file explorer page", () => {
         await shown.waitFor();
         return shown;
       };
-      const indexingChecked = () => page.evaluate(() => document.querySelector('[role="dialog"] input[type="checkbox"]').checked);
+      const indexingChecked = () =>
+        page.evaluate(() => {
+          const shown = [...document.querySelectorAll('[role="dialog"]')].find((dialog) => dialog.textContent.includes("Préférences de l'explorateur"));
+          return shown.querySelector('input[type="checkbox"]').checked;
+        });
       let dialog = await preferences();
       await dialog.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();
       await dialog.getByRole("button", { name: "Enregistrer", exact: true }).click();

@@ -72,7 +72,8 @@ describe("shell, second part", () => {
       await page.getByTestId("module-home").waitFor();
       await page.getByTestId("home-recent").getByText("Budget").waitFor();
       // The panels load one by one and the page may draw the list again meanwhile.
-      await page.waitForFunction(() => document.querySelectorAll('[data-testid="home-recent"] button').length === 3);
+      // Documents, notes, workbooks and events each give their newest.
+      await page.waitForFunction(() => document.querySelectorAll('[data-testid="home-recent"] button').length === 4);
       await page.getByTestId("home-action").first().waitFor();
       const actionTitles = await page.evaluate(() => [...document.querySelectorAll('[data-testid="home-action"]')].map((row) => row.textContent));
       assert.deepEqual(actionTitles.map((text) => text.split(/\d/)[0].trim()), ["Payer la facture", "Préparer la revue", "Idée sans date"]);
