@@ -94,7 +94,7 @@ describe("file explorer page", () => {
       const indexingChecked = () =>
         page.evaluate(() => {
           const shown = [...document.querySelectorAll('[role="dialog"]')].find((dialog) => dialog.textContent.includes("Préférences de l'explorateur"));
-          return shown.querySelector('input[type="checkbox"]').checked;
+          return shown.querySelector('[role="checkbox"]').getAttribute("aria-checked") === "true";
         });
       let dialog = await preferences();
       await dialog.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();

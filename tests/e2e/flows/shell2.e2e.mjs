@@ -88,7 +88,7 @@ describe("shell, second part", () => {
       await page.locator('[data-testid="command-palette"][data-variant="modal"]').waitFor();
       await page.getByLabel("Tapez une commande…").fill("nouveau");
       await page.waitForFunction(() => document.querySelectorAll('[data-testid="command-palette"] [role="option"]').length > 3);
-      assert.deepEqual((await paletteIds(page)).slice(0, 4), ["create.tabrio", "create.scriva", "create.pdf", "create.deckaro"]);
+      assert.deepEqual((await paletteIds(page)).slice(0, 4), ["create.tabrio", "create.scriva", "create.pdf", "create.bi"]);
       await photograph(page, "palette", {
         open: async () => {
           await page.keyboard.press("Control+K");
