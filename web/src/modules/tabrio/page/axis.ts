@@ -19,6 +19,11 @@ export class Axis {
 
   private readonly sizes: ReadonlyMap<number, number>;
 
+  /** The same axis with one index given another size. */
+  withSize(i: number, size: number): Axis {
+    return new Axis(this.count, this.defaultSize, new Map([...this.sizes, [i, size]]));
+  }
+
   size(i: number): number {
     return this.sizes.get(i) ?? this.defaultSize;
   }
