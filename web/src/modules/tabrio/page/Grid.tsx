@@ -86,7 +86,7 @@ type Drag =
   | { kind: "resize"; axis: "row" | "col"; index: number; start: number; size: number }
   | { kind: "chart"; chart: FloatingChart; mode: "move" | "size"; x: number; y: number }
   | { kind: "fill" }
-  | { kind: "move" };
+  | { kind: "move"; from: CellPos };
 
 export function Grid(props: GridProps) {
   const { session, revision, selection, editing, onSelect, onEdit, onCommit, onClear } = props;
@@ -538,7 +538,7 @@ export function Grid(props: GridProps) {
     } else {
       const p = cellAt(e);
       if (p) {
-        const next = d.kind === "move" ? { row: Math.max(0, p.row), col: Math.max(0, p.col) } : p;
+        const next = d.kind === "move" ? { row: Math.max(0, sel.r1 + p.row - d.from.row), col: Math.max(0, sel.c1 + p.col - d.from.col) } : p;
         if (!target || target.row !== next.row || target.col !== next.col) setTarget(next);
       }
     }
@@ -577,7 +577,7 @@ export function Grid(props: GridProps) {
         if (editing?.where === "cell") onCommit(null);
         const onBorder = (e.target as HTMLElement).dataset.moveEdge !== undefined;
         if (onBorder) {
-          drag.current = { kind: "move" };
+          drag.current = { kind: "move", from: p };
           return;
         }
         drag.current = { kind: "select" };

@@ -258,7 +258,9 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
           </Button>
         </div>
       )}
-      <FormatBar session={session} selection={selection} commands={commands} onDialog={setDialog} />
+      <div onChangeCapture={(e) => (e.target as HTMLElement).tagName === "SELECT" && setTimeout(focusGrid)}>
+        <FormatBar session={session} selection={selection} commands={commands} onDialog={setDialog} />
+      </div>
       <div className="flex items-stretch gap-2 border-b border-line bg-panel px-3 py-1">
         <NameBox
           selection={selection}
