@@ -368,9 +368,9 @@ describe("formatting and sheet settings", () => {
       await onRange(page, "A2", (bar) => bar.getByRole("button", { name: "Commentaire" }).click());
       await page.getByLabel("Texte du commentaire").fill("  Premier mois  ");
       await page.getByRole("dialog").getByRole("button", { name: "Enregistrer" }).click();
-      await onRange(page, "E3", (bar) => bar.getByRole("button", { name: "Cases à cocher" }).click());
-      await page.getByLabel("Case à cocher E3").click();
-      await shownIn(page, "E3", "");
+      await onRange(page, "E5", (bar) => bar.getByRole("button", { name: "Cases à cocher" }).click());
+      await page.getByLabel("Case à cocher E5").click();
+      await shownIn(page, "E5", "");
       await onRange(page, "A1:C4", (bar) => bar.getByRole("button", { name: "Filtrer la plage" }).click());
       await page.getByRole("button", { name: "Filtrer la colonne A" }).click();
       await choose(page, "Condition", "notEquals");
@@ -396,10 +396,9 @@ describe("formatting and sheet settings", () => {
       // What the back end holds.
       const workbook = (await app.invoke("cmd_tabrio_list_spreadsheets")).ok[0];
       const sheetId = (await app.invoke("cmd_tabrio_get_spreadsheet", { id: workbook.id })).ok.sheets[0].id;
-      await backEndUntil(app, "cmd_tabrio_get_sheet_settings", { sheetId }, (list) =>
-        ["merges", "borders", "frozen", "layout", "comments", "checkboxes", "filter", "cond_format", "validation", "charts"].every((k) => list.some((s) => s.key === k)),
-      );
+      await backEndUntil(app, "cmd_tabrio_get_sheet_settings", { sheetId }, (list) => list.some((s) => s.key === "charts"));
       const stored = await settingsOf(app, sheetId);
+      assert.deepEqual(Object.keys(stored).sort(), ["borders", "charts", "checkboxes", "comments", "cond_format", "filter", "frozen", "layout", "merges", "validation"]);
       assert.deepEqual(stored.merges, [{ r1: 0, r2: 0, c1: 4, c2: 5 }]);
       assert.deepEqual(stored.frozen, { rows: 1, cols: 0 });
       assert.equal(stored.comments["1,0"], "Premier mois");
@@ -424,7 +423,7 @@ describe("formatting and sheet settings", () => {
       await page.waitForFunction(() => document.querySelector("[data-testid=tabrio-grid]")?.dataset.frozen === "1,0");
       assert.equal(await page.locator('[data-cell="A3"]').count(), 0);
       assert.equal(await attribute(page, '[data-cell="A2"]', "title"), "Premier mois");
-      assert.equal(await page.evaluate(() => document.querySelector('[aria-label="Case à cocher E3"]')?.checked), true);
+      assert.equal(await page.evaluate(() => document.querySelector('[aria-label="Case à cocher E5"]')?.checked), true);
       await page.screenshot({ path: join(shots, "formatted-after-reload.png") });
 
       // Rename the workbook from its header.

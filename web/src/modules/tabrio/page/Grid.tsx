@@ -4,6 +4,7 @@
 // keyboard moves, extends, edits and clears. Header edges are dragged to size a column or a
 // row; floating charts are moved and resized with the mouse.
 import { type CSSProperties, type KeyboardEvent, type ReactNode, type UIEvent, useCallback, useLayoutEffect, useRef, useState } from "react";
+import { Funnel } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { addressOf, columnLetters, isError, showValue } from "../../../formula";
 import { usePrefs } from "../../../prefs/theme";
@@ -81,12 +82,13 @@ interface Region {
   readonly left: (c: number) => number;
 }
 
+/** A mouse drag under way; `now` is where it stands (read when the button is let go). */
 type Drag =
   | { kind: "select" }
-  | { kind: "resize"; axis: "row" | "col"; index: number; start: number; size: number }
-  | { kind: "chart"; chart: FloatingChart; mode: "move" | "size"; x: number; y: number }
-  | { kind: "fill" }
-  | { kind: "move"; from: CellPos };
+  | { kind: "resize"; axis: "row" | "col"; index: number; start: number; size: number; now?: number }
+  | { kind: "chart"; chart: FloatingChart; mode: "move" | "size"; x: number; y: number; now?: FloatingChart }
+  | { kind: "fill"; now?: CellPos }
+  | { kind: "move"; from: CellPos; now?: CellPos };
 
 export function Grid(props: GridProps) {
   const { session, revision, selection, editing, onSelect, onEdit, onCommit, onClear } = props;
@@ -258,7 +260,7 @@ export function Grid(props: GridProps) {
         data-cell={value !== null || checkbox ? address : undefined}
         data-bold={styled.bold || undefined}
         title={comment}
-        className={`absolute overflow-hidden bg-panel px-1 ${isError(value) ? "text-danger" : ""}`}
+        className={`absolute overflow-hidden px-1 ${isError(value) ? "text-danger" : ""}`}
         style={style}
       >
         {cond?.bar && <div aria-hidden className="absolute inset-y-1 left-0 opacity-60" style={{ width: `${Math.round(cond.bar.fraction * 100)}%`, background: cond.bar.color }} />}
@@ -434,7 +436,7 @@ export function Grid(props: GridProps) {
         }}
       >
         {axis === "col" ? columnLetters(i) : i + 1}
-        {filtered && <span className="ml-1 text-accent">⏷</span>}
+        {filtered && <Funnel size={10} className="ml-1 inline text-accent" aria-label={t("filter.active")} />}
         <div
           role="separator"
           aria-orientation={axis === "col" ? "vertical" : "horizontal"}
@@ -445,7 +447,6 @@ export function Grid(props: GridProps) {
             e.preventDefault();
             const size = (axis === "col" ? cols : rows).size(i);
             drag.current = { kind: "resize", axis, index: i, start: axis === "col" ? e.clientX : e.clientY, size };
-            setSizing({ axis, index: i, size });
           }}
         />
       </div>
@@ -504,10 +505,10 @@ export function Grid(props: GridProps) {
     const d = drag.current;
     drag.current = null;
     if (!d) return;
-    if (d.kind === "resize" && sizing) props.onResize(sizing.axis, sizing.index, sizing.size);
-    if (d.kind === "chart" && chartDraft) props.onChartChange(chartDraft);
-    if (d.kind === "fill" && target) props.onFill(target);
-    if (d.kind === "move" && target && (target.row !== sel.r1 || target.col !== sel.c1)) props.onMoveBlock(target);
+    if (d.kind === "resize" && d.now !== undefined) props.onResize(d.axis, d.index, d.now);
+    if (d.kind === "chart" && d.now) props.onChartChange(d.now);
+    if (d.kind === "fill" && d.now) props.onFill(d.now);
+    if (d.kind === "move" && d.now && (d.now.row !== sel.r1 || d.now.col !== sel.c1)) props.onMoveBlock(d.now);
     setSizing(null);
     setChartDraft(null);
     setTarget(null);
@@ -519,19 +520,21 @@ export function Grid(props: GridProps) {
     if (e.buttons !== 1) return endDrag();
     if (d.kind === "resize") {
       const delta = (d.axis === "col" ? e.clientX : e.clientY) - d.start;
-      setSizing({ axis: d.axis, index: d.index, size: Math.max(MIN_SIZE, Math.round(d.size + delta)) });
+      d.now = Math.max(MIN_SIZE, Math.round(d.size + delta));
+      setSizing({ axis: d.axis, index: d.index, size: d.now });
     } else if (d.kind === "chart") {
       const dx = e.clientX - d.x;
       const dy = e.clientY - d.y;
       const c = d.chart;
-      if (d.mode === "size") setChartDraft({ ...c, width: Math.max(160, Math.round(c.width + dx)), height: Math.max(110, Math.round(c.height + dy)) });
+      if (d.mode === "size") d.now = { ...c, width: Math.max(160, Math.round(c.width + dx)), height: Math.max(110, Math.round(c.height + dy)) };
       else {
         const x = Math.max(0, cols.offset(c.anchor.col) + c.anchor.dx + dx);
         const y = Math.max(0, rows.offset(c.anchor.row) + c.anchor.dy + dy);
         const col = cols.indexAt(x);
         const row = rows.indexAt(y);
-        setChartDraft({ ...c, anchor: { row, col, dx: Math.round(x - cols.offset(col)), dy: Math.round(y - rows.offset(row)) } });
+        d.now = { ...c, anchor: { row, col, dx: Math.round(x - cols.offset(col)), dy: Math.round(y - rows.offset(row)) } };
       }
+      setChartDraft(d.now);
     } else if (d.kind === "select") {
       const p = cellAt(e);
       if (p && (p.row !== selection.corner.row || p.col !== selection.corner.col)) onSelect({ active: selection.active, corner: p });
@@ -539,6 +542,7 @@ export function Grid(props: GridProps) {
       const p = cellAt(e);
       if (p) {
         const next = d.kind === "move" ? { row: Math.max(0, sel.r1 + p.row - d.from.row), col: Math.max(0, sel.c1 + p.col - d.from.col) } : p;
+        d.now = next;
         if (!target || target.row !== next.row || target.col !== next.col) setTarget(next);
       }
     }
@@ -603,8 +607,9 @@ export function Grid(props: GridProps) {
             { top: HEADER_HEIGHT },
             12,
             <>
-              <div className="absolute border-b-2 border-accent/60 bg-panel" style={{ top: 0, left: HEADER_WIDTH, width: cols.total, height: frozenH }} />
+              <div className="absolute bg-panel" style={{ top: 0, left: HEADER_WIDTH, width: cols.total, height: frozenH }} />
               {drawRegion(top)}
+              <div aria-hidden className="pointer-events-none absolute z-[9] h-0.5 bg-accent/60" style={{ top: frozenH - 1, left: HEADER_WIDTH, width: cols.total }} />
               {filterButtons(top)}
             </>,
           )}
@@ -614,8 +619,9 @@ export function Grid(props: GridProps) {
             { left: HEADER_WIDTH },
             11,
             <>
-              <div className="absolute border-r-2 border-accent/60 bg-panel" style={{ top: HEADER_HEIGHT + rows.offset(bodyR[0]), left: 0, width: frozenW, height: rows.offset(bodyR[1] + 1) - rows.offset(bodyR[0]) }} />
+              <div className="absolute bg-panel" style={{ top: HEADER_HEIGHT + rows.offset(bodyR[0]), left: 0, width: frozenW, height: rows.offset(bodyR[1] + 1) - rows.offset(bodyR[0]) }} />
               {drawRegion(left)}
+              <div aria-hidden className="pointer-events-none absolute z-[9] w-0.5 bg-accent/60" style={{ top: HEADER_HEIGHT + rows.offset(bodyR[0]), left: frozenW - 1, height: rows.offset(bodyR[1] + 1) - rows.offset(bodyR[0]) }} />
               {filterButtons(left)}
             </>,
           )}
@@ -625,7 +631,7 @@ export function Grid(props: GridProps) {
             { top: HEADER_HEIGHT, left: HEADER_WIDTH },
             13,
             <>
-              <div className="absolute border-b-2 border-r-2 border-accent/60 bg-panel" style={{ top: 0, left: 0, width: frozenW, height: frozenH }} />
+              <div className="absolute bg-panel" style={{ top: 0, left: 0, width: frozenW, height: frozenH }} />
               {drawRegion(corner)}
               {filterButtons(corner)}
             </>,
@@ -645,7 +651,7 @@ export function Grid(props: GridProps) {
             key={c.id}
             data-testid="sheet-chart"
             data-chart-type={c.config.type}
-            className="group absolute z-[9] overflow-hidden rounded border border-line shadow-md"
+            className="group absolute z-[14] overflow-hidden rounded border border-line shadow-md"
             style={{ top: HEADER_HEIGHT + rows.offset(c.anchor.row) + c.anchor.dy, left: HEADER_WIDTH + cols.offset(c.anchor.col) + c.anchor.dx, width: c.width, height: c.height }}
             onMouseDown={(e) => {
               e.stopPropagation();
