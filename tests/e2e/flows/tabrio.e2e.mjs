@@ -381,7 +381,7 @@ describe("formatting and sheet settings", () => {
       await choose(page, "Règle", "color_scale");
       await page.getByRole("dialog").getByRole("button", { name: "Ajouter" }).click();
       await onRange(page, "G2", (bar) => bar.getByRole("button", { name: "Validation des données" }).click());
-      await page.getByRole("dialog").getByLabel("Valeurs").fill("Oui; Non");
+      await page.getByRole("dialog").getByLabel("Valeurs", { exact: true }).fill("Oui; Non");
       await page.getByRole("dialog").getByRole("button", { name: "Ajouter" }).click();
       await enter(page, "G2", "Peut-être");
       await page.locator("[data-sonner-toast]").filter({ hasText: "Valeur refusée par la validation de la cellule." }).waitFor();

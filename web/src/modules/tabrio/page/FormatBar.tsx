@@ -47,7 +47,7 @@ function Tool({ label, pressed, onClick, children }: { label: string; pressed?: 
   );
 }
 
-const select = "h-7 rounded border border-line bg-page px-1 text-sm";
+const select = "h-7 max-w-28 shrink-0 rounded border border-line bg-page px-1 text-sm";
 
 export function FormatBar({ session, selection, commands, onDialog }: { session: WorkbookSession; selection: Selection; commands: SheetCommands; onDialog(d: SheetDialog): void }) {
   const { t } = useTranslation("tabrio");
@@ -61,7 +61,7 @@ export function FormatBar({ session, selection, commands, onDialog }: { session:
   const decimals = numberStyle?.decimals ?? (format === "percent" ? 1 : format === "general" ? 0 : 2);
 
   return (
-    <div role="toolbar" aria-label={t("format.toolbar")} className="flex flex-wrap items-center gap-1 border-b border-line bg-panel px-3 py-1">
+    <div role="toolbar" aria-label={t("format.toolbar")} className="flex shrink-0 items-center gap-1 overflow-x-auto border-b border-line bg-panel px-3 py-1">
       <Tool label={t("format.bold")} pressed={meta?.font_weight === "bold"} onClick={() => commands.format(r, { font_weight: meta?.font_weight === "bold" ? null : "bold" })}>
         <Bold size={16} />
       </Tool>
