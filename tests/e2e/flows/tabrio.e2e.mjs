@@ -8,8 +8,10 @@ import { mkdtemp, mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
+import { photographer } from "./screens.mjs";
 
 const shots = shotsDir("tabrio");
+const photograph = photographer(shots);
 after(closeTargets);
 
 const shownIn = async (page, address, text) => {
@@ -407,6 +409,8 @@ describe("formatting and sheet settings", () => {
       assert.equal(stored.cond_format[0].op, "color_scale");
       assert.deepEqual(stored.validation[0].values, ["Oui", "Non"]);
       assert.equal(stored.charts[0].config.type, "bar");
+      assert.equal(stored.charts[0].config.title, "Ventes du trimestre");
+      assert.deepEqual(stored.charts[0].anchor, { row: 0, col: 3, dx: 0, dy: 0 });
       const formats = (await app.invoke("cmd_tabrio_get_cell_metadata", { sheetId, range: null })).ok;
       assert.deepEqual(formats.find((m) => m.row === 0 && m.col === 0), {
         sheet_id: sheetId, row: 0, col: 0, color_id: null, bg_color_id: null, color_hex: "#ffffff", bg_color_hex: "#1f4e79", font_weight: "bold", font_style: null, text_align: "center", number_format: null,
@@ -424,7 +428,7 @@ describe("formatting and sheet settings", () => {
       assert.equal(await page.locator('[data-cell="A3"]').count(), 0);
       assert.equal(await attribute(page, '[data-cell="A2"]', "title"), "Premier mois");
       assert.equal(await page.evaluate(() => document.querySelector('[aria-label="Case à cocher E5"]')?.checked), true);
-      await page.screenshot({ path: join(shots, "formatted-after-reload.png") });
+      await photograph(page, "formatted-after-reload");
 
       // Rename the workbook from its header.
       await page.getByRole("button", { name: `Renommer le classeur ${workbook.name}` }).click();
@@ -469,8 +473,7 @@ describe("formatting and sheet settings", () => {
       const chart = page.getByTestId("sheet-chart");
       await chart.waitFor();
       assert.equal(await attribute(page, "[data-testid=sheet-chart]", "data-chart-type"), "donut");
-      await mkdir(shots, { recursive: true });
-      await page.screenshot({ path: join(shots, "budget-template.png") });
+      await photograph(page, "budget-template");
     } finally {
       await app.stop();
     }

@@ -646,12 +646,16 @@ export function Grid(props: GridProps) {
             style={{ top: HEADER_HEIGHT + rows.offset(sel.r1) - 3, left: HEADER_WIDTH + cols.offset(sel.c1), width: cols.offset(sel.c2 + 1) - cols.offset(sel.c1) }}
           />
         )}
-        {charts.map((c) => (
+        {layer(
+          "charts",
+          {},
+          14,
+          charts.map((c) => (
           <div
             key={c.id}
             data-testid="sheet-chart"
             data-chart-type={c.config.type}
-            className="group absolute z-[14] overflow-hidden rounded border border-line shadow-md"
+            className="group absolute overflow-hidden rounded border border-line shadow-md"
             style={{ top: HEADER_HEIGHT + rows.offset(c.anchor.row) + c.anchor.dy, left: HEADER_WIDTH + cols.offset(c.anchor.col) + c.anchor.dx, width: c.width, height: c.height }}
             onMouseDown={(e) => {
               e.stopPropagation();
@@ -681,7 +685,8 @@ export function Grid(props: GridProps) {
               }}
             />
           </div>
-        ))}
+        )),
+        )}
       </div>
     </div>
   );
