@@ -478,4 +478,30 @@ describe("formatting and sheet settings", () => {
       await app.stop();
     }
   });
+
+  it("shows the forecast template's scenarios with their results and applies one", async () => {
+    const app = await startApp(await mkdtemp(join(tmpdir(), "varelix-tabrio-")));
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", { email: "s@example.com", displayName: "S", password: "correct horse battery" })).ok);
+      assert.ok((await app.invoke("cmd_tabrio_create_from_template", { templateId: "previsionnel-scenarios", spreadsheetName: "Prévisions" })).ok);
+      await page.reload();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByRole("button", { name: "Ouvrir le classeur Prévisions" }).click();
+      await page.getByTestId("tabrio-workbook").waitFor();
+      await page.getByRole("toolbar", { name: "Mise en forme" }).getByRole("button", { name: "Scénarios (simulation)" }).click();
+      const table = page.getByRole("table", { name: "Scénarios et résultats" });
+      await table.getByText("Ambitieux").waitFor();
+      const rows = await page.evaluate(() => [...document.querySelectorAll('[aria-label="Scénarios et résultats"] tbody tr')].map((tr) => tr.children[0].textContent));
+      assert.deepEqual(rows, ["Prudent", "Central", "Ambitieux"]);
+      await mkdir(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, "scenarios.png") });
+      await page.evaluate(() => [...document.querySelectorAll('[aria-label="Scénarios et résultats"] tbody tr')][2].querySelector("button").click());
+      await page.keyboard.press("Escape");
+      await shownIn(page, "B3", "16");
+      await shownIn(page, "B4", "75");
+    } finally {
+      await app.stop();
+    }
+  });
 });

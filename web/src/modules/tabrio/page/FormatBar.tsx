@@ -8,6 +8,7 @@ import {
   Bold,
   ChartColumn,
   Eye,
+  FlaskConical,
   EyeOff,
   Funnel,
   Highlighter,
@@ -27,7 +28,7 @@ import type { BorderMode, FreezeMode } from "./sheetActions";
 import { type Selection, rectOf } from "./selection";
 import type { WorkbookSession } from "./session";
 
-export type SheetDialog = "comment" | "cond" | "validation" | "chart";
+export type SheetDialog = "comment" | "cond" | "validation" | "chart" | "scenarios";
 
 const CURRENCIES = ["EUR", "USD", "GBP", "CHF", "CAD", "JPY"];
 
@@ -165,6 +166,9 @@ export function FormatBar({ session, selection, commands, onDialog }: { session:
       </Tool>
       <Tool label={t("format.chart")} onClick={() => onDialog("chart")}>
         <ChartColumn size={16} />
+      </Tool>
+      <Tool label={t("format.scenarios")} onClick={() => onDialog("scenarios")}>
+        <FlaskConical size={16} />
       </Tool>
     </div>
   );

@@ -17,6 +17,7 @@ import { FormulaInput } from "./FormulaInput";
 import { type Editing, Grid } from "./Grid";
 import { NameBox } from "./NameBox";
 import { ChartDialog, CommentDialog, CondFormatDialog, FilterMenu, ValidationDialog } from "./SheetDialogs";
+import { ScenarioDialog } from "./ScenarioDialog";
 import { SheetTabs } from "./SheetTabs";
 import { EditLeftPartly } from "./structuralEdit";
 import { sheetCommands } from "./sheetCommands";
@@ -342,6 +343,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
       {dialog === "validation" && (
         <ValidationDialog range={rect} rules={session.setting("validation") ?? []} onClose={closeDialog} onRemove={commands.removeValidation} onAdd={(rule) => (commands.addValidation(rect, rule), closeDialog())} />
       )}
+      {dialog === "scenarios" && <ScenarioDialog session={session} onClose={closeDialog} onChange={commands.scenarios} />}
       {dialog === "chart" && <ChartDialog onClose={closeDialog} onAdd={(type, title) => (commands.addChart(rect, type, title), closeDialog())} />}
       {filterCol !== null && filter && (
         <FilterMenu

@@ -87,6 +87,7 @@ export function sheetCommands(session: WorkbookSession, t: TFunction, report: Re
       change<FloatingChart[]>("charts", (d) => [...(d ?? []), chartFor(session.activeSheetId, r, type, title, headers)]);
     },
     updateChart: (chart: FloatingChart) => change<FloatingChart[]>("charts", (d) => (d ?? []).map((c) => (c.id === chart.id ? chart : c))),
+    scenarios: (doc: unknown) => change("scenarios", () => doc),
     removeChart: (id: string) => change<FloatingChart[]>("charts", (d) => (d ?? []).filter((c) => c.id !== id)),
     moveBlock: (r: Rect, to: CellPos) => {
       const sheet = session.activeSheet;
