@@ -490,8 +490,7 @@ describe("formatting and sheet settings", () => {
       await page.getByRole("button", { name: "Ouvrir le classeur Prévisions" }).click();
       await page.getByTestId("tabrio-workbook").waitFor();
       await page.getByRole("toolbar", { name: "Mise en forme" }).getByRole("button", { name: "Scénarios (simulation)" }).click();
-      const table = page.getByRole("table", { name: "Scénarios et résultats" });
-      await table.getByText("Ambitieux").waitFor();
+      await page.waitForFunction(() => document.querySelectorAll('[aria-label="Scénarios et résultats"] tbody tr').length === 3);
       const rows = await page.evaluate(() => [...document.querySelectorAll('[aria-label="Scénarios et résultats"] tbody tr')].map((tr) => tr.children[0].textContent));
       assert.deepEqual(rows, ["Prudent", "Central", "Ambitieux"]);
       await mkdir(shots, { recursive: true });
