@@ -341,8 +341,16 @@ describe("formatting and sheet settings", () => {
 
       await page.getByRole("button", { name: "Nouveau classeur" }).click();
       await page.getByTestId("tabrio-workbook").waitFor();
-      const rows = [["Mois", "Ventes", "Part"], ["Jan", "100", "=B2/SUM($B$2:$B$4)"], ["Fév", "250", "=B3/SUM($B$2:$B$4)"], ["Mar", "150", "=B4/SUM($B$2:$B$4)"]];
-      for (const [i, line] of rows.entries()) for (const [j, text] of line.entries()) await enter(page, `${"ABC"[j]}${i + 1}`, text);
+      // A new workbook has the keyboard: the first row is typed straight in, Tab after Tab, and
+      // Enter goes back under the cell where the Tabs began.
+      for (const [k, word] of ["mois", "ventes", "part"].entries()) {
+        for (const ch of word) await page.keyboard.press(ch);
+        await page.keyboard.press(k < 2 ? "Tab" : "Enter");
+      }
+      await page.waitForFunction(() => document.querySelector("[data-testid=active-address]")?.value === "A2");
+      await shownIn(page, "C1", "part");
+      const rows = [["Jan", "100", "=B2/SUM($B$2:$B$4)"], ["Fév", "250", "=B3/SUM($B$2:$B$4)"], ["Mar", "150", "=B4/SUM($B$2:$B$4)"]];
+      for (const [i, line] of rows.entries()) for (const [j, text] of line.entries()) await enter(page, `${"ABC"[j]}${i + 2}`, text);
       await enter(page, "D1", "=SUM(B2:B4)");
       await shownIn(page, "D1", "500");
 
