@@ -403,12 +403,22 @@ describe("formatting and sheet settings", () => {
       await mkdir(shots, { recursive: true });
       await page.screenshot({ path: join(shots, "formatted.png") });
 
+      // A pivot table of the same range: sales by month.
+      await onRange(page, "A1:B4", (bar) => bar.getByRole("button", { name: "Tableau croisé" }).click());
+      await page.getByRole("dialog").getByRole("button", { name: "Créer le tableau croisé" }).click();
+      await page.waitForFunction(() => document.querySelectorAll('[aria-label="Tableau croisé"] tbody tr').length === 4);
+      const pivot = await page.evaluate(() => [...document.querySelectorAll('[aria-label="Tableau croisé"] tbody tr')].map((tr) => tr.textContent));
+      assert.deepEqual(pivot.map((line) => line.replace(/[\u00a0\u202f]/g, " ")), ["Fév250,00", "Jan100,00", "Mar150,00", "Total500,00"]);
+      await page.screenshot({ path: join(shots, "pivot.png") });
+      await page.getByRole("dialog").getByRole("button", { name: "Fermer" }).click();
+
       // What the back end holds.
       const workbook = (await app.invoke("cmd_tabrio_list_spreadsheets")).ok[0];
       const sheetId = (await app.invoke("cmd_tabrio_get_spreadsheet", { id: workbook.id })).ok.sheets[0].id;
-      await backEndUntil(app, "cmd_tabrio_get_sheet_settings", { sheetId }, (list) => list.some((s) => s.key === "charts"));
+      await backEndUntil(app, "cmd_tabrio_get_sheet_settings", { sheetId }, (list) => list.some((s) => s.key === "pivot"));
       const stored = await settingsOf(app, sheetId);
-      assert.deepEqual(Object.keys(stored).sort(), ["borders", "charts", "checkboxes", "comments", "cond_format", "filter", "frozen", "layout", "merges", "validation"]);
+      assert.deepEqual(Object.keys(stored).sort(), ["borders", "charts", "checkboxes", "comments", "cond_format", "filter", "frozen", "layout", "merges", "pivot", "validation"]);
+      assert.deepEqual(stored.pivot.layout.rows, ["mois"]);
       assert.deepEqual(stored.merges, [{ r1: 0, r2: 0, c1: 4, c2: 5 }]);
       assert.deepEqual(stored.frozen, { rows: 1, cols: 0 });
       assert.equal(stored.comments["1,0"], "Premier mois");

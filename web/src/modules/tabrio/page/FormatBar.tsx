@@ -14,6 +14,7 @@ import {
   Highlighter,
   Italic,
   MessageSquare,
+  Sheet,
   ShieldCheck,
   SquareCheck,
   TableCellsMerge,
@@ -28,7 +29,7 @@ import type { BorderMode, FreezeMode } from "./sheetActions";
 import { type Selection, rectOf } from "./selection";
 import type { WorkbookSession } from "./session";
 
-export type SheetDialog = "comment" | "cond" | "validation" | "chart" | "scenarios";
+export type SheetDialog = "comment" | "cond" | "validation" | "chart" | "scenarios" | "pivot";
 
 const CURRENCIES = ["EUR", "USD", "GBP", "CHF", "CAD", "JPY"];
 
@@ -169,6 +170,9 @@ export function FormatBar({ session, selection, commands, onDialog }: { session:
       </Tool>
       <Tool label={t("format.scenarios")} onClick={() => onDialog("scenarios")}>
         <FlaskConical size={16} />
+      </Tool>
+      <Tool label={t("format.pivot")} onClick={() => onDialog("pivot")}>
+        <Sheet size={16} />
       </Tool>
     </div>
   );

@@ -423,11 +423,14 @@ export function Grid(props: GridProps) {
   const header = (axis: "row" | "col", i: number, pos: CSSProperties) => {
     const active = axis === "col" ? i >= sel.c1 && i <= sel.c2 : i >= sel.r1 && i <= sel.r2;
     const filtered = axis === "col" && look.filter && i >= look.filter.range.c1 && i <= look.filter.range.c2 && look.filter.columns[String(i)];
+    // A hidden neighbour before this header is marked on its edge.
+    const afterHidden = i > 0 && (axis === "col" ? cols : rows).size(i - 1) === 0;
     return (
       <div
         key={`${axis}${i}`}
         data-header={axis === "col" ? columnLetters(i) : String(i + 1)}
-        className={`absolute select-none overflow-hidden border-b border-r border-line text-center text-xs leading-6 text-muted ${active ? "bg-accent/15 font-semibold" : "bg-page"}`}
+        data-after-hidden={afterHidden || undefined}
+        className={`absolute select-none overflow-hidden border-b border-r border-line text-center text-xs leading-6 text-muted ${active ? "bg-accent/15 font-semibold" : "bg-page"} ${afterHidden ? (axis === "col" ? "border-l-2 border-l-accent" : "border-t-2 border-t-accent") : ""}`}
         style={pos}
         onMouseDown={(e) => {
           e.stopPropagation();

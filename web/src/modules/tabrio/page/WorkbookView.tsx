@@ -17,6 +17,7 @@ import { FormulaInput } from "./FormulaInput";
 import { type Editing, Grid } from "./Grid";
 import { NameBox } from "./NameBox";
 import { ChartDialog, CommentDialog, CondFormatDialog, FilterMenu, ValidationDialog } from "./SheetDialogs";
+import { PivotDialog } from "./PivotDialog";
 import { ScenarioDialog } from "./ScenarioDialog";
 import { SheetTabs } from "./SheetTabs";
 import { EditLeftPartly } from "./structuralEdit";
@@ -343,6 +344,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
       {dialog === "validation" && (
         <ValidationDialog range={rect} rules={session.setting("validation") ?? []} onClose={closeDialog} onRemove={commands.removeValidation} onAdd={(rule) => (commands.addValidation(rect, rule), closeDialog())} />
       )}
+      {dialog === "pivot" && <PivotDialog session={session} selection={rect} onClose={closeDialog} onChange={commands.pivot} />}
       {dialog === "scenarios" && <ScenarioDialog session={session} onClose={closeDialog} onChange={commands.scenarios} />}
       {dialog === "chart" && <ChartDialog onClose={closeDialog} onAdd={(type, title) => (commands.addChart(rect, type, title), closeDialog())} />}
       {filterCol !== null && filter && (

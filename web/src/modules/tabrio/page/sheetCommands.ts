@@ -88,6 +88,7 @@ export function sheetCommands(session: WorkbookSession, t: TFunction, report: Re
     },
     updateChart: (chart: FloatingChart) => change<FloatingChart[]>("charts", (d) => (d ?? []).map((c) => (c.id === chart.id ? chart : c))),
     scenarios: (doc: unknown) => change("scenarios", () => doc),
+    pivot: (doc: unknown) => change("pivot", () => doc),
     removeChart: (id: string) => change<FloatingChart[]>("charts", (d) => (d ?? []).filter((c) => c.id !== id)),
     moveBlock: (r: Rect, to: CellPos) => {
       const sheet = session.activeSheet;
