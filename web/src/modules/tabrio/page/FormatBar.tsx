@@ -63,7 +63,7 @@ export function FormatBar({ session, selection, commands, onDialog }: { session:
   const decimals = numberStyle?.decimals ?? (format === "percent" ? 1 : format === "general" ? 0 : 2);
 
   return (
-    <div role="toolbar" aria-label={t("format.toolbar")} className="flex shrink-0 items-center gap-1 overflow-x-auto border-b border-line bg-panel px-3 py-1">
+    <div role="toolbar" aria-label={t("format.toolbar")} className="flex shrink-0 items-center gap-1 overflow-x-auto border-b border-line bg-panel px-3 py-1 [scrollbar-width:none] [&::-webkit-scrollbar]:hidden">
       <Tool label={t("format.bold")} pressed={meta?.font_weight === "bold"} onClick={() => commands.format(r, { font_weight: meta?.font_weight === "bold" ? null : "bold" })}>
         <Bold size={16} />
       </Tool>
