@@ -160,7 +160,11 @@ export function Grid(props: GridProps) {
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
-    if (editing || e.target !== e.currentTarget) return;
+    if (e.target !== e.currentTarget) return;
+    // Text kept in the formula bar (a value the validation refused) is given up with Escape.
+    if (editing?.where === "bar" && e.key === "Escape") return onEdit(null);
+    if (editing) return;
+    if (e.key === "Escape" && listOpen) return setListOpen(false);
     const arrows: Record<string, [number, number]> = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1] };
     const arrow = arrows[e.key];
     const from = e.shiftKey ? selection.corner : selection.active;
