@@ -468,6 +468,7 @@ describe("formatting and sheet settings", () => {
         await dragBy(page, "[data-move-edge]", to - from, 0, [10, 2]);
       }
       await shownIn(page, "D1", "500");
+      await shownIn(page, "H2", "100,00\u00a0€");
       assert.equal(await formulaOf(page, "D1"), "=SUM(H2:H4)");
       assert.equal(await formulaOf(page, "C2"), "=H2/SUM($H$2:$H$4)");
     } finally {

@@ -8,7 +8,7 @@ import type { StructuralChange } from "../references/mapping";
 import { SettingsStore } from "../settings/settingsStore";
 import { moveWaitingScript } from "../gallery/templateScript";
 import { CellSaver } from "./cellSaver";
-import { History } from "./history";
+import { History, type HistoryEntry } from "./history";
 import { type EditRefusal, type StructuralEditDeps, type StructuralUndo, refusal, runStructuralEdit, undoStructuralEdit } from "./structuralEdit";
 
 export interface CellEdit {
@@ -62,10 +62,13 @@ export class WorkbookSession {
   private readonly listeners = new Set<() => void>();
   private structuralRunning = false;
 
+  private readonly onBackgroundFailure: (error: unknown) => void;
+
   constructor(
     public spreadsheet: Spreadsheet,
     services: SessionServices,
   ) {
+    this.onBackgroundFailure = services.onBackgroundFailure;
     this.workbook = services.workbook ?? new Workbook();
     this.saver = new CellSaver(api.setCellsBatch, services.onBackgroundFailure);
     this.settings = new SettingsStore(api, services.onBackgroundFailure);
@@ -193,23 +196,21 @@ export class WorkbookSession {
   }
 
   /** Writes texts into the active sheet as one undoable step. */
-  editCells(edits: readonly CellEdit[]): void {
-    const sheetId = this.activeSheetId;
-    const steps = edits
-      .map((e) => ({ ...e, previous: this.cellText(e.row, e.col, sheetId) }))
-      .filter((e) => e.previous !== e.text);
-    if (steps.length === 0) return;
-    this.applyTexts(sheetId, steps.map((s) => ({ row: s.row, col: s.col, text: s.text })));
-    this.history.record({
-      undo: async () => this.applyTexts(sheetId, steps.map((s) => ({ row: s.row, col: s.col, text: s.previous }))),
-      redo: async () => this.applyTexts(sheetId, steps.map((s) => ({ row: s.row, col: s.col, text: s.text }))),
-    });
+  editCells(edits: readonly CellEdit[], also?: HistoryEntry): void {
+    this.editSheets(
+      edits.map((e) => ({ ...e, sheetId: this.activeSheetId })),
+      also,
+    );
   }
 
-  /** Writes texts into any sheets as one undoable step (a moved block and the formulas that follow it). */
-  editSheets(edits: readonly { sheetId: string; row: number; col: number; text: string }[]): void {
+  /**
+   * Writes texts into any sheets as one undoable step (a moved block and the formulas that
+   * follow it); `also` is a further step of the same edit, run after the texts (formatting
+   * that moves with them), and undone after them.
+   */
+  editSheets(edits: readonly { sheetId: string; row: number; col: number; text: string }[], also?: HistoryEntry): void {
     const steps = edits.map((e) => ({ ...e, previous: this.cellText(e.row, e.col, e.sheetId) })).filter((e) => e.previous !== e.text);
-    if (steps.length === 0) return;
+    if (steps.length === 0 && !also) return;
     const apply = (which: "text" | "previous") => {
       const bySheet = new Map<string, CellEdit[]>();
       for (const s of steps) {
@@ -220,7 +221,34 @@ export class WorkbookSession {
       for (const [sheetId, list] of bySheet) this.applyTexts(sheetId, list);
     };
     apply("text");
-    this.history.record({ undo: async () => apply("previous"), redo: async () => apply("text") });
+    void also?.redo().catch(this.onBackgroundFailure);
+    this.history.record({
+      undo: async () => {
+        apply("previous");
+        await also?.undo();
+      },
+      redo: async () => {
+        apply("text");
+        await also?.redo();
+      },
+    });
+  }
+
+  /**
+   * The step that gives cells the formatting of other cells of the active sheet: each
+   * (from, to) pair copies from's formatting (or its absence) onto to; `clear` cells lose theirs.
+   */
+  formatCopy(pairs: readonly { from: { row: number; col: number }; to: { row: number; col: number } }[], clear: readonly { row: number; col: number }[] = []): HistoryEntry | undefined {
+    const sheetId = this.activeSheetId;
+    const full = (row: number, col: number, m: CellMetadata | undefined): CellMetadataInput =>
+      ({ sheet_id: sheetId, row, col, ...Object.fromEntries(FORMAT_KEYS.map((k) => [k, m?.[k] ?? null])) }) as CellMetadataInput;
+    const after = new Map<string, CellMetadataInput>();
+    for (const p of clear) after.set(cellKey(p.row, p.col), full(p.row, p.col, undefined));
+    for (const p of pairs) after.set(cellKey(p.to.row, p.to.col), full(p.to.row, p.to.col, this.formatAt(p.from.row, p.from.col, sheetId)));
+    const changed = [...after.values()].filter((m) => JSON.stringify(full(m.row, m.col, this.formatAt(m.row, m.col, sheetId))) !== JSON.stringify(m));
+    if (changed.length === 0) return undefined;
+    const before = changed.map((m) => full(m.row, m.col, this.formatAt(m.row, m.col, sheetId)));
+    return { undo: () => this.writeFormats(sheetId, before), redo: () => this.writeFormats(sheetId, changed) };
   }
 
   /** Every sheet's texts by address, for edits that read the whole workbook. */

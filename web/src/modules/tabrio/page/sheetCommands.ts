@@ -91,12 +91,27 @@ export function sheetCommands(session: WorkbookSession, t: TFunction, report: Re
     pivot: (doc: unknown) => change("pivot", () => doc),
     removeChart: (id: string) => change<FloatingChart[]>("charts", (d) => (d ?? []).filter((c) => c.id !== id)),
     moveBlock: (r: Rect, to: CellPos) => {
+      if (cellCount(r) > CELL_DOCUMENT_LIMIT) return report(t("settings.tooMany", { count: CELL_DOCUMENT_LIMIT }));
       const sheet = session.activeSheet;
-      session.editSheets(moveEdits(session.sheetTexts(), sheet.id, r, to, { rows: sheet.row_count, cols: sheet.col_count }));
+      const dr = to.row - r.r1;
+      const dc = to.col - r.c1;
+      const pairs: { from: CellPos; to: CellPos }[] = [];
+      const clear: CellPos[] = [];
+      for (let row = r.r1; row <= r.r2; row++)
+        for (let col = r.c1; col <= r.c2; col++) {
+          if (row + dr < sheet.row_count && col + dc < sheet.col_count) pairs.push({ from: { row, col }, to: { row: row + dr, col: col + dc } });
+          clear.push({ row, col });
+        }
+      session.editSheets(moveEdits(session.sheetTexts(), sheet.id, r, to, { rows: sheet.row_count, cols: sheet.col_count }), session.formatCopy(pairs, clear));
     },
     fill: (source: Rect, target: Rect) => {
+      if (cellCount(target) > CELL_DOCUMENT_LIMIT) return report(t("settings.tooMany", { count: CELL_DOCUMENT_LIMIT }));
       const texts = session.sheetTexts().find((s) => s.id === session.activeSheetId)?.texts ?? new Map<string, string>();
-      session.editCells(fillEdits(texts, source, target));
+      const edits = fillEdits(texts, source, target);
+      const h = source.r2 - source.r1 + 1;
+      const w = source.c2 - source.c1 + 1;
+      const pairs = edits.map((e) => ({ from: { row: source.r1 + ((e.row - source.r1) % h), col: source.c1 + ((e.col - source.c1) % w) }, to: { row: e.row, col: e.col } }));
+      session.editCells(edits, session.formatCopy(pairs));
     },
   };
 }
