@@ -400,6 +400,8 @@ describe("formatting and sheet settings", () => {
       await page.getByRole("dialog").getByLabel("Titre").fill("Ventes du trimestre");
       await page.getByRole("dialog").getByRole("button", { name: "Insérer" }).click();
       await page.getByTestId("sheet-chart").waitFor();
+      // The chart is made larger by its corner.
+      await dragBy(page, '[aria-label="Redimensionner le graphique"]', 40, 20);
       await mkdir(shots, { recursive: true });
       await page.screenshot({ path: join(shots, "formatted.png") });
 
@@ -429,6 +431,7 @@ describe("formatting and sheet settings", () => {
       assert.equal(stored.charts[0].config.type, "bar");
       assert.equal(stored.charts[0].config.title, "Ventes du trimestre");
       assert.deepEqual(stored.charts[0].anchor, { row: 0, col: 3, dx: 0, dy: 0 });
+      assert.deepEqual([stored.charts[0].width, stored.charts[0].height], [520, 320]);
       const formats = (await app.invoke("cmd_tabrio_get_cell_metadata", { sheetId, range: null })).ok;
       assert.deepEqual(formats.find((m) => m.row === 0 && m.col === 0), {
         sheet_id: sheetId, row: 0, col: 0, color_id: null, bg_color_id: null, color_hex: "#ffffff", bg_color_hex: "#1f4e79", font_weight: "bold", font_style: null, text_align: "center", number_format: null,
