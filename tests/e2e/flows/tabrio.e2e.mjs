@@ -8,8 +8,10 @@ import { mkdtemp, mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
+import { photographer } from "./screens.mjs";
 
 const shots = shotsDir("tabrio");
+const photograph = photographer(shots);
 after(closeTargets);
 
 const shownIn = async (page, address, text) => {
@@ -257,6 +259,268 @@ describe("template gallery", () => {
         list.some((s) => s.key === "python_script"),
       );
       assert.match(JSON.parse(settings.find((s) => s.key === "python_script").value_json), /Monte-Carlo/);
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+/** Picks an option of the select labelled `label` (inside a dialog when one is open), as a change event. */
+async function choose(page, label, value) {
+  await page.evaluate(
+    ([l, v]) => {
+      const scope = document.querySelector('[role="dialog"]') ?? document;
+      const el = scope.querySelector(`select[aria-label="${l}"]`);
+      el.value = v;
+      el.dispatchEvent(new Event("change", { bubbles: true }));
+    },
+    [label, value],
+  );
+}
+
+/** Sets a colour field as its picker would. */
+async function setColor(page, label, value) {
+  await page.evaluate(
+    ([l, v]) => {
+      const el = document.querySelector(`input[type=color][aria-label="${l}"]`);
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(el, v);
+      el.dispatchEvent(new Event("input", { bubbles: true }));
+    },
+    [label, value],
+  );
+}
+
+/** Drags the element from its centre (or from `at` inside it) by (dx, dy) with the mouse buttons held. */
+async function dragBy(page, selector, dx, dy, at = null) {
+  await page.evaluate(
+    ([sel, x, y, start]) => {
+      const el = document.querySelector(sel);
+      const box = el.getBoundingClientRect();
+      const from = start ? { x: box.left + start[0], y: box.top + start[1] } : { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      const grid = document.querySelector("[data-testid=tabrio-grid]");
+      const mouse = (target, type, p) => target.dispatchEvent(new MouseEvent(type, { bubbles: true, clientX: p.x, clientY: p.y, button: 0, buttons: type === "mouseup" ? 0 : 1 }));
+      mouse(el, "mousedown", from);
+      for (let i = 1; i <= 5; i++) mouse(grid, "mousemove", { x: from.x + (x * i) / 5, y: from.y + (y * i) / 5 });
+      mouse(grid, "mouseup", { x: from.x + x, y: from.y + y });
+    },
+    [selector, dx, dy, at],
+  );
+}
+
+const attribute = (page, selector, name) => page.evaluate(([s, n]) => document.querySelector(s)?.getAttribute(n) ?? null, [selector, name]);
+
+/** Selects a range through the name box and runs a format command. */
+async function onRange(page, address, run) {
+  await goTo(page, address);
+  await run(page.getByRole("toolbar", { name: "Mise en forme" }));
+}
+
+const settingsOf = async (app, sheetId) => {
+  const list = (await app.invoke("cmd_tabrio_get_sheet_settings", { sheetId })).ok;
+  return Object.fromEntries(list.map((s) => [s.key, JSON.parse(s.value_json)]));
+};
+
+describe("formatting and sheet settings", () => {
+  it("formats cells, sets every kind of sheet setting, finds them drawn after a reload, renames, deletes and moves a block", async () => {
+    const app = await startApp(await mkdtemp(join(tmpdir(), "varelix-tabrio-")));
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", { email: "f@example.com", displayName: "F", password: "correct horse battery" })).ok);
+      const other = await app.invoke("cmd_tabrio_create_spreadsheet", { input: { name: "À jeter" } });
+      assert.ok(other.ok);
+      await page.reload();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByRole("heading", { name: "Mes classeurs" }).waitFor();
+
+      // Delete the other workbook from its card.
+      await page.getByRole("button", { name: "Supprimer le classeur À jeter" }).click();
+      await page.getByRole("dialog").getByText('"À jeter" et toutes ses feuilles / cellules seront supprimés. Cette action est irréversible.').waitFor();
+      await page.getByRole("dialog").getByRole("button", { name: "Supprimer" }).click();
+      await page.locator("[data-sonner-toast]").filter({ hasText: "Classeur « À jeter » supprimé." }).waitFor();
+      await page.getByText("Aucun classeur").waitFor();
+
+      await page.getByRole("button", { name: "Nouveau classeur" }).click();
+      await page.getByTestId("tabrio-workbook").waitFor();
+      // A new workbook has the keyboard: the first row is typed straight in, Tab after Tab, and
+      // Enter goes back under the cell where the Tabs began.
+      for (const [k, word] of ["mois", "ventes", "part"].entries()) {
+        for (const ch of word) await page.keyboard.press(ch);
+        await page.keyboard.press(k < 2 ? "Tab" : "Enter");
+      }
+      await page.waitForFunction(() => document.querySelector("[data-testid=active-address]")?.value === "A2");
+      await shownIn(page, "C1", "part");
+      const rows = [["Jan", "100", "=B2/SUM($B$2:$B$4)"], ["Fév", "250", "=B3/SUM($B$2:$B$4)"], ["Mar", "150", "=B4/SUM($B$2:$B$4)"]];
+      for (const [i, line] of rows.entries()) for (const [j, text] of line.entries()) await enter(page, `${"ABC"[j]}${i + 2}`, text);
+      await enter(page, "D1", "=SUM(B2:B4)");
+      await shownIn(page, "D1", "500");
+
+      // Font, colours, alignment and number formats.
+      await onRange(page, "A1:C1", async (bar) => {
+        await bar.getByRole("button", { name: "Gras" }).click();
+        await bar.getByRole("button", { name: "Centrer" }).click();
+        await setColor(page, "Couleur de fond", "#1f4e79");
+        await setColor(page, "Couleur du texte", "#ffffff");
+      });
+      await page.waitForFunction(() => document.querySelector('[data-cell="A1"]')?.dataset.bold === "true");
+      await onRange(page, "B2:B4", () => choose(page, "Format de nombre", "currency"));
+      await shownIn(page, "B2", "100,00\u00a0€");
+      await onRange(page, "C2:C4", () => choose(page, "Format de nombre", "percent"));
+      await shownIn(page, "C2", "20,0\u00a0%");
+
+      // Merge, borders, frozen first row, a wider column A.
+      await onRange(page, "E1:F1", (bar) => bar.getByRole("button", { name: "Fusionner ou séparer les cellules" }).click());
+      await onRange(page, "A1:C4", () => choose(page, "Bordures", "all"));
+      await onRange(page, "A1", () => choose(page, "Figer les volets", "row"));
+      await page.waitForFunction(() => document.querySelector("[data-testid=tabrio-grid]")?.dataset.frozen === "1,0");
+      await dragBy(page, '[aria-label="Largeur de la colonne A"]', 80, 0);
+
+      // A comment, a check box, a filter, a colour scale, a validation list and a chart.
+      await onRange(page, "A2", (bar) => bar.getByRole("button", { name: "Commentaire" }).click());
+      await page.getByLabel("Texte du commentaire").fill("  Premier mois  ");
+      await page.getByRole("dialog").getByRole("button", { name: "Enregistrer" }).click();
+      await onRange(page, "E5", (bar) => bar.getByRole("button", { name: "Cases à cocher" }).click());
+      await page.getByLabel("Case à cocher E5").click();
+      await shownIn(page, "E5", "");
+      await onRange(page, "A1:C4", (bar) => bar.getByRole("button", { name: "Filtrer la plage" }).click());
+      await page.getByRole("button", { name: "Filtrer la colonne A" }).click();
+      await choose(page, "Condition", "notEquals");
+      await page.getByRole("dialog").getByLabel("Valeur", { exact: true }).fill("Fév");
+      await page.getByRole("dialog").getByRole("button", { name: "Appliquer" }).click();
+      await page.waitForFunction(() => document.querySelector('[data-cell="A3"]') === null);
+      await onRange(page, "B2:B4", (bar) => bar.getByRole("button", { name: "Mise en forme conditionnelle" }).click());
+      await choose(page, "Règle", "color_scale");
+      await page.getByRole("dialog").getByRole("button", { name: "Ajouter" }).click();
+      await onRange(page, "G2", (bar) => bar.getByRole("button", { name: "Validation des données" }).click());
+      await page.getByRole("dialog").getByLabel("Valeurs", { exact: true }).fill("Oui; Non");
+      await page.getByRole("dialog").getByRole("button", { name: "Ajouter" }).click();
+      await enter(page, "G2", "Peut-être");
+      await page.locator("[data-sonner-toast]").filter({ hasText: "Valeur refusée par la validation de la cellule." }).waitFor();
+      await page.keyboard.press("Escape");
+      await onRange(page, "A1:B4", (bar) => bar.getByRole("button", { name: "Insérer un graphique" }).click());
+      await page.getByRole("dialog").getByLabel("Titre").fill("Ventes du trimestre");
+      await page.getByRole("dialog").getByRole("button", { name: "Insérer" }).click();
+      await page.getByTestId("sheet-chart").waitFor();
+      // The chart is made larger by its corner.
+      await dragBy(page, '[aria-label="Redimensionner le graphique"]', 40, 20);
+      await mkdir(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, "formatted.png") });
+
+      // A pivot table of the same range: sales by month.
+      await onRange(page, "A1:B4", (bar) => bar.getByRole("button", { name: "Tableau croisé" }).click());
+      await page.getByRole("dialog").getByRole("button", { name: "Créer le tableau croisé" }).click();
+      await page.waitForFunction(() => document.querySelectorAll('[aria-label="Tableau croisé"] tbody tr').length === 4);
+      const pivot = await page.evaluate(() => [...document.querySelectorAll('[aria-label="Tableau croisé"] tbody tr')].map((tr) => tr.textContent));
+      assert.deepEqual(pivot.map((line) => line.replace(/[\u00a0\u202f]/g, " ")), ["Fév250,00", "Jan100,00", "Mar150,00", "Total500,00"]);
+      await page.screenshot({ path: join(shots, "pivot.png") });
+      await page.getByRole("dialog").getByRole("button", { name: "Fermer" }).click();
+
+      // What the back end holds.
+      const workbook = (await app.invoke("cmd_tabrio_list_spreadsheets")).ok[0];
+      const sheetId = (await app.invoke("cmd_tabrio_get_spreadsheet", { id: workbook.id })).ok.sheets[0].id;
+      await backEndUntil(app, "cmd_tabrio_get_sheet_settings", { sheetId }, (list) => list.some((s) => s.key === "pivot"));
+      const stored = await settingsOf(app, sheetId);
+      assert.deepEqual(Object.keys(stored).sort(), ["borders", "charts", "checkboxes", "comments", "cond_format", "filter", "frozen", "layout", "merges", "pivot", "validation"]);
+      assert.deepEqual(stored.pivot.layout.rows, ["mois"]);
+      assert.deepEqual(stored.merges, [{ r1: 0, r2: 0, c1: 4, c2: 5 }]);
+      assert.deepEqual(stored.frozen, { rows: 1, cols: 0 });
+      assert.equal(stored.comments["1,0"], "Premier mois");
+      assert.ok(stored.layout.colWidths["0"] > 150, JSON.stringify(stored.layout));
+      assert.deepEqual(stored.filter.columns, { 0: { condition: { op: "notEquals", value: "Fév" } } });
+      assert.equal(stored.cond_format[0].op, "color_scale");
+      assert.deepEqual(stored.validation[0].values, ["Oui", "Non"]);
+      assert.equal(stored.charts[0].config.type, "bar");
+      assert.equal(stored.charts[0].config.title, "Ventes du trimestre");
+      assert.deepEqual(stored.charts[0].anchor, { row: 0, col: 3, dx: 0, dy: 0 });
+      assert.deepEqual([stored.charts[0].width, stored.charts[0].height], [520, 320]);
+      const formats = (await app.invoke("cmd_tabrio_get_cell_metadata", { sheetId, range: null })).ok;
+      assert.deepEqual(formats.find((m) => m.row === 0 && m.col === 0), {
+        sheet_id: sheetId, row: 0, col: 0, color_id: null, bg_color_id: null, color_hex: "#ffffff", bg_color_hex: "#1f4e79", font_weight: "bold", font_style: null, text_align: "center", number_format: null,
+      });
+
+      // Everything drawn again after a reload.
+      await page.reload();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByRole("button", { name: `Ouvrir le classeur ${workbook.name}` }).click();
+      await page.getByTestId("tabrio-workbook").waitFor();
+      await shownIn(page, "B2", "100,00\u00a0€");
+      await shownIn(page, "C4", "30,0\u00a0%");
+      await page.getByTestId("sheet-chart").waitFor();
+      await page.waitForFunction(() => document.querySelector("[data-testid=tabrio-grid]")?.dataset.frozen === "1,0");
+      assert.equal(await page.locator('[data-cell="A3"]').count(), 0);
+      assert.equal(await attribute(page, '[data-cell="A2"]', "title"), "Premier mois");
+      assert.equal(await page.evaluate(() => document.querySelector('[aria-label="Case à cocher E5"]')?.checked), true);
+      await photograph(page, "formatted-after-reload");
+
+      // Rename the workbook from its header.
+      await page.getByRole("button", { name: `Renommer le classeur ${workbook.name}` }).click();
+      await page.getByLabel("Nom du classeur").fill("  Ventes 2026 ");
+      await page.keyboard.press("Enter");
+      await page.getByRole("button", { name: "Renommer le classeur Ventes 2026" }).waitFor();
+      assert.equal((await app.invoke("cmd_tabrio_get_spreadsheet", { id: workbook.id })).ok.spreadsheet.name, "Ventes 2026");
+
+      // Moving B2:B4 away makes the formula that read it follow.
+      if (TARGET === "harness") {
+        await goTo(page, "B2:B4");
+        await page.keyboard.press("Control+x");
+        await goTo(page, "H2");
+        await page.keyboard.press("Control+v");
+      } else {
+        // In the window the block is dragged by its top edge from B2 to H2.
+        await goTo(page, "B2:B4");
+        const [from, to] = await page.evaluate(() => [document.querySelector('[data-header="B"]').getBoundingClientRect().left, document.querySelector('[data-header="H"]').getBoundingClientRect().left]);
+        await dragBy(page, "[data-move-edge]", to - from, 0, [10, 2]);
+      }
+      await shownIn(page, "D1", "500");
+      await shownIn(page, "H2", "100,00\u00a0€");
+      assert.equal(await formulaOf(page, "D1"), "=SUM(H2:H4)");
+      assert.equal(await formulaOf(page, "C2"), "=H2/SUM($H$2:$H$4)");
+    } finally {
+      await app.stop();
+    }
+  });
+
+  it("opens the monthly budget template with its percent and currency formats and its chart", async () => {
+    const app = await startApp(await mkdtemp(join(tmpdir(), "varelix-tabrio-")));
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", { email: "b@example.com", displayName: "B", password: "correct horse battery" })).ok);
+      const made = await app.invoke("cmd_tabrio_create_from_template", { templateId: "budget-personnel", spreadsheetName: "Budget" });
+      assert.ok(made.ok, JSON.stringify(made));
+      await page.reload();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByRole("button", { name: "Ouvrir le classeur Budget" }).click();
+      await page.getByTestId("tabrio-workbook").waitFor();
+      await page.waitForFunction(() => /^\d+,\d\s%$/.test((document.querySelector('[data-cell="D9"]')?.textContent ?? "").replace(/\u00a0|\u202f/g, " ")));
+      await page.waitForFunction(() => (document.querySelector('[data-cell="B9"]')?.textContent ?? "").endsWith("€"));
+      const chart = page.getByTestId("sheet-chart");
+      await chart.waitFor();
+      assert.equal(await attribute(page, "[data-testid=sheet-chart]", "data-chart-type"), "donut");
+      await photograph(page, "budget-template");
+    } finally {
+      await app.stop();
+    }
+  });
+
+  it("shows the forecast template's scenarios with their results and applies one", async () => {
+    const app = await startApp(await mkdtemp(join(tmpdir(), "varelix-tabrio-")));
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", { email: "s@example.com", displayName: "S", password: "correct horse battery" })).ok);
+      assert.ok((await app.invoke("cmd_tabrio_create_from_template", { templateId: "previsionnel-scenarios", spreadsheetName: "Prévisions" })).ok);
+      await page.reload();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByRole("button", { name: "Ouvrir le classeur Prévisions" }).click();
+      await page.getByTestId("tabrio-workbook").waitFor();
+      await page.getByRole("toolbar", { name: "Mise en forme" }).getByRole("button", { name: "Scénarios (simulation)" }).click();
+      await page.waitForFunction(() => document.querySelectorAll('[aria-label="Scénarios et résultats"] tbody tr').length === 3);
+      const rows = await page.evaluate(() => [...document.querySelectorAll('[aria-label="Scénarios et résultats"] tbody tr')].map((tr) => tr.children[0].textContent));
+      assert.deepEqual(rows, ["Prudent", "Central", "Ambitieux"]);
+      await mkdir(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, "scenarios.png") });
+      await page.evaluate(() => [...document.querySelectorAll('[aria-label="Scénarios et résultats"] tbody tr')][2].querySelector("button").click());
+      await page.keyboard.press("Escape");
+      await shownIn(page, "B3", "16");
+      await shownIn(page, "B4", "75");
     } finally {
       await app.stop();
     }

@@ -63,12 +63,6 @@ export function workbookBackEnd(cells: Record<string, Record<string, string>>, r
         check("updateNamedRange");
         ranges.find((r) => r.id === id)!.range_ref = patch.range_ref!;
       },
-      deleteNamedRange: async (id) => void ranges.splice(ranges.findIndex((r) => r.id === id), 1),
-      createNamedRange: async (input) => {
-        const created = { ...namedRange(`new-${input.name}`, input.range_ref, input.sheet_id ?? null), name: input.name };
-        ranges.push(created);
-        return created;
-      },
     },
   };
   return { deps, store, ranges, stored, fail: (name: string) => (failOn = name) };

@@ -8,19 +8,22 @@ import { useActivity } from "../../app/activity";
 import { registerCommand } from "../../app/palette/registry";
 import { registerPendingSave } from "../../app/pendingSaves";
 import { useRoutes } from "../../app/routes";
-import { errorMessage } from "../../ipc/errors";
 import { runCommand } from "../../ui/runCommand";
 import { TemplateGallery } from "./gallery/TemplateGallery";
 import { backendTargetWork, followTarget } from "./page/targets";
+import { tabrioErrorText } from "./versions/errorText";
 import { WorkbookList } from "./page/WorkbookList";
 import { WorkbookView } from "./page/WorkbookView";
-import { WorkbookSession } from "./page/session";
+import { WorkbookSession, WorkbookUnavailable } from "./page/session";
+import { setOpenWorkbook } from "./page/openWorkbook";
+import { ConfirmDialog } from "./page/SheetDialogs";
 
 export default function TabrioPage() {
   const { t, i18n } = useTranslation("tabrio");
   const [openId, setOpenId] = useState<string | null>(null);
   const [session, setSession] = useState<WorkbookSession | null>(null);
   const [versionsOpen, setVersionsOpen] = useState(false);
+  const [closing, setClosing] = useState<number | null>(null);
   const [galleryAtStart, setGalleryAtStart] = useState(false);
   const galleryShown = useCallback(() => setGalleryAtStart(false), []);
   const shown = useRef(session);
@@ -93,25 +96,38 @@ export default function TabrioPage() {
   useEffect(() => {
     if (openId === null) return;
     let live = true;
-    const onBackgroundFailure = (error: unknown) => toast.error(t("save.failed", { message: errorMessage(error) }));
-    void runCommand(() => WorkbookSession.open(openId, { onBackgroundFailure })).then((outcome) => {
-      if (!live) return;
-      if (outcome.ok) setSession(outcome.value);
-      else setOpenId(null);
-    });
+    const onBackgroundFailure = (error: unknown) => toast.error(t("save.failed", { message: tabrioErrorText(error, t) }));
+    WorkbookSession.open(openId, { onBackgroundFailure }).then(
+      (opened) => live && setSession(opened),
+      (error: unknown) => {
+        if (!live) return;
+        toast.error(error instanceof WorkbookUnavailable ? t(`page.${error.reason}`) : tabrioErrorText(error, t));
+        setOpenId(null);
+      },
+    );
     return () => {
       live = false;
     };
   }, [openId, t]);
 
+  useEffect(() => {
+    setOpenWorkbook(session);
+    return () => setOpenWorkbook(null);
+  }, [session]);
+
+  const leave = () => {
+    setClosing(null);
+    setSession(null);
+    setOpenId(null);
+  };
+
   const close = async () => {
     if (session) {
       await session.flush().catch(() => undefined);
       const left = session.saver.count;
-      if (left > 0 && !window.confirm(t("page.closeDirty", { count: left }))) return;
+      if (left > 0) return setClosing(left);
     }
-    setSession(null);
-    setOpenId(null);
+    leave();
   };
 
   const switchTo = async (id: string) => {
@@ -121,7 +137,13 @@ export default function TabrioPage() {
   };
 
   if (openId === null) return <WorkbookList onOpen={setOpenId} galleryAtStart={galleryAtStart} onGalleryShown={galleryShown} />;
-  if (!session || session.spreadsheet.id !== openId) return <p className="m-8 text-muted">{t("page.loading")}</p>;
+  if (!session || session.spreadsheet.id !== openId)
+    return (
+      <div role="status" aria-busy="true" className="m-8 flex items-center gap-3 text-muted" data-testid="tabrio-opening">
+        <span className="h-4 w-4 animate-spin rounded-full border-2 border-accent border-t-transparent" />
+        {t("page.loading")}
+      </div>
+    );
   return (
     <>
       <WorkbookView
@@ -133,6 +155,7 @@ export default function TabrioPage() {
         onClose={() => void close()}
       />
       <TemplateGallery open={galleryOver} onClose={() => setGalleryOver(false)} onCreated={(w) => void switchTo(w.id)} />
+      {closing !== null && <ConfirmDialog title={t("page.closeTitle")} text={t("page.closeDirty", { count: closing })} confirm={t("page.closeAnyway")} onAnswer={(yes) => (yes ? leave() : setClosing(null))} />}
     </>
   );
 }

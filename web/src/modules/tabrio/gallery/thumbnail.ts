@@ -1,9 +1,10 @@
 // The picture of a template's first sheet, computed from its preview alone: column widths and
 // row heights, computed values, fills, text colours, weights, merges, borders and check boxes.
 // A fresh formula engine is used for every picture, so nothing is kept between pictures.
-import { FormulaEngine, Workbook, addressOf, isArray, isError, parseAddress, showValue, type Value } from "../../../formula";
+import { FormulaEngine, Workbook, addressOf, isArray, isError, parseAddress, type Value } from "../../../formula";
 import type { TemplatePreview } from "../api";
-import { readDocument } from "../settings/documents";
+import { type NumberStyle, readDocument } from "../settings/documents";
+import { type NumberFormat, formatValue } from "../page/cellFormat";
 
 export const DEFAULT_COL_WIDTH = 100;
 export const DEFAULT_ROW_HEIGHT = 28;
@@ -78,16 +79,9 @@ function literal(text: string): Value {
   return text.trim() !== "" && Number.isFinite(n) ? n : text;
 }
 
-/** The engine counts days from 1970-01-01. */
-function shownWithFormat(value: Value, format: string | null, language: string): string {
+function shownWithFormat(value: Value, format: string | null, style: NumberStyle | undefined, language: string): string {
   if (value === null || isError(value) || isArray(value)) return "";
-  if (typeof value === "number") {
-    const locale = language.startsWith("en") ? "en-US" : "fr-FR";
-    if (format === "percent") return `${showValue(Math.round(value * 1000) / 10)} %`;
-    if (format === "currency") return value.toLocaleString(locale, { style: "currency", currency: "EUR" });
-    if (format === "date") return new Date(Math.round(value) * 86_400_000).toLocaleDateString(locale, { timeZone: "UTC" });
-  }
-  return showValue(value);
+  return formatValue(value, format as NumberFormat | null, style ?? null, language);
 }
 
 export function thumbnailLayout(preview: TemplatePreview, language: string): ThumbnailLayout {
@@ -99,6 +93,7 @@ export function thumbnailLayout(preview: TemplatePreview, language: string): Thu
   const merges = (readDocument("merges", settings.get("merges")) as { r1: number; r2: number; c1: number; c2: number }[] | null) ?? [];
   const checkboxes = (readDocument("checkboxes", settings.get("checkboxes")) as Json | null) ?? {};
   const borders = (readDocument("borders", settings.get("borders")) as Record<string, Json> | null) ?? {};
+  const numberStyles = (readDocument("number_styles", settings.get("number_styles")) as Record<string, NumberStyle> | null) ?? {};
   const textStyles = (readDocument("text_styles", settings.get("text_styles")) as Record<string, { size?: number; wrap?: boolean }> | null) ?? {};
 
   const texts = new Map<string, string>();
@@ -181,8 +176,8 @@ export function thumbnailLayout(preview: TemplatePreview, language: string): Thu
       }
       const m = meta.get(address);
       const value = valueOf(address);
-      const text = shownWithFormat(value, m?.number_format ?? null, language);
       const key = `${r},${c}`;
+      const text = shownWithFormat(value, m?.number_format ?? null, numberStyles[key], language);
       const checkbox = checkboxes[key] === true ? { checked: text.toUpperCase() === "TRUE" } : null;
       const fill = m?.bg_color_hex ?? null;
       let color = m?.color_hex ?? null;

@@ -1,5 +1,7 @@
-// The sheet tabs under the grid: choose a sheet, rename it with a double click, add one.
-import { Plus } from "lucide-react";
+// The sheet tabs under the grid: choose a sheet, rename it with a double click, add one,
+// move the active one left or right, delete it (never the last).
+import { Plus, Trash2 } from "lucide-react";
+import { ConfirmDialog } from "./SheetDialogs";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Sheet } from "../api";
@@ -10,11 +12,16 @@ export interface SheetTabsProps {
   onSelect(id: string): void;
   onRename(id: string, name: string): void;
   onAdd(): void;
+  onDelete(id: string): void;
+  onMove(id: string, by: number): void;
 }
 
-export function SheetTabs({ sheets, activeId, onSelect, onRename, onAdd }: SheetTabsProps) {
+export function SheetTabs({ sheets, activeId, onSelect, onRename, onAdd, onDelete, onMove }: SheetTabsProps) {
   const { t } = useTranslation("tabrio");
   const [renaming, setRenaming] = useState<{ id: string; name: string } | null>(null);
+  const [confirming, setConfirming] = useState<Sheet | null>(null);
+  const active = sheets.find((s) => s.id === activeId);
+  const at = sheets.findIndex((s) => s.id === activeId);
   return (
     <div role="tablist" aria-label={t("sheets.tabs")} className="flex items-center gap-1 border-t border-line bg-page px-2 py-1">
       {sheets.map((s) =>
@@ -52,6 +59,30 @@ export function SheetTabs({ sheets, activeId, onSelect, onRename, onAdd }: Sheet
       <button aria-label={t("sheets.add")} title={t("sheets.add")} className="rounded p-1 text-muted hover:text-ink" onClick={onAdd}>
         <Plus size={16} />
       </button>
+      {active && sheets.length > 1 && (
+        <span className="ml-auto flex items-center gap-1 text-sm">
+          <button aria-label={t("sheets.moveLeft")} title={t("sheets.moveLeft")} disabled={at === 0} className="rounded px-1 text-muted hover:text-ink disabled:opacity-40" onClick={() => onMove(active.id, -1)}>
+            ◀
+          </button>
+          <button aria-label={t("sheets.moveRight")} title={t("sheets.moveRight")} disabled={at === sheets.length - 1} className="rounded px-1 text-muted hover:text-ink disabled:opacity-40" onClick={() => onMove(active.id, 1)}>
+            ▶
+          </button>
+          <button aria-label={t("sheets.delete")} title={t("sheets.delete")} className="rounded p-1 text-muted hover:text-danger" onClick={() => setConfirming(active)}>
+            <Trash2 size={14} />
+          </button>
+        </span>
+      )}
+      {confirming && (
+        <ConfirmDialog
+          title={t("sheets.deleteTitle")}
+          text={t("sheets.deleteText", { name: confirming.name })}
+          confirm={t("sheets.delete")}
+          onAnswer={(yes) => {
+            setConfirming(null);
+            if (yes) onDelete(confirming.id);
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -1,21 +1,32 @@
-// An open workbook: toolbar, formula bar, the grid of the active sheet and the sheet tabs.
-// User actions are small functions over the session; the page keeps only what the screen
-// shows (selection, the text being typed).
+// An open workbook: header, format toolbar, formula bar, the grid of the active sheet and the
+// sheet tabs. User actions are small functions over the session; the page keeps only what
+// the screen shows (selection, the text being typed, the open dialog).
 import { Redo2, Undo2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { errorMessage } from "../../../ipc/errors";
+import { addressOf, columnLetters } from "../../../formula";
 import { Button } from "../../../ui/controls";
 import type { StructuralChange } from "../references/mapping";
+import type { SheetFilter, ValidationRule } from "../settings/documents";
 import { SettingsUnavailable } from "../settings/settingsStore";
-import { FormulaInput } from "./FormulaInput";
-import { NameBox } from "./NameBox";
-import { type Editing, Grid } from "./Grid";
-import { SheetTabs } from "./SheetTabs";
-import { type CopiedBlock, type Selection, blockAsTsv, moveSelection, pasteEdits, rectOf, single, tsvAsTexts } from "./selection";
-import type { WorkbookSession } from "./session";
+import { tabrioErrorText } from "../versions/errorText";
 import { WorkbookVersionsPanel } from "../versions/WorkbookVersionsPanel";
+import { FormatBar, type SheetDialog } from "./FormatBar";
+import { FormulaInput } from "./FormulaInput";
+import { type Editing, Grid } from "./Grid";
+import { NameBox } from "./NameBox";
+import { ChartDialog, CommentDialog, CondFormatDialog, FilterMenu, ValidationDialog } from "./SheetDialogs";
+import { PivotDialog } from "./PivotDialog";
+import { ScenarioDialog } from "./ScenarioDialog";
+import { SheetTabs } from "./SheetTabs";
+import { EditLeftPartly } from "./structuralEdit";
+import { sheetCommands } from "./sheetCommands";
+import { valueReader } from "./sheetLook";
+import { brokenRule, columnValues } from "./sheetRules";
+import { type CellPos, type CopiedBlock, type Selection, blockAsTsv, moveSelection, pasteEdits, rectOf, single, tsvAsTexts } from "./selection";
+import type { WorkbookSession } from "./session";
+import { WorkbookName } from "./WorkbookName";
 
 export interface WorkbookViewProps {
   readonly session: WorkbookSession;
@@ -31,21 +42,57 @@ export function changeForSelection(selection: Selection, axis: StructuralChange[
   return axis === "row" ? { axis, mode, index: r.r1, count: r.r2 - r.r1 + 1 } : { axis, mode, index: r.c1, count: r.c2 - r.c1 + 1 };
 }
 
+/**
+ * Where Tab or Enter leads: Tab moves along the row and remembers where its run began; Enter
+ * after a run of Tabs goes to the next row under the cell where the run began.
+ */
+export function stepFrom(pos: CellPos, key: "Tab" | "Enter", shift: boolean, runStart: CellPos | null): { to: { dr: number; dc: number }; runStart: CellPos | null } {
+  if (key === "Tab") return { to: { dr: 0, dc: shift ? -1 : 1 }, runStart: runStart ?? pos };
+  if (runStart && !shift && runStart.row === pos.row) return { to: { dr: 1, dc: runStart.col - pos.col }, runStart: null };
+  return { to: { dr: shift ? -1 : 1, dc: 0 }, runStart: null };
+}
+
 export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWorkbook, onClose }: WorkbookViewProps) {
   const { t } = useTranslation("tabrio");
   const revision = useSyncExternalStore(session.subscribe, session.getRevision);
   const [selection, setSelection] = useState<Selection>(single({ row: 0, col: 0 }));
   const [editing, setEditing] = useState<Editing | null>(null);
-  const copied = useRef<CopiedBlock | null>(null);
+  const [dialog, setDialog] = useState<SheetDialog | null>(null);
+  const [filterCol, setFilterCol] = useState<number | null>(null);
+  const copied = useRef<CopiedBlock & { cut: boolean; sheetId: string } | null>(null);
+  const tabRun = useRef<CellPos | null>(null);
   const gridHost = useRef<HTMLDivElement>(null);
   const sheet = session.activeSheet;
   const bounds = { rows: sheet.row_count, cols: sheet.col_count };
+  const commands = useMemo(() => sheetCommands(session, t, (m) => toast.error(m)), [session, t]);
+  const focusGrid = () => gridHost.current?.querySelector<HTMLElement>("[role=grid]")?.focus();
 
-  const commit = (move: { dr: number; dc: number } | null) => {
+  // A workbook just opened takes the keyboard, so that typing goes into its first cell.
+  useEffect(() => focusGrid(), [session]);
+
+  const select = (s: Selection) => {
+    tabRun.current = null;
+    setSelection(s);
+  };
+
+  const step = (from: CellPos, key: "Tab" | "Enter", shift: boolean) => {
+    const next = stepFrom(from, key, shift, tabRun.current);
+    setSelection(moveSelection(single(from), next.to.dr, next.to.dc, false, bounds));
+    tabRun.current = next.runStart;
+  };
+
+  const commit = (how: { key: "Tab" | "Enter"; shift: boolean } | null) => {
     if (!editing) return;
-    session.editCells([{ row: editing.pos.row, col: editing.pos.col, text: editing.text.trim() === "" ? "" : editing.text }]);
+    const text = editing.text.trim() === "" ? "" : editing.text;
+    const broken = brokenRule(session.setting<ValidationRule[]>("validation") ?? [], editing.pos.row, editing.pos.col, text);
+    if (broken?.mode === "reject") {
+      toast.error(t("validation.rejected", { values: (broken.values ?? []).join(", ") }));
+      return;
+    }
+    if (broken) toast.warning(t("validation.warned"));
+    session.editCells([{ row: editing.pos.row, col: editing.pos.col, text }]);
     setEditing(null);
-    if (move) setSelection(moveSelection(single(editing.pos), move.dr, move.dc, false, bounds));
+    if (how) step(editing.pos, how.key, how.shift);
   };
 
   const clearSelection = () => {
@@ -60,40 +107,66 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
       const refused = await session.structuralEdit(changeForSelection(selection, axis, mode));
       if (refused === "sheetLimit" || refused === "tooMany") toast.error(t(`structural.${refused}`));
     } catch (error) {
-      const reason = error instanceof SettingsUnavailable ? t("structural.settingsUnavailable") : errorMessage(error);
-      toast.error(t("structural.failed", { message: reason }));
+      const reason = error instanceof SettingsUnavailable ? t("structural.settingsUnavailable") : tabrioErrorText(error, t);
+      if (error instanceof EditLeftPartly) toast.error(t("structural.failedPartly", { message: tabrioErrorText(error.failure, t) }));
+      else toast.error(t("structural.failed", { message: reason }));
     }
   };
 
   const runHistory = useCallback(
-    (step: "undo" | "redo") => {
+    (which: "undo" | "redo") => {
       setEditing(null);
-      session.history[step]().catch((error: unknown) => toast.error(errorMessage(error)));
+      session.history[which]().catch((error: unknown) => toast.error(tabrioErrorText(error, t)));
     },
-    [session],
+    [session, t],
   );
 
-  // Undo and redo keys are taken before other handlers see them, except while text is typed.
+  const fill = (to: CellPos) => {
+    const r = rectOf(selection);
+    const target = to.row > r.r2 ? { ...r, r2: to.row } : to.col > r.c2 ? { ...r, c2: to.col } : null;
+    if (!target) return;
+    commands.fill(r, target);
+    setSelection({ active: { row: target.r1, col: target.c1 }, corner: { row: target.r2, col: target.c2 } });
+  };
+
+  const moveBlock = (to: CellPos) => {
+    const r = rectOf(selection);
+    commands.moveBlock(r, to);
+    setSelection({ active: to, corner: { row: to.row + r.r2 - r.r1, col: to.col + r.c2 - r.c1 } });
+  };
+
+  // Undo and redo keys are taken before other handlers see them, except while text is typed;
+  // fill down and right while the grid has the focus.
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
       const target = e.target as HTMLElement | null;
-      if (target && (target.tagName === "INPUT" || target.tagName === "TEXTAREA")) return;
+      if (target && (target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.tagName === "SELECT")) return;
       const key = e.key.toLowerCase();
-      const step = key === "z" && !e.shiftKey ? "undo" : (key === "y" && !e.shiftKey) || (key === "z" && e.shiftKey) ? "redo" : null;
-      if (!step) return;
+      const inGrid = gridHost.current?.contains(target) ?? false;
+      if (inGrid && !e.shiftKey && (key === "d" || key === "r")) {
+        e.preventDefault();
+        e.stopPropagation();
+        const r = rectOf(selection);
+        if (key === "d" && r.r2 > r.r1) commands.fill({ ...r, r2: r.r1 }, r);
+        if (key === "r" && r.c2 > r.c1) commands.fill({ ...r, c2: r.c1 }, r);
+        return;
+      }
+      const which = key === "z" && !e.shiftKey ? "undo" : (key === "y" && !e.shiftKey) || (key === "z" && e.shiftKey) ? "redo" : null;
+      if (!which) return;
       e.preventDefault();
       e.stopPropagation();
-      runHistory(step);
+      runHistory(which);
     };
     window.addEventListener("keydown", onKey, true);
     return () => window.removeEventListener("keydown", onKey, true);
-  }, [runHistory]);
+  }, [runHistory, selection, commands]);
 
-  // Copy and paste of ranges while the grid has the focus.
+  // Copy, cut and paste of ranges while the grid has the focus. A block cut on the page and
+  // pasted moves, so that the formulas reading it follow.
   useEffect(() => {
     const inGrid = () => gridHost.current?.contains(document.activeElement) && document.activeElement?.tagName !== "INPUT";
-    const onCopy = (e: ClipboardEvent) => {
+    const take = (e: ClipboardEvent, cut: boolean) => {
       if (!inGrid()) return;
       const r = rectOf(selection);
       const texts: string[][] = [];
@@ -102,30 +175,47 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
         for (let col = r.c1; col <= r.c2; col++) line.push(session.cellText(row, col));
         texts.push(line);
       }
-      copied.current = { origin: { row: r.r1, col: r.c1 }, texts };
+      copied.current = { origin: { row: r.r1, col: r.c1 }, texts, cut, sheetId: session.activeSheetId };
       e.clipboardData?.setData("text/plain", blockAsTsv(copied.current));
       e.preventDefault();
     };
+    const onCopy = (e: ClipboardEvent) => take(e, false);
+    const onCut = (e: ClipboardEvent) => take(e, true);
     const onPaste = (e: ClipboardEvent) => {
       if (!inGrid()) return;
       const text = e.clipboardData?.getData("text/plain") ?? "";
       e.preventDefault();
       const own = copied.current && blockAsTsv(copied.current) === text.replace(/\r\n?/g, "\n").replace(/\n$/, "") ? copied.current : null;
-      const block = own ?? { origin: selection.active, texts: tsvAsTexts(text) };
       const r = rectOf(selection);
+      if (own?.cut && own.sheetId === session.activeSheetId) {
+        const block = { r1: own.origin.row, c1: own.origin.col, r2: own.origin.row + own.texts.length - 1, c2: own.origin.col + (own.texts[0]?.length ?? 1) - 1 };
+        commands.moveBlock(block, { row: r.r1, col: r.c1 });
+        copied.current = null;
+        return;
+      }
+      const block = own ?? { origin: selection.active, texts: tsvAsTexts(text) };
       session.editCells(pasteEdits(block, { row: r.r1, col: r.c1 }, bounds, own !== null));
     };
     document.addEventListener("copy", onCopy);
+    document.addEventListener("cut", onCut);
     document.addEventListener("paste", onPaste);
     return () => {
       document.removeEventListener("copy", onCopy);
+      document.removeEventListener("cut", onCut);
       document.removeEventListener("paste", onPaste);
     };
-  }, [selection, session, bounds.rows, bounds.cols]);
+  }, [selection, session, commands, bounds.rows, bounds.cols]);
 
   const active = selection.active;
   const barText = editing ? editing.text : session.cellText(active.row, active.col);
   const settingsFailure = session.settings.failure(sheet.id);
+  const rect = rectOf(selection);
+  const filter = session.setting<SheetFilter>("filter");
+  const closeDialog = () => {
+    setDialog(null);
+    setFilterCol(null);
+    focusGrid();
+  };
 
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="tabrio-workbook" data-revision={revision}>
@@ -133,7 +223,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
         <Button variant="secondary" onClick={onClose}>
           {t("page.back")}
         </Button>
-        <h1 className="mr-4 text-lg font-semibold">{session.spreadsheet.name}</h1>
+        <WorkbookName session={session} />
         <button aria-label={t("toolbar.undo")} title={t("toolbar.undo")} className="rounded p-1 hover:bg-panel" onClick={() => runHistory("undo")}>
           <Undo2 size={18} />
         </button>
@@ -158,7 +248,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
       </header>
       {settingsFailure !== null && (
         <div role="alert" className="flex items-center gap-3 bg-warn-bg px-3 py-2 text-sm">
-          <span>{t("page.settingsUnreadable", { message: errorMessage(settingsFailure) })}</span>
+          <span>{t("page.settingsUnreadable", { message: tabrioErrorText(settingsFailure, t) })}</span>
           <Button
             variant="secondary"
             onClick={() => {
@@ -170,14 +260,17 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
           </Button>
         </div>
       )}
+      <div onChangeCapture={(e) => (e.target as HTMLElement).tagName === "SELECT" && setTimeout(focusGrid)}>
+        <FormatBar session={session} selection={selection} commands={commands} onDialog={setDialog} />
+      </div>
       <div className="flex items-stretch gap-2 border-b border-line bg-panel px-3 py-1">
         <NameBox
           selection={selection}
           bounds={bounds}
           onSelect={(s) => {
             setEditing(null);
-            setSelection(s);
-            gridHost.current?.querySelector<HTMLElement>("[role=grid]")?.focus();
+            select(s);
+            focusGrid();
           }}
         />
         <FormulaInput
@@ -192,28 +285,37 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
           onChange={(text) => setEditing({ pos: editing?.pos ?? active, text, where: "bar" })}
           onFinish={(key, shift) => {
             if (key === "Escape") setEditing(null);
-            else commit(key === "Enter" ? { dr: shift ? -1 : 1, dc: 0 } : { dr: 0, dc: shift ? -1 : 1 });
-            gridHost.current?.querySelector<HTMLElement>("[role=grid]")?.focus();
+            else commit({ key, shift });
+            focusGrid();
           }}
         />
       </div>
       <div className="flex min-h-0 flex-1">
-      <div ref={gridHost} className="flex min-h-0 min-w-0 flex-1 flex-col">
-        <Grid
-          session={session}
-          revision={revision}
-          selection={selection}
-          editing={editing}
-          onSelect={(s) => {
-            if (editing?.where === "bar") commit(null);
-            setSelection(s);
-          }}
-          onEdit={setEditing}
-          onCommit={commit}
-          onClear={clearSelection}
-        />
-      </div>
-      <WorkbookVersionsPanel session={session} open={versionsOpen} onClose={onToggleVersions} onOpenWorkbook={onOpenWorkbook} />
+        <div ref={gridHost} className="flex min-h-0 min-w-0 flex-1 flex-col">
+          <Grid
+            session={session}
+            revision={revision}
+            selection={selection}
+            editing={editing}
+            onSelect={(s) => {
+              if (editing?.where === "bar") commit(null);
+              select(s);
+            }}
+            onEdit={setEditing}
+            onCommit={(move) => commit(move && { key: move.dc !== 0 ? "Tab" : "Enter", shift: move.dr < 0 || move.dc < 0 })}
+            onClear={clearSelection}
+            onStep={(key, shift) => step(selection.active, key, shift)}
+            onToggleCheckbox={commands.toggleCheckbox}
+            onFilterMenu={(col) => setFilterCol(col)}
+            onResize={commands.resize}
+            onChartChange={commands.updateChart}
+            onChartRemove={commands.removeChart}
+            onPick={(pos, value) => session.editCells([{ row: pos.row, col: pos.col, text: value }])}
+            onFill={fill}
+            onMoveBlock={moveBlock}
+          />
+        </div>
+        <WorkbookVersionsPanel session={session} open={versionsOpen} onClose={onToggleVersions} onOpenWorkbook={onOpenWorkbook} />
       </div>
       <SheetTabs
         sheets={session.sheets}
@@ -221,11 +323,39 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
         onSelect={(id) => {
           setEditing(null);
           session.selectSheet(id);
-          setSelection(single({ row: 0, col: 0 }));
+          select(single({ row: 0, col: 0 }));
         }}
-        onRename={(id, name) => void session.renameSheet(id, name).catch((e: unknown) => toast.error(errorMessage(e)))}
-        onAdd={() => void session.addSheet(t("sheets.newName", { n: session.sheets.length + 1 })).catch((e: unknown) => toast.error(errorMessage(e)))}
+        onRename={(id, name) => void session.renameSheet(id, name).catch((e: unknown) => toast.error(tabrioErrorText(e, t)))}
+        onAdd={() => void session.addSheet(t("sheets.newName", { n: session.sheets.length + 1 })).catch((e: unknown) => toast.error(tabrioErrorText(e, t)))}
+        onDelete={(id) => void session.deleteSheet(id).catch((e: unknown) => toast.error(tabrioErrorText(e, t)))}
+        onMove={(id, by) => void session.moveSheet(id, by).catch((e: unknown) => toast.error(tabrioErrorText(e, t)))}
       />
+      {dialog === "comment" && (
+        <CommentDialog
+          address={addressOf(active.row, active.col)}
+          initial={session.setting<Record<string, string>>("comments")?.[`${active.row},${active.col}`] ?? ""}
+          onClose={closeDialog}
+          onDone={(text) => (commands.comment(active, text), closeDialog())}
+        />
+      )}
+      {dialog === "cond" && (
+        <CondFormatDialog range={rect} rules={session.setting("cond_format") ?? []} onClose={closeDialog} onRemove={commands.removeCond} onAdd={(rule) => (commands.addCond(rect, rule), closeDialog())} />
+      )}
+      {dialog === "validation" && (
+        <ValidationDialog range={rect} rules={session.setting("validation") ?? []} onClose={closeDialog} onRemove={commands.removeValidation} onAdd={(rule) => (commands.addValidation(rect, rule), closeDialog())} />
+      )}
+      {dialog === "pivot" && <PivotDialog session={session} selection={rect} onClose={closeDialog} onChange={commands.pivot} />}
+      {dialog === "scenarios" && <ScenarioDialog session={session} onClose={closeDialog} onChange={commands.scenarios} />}
+      {dialog === "chart" && <ChartDialog onClose={closeDialog} onAdd={(type, title) => (commands.addChart(rect, type, title), closeDialog())} />}
+      {filterCol !== null && filter && (
+        <FilterMenu
+          column={columnLetters(filterCol)}
+          current={filter.columns[String(filterCol)]}
+          values={columnValues(filter, filterCol, valueReader(session, sheet.id), { rows: sheet.row_count, cols: sheet.col_count })}
+          onClose={closeDialog}
+          onApply={(next) => (commands.filterColumn(filterCol, next), closeDialog())}
+        />
+      )}
     </div>
   );
 }

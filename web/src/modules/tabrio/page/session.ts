@@ -3,12 +3,12 @@
 // through `subscribe` and `revision`; everything else here is plain code.
 import { Workbook, addressOf } from "../../../formula";
 import * as api from "../api";
-import type { NamedRange, Sheet, Spreadsheet } from "../api";
+import type { CellMetadata, CellMetadataInput, NamedRange, Sheet, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
 import { SettingsStore } from "../settings/settingsStore";
 import { moveWaitingScript } from "../gallery/templateScript";
 import { CellSaver } from "./cellSaver";
-import { History } from "./history";
+import { History, type HistoryEntry } from "./history";
 import { type EditRefusal, type StructuralEditDeps, type StructuralUndo, refusal, runStructuralEdit, undoStructuralEdit } from "./structuralEdit";
 
 export interface CellEdit {
@@ -18,10 +18,34 @@ export interface CellEdit {
   readonly text: string;
 }
 
+/** The eight formatting attributes of a cell; a member set to null clears it. */
+export type FormatPatch = Partial<Omit<CellMetadata, "sheet_id" | "row" | "col">>;
+
+const FORMAT_KEYS = ["color_id", "bg_color_id", "color_hex", "bg_color_hex", "font_weight", "font_style", "text_align", "number_format"] as const;
+
+/** Formatting is written cell by cell: a larger rectangle would mean that many calls. */
+export const FORMAT_CELL_LIMIT = 10_000;
+
+export const cellKey = (row: number, col: number) => `${row},${col}`;
+
 export interface SessionServices {
   /** A failure of work that no user action awaits (a delayed save). */
   readonly onBackgroundFailure: (error: unknown) => void;
   readonly workbook?: Workbook;
+}
+
+/** Why a workbook cannot be shown: it is gone, or it has no sheet. */
+export class WorkbookUnavailable extends Error {
+  constructor(readonly reason: "missing" | "noSheets") {
+    super(reason);
+  }
+}
+
+/** A rectangle too large to format cell by cell. */
+export class TooManyCells extends Error {
+  constructor(readonly limit: number) {
+    super(`more than ${limit} cells`);
+  }
 }
 
 export class WorkbookSession {
@@ -31,15 +55,20 @@ export class WorkbookSession {
   readonly history = new History();
   sheets: Sheet[] = [];
   namedRanges: NamedRange[] = [];
+  /** Each sheet's cell formatting by "row,col". */
+  metadata = new Map<string, Map<string, CellMetadata>>();
   activeSheetId = "";
   revision = 0;
   private readonly listeners = new Set<() => void>();
   private structuralRunning = false;
 
+  private readonly onBackgroundFailure: (error: unknown) => void;
+
   constructor(
     public spreadsheet: Spreadsheet,
     services: SessionServices,
   ) {
+    this.onBackgroundFailure = services.onBackgroundFailure;
     this.workbook = services.workbook ?? new Workbook();
     this.saver = new CellSaver(api.setCellsBatch, services.onBackgroundFailure);
     this.settings = new SettingsStore(api, services.onBackgroundFailure);
@@ -49,7 +78,8 @@ export class WorkbookSession {
   /** Opens a workbook with the cells of every sheet, so that formulas between sheets compute. */
   static async open(id: string, services: SessionServices): Promise<WorkbookSession> {
     const found = await api.getSpreadsheet(id);
-    if (!found) throw { kind: "NotFound", message: `spreadsheet ${id}` };
+    if (!found) throw new WorkbookUnavailable("missing");
+    if (found.sheets.length === 0) throw new WorkbookUnavailable("noSheets");
     const session = new WorkbookSession(found.spreadsheet, services);
     session.sheets = found.sheets;
     session.activeSheetId = found.spreadsheet.active_sheet_id ?? found.sheets[0]?.id ?? "";
@@ -73,13 +103,76 @@ export class WorkbookSession {
   }
 
   get activeSheet(): Sheet {
-    return this.sheets.find((s) => s.id === this.activeSheetId) ?? this.sheets[0]!;
+    const sheet = this.sheets.find((s) => s.id === this.activeSheetId) ?? this.sheets[0];
+    if (!sheet) throw new WorkbookUnavailable("noSheets");
+    return sheet;
+  }
+
+  formatAt(row: number, col: number, sheetId = this.activeSheetId): CellMetadata | undefined {
+    return this.metadata.get(sheetId)?.get(cellKey(row, col));
+  }
+
+  /**
+   * Sets formatting attributes on every cell of a rectangle of the active sheet as one
+   * undoable step; the other attributes of each cell stay.
+   */
+  async format(rect: { r1: number; r2: number; c1: number; c2: number }, patch: FormatPatch): Promise<void> {
+    const sheetId = this.activeSheetId;
+    if ((rect.r2 - rect.r1 + 1) * (rect.c2 - rect.c1 + 1) > FORMAT_CELL_LIMIT) throw new TooManyCells(FORMAT_CELL_LIMIT);
+    const before: CellMetadataInput[] = [];
+    const after: CellMetadataInput[] = [];
+    for (let row = rect.r1; row <= rect.r2; row++)
+      for (let col = rect.c1; col <= rect.c2; col++) {
+        const old = this.formatAt(row, col, sheetId);
+        const base: CellMetadataInput = { sheet_id: sheetId, row, col };
+        const prev = { ...base, ...Object.fromEntries(FORMAT_KEYS.map((k) => [k, old?.[k] ?? null])) } as CellMetadataInput;
+        before.push(prev);
+        after.push({ ...prev, ...patch });
+      }
+    await this.writeFormats(sheetId, after);
+    this.history.record({ undo: () => this.writeFormats(sheetId, before), redo: () => this.writeFormats(sheetId, after) });
+  }
+
+  private async writeFormats(sheetId: string, list: readonly CellMetadataInput[]): Promise<void> {
+    let formats = this.metadata.get(sheetId);
+    if (!formats) this.metadata.set(sheetId, (formats = new Map()));
+    for (const m of list) {
+      const full = { ...Object.fromEntries(FORMAT_KEYS.map((k) => [k, null])), ...m } as CellMetadata;
+      if (FORMAT_KEYS.every((k) => full[k] === null)) formats.delete(cellKey(m.row, m.col));
+      else formats.set(cellKey(m.row, m.col), full);
+    }
+    this.changed();
+    try {
+      for (let i = 0; i < list.length; i += 50) await Promise.all(list.slice(i, i + 50).map((m) => api.setCellMetadata(m)));
+    } catch (error) {
+      const fresh = await api.getCellMetadata(sheetId).catch(() => null);
+      if (fresh) this.metadata.set(sheetId, new Map(fresh.map((m) => [cellKey(m.row, m.col), m])));
+      this.changed();
+      throw error;
+    }
+  }
+
+  /** A sheet settings document of the active sheet, as read. */
+  setting<T>(key: string): T | null {
+    return (this.settings.document(this.activeSheetId, key) as T | undefined) ?? null;
+  }
+
+  /** Changes a settings document of the active sheet as one undoable step (written 300 ms later). */
+  changeSetting(key: string, next: unknown): void {
+    const sheetId = this.activeSheetId;
+    const previous = this.settings.document(sheetId, key) ?? null;
+    this.settings.change(sheetId, key, next);
+    this.history.record({
+      undo: async () => this.settings.change(sheetId, key, previous),
+      redo: async () => this.settings.change(sheetId, key, next),
+    });
   }
 
   /** Reads the sheets, every sheet's cells and the named ranges again from the back end. */
   async reloadCells(): Promise<void> {
     const [sheets, ranges] = await Promise.all([api.listSheets(this.spreadsheet.id), api.listNamedRanges(this.spreadsheet.id)]);
-    const cells = await Promise.all(sheets.map((s) => api.listCells(s.id)));
+    const [cells, formats] = await Promise.all([Promise.all(sheets.map((s) => api.listCells(s.id))), Promise.all(sheets.map((s) => api.getCellMetadata(s.id)))]);
+    this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
     this.applyLoaded(
       sheets,
       ranges,
@@ -103,17 +196,64 @@ export class WorkbookSession {
   }
 
   /** Writes texts into the active sheet as one undoable step. */
-  editCells(edits: readonly CellEdit[]): void {
-    const sheetId = this.activeSheetId;
-    const steps = edits
-      .map((e) => ({ ...e, previous: this.cellText(e.row, e.col, sheetId) }))
-      .filter((e) => e.previous !== e.text);
-    if (steps.length === 0) return;
-    this.applyTexts(sheetId, steps.map((s) => ({ row: s.row, col: s.col, text: s.text })));
+  editCells(edits: readonly CellEdit[], also?: HistoryEntry): void {
+    this.editSheets(
+      edits.map((e) => ({ ...e, sheetId: this.activeSheetId })),
+      also,
+    );
+  }
+
+  /**
+   * Writes texts into any sheets as one undoable step (a moved block and the formulas that
+   * follow it); `also` is a further step of the same edit, run after the texts (formatting
+   * that moves with them), and undone after them.
+   */
+  editSheets(edits: readonly { sheetId: string; row: number; col: number; text: string }[], also?: HistoryEntry): void {
+    const steps = edits.map((e) => ({ ...e, previous: this.cellText(e.row, e.col, e.sheetId) })).filter((e) => e.previous !== e.text);
+    if (steps.length === 0 && !also) return;
+    const apply = (which: "text" | "previous") => {
+      const bySheet = new Map<string, CellEdit[]>();
+      for (const s of steps) {
+        let list = bySheet.get(s.sheetId);
+        if (!list) bySheet.set(s.sheetId, (list = []));
+        list.push({ row: s.row, col: s.col, text: s[which] });
+      }
+      for (const [sheetId, list] of bySheet) this.applyTexts(sheetId, list);
+    };
+    apply("text");
+    void also?.redo().catch(this.onBackgroundFailure);
     this.history.record({
-      undo: async () => this.applyTexts(sheetId, steps.map((s) => ({ row: s.row, col: s.col, text: s.previous }))),
-      redo: async () => this.applyTexts(sheetId, steps.map((s) => ({ row: s.row, col: s.col, text: s.text }))),
+      undo: async () => {
+        apply("previous");
+        await also?.undo();
+      },
+      redo: async () => {
+        apply("text");
+        await also?.redo();
+      },
     });
+  }
+
+  /**
+   * The step that gives cells the formatting of other cells of the active sheet: each
+   * (from, to) pair copies from's formatting (or its absence) onto to; `clear` cells lose theirs.
+   */
+  formatCopy(pairs: readonly { from: { row: number; col: number }; to: { row: number; col: number } }[], clear: readonly { row: number; col: number }[] = []): HistoryEntry | undefined {
+    const sheetId = this.activeSheetId;
+    const full = (row: number, col: number, m: CellMetadata | undefined): CellMetadataInput =>
+      ({ sheet_id: sheetId, row, col, ...Object.fromEntries(FORMAT_KEYS.map((k) => [k, m?.[k] ?? null])) }) as CellMetadataInput;
+    const after = new Map<string, CellMetadataInput>();
+    for (const p of clear) after.set(cellKey(p.row, p.col), full(p.row, p.col, undefined));
+    for (const p of pairs) after.set(cellKey(p.to.row, p.to.col), full(p.to.row, p.to.col, this.formatAt(p.from.row, p.from.col, sheetId)));
+    const changed = [...after.values()].filter((m) => JSON.stringify(full(m.row, m.col, this.formatAt(m.row, m.col, sheetId))) !== JSON.stringify(m));
+    if (changed.length === 0) return undefined;
+    const before = changed.map((m) => full(m.row, m.col, this.formatAt(m.row, m.col, sheetId)));
+    return { undo: () => this.writeFormats(sheetId, before), redo: () => this.writeFormats(sheetId, changed) };
+  }
+
+  /** Every sheet's texts by address, for edits that read the whole workbook. */
+  sheetTexts(): { id: string; name: string; texts: ReadonlyMap<string, string> }[] {
+    return this.sheets.map((s) => ({ id: s.id, name: s.name, texts: this.workbook.context(s.id).sheet.listCells?.() ?? new Map() }));
   }
 
   private applyTexts(sheetId: string, edits: readonly CellEdit[]): void {
@@ -136,6 +276,37 @@ export class WorkbookSession {
     const sheet = await api.createSheet(this.spreadsheet.id, name);
     await this.reloadCells();
     this.selectSheet(sheet.id);
+  }
+
+  /** Deletes a sheet (never the last one); pending edits of the workbook are saved first. */
+  async deleteSheet(sheetId: string): Promise<void> {
+    if (this.sheets.length <= 1) return;
+    await this.flush();
+    await api.deleteSheet(sheetId);
+    this.settings.forget(sheetId);
+    this.history.clear();
+    await this.reloadCells();
+    if (this.activeSheetId !== sheetId && this.sheets.some((s) => s.id === this.activeSheetId)) return;
+    this.selectSheet(this.sheets[0]!.id);
+  }
+
+  /** Moves a sheet's tab by `by` places. */
+  async moveSheet(sheetId: string, by: number): Promise<void> {
+    const order = this.sheets.map((s) => s.id);
+    const from = order.indexOf(sheetId);
+    const to = Math.min(order.length - 1, Math.max(0, from + by));
+    if (from < 0 || from === to) return;
+    order.splice(to, 0, ...order.splice(from, 1));
+    await api.reorderSheets(this.spreadsheet.id, order);
+    await this.reloadCells();
+  }
+
+  /** Renames the workbook; an empty or unchanged name is no change. */
+  async rename(name: string): Promise<void> {
+    const trimmed = name.trim();
+    if (trimmed === "" || trimmed === this.spreadsheet.name) return;
+    this.spreadsheet = await api.updateSpreadsheet(this.spreadsheet.id, { name: trimmed });
+    this.changed();
   }
 
   async renameSheet(sheetId: string, name: string): Promise<void> {

@@ -3,7 +3,7 @@
 // change, the sheet's settings documents and the named ranges follow. The edit is all or
 // nothing: when a step after the back end's move fails, what was done is put back and the
 // failure is answered, so cells, settings and names never disagree.
-import type { Cell, CellMetadata, NamedRange, NamedRangeInput, NamedRangePatch, Sheet, StructuralCellWrite, StructuralChangeInput, StructuralChangeResult } from "../api";
+import type { Cell, CellMetadata, NamedRange, NamedRangePatch, Sheet, StructuralCellWrite, StructuralChangeInput, StructuralChangeResult } from "../api";
 import { type StructuralChange, inverseChange, mapIndex } from "../references/mapping";
 import { isFormulaText, rewriteForChange } from "../references/rewrite";
 import { LAST_COL, LAST_ROW } from "../references/scan";
@@ -14,8 +14,6 @@ export interface StructuralEditApi {
   applyStructuralChange(input: StructuralChangeInput): Promise<StructuralChangeResult>;
   listNamedRanges(spreadsheetId: string): Promise<NamedRange[]>;
   updateNamedRange(id: string, patch: NamedRangePatch): Promise<unknown>;
-  createNamedRange(input: NamedRangeInput): Promise<NamedRange>;
-  deleteNamedRange(id: string): Promise<unknown>;
 }
 
 export interface StructuralEditSettings {
@@ -42,8 +40,6 @@ export interface StructuralUndo {
   /** The previous document of each settings key that changed; undefined when it was absent. */
   readonly settingsBefore: Map<string, unknown>;
   readonly rangesUpdated: { id: string; previous: string }[];
-  /** Ranges whose whole band was deleted: removed, and created again on undo. */
-  readonly rangesRemoved: NamedRange[];
 }
 
 export type EditRefusal = "sheetLimit" | "tooMany";
@@ -84,11 +80,22 @@ export function rewrittenFormulas(sheets: readonly Sheet[], cellsBySheet: Readon
 
 /**
  * The sheet whose name an unqualified reference of the range names: its own sheet when it is
- * scoped to one, else the changed sheet (a workbook-wide range is read on any sheet).
+ * scoped to one, the only sheet of a one-sheet workbook, else none (a workbook-wide range is
+ * read on whichever sheet uses it, so an edit of one sheet cannot tell where it points).
  */
-function rangeSheetName(range: NamedRange, sheets: readonly Sheet[], changed: Sheet): string | null {
-  if (range.sheet_id === null) return changed.name;
+export function rangeSheetName(range: NamedRange, sheets: readonly Sheet[]): string | null {
+  if (range.sheet_id === null) return sheets.length === 1 ? sheets[0]!.name : null;
   return sheets.find((s) => s.id === range.sheet_id)?.name ?? null;
+}
+
+/** A failed edit whose putting back failed too: part of it stays done. */
+export class EditLeftPartly extends Error {
+  constructor(
+    readonly failure: unknown,
+    readonly rollbackFailure: unknown,
+  ) {
+    super("structural edit left partly done");
+  }
 }
 
 const sameJson = (a: unknown, b: unknown) => JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
@@ -127,7 +134,6 @@ export async function runStructuralEdit(
     metadataWrites: result.deleted_metadata,
     settingsBefore: new Map(),
     rangesUpdated: [],
-    rangesRemoved: [],
   };
 
   try {
@@ -141,20 +147,24 @@ export async function runStructuralEdit(
     await settings.replace(sheet.id, changedDocs);
 
     for (const range of await api.listNamedRanges(spreadsheetId)) {
-      const sheetName = rangeSheetName(range, sheets, sheet);
+      const sheetName = rangeSheetName(range, sheets);
       if (sheetName === null) continue;
       const next = rewriteForChange(`=${range.range_ref}`, sheetName, sheet.name, change).slice(1);
-      if (next === range.range_ref) continue;
-      if (next.includes("#REF!")) {
-        await api.deleteNamedRange(range.id);
-        undo.rangesRemoved.push(range);
-      } else {
+      // A range whose band was deleted keeps its old reference.
+      if (next === range.range_ref || next.includes("#REF!")) continue;
+      try {
         await api.updateNamedRange(range.id, { range_ref: next });
         undo.rangesUpdated.push({ id: range.id, previous: range.range_ref });
+      } catch {
+        // a range that cannot be updated keeps its reference
       }
     }
   } catch (error) {
-    await undoStructuralEdit(deps, undo);
+    try {
+      await undoStructuralEdit(deps, undo);
+    } catch (rollbackFailure) {
+      throw new EditLeftPartly(error, rollbackFailure);
+    }
     throw error;
   }
   return undo;
@@ -170,8 +180,9 @@ export async function undoStructuralEdit(deps: StructuralEditDeps, undo: Structu
     cell_writes: undo.cellWrites,
     metadata_writes: undo.metadataWrites,
   });
-  if (undo.settingsBefore.size > 0) await settings.replace(undo.sheetId, undo.settingsBefore);
+  // Only the documents that were written go back: a failed edit may have stopped before some.
+  const now = undo.settingsBefore.size > 0 ? settings.documents(undo.sheetId) : new Map<string, unknown>();
+  const changed = new Map([...undo.settingsBefore].filter(([key, doc]) => !sameJson(now.get(key), doc)));
+  if (changed.size > 0) await settings.replace(undo.sheetId, changed);
   for (const r of undo.rangesUpdated) await api.updateNamedRange(r.id, { range_ref: r.previous });
-  for (const r of undo.rangesRemoved)
-    await api.createNamedRange({ spreadsheet_id: r.spreadsheet_id, sheet_id: r.sheet_id, name: r.name, range_ref: r.range_ref, description: r.description });
 }

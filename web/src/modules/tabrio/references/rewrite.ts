@@ -103,3 +103,25 @@ export function cycleAbsolute(text: string, caret: number): { text: string; care
   const written = referenceText(o.kind, first, second);
   return { text: text.slice(0, o.start) + written + text.slice(o.end), caret: o.start + written.length };
 }
+
+/**
+ * After a block of sheet `movedSheet` moved by (dr, dc): the references whose points all lie
+ * in the block's old rectangle follow it, "$" or not; the others stay.
+ */
+export function rewriteForMove(
+  text: string,
+  formulaSheet: string,
+  movedSheet: string,
+  block: { r1: number; r2: number; c1: number; c2: number },
+  dr: number,
+  dc: number,
+): string {
+  const target = movedSheet.toLowerCase();
+  const inside = (p: Point) => p.row >= block.r1 && p.row <= block.r2 && p.col >= block.c1 && p.col <= block.c2;
+  return rewriteReferences(text, (o) => {
+    if ((o.sheet ?? formulaSheet).toLowerCase() !== target || o.kind !== "cell") return "keep";
+    if (!inside(o.first) || (o.second !== null && !inside(o.second))) return "keep";
+    const move = (p: Point): Point => ({ ...p, row: p.row + dr, col: p.col + dc });
+    return { first: move(o.first), second: o.second && move(o.second) };
+  });
+}

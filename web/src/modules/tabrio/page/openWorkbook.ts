@@ -1,0 +1,17 @@
+// The workbook open on the page, for the shell's pending saves: its unsaved cells and sheet
+// settings can be written at once from outside the page (before quitting, for instance).
+import type { WorkbookSession } from "./session";
+
+let open: WorkbookSession | null = null;
+
+export function setOpenWorkbook(session: WorkbookSession | null): void {
+  open = session;
+}
+
+/** Writes the open workbook's pending cells and settings now; nothing when none is open. */
+export async function flushOpenWorkbook(): Promise<void> {
+  await open?.flush();
+}
+
+/** How many typed cells of the open workbook are not saved yet. */
+export const unsavedCellCount = (): number => open?.saver.count ?? 0;
