@@ -123,6 +123,7 @@ export function DocumentView() {
             slideIndex={slideIndex}
             slideCount={sections.length}
             slide={<SlideCard section={sections[slideIndex]} index={slideIndex} count={sections.length} theme={theme} className="h-full w-full" />}
+            veil={theme.background}
             onSlideIndex={setActiveSlide}
           />
         ) : mode === "slides" ? (

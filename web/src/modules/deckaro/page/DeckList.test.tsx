@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // The deck list against a stand-in back end: what stays on screen after the reloads that
 // follow a missing deck or a failed delete, families from the lineage records, the busy flag.
+import type { TFunction } from "i18next";
 import { act } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { renderScreen } from "../../../test/renderScreen";
@@ -83,7 +84,7 @@ describe("deck list", () => {
     expect(creators.map((text) => button(text).disabled)).toEqual([false, false, false, false]);
     let release!: (bytes: Uint8Array) => void;
     let running!: Promise<void>;
-    await act(async () => void (running = importPresentation((key: string) => key, "deck.pptx", () => new Promise((r) => (release = r))) as unknown as Promise<void>));
+    await act(async () => void (running = importPresentation(((key: string) => key) as unknown as TFunction, "deck.pptx", () => new Promise((r) => (release = r)))));
     expect(creators.map((text) => button(text).disabled)).toEqual([true, true, true, true]);
     await act(async () => (release(new Uint8Array([1, 2, 3])), await running));
     expect(creators.map((text) => button(text).disabled)).toEqual([false, false, false, false]);

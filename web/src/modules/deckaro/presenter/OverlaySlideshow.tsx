@@ -10,6 +10,7 @@ import { SlideCard } from "../book/Previews";
 import type { DocumentSlideTheme } from "../book/themes";
 import { decorationsInForce, slideOverlay, type DocumentOverlay, type OverlayShape, type SlideOverlay } from "../overlays/model";
 import { SURFACE_H, SURFACE_W } from "../overlays/model";
+import { connectorFadeStyle, EFFECT_KEYFRAMES, effectStyle } from "../overlays/effects";
 import { connectorSvg, shapeSvg } from "../overlays/overlaySvg";
 import { createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
 import { buildTimeline, showAt, stepBack, stepForward, type Timeline } from "./timeline";
@@ -21,37 +22,22 @@ export interface OverlaySlideshowProps {
   onClose(): void;
 }
 
-const KEYFRAMES = `
-@keyframes vx-fade { from { opacity: 0 } to { opacity: 1 } }
-@keyframes vx-zoom { from { opacity: 0; transform: scale(0.7) } to { opacity: 1; transform: scale(1) } }
-@keyframes vx-slide-left { from { opacity: 0; transform: translateX(6px) } to { opacity: 1; transform: none } }
-@keyframes vx-slide-right { from { opacity: 0; transform: translateX(-6px) } to { opacity: 1; transform: none } }
-@keyframes vx-slide-up { from { opacity: 0; transform: translateY(5px) } to { opacity: 1; transform: none } }
-@keyframes vx-rise { from { opacity: 0; transform: translateY(2px) } to { opacity: 1; transform: none } }
-@keyframes vx-emphasis-pulse { 0% { transform: scale(1) } 50% { transform: scale(1.06) } 100% { transform: scale(1) } }
-`;
-
-const reducedMotion = () => typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
-
 /** SVG text of the export placed in a group of the live drawing (every value escaped by its writer). */
 const Svg = ({ text, style, testId }: { text: string; style?: React.CSSProperties; testId?: string }) => <g style={style} data-testid={testId} dangerouslySetInnerHTML={{ __html: text }} />;
 
 /** The slide's drawing with `shown` steps of its timeline played. */
 function AnimatedDrawing({ overlay, decorations, timeline, shown }: { overlay: SlideOverlay; decorations: readonly OverlayShape[]; timeline: Timeline; shown: number }) {
-  const still = reducedMotion();
   const byShape = new Map(timeline.items.map((item) => [item.shape.id, item]));
   const hidden = new Set(timeline.items.filter((i) => i.step >= shown && i.effect !== "emphasis-pulse").map((i) => i.shape.id));
   return (
     <svg className="deckaro-overlay pointer-events-none absolute inset-0 h-full w-full" viewBox={`0 0 ${SURFACE_W} ${SURFACE_H}`} preserveAspectRatio="xMidYMid meet" aria-hidden>
-      <style>{KEYFRAMES}</style>
+      <style>{EFFECT_KEYFRAMES}</style>
       {decorations.map((shape) => <Svg key={shape.id} text={shapeSvg(shape)} />)}
       {overlay.shapes.map((shape) => {
         if (hidden.has(shape.id)) return null;
         const item = byShape.get(shape.id);
         const playing = item && item.step < shown;
-        const style = playing
-          ? { animation: `vx-${item.effect} ${still ? 0.001 : item.duration}s ease-out ${still ? 0 : item.start}s both`, transformBox: "fill-box" as const, transformOrigin: "center" }
-          : undefined;
+        const style = playing ? effectStyle(item.effect, item.duration, item.start) : undefined;
         return <Svg key={shape.id} text={shapeSvg(shape)} style={style} testId={playing ? "show-animated" : undefined} />;
       })}
       {overlay.connectors.map((c) => {
@@ -59,7 +45,7 @@ function AnimatedDrawing({ overlay, decorations, timeline, shown }: { overlay: S
         const text = connectorSvg(c, overlay.shapes);
         if (!text) return null;
         const fades = byShape.has(c.from.shapeId) || byShape.has(c.to.shapeId);
-        return <Svg key={c.id} text={text} style={fades ? { animation: `vx-fade ${still ? 0.001 : 0.3}s ease-out both` } : undefined} />;
+        return <Svg key={c.id} text={text} style={fades ? connectorFadeStyle() : undefined} />;
       })}
     </svg>
   );
