@@ -9,6 +9,7 @@ import type { SaveState } from "../page/deckSaver";
 import { shapePath } from "../render/shapePath";
 import type { Tool } from "./canvas/gestures";
 import { IMAGE_TYPES } from "./images";
+import { useEscapeCloses } from "./menus";
 
 export interface ToolbarProps {
   readonly name: string;
@@ -48,8 +49,9 @@ export function Toolbar(p: ToolbarProps) {
   const picker = useRef<HTMLInputElement>(null);
   const stateClass = p.saveState === "error" ? "text-danger" : "text-muted";
   const toggle = (m: NonNullable<typeof menu>) => setMenu(menu === m ? null : m);
+  useEscapeCloses(menu !== null, () => setMenu(null));
   return (
-    <div className="flex flex-wrap items-center gap-2 border-b border-line p-2" role="toolbar" aria-label={t("editor.toolbar")} onKeyDown={(e) => e.key === "Escape" && setMenu(null)}>
+    <div className="flex flex-wrap items-center gap-2 border-b border-line p-2" role="toolbar" aria-label={t("editor.toolbar")}>
       <button type="button" className={tool} onClick={p.onBack}>{t("editor.back")}</button>
       <input aria-label={t("editor.name")} className="rounded border border-line bg-panel px-2 py-1" maxLength={200} value={p.name} onChange={(e) => p.onRename(e.target.value)} />
       <span role={p.saveState === "error" ? "alert" : "status"} data-testid="save-status" data-state={p.saveState} className={`text-sm ${stateClass}`}>

@@ -1,6 +1,9 @@
-// The editor's export menu for exchange formats.
+// The editor's export menu: the exchange formats, and printing (or saving as PDF through the
+// print dialog), which Ctrl+P also starts.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { printDeck, usePrintShortcut } from "../book/printDeck";
+import { useEscapeCloses } from "../editor/menus";
 import type { DeckDocument } from "../model/types";
 import { exportDeck, type ExportFormat } from "./exportDeck";
 
@@ -9,9 +12,11 @@ const FORMATS: readonly ExportFormat[] = ["pptx", "odp"];
 export function ExportMenu({ deck, name }: { deck: DeckDocument; name: string }) {
   const { t } = useTranslation("deckaro");
   const [open, setOpen] = useState(false);
+  usePrintShortcut(deck);
+  useEscapeCloses(open, () => setOpen(false));
   return (
     <div className="relative">
-      <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button type="button" className="rounded border border-line px-2 py-1 text-sm whitespace-nowrap" aria-expanded={open} onClick={() => setOpen(!open)}>
         {t("exchange.export")}
       </button>
       {open && (
@@ -22,6 +27,9 @@ export function ExportMenu({ deck, name }: { deck: DeckDocument; name: string })
               <span className="text-xs text-muted">{t(`exchange.${format}.hint`)}</span>
             </button>
           ))}
+          <button type="button" role="menuitem" className="flex flex-col rounded p-1 text-left text-sm hover:bg-surface" onClick={() => (setOpen(false), printDeck(deck))}>
+            <span>{t("print.button")}</span>
+          </button>
         </div>
       )}
     </div>
