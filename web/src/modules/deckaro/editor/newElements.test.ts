@@ -23,7 +23,7 @@ describe("new objects in free space", () => {
   ])("%s", (_name, deck, unmoved) => {
     const made = newTextBox(deck, "contenu");
     const placed = inFreeSpace(deck, deck.slides[0], made);
-    const filled = deck.slides[0].elements.filter((e) => e.kind === "text" && e.id !== "ph");
+    const filled = deck.slides[0].elements.filter((e): e is TextElement => e.kind === "text" && e.id !== "ph");
     expect(filled.map((e) => covered(placed, e))).toEqual(filled.map(() => 0));
     expect(placed.x === made.x && placed.y === made.y).toBe(unmoved);
     expect(placed.x).toBeGreaterThanOrEqual(0);
