@@ -44,7 +44,7 @@ function Grid({ step }: { step: number }) {
     const style = { stroke: "#94A3B8", strokeOpacity: 0.35, strokeWidth: solid ? 0.08 : 0.04, strokeDasharray: solid ? undefined : "0.4 0.4" };
     lines.push(<line key={`v${i}`} x1={p} y1={0} x2={p} y2={SURFACE_H} {...style} />, <line key={`h${i}`} x1={0} y1={p * V} x2={SURFACE_W} y2={p * V} {...style} />);
   }
-  return <g pointerEvents="none">{lines}</g>;
+  return <g pointerEvents="none" data-testid="overlay-grid">{lines}</g>;
 }
 
 export function OverlayCanvas({ overlay, decorations, selection, snapStep, gridShown = true, preview = null, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange, handleScale: k = 1 }: OverlayCanvasProps) {
@@ -62,6 +62,7 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, gridS
     if (source.shapeId === shape.id) return;
     const connector = newConnector(source, end);
     onChange(addConnector(overlay, connector));
+    onSelectConnector(connector.id);
     setSource(null);
   };
 
