@@ -37,3 +37,27 @@ describe("the overlay editor", () => {
     expect(document.querySelectorAll("[data-testid=overlay-canvas] [data-shape]")).toHaveLength(2);
   });
 });
+
+describe("the overlay editor's dialogs", () => {
+  it("inserts a picture chosen in the native open dialog and clears the slide after the program's own question", async () => {
+    const confirm = vi.spyOn(window, "confirm");
+    transport.invoke.mockImplementation(async (name: string, args: { options?: { filters?: unknown } }) => {
+      if (name === "plugin:dialog|open") return (expect(args.options?.filters).toEqual([{ name: "Image", extensions: ["png", "jpg", "jpeg", "gif", "webp", "svg"] }]), "/home/ines/Images/plan.webp");
+      if (name === "plugin:fs|read_file") return [82, 73, 70, 70];
+      return name === "cmd_deckaro_list_slide_overlays" ? [] : null;
+    });
+    await openOverlays("doc", ["Intro"]);
+    const { i18n } = await renderScreen(<OverlayEditor slideIndex={0} slideCount={1} slide={<h1>Intro</h1>} onSlideIndex={() => undefined} />);
+    await act(async () => void (await i18n.loadNamespaces("deckaro-overlays")));
+    await click(button("Image"));
+    const stored = () => (calls("cmd_deckaro_upsert_slide_overlay") as { input: { overlay_json: string } }[]).map((c) => JSON.parse(c.input.overlay_json));
+    expect(stored().at(-1).shapes[0]).toMatchObject({ type: "image", imageData: "data:image/webp;base64,UklGRg==" });
+    expect(toast.success).toHaveBeenCalledWith("Image insérée.");
+
+    await click(button("Vider la slide"));
+    expect(document.querySelector("[data-testid=overlay-confirm-clear]")).not.toBeNull();
+    await click(button("Effacer"));
+    expect(stored().at(-1).shapes).toEqual([]);
+    expect(confirm).not.toHaveBeenCalled();
+  });
+});
