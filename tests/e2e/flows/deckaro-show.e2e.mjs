@@ -178,13 +178,19 @@ describe("drawings presented as the cards draw them, and families of decks", () 
       await page.getByTestId("deck-list").waitFor();
       await page.getByRole("button", { name: "Nouvelle présentation" }).click();
       await page.getByTestId("deck-editor").waitFor();
-      const rows = () => page.evaluate(() => new Set([...document.querySelector('[role="toolbar"]').children].filter((c) => c.getBoundingClientRect().height > 0).map((c) => Math.round(c.getBoundingClientRect().top / 10))).size);
-      assert.equal(await rows(), 1, "the toolbar holds on one row");
+      // One row: every item starts above the bottom of the shortest one.
+      const oneRow = () =>
+        page.evaluate(() => {
+          const boxes = [...document.querySelector('[role="toolbar"]').children].map((c) => c.getBoundingClientRect()).filter((r) => r.height > 0);
+          const bottom = Math.min(...boxes.map((r) => r.bottom));
+          return boxes.every((r) => r.top < bottom);
+        });
+      assert.ok(await oneRow(), "the toolbar holds on one row");
       if (TARGET === "harness") {
         for (const width of [1200, 1920]) {
           await page.setViewportSize({ width, height: 900 });
           await page.waitForFunction((w) => window.innerWidth === w, width);
-          assert.equal(await rows(), 1, `the toolbar holds on one row at ${width} px`);
+          assert.ok(await oneRow(), `the toolbar holds on one row at ${width} px`);
         }
       }
       await page.getByRole("button", { name: "Versions", exact: true }).click();

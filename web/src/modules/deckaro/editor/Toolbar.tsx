@@ -53,7 +53,7 @@ export function Toolbar(p: ToolbarProps) {
   return (
     <div className="flex flex-wrap items-center gap-1.5 border-b border-line p-2" role="toolbar" aria-label={t("editor.toolbar")}>
       <button type="button" className={tool} title={t("editor.back")} aria-label={t("editor.back")} onClick={p.onBack}><ArrowLeft size={16} aria-hidden /></button>
-      <input aria-label={t("editor.name")} className="w-48 min-w-0 rounded border border-line bg-panel px-2 py-1" maxLength={200} value={p.name} onChange={(e) => p.onRename(e.target.value)} />
+      <input aria-label={t("editor.name")} className="w-40 min-w-0 rounded border border-line bg-panel px-2 py-1" maxLength={200} value={p.name} onChange={(e) => p.onRename(e.target.value)} />
       <span role={p.saveState === "error" ? "alert" : "status"} data-testid="save-status" data-state={p.saveState} className={`whitespace-nowrap text-sm ${stateClass}`}>
         {t(`save.${p.saveState}`)}
       </span>

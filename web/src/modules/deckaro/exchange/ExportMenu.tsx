@@ -1,5 +1,6 @@
 // The editor's export menu: the exchange formats, and printing (or saving as PDF through the
 // print dialog), which Ctrl+P also starts.
+import { Download } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { printDeck, usePrintShortcut } from "../book/printDeck";
@@ -16,8 +17,8 @@ export function ExportMenu({ deck, name }: { deck: DeckDocument; name: string })
   useEscapeCloses(open, () => setOpen(false));
   return (
     <div className="relative">
-      <button type="button" className="rounded border border-line px-2 py-1 text-sm whitespace-nowrap" aria-expanded={open} onClick={() => setOpen(!open)}>
-        {t("exchange.export")}
+      <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-expanded={open} title={t("exchange.export")} aria-label={t("exchange.export")} onClick={() => setOpen(!open)}>
+        <Download size={16} aria-hidden />
       </button>
       {open && (
         <div role="menu" className="absolute right-0 z-20 mt-1 flex w-72 flex-col rounded border border-line bg-panel p-1 shadow">
