@@ -35,9 +35,9 @@ export function ShapePanel({ overlay, selected, selection, masterEditing, onChan
           {(["solid", "dashed", "dotted"] as const).map((style) => <option key={style} value={style}>{t(`editor.strokeStyles.${style}`)}</option>)}
         </select>
       </label>
-      <label className="flex items-center gap-2">
+      <label className="flex flex-wrap items-center gap-2">
         {t("editor.rotation")}
-        <input type="range" min={-180} max={180} step={1} value={selected.rotation ?? 0} onChange={(e) => patch({ rotation: Number(e.target.value) || undefined })} />
+        <input type="range" className="w-28" min={-180} max={180} step={1} value={selected.rotation ?? 0} onChange={(e) => patch({ rotation: Number(e.target.value) || undefined })} />
         <button type="button" className={button} onClick={() => patch({ rotation: undefined })}>{t("editor.resetRotation")}</button>
       </label>
       <label className="flex items-center gap-2">
@@ -97,13 +97,15 @@ export function ShapePanel({ overlay, selected, selection, masterEditing, onChan
         </div>
       )}
       {!masterEditing && (
-        <label className="flex items-center gap-2">
-          {t("editor.animation")}
-          <select className="rounded border border-line bg-panel" value={selected.animation?.effect ?? "none"} onChange={(e) => onChange(setAnimationEffect(overlay, selected.id, e.target.value as AnimationEffect))}>
-            {ANIMATION_EFFECTS.map((effect) => <option key={effect} value={effect}>{t(`effects.${effect}`)}</option>)}
-          </select>
+        <div className="flex flex-wrap items-center gap-2">
+          <label className="flex min-w-0 items-center gap-2">
+            {t("editor.animation")}
+            <select className="min-w-0 rounded border border-line bg-panel" value={selected.animation?.effect ?? "none"} onChange={(e) => onChange(setAnimationEffect(overlay, selected.id, e.target.value as AnimationEffect))}>
+              {ANIMATION_EFFECTS.map((effect) => <option key={effect} value={effect}>{t(`effects.${effect}`)}</option>)}
+            </select>
+          </label>
           {selected.animation && selected.animation.effect !== "none" && <button type="button" className={button} onClick={onPreview}>{t("editor.preview")}</button>}
-        </label>
+        </div>
       )}
     </section>
   );

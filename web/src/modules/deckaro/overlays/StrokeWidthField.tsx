@@ -9,9 +9,9 @@ export function StrokeWidthField({ value, min, onChange }: { value: number; min:
   const px = Math.round(value * PX_PER_UNIT * 10) / 10;
   const take = (text: string) => onChange(Math.min(8, Math.max(min, Number(text) || 0)) / PX_PER_UNIT);
   return (
-    <label className="flex items-center gap-2">
+    <label className="flex flex-wrap items-center gap-2">
       {t("editor.strokeWidth")}
-      <input type="range" aria-label={t("editor.strokeWidth")} min={min} max={8} step={0.5} value={px} onChange={(e) => take(e.target.value)} />
+      <input type="range" className="w-28" aria-label={t("editor.strokeWidth")} min={min} max={8} step={0.5} value={px} onChange={(e) => take(e.target.value)} />
       <input type="number" aria-label={t("editor.strokeWidth")} className="w-16 rounded border border-line bg-panel px-1" min={min} max={8} step={0.5} value={px} onChange={(e) => take(e.target.value)} />
     </label>
   );
