@@ -169,7 +169,8 @@ describe("drawings over a document's slides", () => {
       await page.getByRole("button", { name: "Présenter", exact: true }).click();
       const show = page.getByTestId("overlay-slideshow");
       await page.locator('[data-testid=overlay-slideshow][data-view="presenter"]').waitFor();
-      await show.getByText("1 / 3", { exact: true }).waitFor();
+      // The counter beside the slide (the slide shows its own number too, as its card does).
+      await show.getByText("1 / 3", { exact: true }).first().waitFor();
       await show.getByText("Bêta", { exact: true }).first().waitFor();
       await photograph(page, "slideshow-presenter");
       await show.getByRole("button", { name: "Vue public" }).click();
