@@ -97,7 +97,7 @@ describe("drawings presented as the cards draw them, and families of decks", () 
       await page.getByRole("heading", { name: "Mes présentations" }).waitFor();
       await page.getByRole("button", { name: "Choisir un document…" }).click();
       await page.getByTestId("view-count").filter({ hasText: "2 slides" }).waitFor();
-      await page.getByRole("button", { name: /^Aurore/ }).click();
+      await page.locator("button").filter({ hasText: "Tons violets et roses, titres centrés." }).click();
 
       // Two shapes joined by a labelled arrow, and a third shape that fades in.
       await page.getByRole("button", { name: "Dessiner sur les slides" }).click();

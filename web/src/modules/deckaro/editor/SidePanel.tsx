@@ -33,7 +33,7 @@ export function SidePanel(p: SidePanelProps) {
   const open = (k: (typeof TABS)[number]) => (setTab(k), k === "assistant" && setAssistantMounted(true));
   const tabs = TABS.filter((k) => k !== "assistant" || p.assistant);
   return (
-    <aside className={`flex shrink-0 flex-col overflow-y-auto border-l border-line ${tab === "assistant" ? "w-80" : "w-64"}`} aria-label={t("panel.title")}>
+    <aside className={`flex min-h-0 shrink-0 flex-col border-l border-line ${tab === "assistant" ? "w-80" : "w-64"}`} aria-label={t("panel.title")}>
       <div role="tablist" className="flex border-b border-line">
         {tabs.map((k) => (
           <button key={k} type="button" role="tab" aria-selected={tab === k} className="flex-1 px-2 py-1 text-sm aria-selected:font-semibold aria-selected:text-accent" onClick={() => open(k)}>
@@ -42,7 +42,7 @@ export function SidePanel(p: SidePanelProps) {
         ))}
       </div>
       {tab !== "assistant" && (
-        <div role="tabpanel" className="p-2">
+        <div role="tabpanel" className="min-h-0 flex-1 overflow-y-auto p-2">
           {tab === "object" ? (
             <ObjectPanel deck={p.deck} slide={p.slide} selected={p.selected} textView={p.textView} onChange={p.onChange} onUpdate={p.onUpdate} onSelect={p.onSelect} onMessage={p.onMessage} />
           ) : (
