@@ -127,10 +127,9 @@ describe("drawings presented as the cards draw them, and families of decks", () 
       await pressShape(page, star, 0, -150);
       await choose(page, "Animation", "Fondu");
       await page.getByRole("button", { name: "Aperçu" }).click();
-      await page.getByTestId("overlay-preview").waitFor({ state: "attached" });
-      const first = await page.getByTestId("overlay-preview").elementHandle();
+      await page.locator('[data-testid=overlay-preview][data-counter="1"]').waitFor({ state: "attached" });
       await page.getByRole("button", { name: "Aperçu" }).click();
-      await page.waitForFunction((old) => !old.isConnected && document.querySelector("[data-testid=overlay-preview]"), first);
+      await page.locator('[data-testid=overlay-preview][data-counter="2"]').waitFor({ state: "attached" });
       await photograph(page, "editor-grid-preview");
       await page.getByRole("button", { name: "Terminer le dessin" }).click();
 
@@ -159,7 +158,7 @@ describe("drawings presented as the cards draw them, and families of decks", () 
       assert.equal(await page.locator(`${stageSelector} [data-testid=show-animated]`).count(), 0);
       await page.locator("[data-testid=show-stage]").click();
       await page.locator(`${stageSelector} [data-testid=show-animated]`).waitFor({ state: "attached" });
-      await page.waitForTimeout(700);
+      await new Promise((resolve) => setTimeout(resolve, 700));
       await photograph(page, "show-presenter");
       if (TARGET === "harness") {
         const card = join(shots, "card.png"), show = join(shots, "show.png"), resized = join(shots, "show-at-card-size.png");
@@ -200,7 +199,7 @@ describe("drawings presented as the cards draw them, and families of decks", () 
       await page.getByText("Déclinaison créée : « Présentation sans titre — Clients »", { exact: false }).waitFor();
       await page.getByRole("button", { name: "Toutes les présentations" }).click();
       await page.getByText("Déclinaison pour : Clients").waitFor();
-      const names = await page.getByTestId("deck-name").allTextContents();
+      const names = await page.evaluate(() => [...document.querySelectorAll("[data-testid=deck-name]")].map((n) => n.textContent));
       assert.deepEqual(names, ["Présentation sans titre", "Présentation sans titre — Clients"]);
       await page.getByText("1 déclinaison", { exact: true }).waitFor();
       await photograph(page, "list-families");

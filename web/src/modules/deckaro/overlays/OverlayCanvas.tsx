@@ -153,7 +153,7 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, gridS
         return (
           <g key={shape.id} data-shape={shape.id} className={shape.locked ? "cursor-default" : "cursor-move"} onPointerDown={(e) => press(e, shape)} onDoubleClick={() => !shape.locked && shape.type !== "image" && onEditText(shape.id)}>
             {previewed ? (
-              <g key={preview!.counter} data-testid="overlay-preview" style={effectStyle(previewed.effect, animationDuration(previewed), 0)}>
+              <g key={preview!.counter} data-testid="overlay-preview" data-counter={preview!.counter} style={effectStyle(previewed.effect, animationDuration(previewed), 0)}>
                 <ShapeView shape={shape} selected={selection.includes(shape.id)} />
               </g>
             ) : (
