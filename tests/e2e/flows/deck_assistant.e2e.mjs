@@ -135,6 +135,8 @@ describe("deck assistant", () => {
       await photograph(page, "proposals");
 
       // Accepted: the deck shows the new slide and keeps it.
+      // The panel scrolls on its own: the button is brought into view first (the window's driver scrolls only the page).
+      await page.evaluate(() => [...document.querySelectorAll('[data-testid="assistant-proposals"] button')].find((b) => b.textContent === "Accepter")?.scrollIntoView({ block: "center" }));
       await proposals.getByRole("button", { name: "Accepter" }).click();
       await proposals.getByText("Changements appliqués.").waitFor();
       assert.equal(await page.getByTestId("slide-thumb").count(), 2);

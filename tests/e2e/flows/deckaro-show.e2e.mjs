@@ -63,6 +63,12 @@ const choose = (page, label, optionText) =>
     [label, optionText],
   );
 
+/** Clicks a button of a panel that scrolls, brought into view first (the window's driver scrolls only the page). */
+async function clickScrolled(page, name) {
+  await page.evaluate((name) => [...document.querySelectorAll("button")].find((b) => b.textContent === name)?.scrollIntoView({ block: "center" }), name);
+  await page.getByRole("button", { name, exact: true }).click();
+}
+
 const gridLines = (page) => page.evaluate(() => document.querySelectorAll("[data-testid=overlay-grid] line").length);
 const ctrlShiftG = (page) => page.evaluate(() => document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "G", ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true })));
 
@@ -126,9 +132,9 @@ describe("drawings presented as the cards draw them, and families of decks", () 
       const star = await addShape(page, "Étoile");
       await pressShape(page, star, 0, -150);
       await choose(page, "Animation", "Fondu");
-      await page.getByRole("button", { name: "Aperçu" }).click();
+      await clickScrolled(page, "Aperçu");
       await page.locator('[data-testid=overlay-preview][data-counter="1"]').waitFor({ state: "attached" });
-      await page.getByRole("button", { name: "Aperçu" }).click();
+      await clickScrolled(page, "Aperçu");
       await page.locator('[data-testid=overlay-preview][data-counter="2"]').waitFor({ state: "attached" });
       await photograph(page, "editor-grid-preview");
       await page.getByRole("button", { name: "Terminer le dessin" }).click();
