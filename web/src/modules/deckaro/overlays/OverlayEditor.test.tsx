@@ -2,7 +2,7 @@
 import { act } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { renderScreen } from "../../../test/renderScreen";
-import { openOverlays } from "./editorStore";
+import { finishMasterEditing, openOverlays, startMasterEditing } from "./editorStore";
 import { OverlayEditor } from "./OverlayEditor";
 
 const transport = vi.hoisted(() => ({ invoke: vi.fn(), listen: vi.fn(() => () => undefined) }));
@@ -59,5 +59,20 @@ describe("the overlay editor's dialogs", () => {
     await click(button("Effacer"));
     expect(stored().at(-1).shapes).toEqual([]);
     expect(confirm).not.toHaveBeenCalled();
+  });
+});
+
+describe("master editing", () => {
+  it("veils the slide's text in the theme's background and locks the slide navigation", async () => {
+    await openOverlays("doc", ["Intro", "Suite"]);
+    const { i18n } = await renderScreen(<OverlayEditor slideIndex={0} slideCount={2} slide={<h1>Intro</h1>} veil="FDF4FF" onSlideIndex={() => undefined} />);
+    await act(async () => void (await i18n.loadNamespaces("deckaro-overlays")));
+    expect(document.querySelector("[data-testid=master-veil]")).toBeNull();
+    await act(async () => startMasterEditing());
+    const veil = document.querySelector<HTMLElement>("[data-testid=master-veil]")!;
+    expect([veil.style.background, veil.style.opacity]).toEqual(["rgb(253, 244, 255)", "0.55"]);
+    expect(button("Slide suivante").disabled).toBe(true);
+    await act(async () => finishMasterEditing());
+    expect(document.querySelector("[data-testid=master-veil]")).toBeNull();
   });
 });
