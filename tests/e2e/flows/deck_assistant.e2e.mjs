@@ -111,7 +111,7 @@ describe("deck assistant", () => {
       await storedWhen(app, deckId, (deck) => JSON.stringify(deck).includes("Cap sur 2026"));
 
       // The request: two reads shown as they happen, then the proposals to review.
-      await page.getByRole("button", { name: "Assistant", exact: true }).click();
+      await page.getByRole("tab", { name: "Assistant", exact: true }).click();
       await panel(page).getByText("Il utilise l'IA que vous avez choisie dans MINDRA. Chaque diapositive lue est indiquée ici.").waitFor();
       await panel(page).getByLabel("Votre demande").fill("Ajoute une conclusion");
       await panel(page).getByRole("button", { name: "Envoyer" }).click();
@@ -135,6 +135,8 @@ describe("deck assistant", () => {
       await photograph(page, "proposals");
 
       // Accepted: the deck shows the new slide and keeps it.
+      // The panel scrolls on its own: the button is brought into view first (the window's driver scrolls only the page).
+      await page.evaluate(() => [...document.querySelectorAll('[data-testid="assistant-proposals"] button')].find((b) => b.textContent === "Accepter")?.scrollIntoView({ block: "center" }));
       await proposals.getByRole("button", { name: "Accepter" }).click();
       await proposals.getByText("Changements appliqués.").waitFor();
       assert.equal(await page.getByTestId("slide-thumb").count(), 2);

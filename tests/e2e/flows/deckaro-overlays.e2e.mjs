@@ -125,7 +125,7 @@ describe("drawings over a document's slides", () => {
       assert.equal(await zoomText(), fitted);
       // A chosen connector shows the handles of its two ends.
       await page.getByRole("button", { name: "Connecteur", exact: true }).click();
-      await page.evaluate(() => document.querySelector("[data-testid=overlay-canvas] [data-connector] polyline:last-of-type").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, pointerId: 1, pointerType: "mouse", isPrimary: true })));
+      await page.evaluate(() => document.querySelector("[data-testid=overlay-canvas] [data-connector-hit]").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, pointerId: 1, pointerType: "mouse", isPrimary: true })));
       await page.getByTestId("connector-panel").waitFor();
       assert.equal(await page.locator("[data-connector-end]").count(), 2);
       await photograph(page, "overlay-editor");
@@ -169,7 +169,8 @@ describe("drawings over a document's slides", () => {
       await page.getByRole("button", { name: "Présenter", exact: true }).click();
       const show = page.getByTestId("overlay-slideshow");
       await page.locator('[data-testid=overlay-slideshow][data-view="presenter"]').waitFor();
-      await show.getByText("1 / 3", { exact: true }).waitFor();
+      // The counter beside the slide (the slide shows its own number too, as its card does).
+      await show.getByText("1 / 3", { exact: true }).first().waitFor();
       await show.getByText("Bêta", { exact: true }).first().waitFor();
       await photograph(page, "slideshow-presenter");
       await show.getByRole("button", { name: "Vue public" }).click();

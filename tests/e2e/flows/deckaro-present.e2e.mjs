@@ -78,13 +78,13 @@ describe("presenting a deck", () => {
       if (popup) {
         const audience = await popup;
         const at = (index, ended = false) => audience.locator(`[data-testid="projection"][data-index="${index}"][data-ended="${ended}"]`).waitFor();
-        await audience.getByTestId("fitted-slide").waitFor();
+        await audience.getByTestId("scaled-slide").waitFor();
         await at(0);
         // The desk moves; the audience follows.
         await page.keyboard.press("ArrowRight");
         await deskAt(page, 1);
         await at(1);
-        await audience.getByTestId("fitted-slide").waitFor();
+        await audience.getByTestId("scaled-slide").waitFor();
         await audience.screenshot({ path: join(shots, "audience-second-slide.png") });
         // The audience asks; the desk decides and the audience follows again.
         await audience.keyboard.press("End");

@@ -254,7 +254,10 @@ describe("presentations page", () => {
       await canvas(page).locator('[data-kind="image"]').click();
       await page.keyboard.press("Control+Shift+g");
       await page.keyboard.press("Escape");
-      await drag(page, { x: 450, y: 480 }, { x: 450, y: 480 });
+      // New objects go to free space: the chart is pressed where it was placed.
+      const placedChart = annotated.slides[1].elements.find((e) => e.kind === "chart");
+      const chartCentre = { x: placedChart.x + placedChart.w / 2, y: placedChart.y + placedChart.h / 2 };
+      await drag(page, chartCentre, chartCentre);
       await clickInPanel(page, "Lier à une feuille du tableur…");
       await clickInPanel(page, "Lier");
       await page.getByText("Données actualisées.", { exact: true }).waitFor();

@@ -8,7 +8,6 @@ import { toastFailure } from "../../ui/runCommand";
 import { Button } from "../../ui/controls";
 import { DeckAssistant } from "./assistant/DeckAssistant";
 import { DocumentView } from "./book/DocumentView";
-import { PrintDeckButton } from "./book/printDeck";
 import { useDocumentView } from "./book/viewStore";
 import { DeckEditor } from "./editor/DeckEditor";
 import { ExportMenu } from "./exchange/ExportMenu";
@@ -26,8 +25,6 @@ function OpenDeckView() {
   const generation = useDeckPage((s) => s.generation);
   const notice = useDeckPage((s) => s.notice);
   const [versionsOpen, setVersionsOpen] = useState(false);
-  // Mounted the first time it is opened and kept, so its conversation survives being hidden.
-  const [assistant, setAssistant] = useState<"never" | "open" | "hidden">("never");
   const [presenting, setPresenting] = useState<Presentation | null>(null);
   const back = async () => {
     if (!(await backToList())) toastFailure(useDeckPage.getState().error ?? t("save.error"));
@@ -52,24 +49,14 @@ function OpenDeckView() {
           onPresent={(deck, startId, how) => setPresenting({ deck, startId, how })}
           extra={
             <>
-              <PrintDeckButton deck={open.deck} />
               <ExportMenu deck={open.deck} name={open.name} />
               <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={versionsOpen} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
                 {t("versions.button")}
               </button>
-              <button type="button" className="rounded border border-line px-2 py-1 text-sm" aria-pressed={assistant === "open"} title={t("assistant.toggle")} onClick={() => setAssistant(assistant === "open" ? "hidden" : "open")}>
-                {t("assistant.button")}
-              </button>
             </>
           }
           side={<DeckVersionsPanel deckId={open.id} open={versionsOpen} onClose={() => setVersionsOpen(false)} />}
-          renderSide={(editor) =>
-            assistant !== "never" && (
-              <aside className="w-80 shrink-0 border-l border-line" hidden={assistant === "hidden"}>
-                <DeckAssistant access={{ ...editor, name: open.name }} shown={assistant === "open"} />
-              </aside>
-            )
-          }
+          renderAssistant={(editor, shown) => <DeckAssistant access={{ ...editor, name: open.name }} shown={shown} />}
         />
       </div>
       {presenting && <PresentationLayer presentation={presenting} onEnd={() => setPresenting(null)} />}

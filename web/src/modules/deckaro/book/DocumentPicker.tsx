@@ -4,20 +4,19 @@ import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import * as scriva from "../../scriva/api";
 import type { Document } from "../../scriva/api";
+import { useDeckPage, whileBusy } from "../page/store";
 import { createDeckFromDocument } from "./deckFromDocument";
 
 export function DocumentPicker({ onClose }: { onClose(): void }) {
   const { t } = useTranslation("deckaro");
   const [documents, setDocuments] = useState<Document[] | null>(null);
   const [failed, setFailed] = useState(false);
-  const [busy, setBusy] = useState(false);
+  const busy = useDeckPage((s) => s.busy);
   useEffect(() => {
     scriva.listDocumentHeads(false).then(setDocuments, () => (setDocuments([]), setFailed(true)));
   }, []);
   const choose = async (id: string) => {
-    setBusy(true);
-    await createDeckFromDocument(id, t);
-    setBusy(false);
+    await whileBusy(() => createDeckFromDocument(id, t));
     onClose();
   };
   return (

@@ -7,7 +7,6 @@ import { finishMasterEditing, useOverlayEditor } from "../overlays/editorStore";
 import { OverlayEditor } from "../overlays/OverlayEditor";
 import { OverlaySlideshow } from "../presenter/OverlaySlideshow";
 import { runsText, type DocumentSection } from "./documentNodes";
-import { NodesView } from "./NodesView";
 import { BookPreview, SlideCard, SlidesPreview } from "./Previews";
 import { MANUSCRIPT_THEMES, SLIDE_THEMES, manuscriptThemeById, slideThemeById } from "./themes";
 import { exportDocumentView, VIEW_EXPORTS, viewSections, type ViewExport } from "./viewExports";
@@ -124,6 +123,7 @@ export function DocumentView() {
             slideIndex={slideIndex}
             slideCount={sections.length}
             slide={<SlideCard section={sections[slideIndex]} index={slideIndex} count={sections.length} theme={theme} className="h-full w-full" />}
+            veil={theme.background}
             onSlideIndex={setActiveSlide}
           />
         ) : mode === "slides" ? (
@@ -133,12 +133,7 @@ export function DocumentView() {
         )}
       </main>
       {presenting && (
-        <OverlaySlideshow
-          slides={sections.map((section) => ({ title: slideTitle(section), body: <NodesView nodes={section.content} /> }))}
-          overlays={overlays}
-          colours={{ background: theme.background, text: theme.text, accent: theme.accent }}
-          onClose={() => setPresenting(false)}
-        />
+        <OverlaySlideshow sections={sections} theme={theme} overlays={overlays} onClose={() => setPresenting(false)} />
       )}
     </div>
   );

@@ -1,4 +1,5 @@
 // The document view's previews: 16:9 slide cards, or the pages of the book.
+import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { decorationsInForce, slideOverlay, type DocumentOverlay, type OverlayShape, type SlideOverlay } from "../overlays/model";
 import { OverlayDrawing } from "../overlays/OverlayDrawing";
@@ -22,10 +23,12 @@ export interface SlideCardProps {
   readonly theme: DocumentSlideTheme;
   /** The slide's drawing and the master's decorations, under its text; none in the editor, whose canvas draws them. */
   readonly drawing?: { readonly overlay: SlideOverlay; readonly decorations: readonly OverlayShape[] };
+  /** A drawing of its own in place of `drawing`: the slideshow's, which plays the animations. */
+  readonly drawingView?: ReactNode;
   readonly className?: string;
 }
 
-export function SlideCard({ section, index, count, theme, drawing, className = "mx-auto w-full max-w-3xl rounded shadow" }: SlideCardProps) {
+export function SlideCard({ section, index, count, theme, drawing, drawingView, className = "mx-auto w-full max-w-3xl rounded shadow" }: SlideCardProps) {
   return (
     <article
       aria-label={`Slide ${index + 1}`}
@@ -33,7 +36,7 @@ export function SlideCard({ section, index, count, theme, drawing, className = "
       className={`relative flex flex-col gap-[1cqw] overflow-hidden ${className}`}
       style={{ containerType: "inline-size", aspectRatio: "16 / 9", padding: "5% 7%", background: `#${theme.background}`, color: `#${theme.text}`, fontFamily: `"${theme.bodyFont}", system-ui, sans-serif`, fontSize: slidePt(theme.bodySize), lineHeight: 1.4, ...PLACEMENT[theme.titlePosition] }}
     >
-      {drawing && <OverlayDrawing overlay={drawing.overlay} decorations={drawing.decorations} />}
+      {drawingView ?? (drawing && <OverlayDrawing overlay={drawing.overlay} decorations={drawing.decorations} />)}
       <h3 className="relative font-bold" style={{ color: `#${theme.accent}`, fontFamily: `"${theme.titleFont}", system-ui, sans-serif`, fontSize: slidePt(theme.titleSize) }}>
         {section.title.some((r) => r.text.trim() !== "") ? <RunsView runs={section.title} /> : `Slide ${index + 1}`}
       </h3>

@@ -3,7 +3,6 @@
 // printing, only the print root is shown.
 import { useEffect } from "react";
 import { createRoot } from "react-dom/client";
-import { useTranslation } from "react-i18next";
 import type { DeckDocument, Slide } from "../model/types";
 import { SlideView } from "../render/SlideView";
 
@@ -56,12 +55,15 @@ export function printDeck(deck: DeckDocument, onDone: () => void = () => undefin
   }, 150);
 }
 
-/** The editor's print button, with Ctrl+P while the deck is open. */
-export function PrintDeckButton({ deck }: { deck: DeckDocument }) {
-  const { t } = useTranslation("deckaro");
+/** Where typed keys belong to a field: Ctrl+P there is left alone. */
+const typing = (target: EventTarget | null) =>
+  target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
+
+/** Ctrl+P (or Cmd+P) prints the open deck, unless the focus is in a field or a text being edited. */
+export function usePrintShortcut(deck: DeckDocument): void {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "p") {
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "p" && !typing(event.target)) {
         event.preventDefault();
         printDeck(deck);
       }
@@ -69,9 +71,4 @@ export function PrintDeckButton({ deck }: { deck: DeckDocument }) {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [deck]);
-  return (
-    <button type="button" className="rounded border border-line px-2 py-1 text-sm" onClick={() => printDeck(deck)}>
-      {t("print.button")}
-    </button>
-  );
 }

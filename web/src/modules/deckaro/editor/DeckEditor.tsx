@@ -15,7 +15,7 @@ import { commit, redo, startHistory, undo, type History } from "./history";
 import { imageFromFile } from "./images";
 import { keyAction } from "./keys";
 import { openingLayer } from "./layerChoice";
-import { insertLayer, newChart, newTable } from "./newElements";
+import { inFreeSpace, insertLayer, newChart, newTable } from "./newElements";
 import { SidePanel } from "./SidePanel";
 import { elementFromPastedText } from "./paste";
 import { SlideRail } from "./SlideRail";
@@ -28,8 +28,8 @@ export interface DeckEditorProps {
   readonly saveState: SaveState;
   readonly extra?: ReactNode;
   readonly side?: ReactNode;
-  /** A side panel that works on the open deck, such as the assistant. */
-  readonly renderSide?: (editor: DeckEditorView) => ReactNode;
+  /** The side panel's assistant tab, working on the open deck; `shown` while its tab is open. */
+  readonly renderAssistant?: (editor: DeckEditorView, shown: boolean) => ReactNode;
   onChange(deck: DeckDocument): void;
   onRename(name: string): void;
   onBack(): void;
@@ -46,7 +46,7 @@ export interface DeckEditorView {
 
 const inField = (target: EventTarget | null) => target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
 
-export function DeckEditor({ initial, name, saveState, extra, side, renderSide, onChange, onRename, onBack, onPresent }: DeckEditorProps) {
+export function DeckEditor({ initial, name, saveState, extra, side, renderAssistant, onChange, onRename, onBack, onPresent }: DeckEditorProps) {
   const { t } = useTranslation("deckaro");
   const [history, setHistory] = useState<History>(() => startHistory(initial));
   const [currentId, setCurrentId] = useState(initial.slides[0].id);
@@ -86,7 +86,8 @@ export function DeckEditor({ initial, name, saveState, extra, side, renderSide, 
     setSelection(made.ids);
   };
   const insert = (element: SlideElement, edit = false) => {
-    changeAndSelect({ deck: addElements(deck, slide.id, [element]), ids: [element.id] });
+    const placed = element.kind === "line" ? element : inFreeSpace(deck, slide, element);
+    changeAndSelect({ deck: addElements(deck, slide.id, [placed]), ids: [placed.id] });
     if (edit) setEditing({ id: element.id });
   };
   const stepBack = () => (setEditing(null), apply(undo(history)));
@@ -105,7 +106,10 @@ export function DeckEditor({ initial, name, saveState, extra, side, renderSide, 
     if (made === "unsupported") setMessage(t("editor.imageUnsupported"));
     else if (made === "tooLarge") setMessage(t("editor.imageTooLarge"));
     else {
-      changeLatest((d) => addElements(d, slideId, [made]));
+      changeLatest((d) => {
+        const on = d.slides.find((s) => s.id === slideId);
+        return addElements(d, slideId, [on ? inFreeSpace(d, on, made) : made]);
+      });
       setSelection([made.id]);
     }
   };
@@ -295,9 +299,9 @@ export function DeckEditor({ initial, name, saveState, extra, side, renderSide, 
           onSelect={setSelection}
           onLayer={setLayerId}
           onMessage={setMessage}
+          assistant={renderAssistant && ((shown) => renderAssistant({ deck, currentSlideId: slide.id, selection, commit: change }, shown))}
         />
         {side}
-        {renderSide?.({ deck, currentSlideId: slide.id, selection, commit: change })}
       </div>
     </div>
   );

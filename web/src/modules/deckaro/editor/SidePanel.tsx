@@ -1,6 +1,8 @@
-// The side panel's tabs: the selected objects ("Objet") and the deck's layers ("Calques").
+// The side panel's tabs: the selected objects ("Objet"), the deck's layers ("Calques") and the
+// assistant ("Assistant"), which is mounted the first time its tab opens and kept while hidden,
+// so its conversation survives a look at another tab.
 import type { EditorView } from "prosemirror-view";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { DeckDocument, Slide, SlideElement } from "../model/types";
 import { LayersPanel } from "./panel/LayersPanel";
@@ -18,29 +20,41 @@ export interface SidePanelProps {
   onSelect(ids: readonly string[]): void;
   onLayer(id: string): void;
   onMessage(text: string): void;
+  /** The assistant tab's content; `shown` tells it whether its tab is the open one. */
+  readonly assistant?: (shown: boolean) => ReactNode;
 }
 
-const TABS = ["object", "layers"] as const;
+const TABS = ["object", "layers", "assistant"] as const;
 
 export function SidePanel(p: SidePanelProps) {
   const { t } = useTranslation("deckaro");
   const [tab, setTab] = useState<(typeof TABS)[number]>("object");
+  const [assistantMounted, setAssistantMounted] = useState(false);
+  const open = (k: (typeof TABS)[number]) => (setTab(k), k === "assistant" && setAssistantMounted(true));
+  const tabs = TABS.filter((k) => k !== "assistant" || p.assistant);
   return (
-    <aside className="flex w-64 shrink-0 flex-col overflow-y-auto border-l border-line" aria-label={t("panel.title")}>
+    <aside className={`flex min-h-0 shrink-0 flex-col border-l border-line ${tab === "assistant" ? "w-80" : "w-64"}`} aria-label={t("panel.title")}>
       <div role="tablist" className="flex border-b border-line">
-        {TABS.map((k) => (
-          <button key={k} type="button" role="tab" aria-selected={tab === k} className="flex-1 px-2 py-1 text-sm aria-selected:font-semibold aria-selected:text-accent" onClick={() => setTab(k)}>
+        {tabs.map((k) => (
+          <button key={k} type="button" role="tab" aria-selected={tab === k} className="flex-1 px-2 py-1 text-sm aria-selected:font-semibold aria-selected:text-accent" onClick={() => open(k)}>
             {t(`panel.tabs.${k}`)}
           </button>
         ))}
       </div>
-      <div role="tabpanel" className="p-2">
-        {tab === "object" ? (
-          <ObjectPanel deck={p.deck} slide={p.slide} selected={p.selected} textView={p.textView} onChange={p.onChange} onUpdate={p.onUpdate} onSelect={p.onSelect} onMessage={p.onMessage} />
-        ) : (
-          <LayersPanel deck={p.deck} slide={p.slide} currentId={p.layerId} onChange={p.onChange} onCurrent={p.onLayer} onSelect={p.onSelect} onMessage={p.onMessage} />
-        )}
-      </div>
+      {tab !== "assistant" && (
+        <div role="tabpanel" className="min-h-0 flex-1 overflow-y-auto p-2">
+          {tab === "object" ? (
+            <ObjectPanel deck={p.deck} slide={p.slide} selected={p.selected} textView={p.textView} onChange={p.onChange} onUpdate={p.onUpdate} onSelect={p.onSelect} onMessage={p.onMessage} />
+          ) : (
+            <LayersPanel deck={p.deck} slide={p.slide} currentId={p.layerId} onChange={p.onChange} onCurrent={p.onLayer} onSelect={p.onSelect} onMessage={p.onMessage} />
+          )}
+        </div>
+      )}
+      {assistantMounted && p.assistant && (
+        <div role="tabpanel" className="min-h-0 flex-1" hidden={tab !== "assistant"}>
+          {p.assistant(tab === "assistant")}
+        </div>
+      )}
     </aside>
   );
 }

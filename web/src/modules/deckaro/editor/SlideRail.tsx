@@ -4,7 +4,9 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import type { DeckDocument } from "../model/types";
-import { ScaledSlide } from "../render/SlideView";
+import { SlideThumbnail } from "../render/SlideView";
+
+const THUMB_WIDTH = 148;
 
 export interface SlideRailProps {
   readonly deck: DeckDocument;
@@ -64,9 +66,7 @@ export function SlideRail({ deck, currentId, onShow, onMove, onDuplicate, onDele
             }}
           >
             <span className="text-xs text-muted">{index + 1}</span>
-            <div style={{ width: 148 }}>
-              <ScaledSlide deck={deck} slide={slide} />
-            </div>
+            <SlideThumbnail deck={deck} slide={slide} width={THUMB_WIDTH} />
           </button>
           <div className="mt-1 flex gap-1 text-xs">
             <button type="button" disabled={index === 0} aria-label={t("editor.moveUp", { n: index + 1 })} onClick={() => onMove(slide.id, index - 1)}><ArrowUp size={14} aria-hidden /></button>

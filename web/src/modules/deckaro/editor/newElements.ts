@@ -1,7 +1,10 @@
-// The elements the toolbar inserts, centred on the slide.
+// The elements the toolbar inserts, centred on the slide, then moved into free space.
 import { emptyDoc } from "../model/layouts";
 import { newId } from "../model/ids";
-import type { ChartElement, DeckDocument, ShapeElement, ShapeKind, TableElement, TextElement } from "../model/types";
+import type { BoxElement, ChartElement, DeckDocument, ShapeElement, ShapeKind, Slide, TableElement, TextElement } from "../model/types";
+import { slideElements } from "../model/drawing";
+import { isDocEmpty } from "../model/text";
+import { elementBounds, type Bounds } from "../render/elementBounds";
 import { emptyGrid } from "../model/normalize";
 
 /** Where new objects go: the current layer when it exists and is not locked, else "contenu". */
@@ -26,3 +29,46 @@ export const newChart = (deck: DeckDocument, layerId: string, seriesName: (n: nu
   id: newId("e"), layerId, kind: "chart", ...centred(deck, 0.55 * deck.size.w, 0.5 * deck.size.h), chart: "bar",
   cells: [["", seriesName(1), seriesName(2)], ["A", "12", "8"], ["B", "19", "14"], ["C", "9", "17"]], legend: true, sizePt: 12,
 });
+
+const SCAN_STEP = 16;
+const MARGIN = 24;
+const NUDGE = 24;
+
+const overlap = (a: Bounds, b: Bounds) => Math.max(0, Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x)) * Math.max(0, Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y));
+
+/** What a new object should keep clear of: drawn objects, not empty text boxes nor backdrops covering most of the slide. */
+function occupied(deck: DeckDocument, slide: Slide): Bounds[] {
+  const drawn = slideElements(deck, slide);
+  const area = deck.size.w * deck.size.h;
+  return drawn
+    .filter((e) => !(e.kind === "text" && isDocEmpty(e.doc)))
+    .map((e) => elementBounds(e, drawn))
+    .filter((b) => b.w * b.h < 0.6 * area);
+}
+
+/**
+ * A new box element moved off what the slide already shows: the place nearest to where it was
+ * put that covers the least of the other objects (none when there is room); when that is
+ * where it already stands on another object's corner, it is offset by 24 pixels, as pasting does.
+ */
+export function inFreeSpace<T extends BoxElement>(deck: DeckDocument, slide: Slide, element: T): T {
+  const taken = occupied(deck, slide);
+  const covered = (b: Bounds) => taken.reduce((sum, t) => sum + overlap(b, t), 0);
+  const { w, h } = element;
+  if (covered(element) === 0) return element;
+  const cx = element.x + w / 2, cy = element.y + h / 2;
+  let best = { x: element.x, y: element.y, covered: covered(element), d: 0 };
+  for (let y = MARGIN; y + h <= deck.size.h - MARGIN; y += SCAN_STEP)
+    for (let x = MARGIN; x + w <= deck.size.w - MARGIN; x += SCAN_STEP) {
+      const c = covered({ x, y, w, h });
+      const d = (x + w / 2 - cx) ** 2 + (y + h / 2 - cy) ** 2;
+      if (c < best.covered || (c === best.covered && d < best.d)) best = { x, y, covered: c, d };
+    }
+  let { x, y } = best;
+  const same = () => slide.elements.some((e) => e.kind !== "line" && e.x === x && e.y === y);
+  while (same() && x + NUDGE + w <= deck.size.w && y + NUDGE + h <= deck.size.h) {
+    x += NUDGE;
+    y += NUDGE;
+  }
+  return { ...element, x, y };
+}

@@ -8,7 +8,7 @@ import { contrastText, slideTextStyle } from "../render/textStyle";
 import { attrs, cm, odfText, type AutomaticStyles } from "./odfWrite";
 import { richTextXml, type TextLook } from "./odpRichText";
 import { FRENCH_SHAPE_NAMES } from "./shapeNames";
-import { base64ToBytes } from "./zipRead";
+import { fitPicture, type Crop, type FittedPicture, type PictureSize } from "./pictureFit";
 
 export interface Picture {
   readonly path: string;
@@ -24,7 +24,6 @@ export interface WriteContext {
 }
 
 const PICTURE_EXTENSIONS: Readonly<Record<string, string>> = { "image/png": "png", "image/jpeg": "jpg", "image/gif": "gif", "image/webp": "webp", "image/svg+xml": "svg" };
-const DATA_URL = /^data:(image\/(?:png|jpeg|gif|webp|svg\+xml));base64,([A-Za-z0-9+/=\s]*)$/;
 
 function geometry(e: { x: number; y: number; w: number; h: number; rotation?: number }): string {
   const size = attrs({ "svg:width": cm(e.w), "svg:height": cm(e.h) });
@@ -49,16 +48,22 @@ function pictureFrame(ctx: WriteContext, e: { x: number; y: number; w: number; h
   return `<draw:frame draw:style-name="${plainFrameStyle(ctx)}"${alt ? attrs({ "draw:name": alt }) : ""}${geometry(e)}><draw:image${attrs({ "xlink:href": path, "xlink:type": "simple", "xlink:show": "embed", "xlink:actuate": "onLoad" })}/></draw:frame>`;
 }
 
+/**
+ * The crop of a bitmap, as lengths on the picture at its own size: its pixels at the
+ * resolution it states, else at 96 per inch, which is how office programs size it.
+ */
+function clipStyle(ctx: WriteContext, p: FittedPicture & { crop: Crop; size: PictureSize }): string {
+  const w = (p.size.w * 96) / (p.size.dpiX || 96), h = (p.size.h * 96) / (p.size.dpiY || 96);
+  const clip = `rect(${cm(p.crop.top * h)}, ${cm(p.crop.right * w)}, ${cm(p.crop.bottom * h)}, ${cm(p.crop.left * w)})`;
+  return ctx.styles.use("gr", "graphic", `<style:graphic-properties${attrs({ "draw:stroke": "none", "draw:fill": "none", "fo:clip": clip })}/>`);
+}
+
 function image(ctx: WriteContext, e: ImageElement): string {
-  const m = DATA_URL.exec(e.src);
-  if (!m) return "";
-  let bytes: Uint8Array;
-  try {
-    bytes = base64ToBytes(m[2].replace(/\s/g, ""));
-  } catch {
-    return "";
-  }
-  return pictureFrame(ctx, e, addPicture(ctx, m[1], bytes), e.alt);
+  const p = fitPicture(e);
+  if (!p) return "";
+  const path = addPicture(ctx, p.mediaType, p.bytes);
+  const style = p.crop && p.size ? clipStyle(ctx, { ...p, crop: p.crop, size: p.size }) : plainFrameStyle(ctx);
+  return `<draw:frame draw:style-name="${style}"${e.alt ? attrs({ "draw:name": e.alt }) : ""}${geometry(p.frame)}><draw:image${attrs({ "xlink:href": path, "xlink:type": "simple", "xlink:show": "embed", "xlink:actuate": "onLoad" })}/></draw:frame>`;
 }
 
 function chart(ctx: WriteContext, e: ChartElement): string {

@@ -4,6 +4,7 @@ import type PptxGenJS from "pptxgenjs";
 import { chartData } from "../model/chartData";
 import { fontByKey } from "../model/themes";
 import { resolveColor, slideElements } from "../model/drawing";
+import { fitPicture, pictureDataUrl } from "./pictureFit";
 import type { ChartElement, DeckDocument, ImageElement, LineElement, ShapeElement, Slide, SlideElement, Stroke, TableElement, TextElement } from "../model/types";
 import { seriesColors } from "../render/chartGeometry";
 import { lineRoute } from "../render/SlideView";
@@ -33,8 +34,16 @@ function lineOf(deck: DeckDocument, stroke: Stroke): PptxGenJS.ShapeLineProps {
 
 function addImage(slide: PptxGenJS.Slide, e: ImageElement) {
   // The library fetches any other address: only pictures the deck holds are written.
-  if (!e.src.startsWith("data:image/")) return;
-  slide.addImage({ data: e.src, ...position(e), ...(e.alt && { altText: e.alt }) });
+  const picture = e.src.startsWith("data:image/") ? fitPicture(e) : null;
+  if (!picture) return;
+  const frame = position(picture.frame);
+  const alt = e.alt ? { altText: e.alt } : {};
+  const crop = picture.crop;
+  if (!crop) return void slide.addImage({ data: pictureDataUrl(picture), ...frame, ...alt });
+  // The library crops a picture of the size given as w × h to the rectangle of `sizing` (a
+  // source rectangle in the file), and gives the frame that rectangle's size.
+  const w = frame.w / (1 - crop.left - crop.right), h = frame.h / (1 - crop.top - crop.bottom);
+  slide.addImage({ data: pictureDataUrl(picture), ...frame, w, h, sizing: { type: "crop", x: w * crop.left, y: h * crop.top, w: frame.w, h: frame.h }, ...alt });
 }
 
 function addChart(deck: DeckDocument, slide: PptxGenJS.Slide, e: ChartElement) {

@@ -1,8 +1,9 @@
-// The panel of the selected connector: colour, heads, route, label, deletion.
+// The panel of the selected connector: colour, width and dashes, heads, route, label, deletion.
 import { useTranslation } from "react-i18next";
 import { ColorField } from "./ColorField";
 import { deleteConnector, updateConnector } from "./editing";
-import type { OverlayConnector, SlideOverlay } from "./model";
+import type { OverlayConnector, SlideOverlay, StrokeStyle } from "./model";
+import { StrokeWidthField } from "./StrokeWidthField";
 import { PANEL_BUTTON as button } from "./panelStyle";
 
 export function ConnectorPanel({ overlay, connector, onChange, onDeleted }: { overlay: SlideOverlay; connector: OverlayConnector; onChange(next: SlideOverlay): void; onDeleted(): void }) {
@@ -10,6 +11,13 @@ export function ConnectorPanel({ overlay, connector, onChange, onDeleted }: { ov
   return (
     <section className="flex flex-col gap-2" data-testid="connector-panel">
       <ColorField label={t("editor.stroke")} value={connector.strokeColor} onChange={(strokeColor) => onChange(updateConnector(overlay, connector.id, { strokeColor }))} />
+      <StrokeWidthField value={connector.strokeWidth} min={0.5} onChange={(strokeWidth) => onChange(updateConnector(overlay, connector.id, { strokeWidth }))} />
+      <label className="flex items-center gap-2">
+        {t("editor.strokeStyle")}
+        <select className="rounded border border-line bg-panel" value={connector.strokeStyle ?? "solid"} onChange={(e) => onChange(updateConnector(overlay, connector.id, { strokeStyle: e.target.value === "solid" ? undefined : (e.target.value as StrokeStyle) }))}>
+          {(["solid", "dashed", "dotted"] as const).map((style) => <option key={style} value={style}>{t(`editor.strokeStyles.${style}`)}</option>)}
+        </select>
+      </label>
       <select aria-label={t("connector.style")} className="rounded border border-line bg-panel" value={connector.style} onChange={(e) => onChange(updateConnector(overlay, connector.id, { style: e.target.value as OverlayConnector["style"] }))}>
         {(["line", "arrow", "doubleArrow"] as const).map((style) => <option key={style} value={style}>{t(`connector.styles.${style}`)}</option>)}
       </select>

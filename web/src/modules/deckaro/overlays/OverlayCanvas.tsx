@@ -4,7 +4,10 @@
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { addConnector, elbowOffsetAt, HANDLES, moveShapes, movedPosition, newConnector, reattachConnectorEnd, resizeShape, updateConnector, withGroups, type Handle } from "./editing";
 import { ANCHORS, anchorPoint, connectorRoute, nearestAnchor } from "./geometry";
+import { animationDuration } from "../presenter/timeline";
 import { SURFACE_H, SURFACE_W, type ConnectorEnd, type OverlayShape, type SlideOverlay } from "./model";
+import { EFFECT_KEYFRAMES, effectStyle } from "./effects";
+import { connectorSvg } from "./overlaySvg";
 import { ShapeView } from "./ShapeView";
 
 export interface OverlayCanvasProps {
@@ -12,6 +15,10 @@ export interface OverlayCanvasProps {
   readonly decorations: readonly OverlayShape[];
   readonly selection: readonly string[];
   readonly snapStep: number | null;
+  /** Whether the grid of the snap step is drawn. */
+  readonly gridShown?: boolean;
+  /** One shape's effect replayed; a new counter replays it again. */
+  readonly preview?: { readonly shapeId: string; readonly counter: number } | null;
   /** "connector": clicks pick anchors, two picks on two shapes make a connector. */
   readonly tool: "select" | "connector";
   readonly selectedConnector: string | null;
@@ -37,10 +44,10 @@ function Grid({ step }: { step: number }) {
     const style = { stroke: "#94A3B8", strokeOpacity: 0.35, strokeWidth: solid ? 0.08 : 0.04, strokeDasharray: solid ? undefined : "0.4 0.4" };
     lines.push(<line key={`v${i}`} x1={p} y1={0} x2={p} y2={SURFACE_H} {...style} />, <line key={`h${i}`} x1={0} y1={p * V} x2={SURFACE_W} y2={p * V} {...style} />);
   }
-  return <g pointerEvents="none">{lines}</g>;
+  return <g pointerEvents="none" data-testid="overlay-grid">{lines}</g>;
 }
 
-export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange, handleScale: k = 1 }: OverlayCanvasProps) {
+export function OverlayCanvas({ overlay, decorations, selection, snapStep, gridShown = true, preview = null, tool, selectedConnector, onSelectConnector, onSelect, onEditText, onChange, handleScale: k = 1 }: OverlayCanvasProps) {
   const surface = useRef<SVGSVGElement>(null);
   const drag = useRef<{ ids: string[]; start: { x: number; y: number }; from: { x: number; y: number }; base: SlideOverlay; primary: string } | null>(null);
   const resizing = useRef<{ id: string; handle: Handle; base: SlideOverlay } | null>(null);
@@ -55,6 +62,7 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
     if (source.shapeId === shape.id) return;
     const connector = newConnector(source, end);
     onChange(addConnector(overlay, connector));
+    onSelectConnector(connector.id);
     setSource(null);
   };
 
@@ -133,17 +141,27 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
       onPointerMove={move}
       onPointerUp={release}
     >
-      {snapStep && <Grid step={snapStep} />}
+      <style>{EFFECT_KEYFRAMES}</style>
+      {snapStep && gridShown && <Grid step={snapStep} />}
       {decorations.map((shape) => (
         <g key={shape.id} pointerEvents="none">
           <ShapeView shape={shape} selected={false} />
         </g>
       ))}
-      {overlay.shapes.map((shape) => (
-        <g key={shape.id} data-shape={shape.id} className={shape.locked ? "cursor-default" : "cursor-move"} onPointerDown={(e) => press(e, shape)} onDoubleClick={() => !shape.locked && shape.type !== "image" && onEditText(shape.id)}>
-          <ShapeView shape={shape} selected={selection.includes(shape.id)} />
-        </g>
-      ))}
+      {overlay.shapes.map((shape) => {
+        const previewed = preview?.shapeId === shape.id && shape.animation && shape.animation.effect !== "none" ? shape.animation : null;
+        return (
+          <g key={shape.id} data-shape={shape.id} className={shape.locked ? "cursor-default" : "cursor-move"} onPointerDown={(e) => press(e, shape)} onDoubleClick={() => !shape.locked && shape.type !== "image" && onEditText(shape.id)}>
+            {previewed ? (
+              <g key={preview!.counter} data-testid="overlay-preview" data-counter={preview!.counter} style={effectStyle(previewed.effect, animationDuration(previewed), 0)}>
+                <ShapeView shape={shape} selected={selection.includes(shape.id)} />
+              </g>
+            ) : (
+              <ShapeView shape={shape} selected={selection.includes(shape.id)} />
+            )}
+          </g>
+        );
+      })}
       {tool === "select" &&
         overlay.shapes
           .filter((s) => s.id === selection[0] && !s.locked)
@@ -185,7 +203,7 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
         const points = route.points.map((p) => `${p.x},${p.y}`).join(" ");
         return (
           <g key={c.id} data-connector={c.id}>
-            <polyline points={points} fill="none" stroke={`#${c.strokeColor}`} strokeWidth={c.strokeWidth} pointerEvents="none" />
+            <g pointerEvents="none" dangerouslySetInnerHTML={{ __html: connectorSvg(c, overlay.shapes) }} />
             {c.id === selectedConnector && <polyline points={points} fill="none" stroke="#3B82F6" strokeWidth={c.strokeWidth + 0.6} strokeDasharray="0.8 0.5" pointerEvents="none" />}
             <polyline
               points={points}
@@ -193,6 +211,7 @@ export function OverlayCanvas({ overlay, decorations, selection, snapStep, tool,
               stroke="transparent"
               strokeWidth={Math.max(c.strokeWidth, 1.5)}
               className="cursor-pointer"
+              data-connector-hit
               onPointerDown={(event) => (event.stopPropagation(), onSelect([]), onSelectConnector(c.id))}
             />
           </g>

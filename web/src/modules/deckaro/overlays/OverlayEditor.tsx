@@ -5,8 +5,10 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Button } from "../../../ui/controls";
+import { chooseFile, readBinaryFile } from "../../../ipc/dialog";
+import { ConfirmClear } from "./ConfirmClear";
 import type { MasterId } from "../api";
-import { addShapeOnTop, clearSlide, deleteConnector, deleteShapes, duplicateShape, group, imageMediaType, MAX_IMAGE_BYTES, restack, textTypedInPlace, ungroup, updateShape } from "./editing";
+import { addShapeOnTop, clearSlide, deleteConnector, deleteShapes, duplicateShape, group, IMAGE_EXTENSIONS, imageMediaType, MAX_IMAGE_BYTES, restack, textTypedInPlace, ungroup, updateShape } from "./editing";
 import { canRedo, canUndo, changeMasterShapes, changeSlide, chooseMaster, finishMasterEditing, onOverlaySaveFailure, redoOverlays, resetMaster, startMasterEditing, undoOverlays, useOverlayEditor } from "./editorStore";
 import { currentOverlay } from "./history";
 import { fontStack } from "./geometry";
@@ -23,21 +25,28 @@ export interface OverlayEditorProps {
   readonly slideCount: number;
   /** The slide's own title and text, drawn under the canvas. */
   readonly slide: ReactNode;
+  /** The theme's background (six hex digits): the veil over the slide's text while the master is edited. */
+  readonly veil?: string;
   onSlideIndex(index: number): void;
 }
 
+const GRID_STEPS = [1, 2.5, 5, 10] as const;
+
 const inField = (target: EventTarget | null) => target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
 
-export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: OverlayEditorProps) {
-  const { t } = useTranslation("deckaro-overlays");
+export function OverlayEditor({ slideIndex, slideCount, slide, veil = "FFFFFF", onSlideIndex }: OverlayEditorProps) {
+  const { t, i18n } = useTranslation("deckaro-overlays");
   const history = useOverlayEditor((s) => s.history);
   const masterEditing = useOverlayEditor((s) => s.masterEditing);
   const state = currentOverlay(history);
   const [selection, setSelection] = useState<readonly string[]>([]);
   const [snap, setSnap] = useState(true);
+  const [step, setStep] = useState<number>(2.5);
+  const [gridShown, setGridShown] = useState(true);
+  const [preview, setPreview] = useState<{ shapeId: string; counter: number } | null>(null);
+  const [confirmingClear, setConfirmingClear] = useState(false);
   const [tool, setTool] = useState<"select" | "connector">("select");
   const [connectorId, setConnectorId] = useState<string | null>(null);
-  const imageInput = useRef<HTMLInputElement>(null);
   const [editingText, setEditingText] = useState<string | null>(null);
   const [viewControls, setViewControls] = useState<ViewControls | null>(null);
   const onControls = useCallback((controls: ViewControls) => setViewControls(controls), []);
@@ -55,14 +64,15 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
     if (patchText) change(updateShape(overlay, textShape.id, patchText));
   };
 
-  const insertImage = async (file: File | undefined) => {
-    if (!file) return;
-    if (file.size > MAX_IMAGE_BYTES) return void toast.error(t("image.tooLarge", { max: 5 }));
+  const insertImage = async () => {
     try {
-      const bytes = new Uint8Array(await file.arrayBuffer());
+      const path = await chooseFile([{ name: t("image.filter"), extensions: IMAGE_EXTENSIONS }]);
+      if (path === null) return;
+      const bytes = await readBinaryFile(path);
+      if (bytes.length > MAX_IMAGE_BYTES) return void toast.error(t("image.tooLarge", { max: 5 }));
       let binary = "";
       for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      const shape = { ...newOverlayShape("image"), imageData: `data:${imageMediaType(file.name)};base64,${btoa(binary)}` };
+      const shape = { ...newOverlayShape("image"), imageData: `data:${imageMediaType(path)};base64,${btoa(binary)}` };
       change(addShapeOnTop(overlay, shape));
       setSelection([shape.id]);
       toast.success(t("image.inserted"));
@@ -113,6 +123,7 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
       else if (ctrl && key === "1" && viewControls) viewControls.actualSize();
       else if (ctrl && (key === "+" || key === "=") && viewControls) viewControls.zoomBy(1.25);
       else if (ctrl && key === "-" && viewControls) viewControls.zoomBy(1 / 1.25);
+      else if (ctrl && key === "g" && event.shiftKey) setGridShown((shown) => !shown);
       else if (ctrl && key === "g" && event.altKey) change(ungroup(overlay, selection));
       else if (ctrl && key === "g" && !event.shiftKey) change(group(overlay, selection));
       else return;
@@ -147,6 +158,10 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
             <input type="checkbox" checked={snap} onChange={(e) => setSnap(e.target.checked)} />
             {t("editor.snap")}
           </label>
+          <select aria-label={t("editor.gridStep")} className="rounded border border-line bg-panel text-sm" value={step} disabled={!snap} onChange={(e) => setStep(Number(e.target.value))}>
+            {GRID_STEPS.map((value) => <option key={value} value={value}>{t("editor.gridStepValue", { step: value.toLocaleString(i18n.language) })}</option>)}
+          </select>
+          <button type="button" className={button} aria-pressed={gridShown} onClick={() => setGridShown(!gridShown)}>{t("editor.grid")}</button>
         </div>
         {masterEditing && (
           <div role="status" className="flex items-center gap-2 rounded border border-line px-2 py-1 text-sm">
@@ -159,7 +174,8 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
           {(scale) => (
             <>
               <div className="pointer-events-none absolute inset-0">{slide}</div>
-              <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? 2.5 : null} tool={masterEditing ? "select" : tool} selectedConnector={connectorId} onSelectConnector={setConnectorId} onSelect={setSelection} onEditText={setEditingText} onChange={change} handleScale={scale} />
+              {masterEditing && <div className="pointer-events-none absolute inset-0" data-testid="master-veil" style={{ background: `#${veil}`, opacity: 0.55 }} />}
+              <OverlayCanvas overlay={overlay} decorations={masterEditing ? [] : decorationsInForce(state)} selection={selection} snapStep={snap ? step : null} gridShown={gridShown} preview={preview} tool={masterEditing ? "select" : tool} selectedConnector={connectorId} onSelectConnector={setConnectorId} onSelect={setSelection} onEditText={setEditingText} onChange={change} handleScale={scale} />
               {textShape && (
                 <textarea
                   autoFocus
@@ -189,12 +205,11 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
           {PALETTE_KINDS.filter((k) => k !== "image").map((kind) => (
             <button key={kind} type="button" className={button} onClick={() => add(kind)}>{t(`shapes.${kind}`)}</button>
           ))}
-          <button type="button" className={button} onClick={() => imageInput.current?.click()}>{t("shapes.image")}</button>
-          <input ref={imageInput} type="file" hidden accept=".png,.jpg,.jpeg,.gif,.webp,.svg" data-testid="overlay-image-file" onChange={(e) => (void insertImage(e.target.files?.[0]), (e.target.value = ""))} />
+          <button type="button" className={button} onClick={() => void insertImage()}>{t("shapes.image")}</button>
         </section>
         {connector && <ConnectorPanel overlay={overlay} connector={connector} onChange={change} onDeleted={() => setConnectorId(null)} />}
         {selected && (
-          <ShapePanel overlay={overlay} selected={selected} selection={selection} masterEditing={masterEditing} onChange={change} onDuplicate={duplicate} onDelete={removeSelection} />
+          <ShapePanel overlay={overlay} selected={selected} selection={selection} masterEditing={masterEditing} onChange={change} onDuplicate={duplicate} onDelete={removeSelection} onPreview={() => setPreview((p) => ({ shapeId: selected.id, counter: (p?.counter ?? 0) + 1 }))} />
         )}
         {!masterEditing && <AnimationOrderList overlay={overlay} onChange={change} />}
         <section className="flex flex-col gap-1">
@@ -223,10 +238,18 @@ export function OverlayEditor({ slideIndex, slideCount, slide, onSlideIndex }: O
               <textarea className="h-24 rounded border border-line bg-panel p-1" placeholder={t("notes.placeholder")} value={overlay.notes ?? ""} onChange={(e) => change({ ...overlay, notes: e.target.value })} />
             </label>
             <span className="text-muted">{t("notes.count", { count: (overlay.notes ?? "").length })}</span>
-            <Button variant="danger" onClick={() => window.confirm(t("editor.confirmClear")) && (change(clearSlide(overlay)), toast.success(t("editor.cleared")))}>{t("editor.clear")}</Button>
+            <Button variant="danger" onClick={() => setConfirmingClear(true)}>{t("editor.clear")}</Button>
           </section>
         )}
       </aside>
+      {confirmingClear && (
+        <ConfirmClear
+          onAnswer={(yes) => {
+            setConfirmingClear(false);
+            if (yes) (change(clearSlide(overlay)), toast.success(t("editor.cleared")));
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -4,7 +4,8 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { ColorField } from "./ColorField";
 import { align, distribute, group, QUICK_STYLES, quickStylePatch, restack, setAnimationEffect, ungroup, updateShape, type QuickStyle, type Stacking } from "./editing";
-import { contrastColor, FONT_KEYS } from "./geometry";
+import { contrastColor, FONT_KEYS, fontName, fontStack } from "./geometry";
+import { StrokeWidthField } from "./StrokeWidthField";
 import { ANIMATION_EFFECTS, type AnimationEffect, type AnimationTrigger, type OverlayShape, type SlideOverlay, type StrokeStyle } from "./model";
 import { PANEL_BUTTON as button } from "./panelStyle";
 
@@ -16,34 +17,33 @@ export interface ShapePanelProps {
   onChange(next: SlideOverlay): void;
   onDuplicate(id: string): void;
   onDelete(): void;
+  /** Replays the selected shape's effect on the canvas. */
+  onPreview(): void;
 }
 
-export function ShapePanel({ overlay, selected, selection, masterEditing, onChange, onDuplicate, onDelete }: ShapePanelProps) {
+export function ShapePanel({ overlay, selected, selection, masterEditing, onChange, onDuplicate, onDelete, onPreview }: ShapePanelProps) {
   const { t } = useTranslation("deckaro-overlays");
   const patch = (p: Partial<OverlayShape>) => onChange(updateShape(overlay, selected.id, p, selection));
   return (
     <section className="flex flex-col gap-2" data-testid="overlay-shape-panel">
       <ColorField label={t("editor.fill")} value={selected.fillColor} onChange={(fillColor) => patch({ fillColor })} />
       <ColorField label={t("editor.stroke")} value={selected.strokeColor} onChange={(strokeColor) => patch({ strokeColor })} />
-      <label className="flex items-center gap-2">
-        {t("editor.strokeWidth")}
-        <input type="number" className="w-20 rounded border border-line bg-panel px-1" min={0} max={8} step={0.5} value={Math.round(selected.strokeWidth * 9.6 * 10) / 10} onChange={(e) => patch({ strokeWidth: Math.min(8, Math.max(0, Number(e.target.value) || 0)) / 9.6 })} />
-      </label>
+      <StrokeWidthField value={selected.strokeWidth} min={0} onChange={(strokeWidth) => patch({ strokeWidth })} />
       <label className="flex items-center gap-2">
         {t("editor.strokeStyle")}
         <select className="rounded border border-line bg-panel" value={selected.strokeStyle ?? "solid"} onChange={(e) => patch({ strokeStyle: e.target.value === "solid" ? undefined : (e.target.value as StrokeStyle) })}>
           {(["solid", "dashed", "dotted"] as const).map((style) => <option key={style} value={style}>{t(`editor.strokeStyles.${style}`)}</option>)}
         </select>
       </label>
-      <label className="flex items-center gap-2">
+      <label className="flex flex-wrap items-center gap-2">
         {t("editor.rotation")}
-        <input type="range" min={-180} max={180} step={1} value={selected.rotation ?? 0} onChange={(e) => patch({ rotation: Number(e.target.value) || undefined })} />
+        <input type="range" className="w-28" min={-180} max={180} step={1} value={selected.rotation ?? 0} onChange={(e) => patch({ rotation: Number(e.target.value) || undefined })} />
         <button type="button" className={button} onClick={() => patch({ rotation: undefined })}>{t("editor.resetRotation")}</button>
       </label>
       <label className="flex items-center gap-2">
         {t("editor.font")}
         <select className="rounded border border-line bg-panel" value={selected.fontFamily ?? "default"} onChange={(e) => patch({ fontFamily: e.target.value })}>
-          {FONT_KEYS.map((font) => <option key={font} value={font}>{font}</option>)}
+          {FONT_KEYS.map((font) => <option key={font} value={font} style={{ fontFamily: fontStack(font) }}>{fontName(font)}</option>)}
         </select>
       </label>
       <ColorField label={t("editor.textColor")} value={selected.textColor || contrastColor(selected.fillColor)} onChange={(textColor) => patch({ textColor })} />
@@ -78,6 +78,9 @@ export function ShapePanel({ overlay, selected, selection, masterEditing, onChan
           <button type="button" className={button} onClick={() => onChange(align(overlay, selection, "left"))}>{t("editor.alignLeft")}</button>
           <button type="button" className={button} onClick={() => onChange(align(overlay, selection, "center"))}>{t("editor.alignCenter")}</button>
           <button type="button" className={button} onClick={() => onChange(align(overlay, selection, "right"))}>{t("editor.alignRight")}</button>
+          <button type="button" className={button} onClick={() => onChange(align(overlay, selection, "top"))}>{t("editor.alignTop")}</button>
+          <button type="button" className={button} onClick={() => onChange(align(overlay, selection, "middle"))}>{t("editor.alignMiddle")}</button>
+          <button type="button" className={button} onClick={() => onChange(align(overlay, selection, "bottom"))}>{t("editor.alignBottom")}</button>
           <button type="button" className={button} disabled={selection.length < 3} onClick={() => onChange(distribute(overlay, selection, "x"))}>{t("editor.distributeX")}</button>
           <button type="button" className={button} disabled={selection.length < 3} onClick={() => onChange(distribute(overlay, selection, "y"))}>{t("editor.distributeY")}</button>
           <button type="button" className={button} onClick={() => (onChange(group(overlay, selection)), toast.success(t("editor.grouped", { count: selection.length })))}>{t("editor.group")}</button>
@@ -94,12 +97,15 @@ export function ShapePanel({ overlay, selected, selection, masterEditing, onChan
         </div>
       )}
       {!masterEditing && (
-        <label className="flex items-center gap-2">
-          {t("editor.animation")}
-          <select className="rounded border border-line bg-panel" value={selected.animation?.effect ?? "none"} onChange={(e) => onChange(setAnimationEffect(overlay, selected.id, e.target.value as AnimationEffect))}>
-            {ANIMATION_EFFECTS.map((effect) => <option key={effect} value={effect}>{t(`effects.${effect}`)}</option>)}
-          </select>
-        </label>
+        <div className="flex flex-wrap items-center gap-2">
+          <label className="flex min-w-0 items-center gap-2">
+            {t("editor.animation")}
+            <select className="min-w-0 rounded border border-line bg-panel" value={selected.animation?.effect ?? "none"} onChange={(e) => onChange(setAnimationEffect(overlay, selected.id, e.target.value as AnimationEffect))}>
+              {ANIMATION_EFFECTS.map((effect) => <option key={effect} value={effect}>{t(`effects.${effect}`)}</option>)}
+            </select>
+          </label>
+          {selected.animation && selected.animation.effect !== "none" && <button type="button" className={button} onClick={onPreview}>{t("editor.preview")}</button>}
+        </div>
       )}
     </section>
   );

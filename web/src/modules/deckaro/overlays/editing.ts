@@ -221,6 +221,9 @@ export const MAX_IMAGE_BYTES = 5 * 1024 * 1024;
 
 const IMAGE_TYPES: Readonly<Record<string, string>> = { png: "image/png", jpg: "image/jpeg", jpeg: "image/jpeg", gif: "image/gif", webp: "image/webp", svg: "image/svg+xml" };
 
+/** The extensions the image dialog offers. */
+export const IMAGE_EXTENSIONS: readonly string[] = Object.keys(IMAGE_TYPES);
+
 /** The media type an image's data URL takes from its file name's extension. */
 export function imageMediaType(name: string): string {
   const extension = name.split(".").pop()?.toLowerCase() ?? "";

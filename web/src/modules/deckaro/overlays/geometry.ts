@@ -224,6 +224,9 @@ const FONT_STACKS: Readonly<Record<string, string>> = {
 
 export const FONT_KEYS = Object.keys(FONT_STACKS);
 
+/** The name a font key is shown by: the first family of its stack. */
+export const fontName = (key: string) => fontStack(key).split(",")[0].replace(/'/g, "").trim();
+
 export const fontStack = (family: string | undefined) =>
   Object.prototype.hasOwnProperty.call(FONT_STACKS, family ?? "") ? FONT_STACKS[family!] : FONT_STACKS.default;
 

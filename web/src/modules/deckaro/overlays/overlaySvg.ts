@@ -49,7 +49,8 @@ function shapeText(s: OverlayShape, box: Box): string {
   return `<text x="${num(cx)}" y="${num(box.y + box.h / 2)}" font-size="${fontSize.toFixed(2)}" font-family="${escapeXml(fontStack(s.fontFamily))}" fill="#${color}" text-anchor="middle" dominant-baseline="middle">${spans}</text>`;
 }
 
-function shapeSvg(raw: OverlayShape): string {
+/** One shape (or master decoration) as SVG text, checked and escaped. */
+export function shapeSvg(raw: OverlayShape): string {
   const s = cleanShape(raw);
   const box = shapeBox(s);
   const id = escapeXml(String(s.id));
@@ -65,7 +66,8 @@ function shapeSvg(raw: OverlayShape): string {
   return out;
 }
 
-function connectorSvg(c: OverlayConnector, shapes: readonly OverlayShape[]): string {
+/** One connector with its arrowheads and label as SVG text; empty when an end's shape is missing. */
+export function connectorSvg(c: OverlayConnector, shapes: readonly OverlayShape[]): string {
   const route = connectorRoute(c, shapes.map(cleanShape));
   if (!route) return "";
   const id = escapeXml(String(c.id));

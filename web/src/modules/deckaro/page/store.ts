@@ -5,7 +5,8 @@ import { create } from "zustand";
 import { registerPendingSave } from "../../../app/pendingSaves";
 import { errorMessage } from "../../../ipc/errors";
 import { refreshVersionSummaries } from "../../../ui/versions/summaries";
-import { recordLineage } from "../../lineage/api";
+import { listLineage, recordLineage } from "../../lineage/api";
+import type { LineageLink } from "../../../ui/versions/families";
 import * as api from "../api";
 import type { Deck, DeckSummary } from "../api";
 import { newDeck } from "../model/layouts";
@@ -37,9 +38,13 @@ interface DeckPageState {
   /** Raised whenever the editor must start again from the open deck (restore, derive). */
   generation: number;
   galleryOpen: boolean;
+  /** Which listed deck was derived from which, from the lineage records of kind "deck". */
+  lineage: ReadonlyMap<string, LineageLink>;
+  /** An import or a conversion is running: the list's creation buttons wait for it. */
+  busy: boolean;
 }
 
-const initial: DeckPageState = { decks: null, error: null, open: null, unreadable: null, saveState: "saved", notice: null, generation: 0, galleryOpen: false };
+const initial: DeckPageState = { decks: null, error: null, open: null, unreadable: null, saveState: "saved", notice: null, generation: 0, galleryOpen: false, lineage: new Map(), busy: false };
 
 export const useDeckPage = create<DeckPageState>(() => initial);
 const set = useDeckPage.setState;
@@ -50,11 +55,32 @@ let releasePending: (() => void) | null = null;
 
 const failureText = (error: unknown) => errorMessage(error);
 
-export async function loadDecks(): Promise<void> {
+/**
+ * Reloads the list. `message` is what the list shows once it is back (the failure that led to
+ * the reload); a failing list shows its own failure instead.
+ */
+export async function loadDecks(message: string | null = null): Promise<void> {
+  const lineage = listLineage(DECK_KIND).then(
+    (rows) => new Map(rows.map((r) => [r.document_id, { originId: r.origin_id, audience: r.audience }])),
+    () => null,
+  );
   try {
-    set({ decks: await api.listDecks(), error: null });
+    const decks = await api.listDecks();
+    set({ decks, error: message });
   } catch (error) {
     set({ decks: [], error: failureText(error) });
+  }
+  const links = await lineage;
+  if (links) set({ lineage: links });
+}
+
+/** Runs an import or a conversion with the list's creation buttons disabled. */
+export async function whileBusy<T>(work: () => Promise<T>): Promise<T> {
+  set({ busy: true });
+  try {
+    return await work();
+  } finally {
+    set({ busy: false });
   }
 }
 
@@ -103,8 +129,7 @@ export async function openDeck(id: string, missingText: string): Promise<void> {
   try {
     const deck = await api.getDeck(id);
     if (deck === null) {
-      set({ error: missingText });
-      await loadDecks();
+      await loadDecks(missingText);
       return;
     }
     const document = parseDeckJson(deck.deck_json);
@@ -153,12 +178,13 @@ export function closeUnreadable(): void {
 }
 
 export async function deleteDeck(id: string): Promise<void> {
+  let failure: string | null = null;
   try {
     await api.deleteDeck(id);
   } catch (error) {
-    set({ error: failureText(error) });
+    failure = failureText(error);
   }
-  await loadDecks();
+  await loadDecks(failure);
 }
 
 /** The deck answered by a restore replaces the open one; a pending change is dropped. */

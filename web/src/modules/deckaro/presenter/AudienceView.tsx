@@ -2,10 +2,10 @@
 // moves by itself; its keys and clicks ask the desk, which answers with the position.
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { ScaledSlide } from "../render/SlideView";
 import { normalizeDeck } from "../model/normalize";
 import type { DeckDocument } from "../model/types";
 import { channelName, readDeskMessage, type AudienceMessage } from "./channel";
-import { FittedSlide } from "./FittedSlide";
 import { keyDirection, type Position } from "./navigation";
 
 const HELLO_EVERY_MS = 1000;
@@ -80,7 +80,7 @@ export function AudienceView({ channel }: { channel: string }) {
   if (closed) content = <p className="text-lg text-white/80">{t("audience.over")}</p>;
   else if (!deck) content = <p className="text-lg text-white/80">{t("audience.waiting")}</p>;
   else if (!slide) content = <p className="text-lg text-white/80">{t("audience.end")}</p>;
-  else content = <FittedSlide deck={deck} slide={slide} />;
+  else content = <ScaledSlide deck={deck} slide={slide} />;
 
   return (
     <main

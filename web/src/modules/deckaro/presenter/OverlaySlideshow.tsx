@@ -1,86 +1,57 @@
 // The slideshow of a document's slides with their drawings: a presenter view (slide, next
 // slide, notes, timer) and an audience view (the slide alone on black) in one window,
-// stepping through each slide's shape animations.
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+// stepping through each slide's shape animations. Slides are drawn as the view's cards draw
+// them (theme, title placement, the drawing's SVG with its arrowheads and labels); only the
+// animations are added here.
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { connectorRoute } from "../overlays/geometry";
+import type { DocumentSection } from "../book/documentNodes";
+import { SlideCard } from "../book/Previews";
+import type { DocumentSlideTheme } from "../book/themes";
 import { decorationsInForce, slideOverlay, type DocumentOverlay, type OverlayShape, type SlideOverlay } from "../overlays/model";
 import { SURFACE_H, SURFACE_W } from "../overlays/model";
-import { ShapeView } from "../overlays/ShapeView";
+import { connectorFadeStyle, EFFECT_KEYFRAMES, effectStyle } from "../overlays/effects";
+import { connectorSvg, shapeSvg } from "../overlays/overlaySvg";
 import { createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
 import { buildTimeline, showAt, stepBack, stepForward, type Timeline } from "./timeline";
 
-export interface DocumentSlide {
-  readonly title: string;
-  /** The slide's text, drawn over its drawing. */
-  readonly body: ReactNode;
-}
-
-/** The colours of the slides, six hexadecimal digits each. */
-export interface SlideshowColours {
-  readonly background: string;
-  readonly text: string;
-  readonly accent: string;
-}
-
-const PLAIN: SlideshowColours = { background: "FFFFFF", text: "111827", accent: "111827" };
-
 export interface OverlaySlideshowProps {
-  readonly slides: readonly DocumentSlide[];
+  readonly sections: readonly DocumentSection[];
+  readonly theme: DocumentSlideTheme;
   readonly overlays: DocumentOverlay;
-  readonly colours?: SlideshowColours;
   onClose(): void;
 }
 
-const KEYFRAMES = `
-@keyframes vx-fade { from { opacity: 0 } to { opacity: 1 } }
-@keyframes vx-zoom { from { opacity: 0; transform: scale(0.7) } to { opacity: 1; transform: scale(1) } }
-@keyframes vx-slide-left { from { opacity: 0; transform: translateX(6px) } to { opacity: 1; transform: none } }
-@keyframes vx-slide-right { from { opacity: 0; transform: translateX(-6px) } to { opacity: 1; transform: none } }
-@keyframes vx-slide-up { from { opacity: 0; transform: translateY(5px) } to { opacity: 1; transform: none } }
-@keyframes vx-rise { from { opacity: 0; transform: translateY(2px) } to { opacity: 1; transform: none } }
-@keyframes vx-emphasis-pulse { 0% { transform: scale(1) } 50% { transform: scale(1.06) } 100% { transform: scale(1) } }
-`;
+/** SVG text of the export placed in a group of the live drawing (every value escaped by its writer). */
+const Svg = ({ text, style, testId }: { text: string; style?: React.CSSProperties; testId?: string }) => <g style={style} data-testid={testId} dangerouslySetInnerHTML={{ __html: text }} />;
 
-const reducedMotion = () => typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
-
-function AnimatedSlide({ overlay, decorations, timeline, shown }: { overlay: SlideOverlay; decorations: readonly OverlayShape[]; timeline: Timeline; shown: number }) {
-  const still = reducedMotion();
+/** The slide's drawing with `shown` steps of its timeline played. */
+function AnimatedDrawing({ overlay, decorations, timeline, shown }: { overlay: SlideOverlay; decorations: readonly OverlayShape[]; timeline: Timeline; shown: number }) {
   const byShape = new Map(timeline.items.map((item) => [item.shape.id, item]));
   const hidden = new Set(timeline.items.filter((i) => i.step >= shown && i.effect !== "emphasis-pulse").map((i) => i.shape.id));
   return (
-    <svg viewBox={`0 0 ${SURFACE_W} ${SURFACE_H}`} preserveAspectRatio="xMidYMid meet" className="absolute inset-0 h-full w-full" aria-hidden>
-      <style>{KEYFRAMES}</style>
-      {decorations.map((shape) => <ShapeView key={shape.id} shape={shape} />)}
+    <svg className="deckaro-overlay pointer-events-none absolute inset-0 h-full w-full" viewBox={`0 0 ${SURFACE_W} ${SURFACE_H}`} preserveAspectRatio="xMidYMid meet" aria-hidden>
+      <style>{EFFECT_KEYFRAMES}</style>
+      {decorations.map((shape) => <Svg key={shape.id} text={shapeSvg(shape)} />)}
       {overlay.shapes.map((shape) => {
-        const item = byShape.get(shape.id);
         if (hidden.has(shape.id)) return null;
+        const item = byShape.get(shape.id);
         const playing = item && item.step < shown;
-        const style = playing
-          ? {
-              animation: `vx-${item.effect} ${still ? 0.001 : item.duration}s ease-out ${still ? 0 : item.start}s both`,
-              transformBox: "fill-box" as const,
-              transformOrigin: "center",
-            }
-          : undefined;
-        return (
-          <g key={shape.id} style={style}>
-            <ShapeView shape={shape} />
-          </g>
-        );
+        const style = playing ? effectStyle(item.effect, item.duration, item.start) : undefined;
+        return <Svg key={shape.id} text={shapeSvg(shape)} style={style} testId={playing ? "show-animated" : undefined} />;
       })}
       {overlay.connectors.map((c) => {
         if (hidden.has(c.from.shapeId) || hidden.has(c.to.shapeId)) return null;
-        const route = connectorRoute(c, overlay.shapes);
-        if (!route) return null;
+        const text = connectorSvg(c, overlay.shapes);
+        if (!text) return null;
         const fades = byShape.has(c.from.shapeId) || byShape.has(c.to.shapeId);
-        return <polyline key={c.id} points={route.points.map((p) => `${p.x},${p.y}`).join(" ")} fill="none" stroke={`#${c.strokeColor}`} strokeWidth={c.strokeWidth} style={fades ? { animation: "vx-fade 0.3s ease-out both" } : undefined} />;
+        return <Svg key={c.id} text={text} style={fades ? connectorFadeStyle() : undefined} />;
       })}
     </svg>
   );
 }
 
-export function OverlaySlideshow({ slides, overlays, colours = PLAIN, onClose }: OverlaySlideshowProps) {
+export function OverlaySlideshow({ sections: slides, theme, overlays, onClose }: OverlaySlideshowProps) {
   const { t } = useTranslation("deckaro-overlays");
   const timelines = useMemo(() => slides.map((_, i) => buildTimeline(slideOverlay(overlays, i).shapes)), [slides, overlays]);
   const [position, setPosition] = useState(() => (slides.length ? showAt(0, timelines) : { slide: 0, shown: 0 }));
@@ -129,14 +100,10 @@ export function OverlaySlideshow({ slides, overlays, colours = PLAIN, onClose }:
     );
 
   const index = position.slide;
-  const current = slides[index];
+  const drawingOf = (n: number, shown: number) => <AnimatedDrawing overlay={slideOverlay(overlays, n)} decorations={decorations} timeline={timelines[n]} shown={shown} />;
   const stage = (
-    <div className="relative w-full overflow-hidden" style={{ aspectRatio: "16 / 9", maxWidth: "calc((100vh - 96px) * 16 / 9)", background: `#${colours.background}`, color: `#${colours.text}` }} onClick={forward}>
-      <AnimatedSlide overlay={slideOverlay(overlays, index)} decorations={decorations} timeline={timelines[index]} shown={position.shown} />
-      <div className="absolute inset-0 p-[4%]">
-        <h2 className="font-bold" style={{ fontSize: "min(2.5rem, 4vw)", color: `#${colours.accent}` }}>{current.title || t("slideshow.untitled", { n: index + 1 })}</h2>
-        <div style={{ fontSize: "min(1.25rem, 2.5vw)", lineHeight: 1.5 }}>{current.body}</div>
-      </div>
+    <div className="w-full" style={{ maxWidth: "calc((100vh - 96px) * 16 / 9)" }} onClick={forward} data-testid="show-stage">
+      <SlideCard section={slides[index]} index={index} count={slides.length} theme={theme} drawingView={drawingOf(index, position.shown)} className="w-full" />
     </div>
   );
   const counter = `${index + 1} / ${slides.length}`;
@@ -180,10 +147,7 @@ export function OverlaySlideshow({ slides, overlays, colours = PLAIN, onClose }:
         <span>{new Date(now).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" })}</span>
         <h3 className="font-semibold">{t("slideshow.next")}</h3>
         {index < slides.length - 1 ? (
-          <div className="relative w-[328px] overflow-hidden border border-line" style={{ aspectRatio: "16 / 9", background: `#${colours.background}`, color: `#${colours.text}` }}>
-            <AnimatedSlide overlay={slideOverlay(overlays, index + 1)} decorations={decorations} timeline={timelines[index + 1]} shown={timelines[index + 1].steps} />
-            <p className="absolute left-2 top-1 text-xs font-bold">{slides[index + 1].title || t("slideshow.untitled", { n: index + 2 })}</p>
-          </div>
+          <SlideCard section={slides[index + 1]} index={index + 1} count={slides.length} theme={theme} drawingView={drawingOf(index + 1, timelines[index + 1].steps)} className="w-[328px] border border-line" />
         ) : (
           <p className="text-muted">{t("slideshow.last")}</p>
         )}

@@ -6,7 +6,6 @@ import { useTranslation } from "react-i18next";
 import type { DeckDocument } from "../model/types";
 import { ScaledSlide } from "../render/SlideView";
 import { channelName, readAudienceMessage, type DeskMessage } from "./channel";
-import { FittedSlide } from "./FittedSlide";
 import { keyDirection, navigate, projection, type Direction, type Position } from "./navigation";
 import { openProjection } from "./session";
 import { createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
@@ -109,7 +108,7 @@ export function PresenterDesk({ deck, startId, onEnd }: PresenterDeskProps) {
       <div className="flex min-h-0 flex-1 gap-4 p-4">
         <section className="flex w-3/5 flex-col gap-2">
           <div className="min-h-0 flex-1 bg-black">
-            {position.ended || !slide ? <p className="p-6 text-white/80">{t("desk.endScreen")}</p> : <FittedSlide deck={shown.deck} slide={slide} />}
+            {position.ended || !slide ? <p className="p-6 text-white/80">{t("desk.endScreen")}</p> : <ScaledSlide deck={shown.deck} slide={slide} />}
           </div>
           <div className="flex justify-center gap-2">
             <button type="button" className={button} disabled={position.index === 0 && !position.ended} onClick={() => move("prev")}>{t("desk.previous")}</button>

@@ -1,6 +1,6 @@
 // The animation timeline of an overlay slide in the slideshow: which shapes appear at which
 // click (step) and when within it.
-import type { AnimationEffect, AnimationTrigger, OverlayShape } from "../overlays/model";
+import type { AnimationEffect, AnimationTrigger, OverlayShape, ShapeAnimation } from "../overlays/model";
 
 export interface TimelineItem {
   readonly shape: OverlayShape;
@@ -20,6 +20,9 @@ export interface Timeline {
 const clamped = (v: unknown, min: number, max: number, fallback: number) =>
   typeof v === "number" && Number.isFinite(v) ? Math.min(max, Math.max(min, v)) : fallback;
 
+/** The duration an animation plays for, in seconds. */
+export const animationDuration = (a: ShapeAnimation) => clamped(a.duration, 0.2, 2, 0.4);
+
 export function buildTimeline(shapes: readonly OverlayShape[]): Timeline {
   const animated = shapes
     .map((shape, place) => ({ shape, place }))
@@ -31,7 +34,7 @@ export function buildTimeline(shapes: readonly OverlayShape[]): Timeline {
   let prevEnd = 0;
   for (const [i, { shape }] of animated.entries()) {
     const a = shape.animation!;
-    const duration = clamped(a.duration, 0.2, 2, 0.4);
+    const duration = animationDuration(a);
     const delay = clamped(a.delay, 0, 5, 0);
     let start: number;
     if (i === 0 || a.trigger === "on-click") {

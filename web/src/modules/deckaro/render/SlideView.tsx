@@ -126,27 +126,50 @@ export function SlideView({ deck, slide, forPrint, editingId, placeholder, child
   );
 }
 
-/** The slide scaled to fit the width of its container. */
+/**
+ * The slide scaled to fit its container both ways (min of the two ratios) and centred in it.
+ * A container without a height of its own gets the slide's proportions.
+ */
 export function ScaledSlide({ deck, slide, className }: { deck: DeckDocument; slide: Slide; className?: string }) {
   const box = useRef<HTMLDivElement>(null);
-  const [width, setWidth] = useState(0);
+  const [room, setRoom] = useState({ w: 0, h: 0 });
   useLayoutEffect(() => {
     const el = box.current;
     if (!el) return;
-    const measure = () => setWidth(el.clientWidth);
+    const measure = () => setRoom({ w: el.clientWidth, h: el.clientHeight });
     measure();
+    if (typeof ResizeObserver === "undefined") {
+      window.addEventListener("resize", measure);
+      return () => window.removeEventListener("resize", measure);
+    }
     const observer = new ResizeObserver(measure);
     observer.observe(el);
     return () => observer.disconnect();
   }, []);
-  const scale = width / deck.size.w;
+  const scale = Math.max(0, Math.min(room.w / deck.size.w, room.h / deck.size.h));
+  const w = deck.size.w * scale;
+  const h = deck.size.h * scale;
   return (
-    <div ref={box} className={className} style={{ position: "relative", width: "100%", aspectRatio: `${deck.size.w} / ${deck.size.h}`, overflow: "hidden" }}>
-      {width > 0 && (
-        <div style={{ transform: `scale(${scale})`, transformOrigin: "0 0", position: "absolute", left: 0, top: 0 }}>
-          <SlideView deck={deck} slide={slide} forPrint />
+    <div ref={box} className={className} style={{ position: "relative", width: "100%", height: "100%", aspectRatio: `${deck.size.w} / ${deck.size.h}`, overflow: "hidden" }}>
+      {scale > 0 && (
+        <div data-testid="scaled-slide" data-slide={slide.id} style={{ position: "absolute", left: (room.w - w) / 2, top: (room.h - h) / 2, width: w, height: h, overflow: "hidden" }}>
+          <div style={{ transform: `scale(${scale})`, transformOrigin: "0 0" }}>
+            <SlideView deck={deck} slide={slide} forPrint />
+          </div>
         </div>
       )}
+    </div>
+  );
+}
+
+/** A rail thumbnail: `width` pixels wide, not for print, so instruction boxes and non-printing layers show. */
+export function SlideThumbnail({ deck, slide, width }: { deck: DeckDocument; slide: Slide; width: number }) {
+  const scale = width / deck.size.w;
+  return (
+    <div style={{ position: "relative", width, height: Math.round(deck.size.h * scale), overflow: "hidden" }}>
+      <div style={{ transform: `scale(${scale})`, transformOrigin: "0 0" }}>
+        <SlideView deck={deck} slide={slide} />
+      </div>
     </div>
   );
 }
