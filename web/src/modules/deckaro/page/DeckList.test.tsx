@@ -41,7 +41,8 @@ const alertText = () => document.querySelector('[role="alert"]')?.textContent ??
 const entryNames = () => [...document.querySelectorAll('[data-testid="deck-name"]')].map((n) => n.textContent);
 async function showList() {
   const { i18n } = await renderScreen(<DeckList />);
-  await act(async () => void (await i18n.loadNamespaces("deckaro")));
+  // Each entry carries the action and note links, whose texts are the action plan's.
+  await act(async () => void (await i18n.loadNamespaces(["deckaro", "plan-action", "notella"])));
 }
 const button = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent === text)!;
 
