@@ -131,52 +131,139 @@ def budget_personnel():
                     "Money left to live on and savings, a gauge per category turning amber then red, the five biggest expenses and a donut of the breakdown; operations are ticked off with check boxes.",
                     "finance", "PiggyBank", [b, o], featured=True)
 
+def french_words_0_99():
+    """The words of 0 to 99 as an amount writes them (traditional spelling)."""
+    units = ["zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze", "douze",
+             "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"]
+    tens = {2: "vingt", 3: "trente", 4: "quarante", 5: "cinquante", 6: "soixante"}
+    out = []
+    for n in range(100):
+        t, u = divmod(n, 10)
+        if n < 20:
+            w = units[n]
+        elif t < 7:
+            w = tens[t] + ("" if u == 0 else " et un" if u == 1 else "-" + units[u])
+        elif t == 7:
+            w = "soixante" + (" et onze" if u == 1 else "-" + units[10 + u])
+        elif t == 8:
+            w = "quatre-vingts" if u == 0 else "quatre-vingt-" + units[u]
+        else:
+            w = "quatre-vingt-" + units[10 + u]
+        out.append(w)
+    return out
+
+def group_in_words(x, final, table):
+    """Formula text spelling the integer 0 to 999 held in cell x; `final` when nothing multiplies it
+    afterwards, so that "cents" and "quatre-vingts" keep their s."""
+    h, r = f"INT({x}/100)", f"MOD({x},100)"
+    look = lambda v: f"VLOOKUP({v},{table},2,FALSE)"
+    plural = f'IF({r}=0,"s","")' if final else '""'
+    tens = look(r) if final else f'IF({r}=80,"quatre-vingt",{look(r)})'
+    return (f'TRIM(IF({h}=0,"",IF({h}=1,"cent",{look(h)}&" cent"&{plural}))&" "&IF({r}=0,"",{tens}))')
+
 def facture():
     f = Sheet("Facture", 6)
-    f.title("A1", "FACTURE", 20)
-    f.put("A3", "Numéro"); f.put("B3", "F-2026-014")
+    P = q("Paramètres") + "!"
+    f.title("A1", "FACTURE", 22)
+    f.put("D1", f"={P}B2"); f.fmt("D1", font_weight="bold", text_align="right")
+    f.put("D2", f"={P}B3"); f.fmt("D2", text_align="right")
+    f.put("D3", f'="SIRET "&{P}B4'); f.fmt("D3", text_align="right", color_hex="#595959")
+    f.put("A3", "Numéro"); f.put("B3", "F-2026-014"); f.fmt("B3", font_weight="bold")
     f.put("A4", "Date"); f.put("B4", "=DATE(2026,3,2)"); f.fmt("B4", number_format="date")
-    f.put("A5", "Échéance"); f.put("B5", f"=B4+{q('Paramètres')}!B6"); f.fmt("B5", number_format="date")
-    f.put("A6", "Statut"); f.put("B6", '=IF(B22>=B21,"Réglée",IF(TODAY()>B5,"En retard","À régler"))')
-    f.put("D3", f"={q('Paramètres')}!B2"); f.put("D4", f"={q('Paramètres')}!B3"); f.put("D5", f"={q('Paramètres')}!B4")
+    f.put("A5", "Échéance"); f.put("B5", f"=B4+{P}B7"); f.fmt("B5", number_format="date")
+    f.put("A6", "Statut"); f.put("B6", '=IF(B23<=0,"Réglée",IF(TODAY()>B5,"En retard de "&(TODAY()-B5)&" jours","À régler"))')
+    f.fmt("B6", font_weight="bold")
+    f.put("D5", "Client"); f.fmt("D5", font_weight="bold", color_hex="#595959")
+    f.put("D6", "Maison Arlequin"); f.put("D7", "4 place Bellecour, 69002 Lyon")
+    for a in ("A3", "A4", "A5", "A6"):
+        f.fmt(a, color_hex="#595959")
     f.header(7, 0, ["Désignation", "Qté", "PU HT", "Remise", "TVA", "Total HT"])
     lines = [("Audit de l'existant", 2, 650, 0, 0.2), ("Atelier de conception", 3, 480, 0.1, 0.2),
              ("Formation des équipes", 1, 900, 0, 0.2), ("Ouvrage de référence", 4, 32, 0, 0.055)]
-    for i, (label, qty, price, disc, vat) in enumerate(lines):
+    for i in range(6):
         n = 9 + i
-        f.row(n - 1, 0, [label, qty, price, disc, vat, f"=ROUND(B{n}*C{n}*(1-D{n}),2)"])
+        if i < len(lines):
+            label, qty, price, disc, vat = lines[i]
+            f.row(n - 1, 0, [label, qty, price, disc, vat])
+        f.put(f"F{n}", f'=IF(B{n}="","",ROUND(B{n}*C{n}*(1-D{n}),2))')
         f.fmt(f"C{n}", number_format="currency"); f.fmt(f"D{n}", number_format="percent"); f.fmt(f"E{n}", number_format="percent"); f.fmt(f"F{n}", number_format="currency")
-    f.put("E15", "Total HT"); f.put("F15", "=SUM(F9:F12)")
-    f.put("E16", "TVA 20 %"); f.put("F16", "=ROUND(SUMIF(E9:E12,0.2,F9:F12)*0.2,2)")
-    f.put("E17", "TVA 5,5 %"); f.put("F17", "=ROUND(SUMIF(E9:E12,0.055,F9:F12)*0.055,2)")
-    f.put("E18", "Total TTC"); f.put("F18", "=F15+F16+F17")
-    for r in range(15, 19):
+        f.fmt(f"B{n}", text_align="center")
+    f.put("E16", "Total HT"); f.put("F16", "=SUM(F9:F14)")
+    f.put("E17", "TVA 20 %"); f.put("F17", "=ROUND(SUMIF(E9:E14,0.2,F9:F14)*0.2,2)")
+    f.put("E18", "TVA 10 %"); f.put("F18", "=ROUND(SUMIF(E9:E14,0.1,F9:F14)*0.1,2)")
+    f.put("E19", "TVA 5,5 %"); f.put("F19", "=ROUND(SUMIF(E9:E14,0.055,F9:F14)*0.055,2)")
+    f.put("E20", "Total TTC"); f.put("F20", "=SUM(F16:F19)")
+    for r in range(16, 21):
         f.fmt(f"F{r}", number_format="currency"); f.fmt(f"E{r}", font_weight="bold", text_align="right")
-    f.put("A21", "Net à payer"); f.put("B21", "=F18")
+    f.fmt("F20", number_format="currency", font_weight="bold", bg_color_hex="#DDEBF7")
+    f.put("A21", "Net à payer"); f.put("B21", "=F20")
     f.put("A22", "Acompte versé"); f.put("B22", 500)
     f.put("A23", "Reste dû"); f.put("B23", "=B21-B22")
     for r in (21, 22, 23):
         f.fmt(f"B{r}", number_format="currency")
-    f.fmt("A23", font_weight="bold"); f.fmt("B23", font_weight="bold")
-    f.put("A25", "Montant en lettres")
-    f.put("B25", f'=VLOOKUP(INT(B23/1000),{q("Paramètres")}!$D$2:$E$21,2,FALSE)&" mille "&VLOOKUP(MOD(INT(B23/100),10),{q("Paramètres")}!$D$2:$E$21,2,FALSE)&" cent(s) et "&INT(MOD(B23,100))&" euros"')
-    f.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 2}, {"r1": 24, "r2": 24, "c1": 1, "c2": 5}])
-    f.set("borders", {f"{r},{c}": {"top": {"style": "thin", "color": "#808080"}, "bottom": {"style": "thin", "color": "#808080"}}
-                      for r in range(8, 12) for c in range(6)})
-    f.set("layout", {"colWidths": {"0": 200, "5": 110}, "rowHeights": {"0": 36}})
+    f.fmt("A23", font_weight="bold"); f.fmt("B23", font_weight="bold", bg_color_hex="#DDEBF7")
+    f.put("A25", "Arrêtée à la somme de")
+    f.put("B25", f"={P}H14"); f.fmt("B25", font_style="italic")
+    f.put("A27", "Règlement"); f.put("B27", f'="Virement sur l\'IBAN "&{P}B5')
+    f.put("A28", "Pénalités"); f.put("B28", "Taux d'intérêt légal × 3 et indemnité forfaitaire de 40 € pour frais de recouvrement en cas de retard.")
+    f.fmt("A27", color_hex="#595959"); f.fmt("A28", color_hex="#595959"); f.fmt("B28", color_hex="#595959")
+    f.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 1}, {"r1": 0, "r2": 0, "c1": 3, "c2": 5}, {"r1": 1, "r2": 1, "c1": 3, "c2": 5},
+                     {"r1": 2, "r2": 2, "c1": 3, "c2": 5}, {"r1": 24, "r2": 24, "c1": 1, "c2": 5}, {"r1": 26, "r2": 26, "c1": 1, "c2": 5},
+                     {"r1": 27, "r2": 27, "c1": 1, "c2": 5}])
+    grey = {"style": "thin", "color": "#A6A6A6"}
+    borders = {f"{r},{c}": {"top": grey, "bottom": grey} for r in range(8, 14) for c in range(6)}
+    for r in range(15, 20):
+        borders[f"{r},5"] = {"top": grey, "bottom": grey, "left": grey, "right": grey}
+    borders["19,5"] = {"top": {"style": "medium", "color": "#1F4E79"}, "bottom": {"style": "medium", "color": "#1F4E79"}}
+    borders["22,1"] = {"top": {"style": "medium", "color": "#1F4E79"}, "bottom": {"style": "medium", "color": "#1F4E79"}}
+    f.set("borders", borders)
+    f.set("layout", {"colWidths": {"0": 200, "1": 70, "2": 100, "3": 80, "4": 80, "5": 120}, "rowHeights": {"0": 40, "24": 44, "27": 44}})
+    styles = json.loads(f.settings["text_styles"])
+    styles.update({"24,1": {"size": 12, "wrap": True}, "27,1": {"size": 10, "wrap": True}})
+    f.settings["text_styles"] = dumps(styles)
+    f.set("number_styles", {**{f"{r},{c}": {"decimals": 2, "thousands": True} for r in range(8, 14) for c in (2, 5)},
+                            **{f"{r},5": {"decimals": 2, "thousands": True} for r in range(15, 20)},
+                            **{f"{r},1": {"decimals": 2, "thousands": True} for r in range(20, 23)}})
+    f.set("comments", {"5,1": "Calculé d'après l'échéance et le reste dû.", "24,1": "Écrit en lettres d'après le reste dû, centimes compris.",
+                       "8,3": "Remise accordée sur la ligne, de 0 à 100 %."})
+    f.set("validation", [
+        {"id": "remise", "range": {"r1": 8, "r2": 13, "c1": 3, "c2": 3}, "type": "number", "mode": "reject", "min": 0, "max": 1},
+        {"id": "tva", "range": {"r1": 8, "r2": 13, "c1": 4, "c2": 4}, "type": "list", "mode": "reject", "values": ["0.2", "0.1", "0.055", "0"]},
+        {"id": "quantite", "range": {"r1": 8, "r2": 13, "c1": 1, "c2": 1}, "type": "number", "mode": "warn", "min": 0}])
+    f.set("cond_format", [
+        {"id": "retard", "range": {"r1": 5, "r2": 5, "c1": 1, "c2": 1}, "op": "contains", "threshold": "retard", "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+        {"id": "reglee", "range": {"r1": 5, "r2": 5, "c1": 1, "c2": 1}, "op": "eq", "threshold": "Réglée", "bgColor": "#C6EFCE", "fgColor": "#006100"}])
+
     p = Sheet("Paramètres", 7)
     p.header(0, 0, ["Émetteur", ""])
     p.row(1, 0, ["Raison sociale", "Atelier Lumen SARL"]); p.row(2, 0, ["Adresse", "12 rue des Tanneurs, 69002 Lyon"])
     p.row(3, 0, ["SIRET", "812 345 678 00019"]); p.row(4, 0, ["IBAN", "FR76 3000 4000 0500 0012 3456 789"])
-    p.row(5, 0, ["Délai de paiement (jours)", 30])
-    words = ["zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze", "douze",
-             "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"]
+    p.row(5, 0, ["TVA intracommunautaire", "FR 27 812345678"]); p.row(6, 0, ["Délai de paiement (jours)", 30])
+    table = "$D$2:$E$101"
     p.header(0, 3, ["Nombre", "En lettres"])
-    for i, w in enumerate(words):
+    for i, w in enumerate(french_words_0_99()):
         p.row(1 + i, 3, [i, w])
+    p.header(0, 6, ["Montant en lettres", ""])
+    spell = [("Montant", "=ROUND(ABS(Facture!B23),2)"), ("Euros", "=INT(H2)"), ("Centimes", "=ROUND((H2-H3)*100,0)"),
+             ("Millions", "=INT(H3/1000000)"), ("Milliers", "=INT(MOD(H3,1000000)/1000)"), ("Unités", "=MOD(H3,1000)"),
+             ("Millions en lettres", f'=IF(H5=0,"",{group_in_words("H5", True, table)}&" million"&IF(H5>1,"s",""))'),
+             ("Milliers en lettres", f'=IF(H6=0,"",IF(H6=1,"mille",{group_in_words("H6", False, table)}&" mille"))'),
+             ("Unités en lettres", f'=IF(H7=0,"",{group_in_words("H7", True, table)})'),
+             ("Centimes en lettres", f'=IF(H4=0,"",VLOOKUP(H4,{table},2,FALSE)&" centime"&IF(H4>1,"s",""))'),
+             ("Euros en lettres", "=IF(H3=0,\"zéro euro\",TRIM(H8&\" \"&H9&\" \"&H10)&IF(AND(H5>0,H6=0,H7=0),\" d'euros\",IF(H3>1,\" euros\",\" euro\")))"),
+             ("Signe", '=IF(Facture!B23<0,"moins ","")'),
+             ("Montant en lettres", '=IF(H2>=1000000000,"montant trop élevé pour être écrit en lettres",H13&IF(AND(H3=0,H4>0),H11,H12&IF(H4=0,""," et "&H11)))')]
+    for i, (label, formula) in enumerate(spell):
+        p.row(1 + i, 6, [label, formula])
+    p.fmt("H2", number_format="currency"); p.fmt("H14", font_weight="bold")
+    p.set("layout", {"colWidths": {"0": 190, "1": 260, "3": 70, "4": 170, "6": 150, "7": 320}, "rowHeights": {}})
+    p.set("comments", {"0,3": "Mots des nombres de 0 à 99 ; les montants se composent à partir de cette table.",
+                       "13,7": "Repris sur la facture sous « Arrêtée à la somme de »."})
+    p.set("frozen", {"rows": 1, "cols": 0})
+    p.set("validation", [{"id": "delai", "range": {"r1": 6, "r2": 6, "c1": 1, "c2": 1}, "type": "number", "mode": "reject", "min": 0, "max": 60}])
     return template("facture", "Facture", "Invoice",
-                    "Facture prête à imprimer : remises par ligne, TVA totalisée taux par taux, acompte, reste dû en lettres, échéance et statut de retard ; la seconde feuille porte les coordonnées de l'émetteur.",
-                    "A print-ready invoice: per-line discounts, VAT totalled rate by rate, deposit, amount due in words, due date and overdue status; the second sheet holds the issuer's details.",
+                    "Facture prête à imprimer : remises par ligne, TVA totalisée taux par taux, acompte, reste dû en lettres, échéance et statut de retard ; la seconde feuille porte les coordonnées de l'émetteur et les tables qui écrivent le montant en lettres.",
+                    "A print-ready invoice: per-line discounts, VAT totalled rate by rate, deposit, amount due in words, due date and overdue status; the second sheet holds the issuer's details and the tables that spell the amount out in words.",
                     "business", "ReceiptText", [f, p], featured=True)
 
 def planificateur_voyage():

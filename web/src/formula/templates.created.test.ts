@@ -1,11 +1,14 @@
-// The workbooks the back end makes from its templates, evaluated by this formula engine:
-// no formula of any template may answer an error value. The back end's template tests
-// write what they created to $VARELIX_BUILD_DIR/template-workbooks.json; `make test` runs
-// them first and exports that folder (the check is skipped when run without it).
+// The templates' workbooks evaluated by this formula engine. Two sources: the registry text as
+// the program ships it (always), and the workbooks the back end actually created from it, which
+// its template tests write to $VARELIX_BUILD_DIR/template-workbooks.json (`make test` runs them
+// first and exports that folder; that part is skipped without it). No formula may answer an
+// error value, and chosen cells must hold what each template's description promises.
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
+import { toDay } from "./dates";
 import { isError, showValue } from "./index";
+import type { Value } from "./values";
 import { Workbook } from "./workbook";
 
 interface CreatedSheet {
@@ -17,13 +20,43 @@ interface CreatedWorkbook {
   template: string;
   sheets: CreatedSheet[];
 }
+interface RegistrySheet {
+  name: string;
+  cells: { address: string; value: string; data_type: string }[];
+  settings?: { key: string; value_json: string }[];
+}
+interface RegistryTemplate {
+  id: string;
+  sheets: RegistrySheet[];
+}
 
-const buildDir = process.env.VARELIX_BUILD_DIR;
+// Sunday 15 March 2026, noon: every TODAY() of the checks below reads this day.
+const NOW = Date.UTC(2026, 2, 15, 12);
+const TODAY = toDay(2026, 3, 15);
 
-function formulaErrors(created: CreatedWorkbook): string[] {
-  const wb = new Workbook({ clock: () => Date.UTC(2026, 2, 15, 12), random: () => 0.5 });
+const registry = JSON.parse(
+  readFileSync(join(__dirname, "../../../src/tabrio/templates/registry.json"), "utf8"),
+) as RegistryTemplate[];
+
+/** A template made into a workbook the way the back end does: sheet placeholders become ids. */
+function fromRegistry(t: RegistryTemplate): CreatedWorkbook {
+  const id = (i: number) => `sheet-${i}`;
+  const replace = (text: string) => text.replace(/\{\{sheet:(0|[1-9][0-9]*)\}\}/g, (whole, n: string) => (Number(n) < t.sheets.length ? id(Number(n)) : whole));
+  return {
+    template: t.id,
+    sheets: t.sheets.map((s, i) => ({ id: id(i), name: s.name, cells: s.cells.map((c) => [c.address, replace(c.value), c.data_type]) })),
+  };
+}
+
+function load(created: CreatedWorkbook): Workbook {
+  const wb = new Workbook({ clock: () => NOW, random: () => 0.5 });
   wb.setSheets(created.sheets.map((s) => ({ id: s.id, name: s.name })));
   for (const sheet of created.sheets) wb.loadCells(sheet.id, sheet.cells.map(([address, value]) => [address, value] as const));
+  return wb;
+}
+
+function formulaErrors(created: CreatedWorkbook): string[] {
+  const wb = load(created);
   const errors: string[] = [];
   for (const sheet of created.sheets)
     for (const [address, value, dataType] of sheet.cells) {
@@ -34,7 +67,78 @@ function formulaErrors(created: CreatedWorkbook): string[] {
   return errors;
 }
 
-describe.skipIf(!buildDir)("workbooks made from the templates", () => {
+/** One template's workbook, read by sheet name. */
+function opened(id: string) {
+  const created = fromRegistry(registry.find((t) => t.id === id)!);
+  const wb = load(created);
+  const sheetId = (name: string) => created.sheets.find((s) => s.name === name)!.id;
+  return {
+    wb,
+    created,
+    value: (sheet: string, address: string): Value => wb.value(sheetId(sheet), address),
+    set: (sheet: string, address: string, text: string | null) => wb.editCells(sheetId(sheet), [[address, text]]),
+    settings: (sheet: string, key: string): unknown => {
+      const s = registry.find((t) => t.id === id)!.sheets.find((x) => x.name === sheet)!;
+      const found = s.settings?.find((x) => x.key === key);
+      return found ? JSON.parse(found.value_json) : undefined;
+    },
+  };
+}
+
+describe("the templates of the registry", () => {
+  it.each(registry.map((t) => [t.id, t] as const))("%s evaluates without an error value", (_, template) => {
+    const created = fromRegistry(template);
+    expect(created.sheets.flatMap((s) => s.cells.filter(([, , type]) => type === "formula")).length).toBeGreaterThan(0);
+    expect(formulaErrors(created)).toEqual([]);
+  });
+
+  it("the invoice spells the amount due in French words, cents included", () => {
+    const inv = opened("facture");
+    const cases: [number, string][] = [
+      [0, "zéro euro"],
+      [1, "un euro"],
+      [7, "sept euros"],
+      [21, "vingt et un euros"],
+      [71, "soixante et onze euros"],
+      [80, "quatre-vingts euros"],
+      [99, "quatre-vingt-dix-neuf euros"],
+      [100, "cent euros"],
+      [200, "deux cents euros"],
+      [280.5, "deux cent quatre-vingts euros et cinquante centimes"],
+      [1000, "mille euros"],
+      [1001, "mille un euros"],
+      [3830.24, "trois mille huit cent trente euros et vingt-quatre centimes"],
+      [20000, "vingt mille euros"],
+      [80000, "quatre-vingt mille euros"],
+      [200000, "deux cent mille euros"],
+      [999999.99, "neuf cent quatre-vingt-dix-neuf mille neuf cent quatre-vingt-dix-neuf euros et quatre-vingt-dix-neuf centimes"],
+      [2000000, "deux millions d'euros"],
+      [0.01, "un centime"],
+    ];
+    const got = cases.map(([amount]) => {
+      inv.set("Facture", "B23", String(amount));
+      return [amount, inv.value("Facture", "B25")];
+    });
+    expect(got).toEqual(cases);
+  });
+
+  it("the invoice totals VAT rate by rate and dates its due day", () => {
+    const inv = opened("facture");
+    // 1,300 + 1,296 + 900 at 20 %, 128 at 5.5 %
+    expect(inv.value("Facture", "F16")).toBe(3624);
+    expect(inv.value("Facture", "F17")).toBe(699.2);
+    expect(inv.value("Facture", "F19")).toBe(7.04);
+    expect(inv.value("Facture", "F20")).toBeCloseTo(4330.24, 6);
+    expect(inv.value("Facture", "B23")).toBeCloseTo(3830.24, 6);
+    expect(inv.value("Facture", "B25")).toBe("trois mille huit cent trente euros et vingt-quatre centimes");
+    expect(inv.value("Facture", "B5")).toBe(toDay(2026, 4, 1));
+    expect(inv.value("Facture", "B6")).toBe("À régler");
+  });
+});
+
+const buildDir = process.env.VARELIX_BUILD_DIR;
+
+describe.skipIf(!buildDir)("workbooks made by the back end from the templates", () => {
   const file = join(buildDir ?? "", "template-workbooks.json");
 
   it("were written by the back end's template tests", () => {
@@ -53,3 +157,5 @@ describe.skipIf(!buildDir)("workbooks made from the templates", () => {
     expect(formulaErrors(workbook)).toEqual([]);
   });
 });
+
+export { TODAY };
