@@ -2,67 +2,151 @@ from lib import *
 
 def suivi_de_projet():
     p = Sheet("Planning", 5)
-    p.title("A1", "Suivi de projet")
-    p.put("A2", "Début du projet"); p.put("B2", "=DATE(2026,1,5)"); p.fmt("B2", number_format="date")
-    p.put("D2", "Avancement global"); p.put("E2", "=IFERROR(SUMPRODUCT(D5:D10,F5:F10)/SUM(D5:D10),0)")
-    p.fmt("E2", number_format="percent", font_weight="bold")
-    p.header(3, 0, ["Tâche", "Responsable", "Début", "Durée (j)", "Fin", "Avancement", "Statut"])
-    weeks = 8
+    p.title("A1", "Suivi de projet", 18)
+    p.put("A2", "Début du projet"); p.put("B2", "=TODAY()-WEEKDAY(TODAY(),3)-21"); p.fmt("B2", number_format="date", font_weight="bold")
+    p.put("D2", "Avancement global"); p.fmt("D2", text_align="right")
+    p.put("A3", "Semaine en cours"); p.put("B3", '="S"&ISOWEEKNUM(TODAY())')
+    weeks = 14
+    w0, wl = col_letters(7), col_letters(6 + weeks)
+    p.header(4, 0, ["Tâche", "Responsable", "Début", "Durée (j)", "Fin", "Avancement", "Statut"])
     for w in range(weeks):
-        a = addr(3, 7 + w)
-        p.put(a, "=$B$2" if w == 0 else f"={addr(3, 6 + w)}+7")
-        p.fmt(a, number_format="date", font_weight="bold", bg_color_hex=HEAD_BG, color_hex=HEAD_FG)
-    tasks = [("Cadrage", "Alice", 0, 5, 1.0), ("Maquettes", "Bruno", 5, 10, 0.8), ("Développement", "Chloé", 10, 20, 0.4),
-             ("Recette", "Alice", 30, 8, 0.0), ("Formation", "Bruno", 36, 4, 0.0), ("Mise en service", "Chloé", 40, 2, 0.0)]
-    for i, (name, who, offset, days, done) in enumerate(tasks):
-        r = 4 + i
-        n = r + 1
-        p.row(r, 0, [name, who, f"=WORKDAY($B$2,{offset})", days, f"=WORKDAY(C{n},D{n})", done,
-                     f'=IF(F{n}>=1,"Terminé",IF(TODAY()>E{n},"En retard",IF(TODAY()>=C{n},"En cours","À venir")))'])
-        p.fmt(f"C{n}", number_format="date"); p.fmt(f"E{n}", number_format="date"); p.fmt(f"F{n}", number_format="percent")
+        h = col_letters(7 + w)
+        p.put(f"{h}5", "=$B$2-WEEKDAY($B$2,3)" if w == 0 else f"={col_letters(6 + w)}5+7")
+        p.fmt(f"{h}5", number_format="date", font_weight="bold", bg_color_hex=HEAD_BG, color_hex=HEAD_FG, text_align="center")
+        p.put(f"{h}4", f'=IF(AND(TODAY()>={h}$5,TODAY()<{h}$5+7),"▼ "&TEXT(TODAY()-{h}$5+1,"0")&"/7","")')
+        p.fmt(f"{h}4", text_align="center", font_weight="bold")
+    plan = [("Conception", [("Cadrage", "Alice", 0, 5, 1.0), ("Ateliers utilisateurs", "Bruno", 5, 5, 1.0),
+                            ("Maquettes", "Bruno", 10, 8, 0.6), ("Jalon : maquettes validées", "Alice", 18, 0, 0.0)]),
+            ("Réalisation", [("Développement", "Chloé", 18, 20, 0.25), ("Intégration", "David", 28, 10, 0.0),
+                             ("Documentation", "Alice", 30, 8, 0.0)]),
+            ("Déploiement", [("Recette", "Alice", 38, 8, 0.0), ("Formation", "Bruno", 46, 4, 0.0),
+                             ("Jalon : go / no-go", "Chloé", 50, 0, 0.0), ("Mise en service", "Chloé", 50, 2, 0.0),
+                             ("Bilan", "David", 52, 2, 0.0)])]
+    rows_total = sum(1 + len(ts) for _, ts in plan)
+    first, last = 6, 5 + rows_total
+    task_rows, phase_rows = [], []
+    r = first
+    for phase, tasks in plan:
+        ph = r
+        phase_rows.append(ph)
+        span = f"{ph + 1}:{ph + len(tasks)}"
+        a, z = ph + 1, ph + len(tasks)
+        p.row(ph - 1, 0, [f"Phase — {phase}", None, f"=MIN(C{a}:C{z})", f"=NETWORKDAYS(C{ph},E{ph})", f"=MAX(E{a}:E{z})",
+                          f"=IFERROR(SUMPRODUCT(D{a}:D{z},F{a}:F{z})/SUM(D{a}:D{z}),0)",
+                          f'=IF(F{ph}>=1,"Terminé",IF(COUNTIF(G{a}:G{z},"En retard")>0,"En retard",IF(TODAY()>=C{ph},"En cours","À venir")))'])
+        p.fmt_range(ph - 1, 0, ph - 1, 6, font_weight="bold", bg_color_hex="#DDEBF7")
         for w in range(weeks):
             h = col_letters(7 + w)
-            p.put(f"{h}{n}", f"=IF(AND({h}$4+6>=$C{n},{h}$4<=$E{n}),1,0)")
-    p.put("A12", "Jalons"); p.fmt("A12", font_weight="bold")
-    p.put("A13", "Tâches en retard"); p.put("B13", '=COUNTIF(G5:G10,"En retard")')
-    p.put("A14", "Tâches terminées"); p.put("B14", '=COUNTIF(G5:G10,"Terminé")')
-    p.put("A15", "Fin prévue"); p.put("B15", "=MAX(E5:E10)"); p.fmt("B15", number_format="date")
-    p.put("A16", "À surveiller"); p.put("B16", '=IFERROR(TEXTJOIN(", ",TRUE,FILTER(A5:A10,G5:G10="En retard")),"Rien à signaler")')
+            p.put(f"{h}{ph}", f'=IF(AND({h}$5<=$E{ph},{h}$5+6>=$C{ph}),4,"")')
+        for k, (name, who, offset, days, done) in enumerate(tasks):
+            n = ph + 1 + k
+            task_rows.append(n)
+            p.row(n - 1, 0, [name, who, f"=WORKDAY($B$2,{offset})", days, f"=IF(D{n}=0,C{n},WORKDAY(C{n},D{n}-1))", done,
+                             f'=IF(F{n}>=1,"Terminé",IF(TODAY()>E{n},"En retard",IF(TODAY()>=C{n},"En cours","À venir")))'])
+            if days == 0:
+                p.fmt(f"A{n}", font_style="italic")
+            for w in range(weeks):
+                h = col_letters(7 + w)
+                p.put(f"{h}{n}", f'=IF(AND({h}$5<=$E{n},{h}$5+6>=$C{n}),IF($D{n}=0,"◆",IF($G{n}="En retard",2,1)),"")')
+        r = ph + 1 + len(tasks)
+    for rr in range(first, last + 1):
+        p.fmt(f"C{rr}", number_format="date"); p.fmt(f"E{rr}", number_format="date"); p.fmt(f"F{rr}", number_format="percent")
+        p.fmt(f"D{rr}", text_align="center"); p.fmt(f"G{rr}", text_align="center")
+    # Phase rows carry no person, so the person totals below read the task rows only.
+    p.put("E2", f'=IFERROR(SUMPRODUCT((B{first}:B{last}<>"")*D{first}:D{last}*F{first}:F{last})/SUMIF(B{first}:B{last},"<>",D{first}:D{last}),0)')
+    p.fmt("E2", number_format="percent", font_weight="bold")
+    s0 = last + 2
+    p.header(s0 - 1, 0, ["Suivi", "Valeur"])
+    rng = lambda col: f"{col}{first}:{col}{last}"
+    summary = [("Tâches en retard", f'=COUNTIFS({rng("G")},"En retard",{rng("B")},"<>")'),
+               ("Tâches terminées", f'=COUNTIFS({rng("G")},"Terminé",{rng("B")},"<>")&" / "&COUNTIF({rng("B")},"<>")'),
+               ("Jalons atteints", f'=COUNTIFS({rng("D")},0,{rng("G")},"Terminé",{rng("B")},"<>")&" / "&COUNTIFS({rng("D")},0,{rng("B")},"<>")'),
+               ("Fin prévue", f"=MAX({rng('E')})"),
+               ("À surveiller", f'=IFERROR(TEXTJOIN(", ",TRUE,FILTER({rng("A")},({rng("B")}<>"")*(({rng("G")}="En retard")+(({rng("C")}>TODAY())*({rng("C")}<=TODAY()+7))))),"Rien à signaler")')]
+    for i, (label, formula) in enumerate(summary):
+        n = s0 + 1 + i
+        p.row(n - 1, 0, [label, formula])
+    p.fmt(f"B{s0 + 4}", number_format="date")
+    watch = s0 + 5
+    c0 = s0 + 7
+    p.header(c0 - 1, 0, ["Personne", "Jours prévus", "Jours restants", "Tâches"])
+    people = ["Alice", "Bruno", "Chloé", "David"]
+    for i, who in enumerate(people):
+        n = c0 + 1 + i
+        p.row(n - 1, 0, [who, f"=SUMIF({rng('B')},A{n},{rng('D')})",
+                         f"=SUMPRODUCT(({rng('B')}=A{n})*{rng('D')}*(1-{rng('F')}))", f"=COUNTIF({rng('B')},A{n})"])
+    p.put(f"A{c0 + 5}", "Total"); p.fmt(f"A{c0 + 5}", font_weight="bold")
+    for col in "BCD":
+        p.put(f"{col}{c0 + 5}", f"=SUM({col}{c0 + 1}:{col}{c0 + 4})"); p.fmt(f"{col}{c0 + 5}", font_weight="bold")
+    gr = {"r1": first - 1, "r2": last - 1, "c1": 7, "c2": 6 + weeks}
     p.set("cond_format", [
-        {"id": "gantt", "range": {"r1": 4, "r2": 9, "c1": 7, "c2": 14}, "op": "eq", "threshold": 1, "bgColor": "#4F81BD", "fgColor": "#4F81BD"},
-        {"id": "retard", "range": {"r1": 4, "r2": 9, "c1": 6, "c2": 6}, "op": "eq", "threshold": "En retard", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
-    p.set("frozen", {"rows": 4, "cols": 1})
-    p.set("layout", {"colWidths": {"0": 160, "1": 110, "6": 100}, "rowHeights": {}})
+        {"id": "prevu", "range": gr, "op": "eq", "threshold": 1, "bgColor": "#5B9BD5", "fgColor": "#5B9BD5"},
+        {"id": "en-retard", "range": gr, "op": "eq", "threshold": 2, "bgColor": "#E06666", "fgColor": "#E06666"},
+        {"id": "phase", "range": gr, "op": "eq", "threshold": 4, "bgColor": "#1F4E79", "fgColor": "#1F4E79"},
+        {"id": "jalon", "range": gr, "op": "eq", "threshold": "◆", "bgColor": "#FFF2CC", "fgColor": "#BF8F00"},
+        {"id": "semaine", "range": {"r1": 3, "r2": 3, "c1": 7, "c2": 6 + weeks}, "op": "contains", "threshold": "▼", "bgColor": "#FDE9D9", "fgColor": "#C00000"},
+        {"id": "retard", "range": {"r1": first - 1, "r2": last - 1, "c1": 6, "c2": 6}, "op": "eq", "threshold": "En retard", "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+        {"id": "termine", "range": {"r1": first - 1, "r2": last - 1, "c1": 6, "c2": 6}, "op": "eq", "threshold": "Terminé", "bgColor": "#C6EFCE", "fgColor": "#006100"},
+        {"id": "avancement", "range": {"r1": first - 1, "r2": last - 1, "c1": 5, "c2": 5}, "op": "data_bar", "barColor": "#70AD47"},
+        {"id": "charge", "range": {"r1": c0, "r2": c0 + 3, "c1": 1, "c2": 1}, "op": "data_bar", "barColor": "#5B9BD5"}])
+    p.set("frozen", {"rows": 5, "cols": 1})
+    p.set("layout", {"colWidths": {"0": 210, "1": 96, "2": 92, "3": 70, "4": 92, "5": 92, "6": 90, **{str(7 + w): 80 for w in range(weeks)}},
+                     "rowHeights": {"0": 34}})
     p.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 3}])
-    p.set("comments", {"3,5": "Part de la tâche déjà réalisée (0 à 100 %)."})
-    p.set("validation", [{"id": "avancement", "range": {"r1": 4, "r2": 9, "c1": 5, "c2": 5}, "type": "number", "mode": "reject", "min": 0, "max": 1}])
+    p.set("comments", {"1,1": "Remplacez par la date de début de votre projet : tout le planning se recalcule.",
+                       "4,5": "Part de la tâche déjà réalisée (0 à 100 %).",
+                       "4,3": "Jours ouvrés ; 0 pour un jalon.",
+                       f"{watch - 1},0": "Tâches en retard et tâches qui commencent dans les sept jours."})
+    p.set("validation", [
+        {"id": "avancement", "range": {"r1": first - 1, "r2": last - 1, "c1": 5, "c2": 5}, "type": "number", "mode": "reject", "min": 0, "max": 1},
+        {"id": "duree", "range": {"r1": first - 1, "r2": last - 1, "c1": 3, "c2": 3}, "type": "number", "mode": "reject", "min": 0, "max": 250},
+        {"id": "responsable", "range": {"r1": first - 1, "r2": last - 1, "c1": 1, "c2": 1}, "type": "list", "mode": "warn", "values": people}])
+    p.set("number_styles", {f"4,{7 + w}": {"date": "medium"} for w in range(weeks)})
+    b_ = {f"{rr - 1},{c}": {"bottom": {"style": "thin", "color": "#BFBFBF"}} for rr in range(first, last + 1) for c in range(7)}
+    for rr in phase_rows:
+        for c in range(7 + weeks):
+            b_[f"{rr - 1},{c}"] = {"top": {"style": "medium", "color": "#1F4E79"}}
+    p.set("borders", b_)
 
     b = Sheet("Budget", 3)
-    b.title("A1", "Budget par personne")
-    b.header(2, 0, ["Personne", "Jours prévus", "Taux jour", "Coût"])
-    for i, (who, rate) in enumerate([("Alice", 550), ("Bruno", 480), ("Chloé", 620)]):
+    b.title("A1", "Budget par personne", 16)
+    b.header(2, 0, ["Personne", "Jours prévus", "Taux jour", "Coût", "Part"])
+    rates = [550, 480, 620, 510]
+    for i, (who, rate) in enumerate(zip(people, rates)):
         n = 4 + i
-        b.row(n - 1, 0, [who, f"=SUMIF(Planning!$B$5:$B$10,A{n},Planning!$D$5:$D$10)", rate, f"=B{n}*C{n}*$B$10"])
-        b.fmt(f"C{n}", number_format="currency"); b.fmt(f"D{n}", number_format="currency")
-    b.put("A7", "Total"); b.put("B7", "=SUM(B4:B6)"); b.put("D7", "=SUM(D4:D6)")
-    b.fmt("A7", font_weight="bold"); b.fmt("D7", number_format="currency", font_weight="bold")
-    b.put("A9", "Scénario"); b.put("B9", "Réaliste")
-    b.put("A10", "Coefficient"); b.put("B10", 1.0)
-    b.put("A11", "Budget alloué"); b.put("B11", 45000); b.fmt("B11", number_format="currency")
-    b.put("A12", "Écart"); b.put("B12", "=B11-D7"); b.fmt("B12", number_format="currency")
-    b.set("scenarios", {"inputs": ["B10"], "outputs": ["D7", "B12"], "scenarios": [
-        {"id": "optimiste", "name": "Optimiste", "values": {"B10": 0.9}},
-        {"id": "realiste", "name": "Réaliste", "values": {"B10": 1.0}},
-        {"id": "pessimiste", "name": "Pessimiste", "values": {"B10": 1.25}}]})
-    b.set("number_styles", {"3,3": {"decimals": 0, "thousands": True}, "6,3": {"decimals": 0, "thousands": True}})
+        b.row(n - 1, 0, [f"=Planning!A{c0 + 1 + i}", f"=Planning!B{c0 + 1 + i}", rate, f"=B{n}*C{n}*$B$12", f"=IFERROR(D{n}/$D$8,0)"])
+        b.fmt(f"C{n}", number_format="currency"); b.fmt(f"D{n}", number_format="currency"); b.fmt(f"E{n}", number_format="percent")
+    b.put("A8", "Total"); b.put("B8", "=SUM(B4:B7)"); b.put("D8", "=SUM(D4:D7)")
+    b.fmt("A8", font_weight="bold"); b.fmt("B8", font_weight="bold"); b.fmt("D8", number_format="currency", font_weight="bold")
+    b.put("A11", "Scénario"); b.put("B11", '=IF(B12<1,"Optimiste",IF(B12>1,"Pessimiste","Réaliste"))')
+    b.put("A12", "Coefficient"); b.put("B12", 1.0)
+    b.put("A13", "Budget alloué"); b.put("B13", 45000); b.fmt("B13", number_format="currency")
+    b.put("A14", "Écart"); b.put("B14", "=B13-D8"); b.fmt("B14", number_format="currency", font_weight="bold")
+    b.put("A15", "Budget consommé"); b.put("B15", "=SUMPRODUCT(B4:B7-Planning!C" + str(c0 + 1) + ":C" + str(c0 + 4) + ",C4:C7)*B12")
+    b.fmt("B15", number_format="currency")
+    b.put("A16", "Consommé / alloué"); b.put("B16", "=B15/B13"); b.fmt("B16", number_format="percent")
+    b.set("scenarios", {"inputs": ["B12"], "outputs": ["D8", "B14"], "scenarios": [
+        {"id": "optimiste", "name": "Optimiste", "values": {"B12": 0.9}},
+        {"id": "realiste", "name": "Réaliste", "values": {"B12": 1.0}},
+        {"id": "pessimiste", "name": "Pessimiste", "values": {"B12": 1.25}}]})
+    b.set("number_styles", {**{f"{r},3": {"decimals": 0, "thousands": True} for r in range(3, 8)}, "12,1": {"decimals": 0, "thousands": True},
+                            "13,1": {"decimals": 0, "thousands": True}, "14,1": {"decimals": 0, "thousands": True}})
+    b.set("cond_format", [{"id": "ecart", "range": {"r1": 13, "r2": 13, "c1": 1, "c2": 1}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+                          {"id": "part", "range": {"r1": 3, "r2": 6, "c1": 4, "c2": 4}, "op": "data_bar", "barColor": "#ED7D31"}])
+    b.set("layout", {"colWidths": {"0": 170, "1": 110, "2": 100, "3": 120, "4": 100}, "rowHeights": {}})
+    b.set("validation", [{"id": "coefficient", "range": {"r1": 11, "r2": 11, "c1": 1, "c2": 1}, "type": "number", "mode": "reject", "min": 0.5, "max": 2}])
+    b.set("comments", {"11,0": "1 pour le scénario réaliste ; les scénarios enregistrés le changent.", "14,0": "Jours déjà réalisés × taux jour."})
+    b.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 3}])
 
-    c = chart_sheet("Charge", 7, chart("bar", "{{sheet:0}}", "B4:D10", "B", [{"column": "D", "label": "Jours prévus"}],
+    c = chart_sheet("Charge", 7, chart("bar", "{{sheet:0}}", f"A{c0}:C{c0 + 4}", "A",
+                                        [{"column": "B", "label": "Jours prévus"}, {"column": "C", "label": "Jours restants"}],
                                         "Jours prévus par personne"))
-    script = """# Risque de retard : simulation de Monte-Carlo sur le planning.
+    durations = [days for _, ts in plan for (_, _, _, days, _) in ts if days > 0]
+    script = f"""# Risque de retard : simulation de Monte-Carlo sur le planning.
 # Chaque durée varie de -10 % à +40 % ; on compte les tirages qui finissent après la date prévue.
 import random
 
-durees = [5, 10, 20, 8, 4, 2]  # colonne « Durée (j) » de la feuille Planning
+durees = {durations}  # colonne « Durée (j) » de la feuille Planning, jalons exclus
 prevu = sum(durees)
 tirages = 10000
 retards = 0
@@ -70,11 +154,11 @@ for _ in range(tirages):
     total = sum(d * random.uniform(0.9, 1.4) for d in durees)
     if total > prevu:
         retards += 1
-print(f"Probabilité de dépasser {prevu} jours ouvrés : {retards / tirages:.0%}")
+print(f"Probabilité de dépasser {{prevu}} jours ouvrés : {{retards / tirages:.0%}}")
 """
     return template("suivi-de-projet", "Suivi de projet (Gantt)", "Project tracker (Gantt)",
-                    "Diagramme de Gantt calculé par formules (retards en rouge, jalons), budget par personne relié aux jours prévus, trois scénarios et une liste de surveillance automatique.",
-                    "A Gantt chart drawn by formulas (delays in red, milestones), a budget tied to each person's days, three scenarios and an automatic watch list.",
+                    "Diagramme de Gantt calculé par formules (phases, retards en rouge, jalons, semaine en cours), budget par personne relié aux jours prévus, trois scénarios et une liste de surveillance automatique ; le graphique montre les jours prévus par personne.",
+                    "A Gantt chart drawn by formulas (phases, delays in red, milestones, current week), a budget tied to each person's days, three scenarios and an automatic watch list; the chart shows the planned days per person.",
                     "productivity", "GanttChart", [p, b, c], featured=True, script=script)
 
 def budget_personnel():

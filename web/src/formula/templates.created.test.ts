@@ -134,6 +134,41 @@ describe("the templates of the registry", () => {
     expect(inv.value("Facture", "B5")).toBe(toDay(2026, 4, 1));
     expect(inv.value("Facture", "B6")).toBe("À régler");
   });
+
+  it("the project Gantt shows every task over its weeks, marks the current week and counts each person once", () => {
+    const g = opened("suivi-de-projet");
+    const v = (a: string) => g.value("Planning", a);
+    const weekCols = Array.from({ length: 14 }, (_, i) => String.fromCharCode(72 + i)); // H … U
+    expect(v("B2")).toBe(toDay(2026, 2, 16)); // the Monday three weeks before the current week
+    const rows: { name: string; person: Value; end: Value; bars: Value[] }[] = [];
+    for (let r = 6; v(`A${r}`) !== null; r++)
+      rows.push({ name: String(v(`A${r}`)), person: v(`B${r}`), end: v(`E${r}`), bars: weekCols.map((c) => v(`${c}${r}`)) });
+    expect(rows.map((r) => r.name)).toContain("Mise en service");
+    for (const row of rows) expect(row.bars.some((b) => b !== ""), `${row.name} has no bar`).toBe(true);
+    const lastWeek = v(`${weekCols.at(-1)}5`) as number;
+    expect(Math.max(...rows.map((r) => r.end as number))).toBeLessThan(lastWeek + 7);
+    const service = rows.find((r) => r.name === "Mise en service")!;
+    expect(service.end).toBe(toDay(2026, 4, 28));
+    expect(service.bars.filter((b) => b === 1)).toHaveLength(1);
+    // Maquettes ended on 11 March at 60 %: late, its bar in the late colour.
+    const mockups = rows.find((r) => r.name === "Maquettes")!;
+    expect(mockups.bars.filter((b) => b !== "")).toEqual([2, 2]);
+    expect(rows.find((r) => r.name.startsWith("Jalon : maquettes"))!.bars.filter((b) => b !== "")).toEqual(["◆"]);
+    // the mark stands over the week of 9 March only
+    const marks = weekCols.map((c) => v(`${c}4`));
+    expect(marks.filter((m) => m !== "")).toHaveLength(1);
+    expect(v(`${weekCols[marks.findIndex((m) => m !== "")]}5`)).toBe(toDay(2026, 3, 9));
+    expect(v("A29")).toBe("Personne");
+    const load = [30, 31, 32, 33].map((r) => [v(`A${r}`), v(`B${r}`)]);
+    expect(load).toEqual([["Alice", 21], ["Bruno", 17], ["Chloé", 22], ["David", 12]]);
+    expect(v("B34")).toBe(rows.reduce((sum, r) => sum + (r.person ? (v(`D${6 + rows.indexOf(r)}`) as number) : 0), 0));
+    // the chart sheet draws that table: one bar per person
+    const chartText = g.created.sheets.find((s) => s.name === "Charge")!.cells[0][1];
+    const chart = JSON.parse(chartText.slice(chartText.indexOf(":") + 1)) as { source: { range: string; sheetId: string } };
+    expect(chart.source).toMatchObject({ range: "A29:C33", sheetId: "sheet-0" });
+    expect(g.value("Budget", "D8")).toBe(21 * 550 + 17 * 480 + 22 * 620 + 12 * 510);
+    expect(v("B27")).toBe("Maquettes, Jalon : maquettes validées");
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
