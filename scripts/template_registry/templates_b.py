@@ -2,59 +2,117 @@ from lib import *
 
 def calendrier_annuel():
     c = Sheet("Calendrier", 6)
-    c.title("A1", "Calendrier annuel")
-    c.put("A2", "Année"); c.put("B2", 2026); c.fmt("B2", font_weight="bold")
-    c.header(3, 0, ["Mois", "Premier jour", "Dernier jour", "Jours", "Jours ouvrés", "Week-ends", "Fériés", "Événements"])
+    c.title("A1", "Calendrier annuel", 18)
+    c.put("A2", "Année"); c.fmt("A2", font_weight="bold", text_align="right")
+    c.put("C2", 2026); c.fmt("C2", font_weight="bold", bg_color_hex="#FFF2CC", text_align="center")
+    c.put("E2", "★ jour férié   • anniversaire, vacances ou sortie   S et D grisés"); c.fmt("E2", color_hex="#595959", font_style="italic")
     months = ["Janvier", "Février", "Mars", "Avril", "Mai", "Juin", "Juillet", "Août", "Septembre", "Octobre", "Novembre", "Décembre"]
     hol = f"{q('Jours fériés')}!$B$2:$B$12"
+    ev_start, ev_end = f"{q('Événements')}!$A$2:$A$30", f"{q('Événements')}!$B$2:$B$30"
+    # The table of months, right of the grids: each grid reads its first day from it.
+    tc = 24
+    T = lambda k: col_letters(tc + k)
+    c.header(3, tc, ["Mois", "Premier jour", "Début de grille", "Jours", "Jours ouvrés", "Fériés", "Ponts", "Événements"])
     for i, m in enumerate(months):
         n = 5 + i
-        c.row(n - 1, 0, [m, f"=DATE($B$2,{i + 1},1)", f"=EOMONTH(B{n},0)", f"=DAY(C{n})",
-                         f"=NETWORKDAYS(B{n},C{n},{hol})", f"=D{n}-NETWORKDAYS(B{n},C{n})",
-                         f'=COUNTIFS({hol},">="&B{n},{hol},"<="&C{n})',
-                         f'=COUNTIFS({q("Événements")}!$A$2:$A$20,">="&B{n},{q("Événements")}!$A$2:$A$20,"<="&C{n})'])
-        c.fmt(f"B{n}", number_format="date"); c.fmt(f"C{n}", number_format="date")
-    c.put("A17", "Total"); c.fmt("A17", font_weight="bold")
-    for col in "DEFGH":
-        c.put(f"{col}17", f"=SUM({col}5:{col}16)")
-    c.put("A19", "Ponts possibles")
-    c.put("B19", f'=COUNTIF({q("Jours fériés")}!$C$2:$C$12,"Pont possible")')
-    c.set("cond_format", [{"id": "feries", "range": {"r1": 4, "r2": 15, "c1": 6, "c2": 6}, "op": "gt", "threshold": 0, "bgColor": "#FCE4D6", "fgColor": "#833C0B"}])
-    c.set("frozen", {"rows": 4, "cols": 1})
-    c.set("number_styles", {f"{r},{k}": {"date": "long"} for r in range(4, 16) for k in (1, 2)})
+        c.row(n - 1, tc, [m, f"=DATE($C$2,{i + 1},1)", f"={T(1)}{n}-WEEKDAY({T(1)}{n},3)", f"=DAY(EOMONTH({T(1)}{n},0))",
+                          f"=NETWORKDAYS({T(1)}{n},EOMONTH({T(1)}{n},0),{hol})",
+                          f'=COUNTIFS({hol},">="&{T(1)}{n},{hol},"<="&EOMONTH({T(1)}{n},0))',
+                          f'=COUNTIFS({q("Jours fériés")}!$D$2:$D$12,">="&{T(1)}{n},{q("Jours fériés")}!$D$2:$D$12,"<="&EOMONTH({T(1)}{n},0))',
+                          f'=COUNTIFS({ev_start},"<="&EOMONTH({T(1)}{n},0),{ev_end},">="&{T(1)}{n})'])
+        c.fmt(f"{T(1)}{n}", number_format="date"); c.fmt(f"{T(2)}{n}", number_format="date")
+    c.put(f"{T(0)}17", "Total"); c.fmt(f"{T(0)}17", font_weight="bold")
+    for k in range(3, 8):
+        c.put(f"{T(k)}17", f"=SUM({T(k)}5:{T(k)}16)"); c.fmt(f"{T(k)}17", font_weight="bold")
+    c.put(f"{T(0)}19", "Premier janvier"); c.put(f"{T(1)}19", f'=CHOOSE(WEEKDAY({T(1)}5,2),"lundi","mardi","mercredi","jeudi","vendredi","samedi","dimanche")')
+    c.put(f"{T(0)}20", "Pâques"); c.put(f"{T(1)}20", f"={q('Jours fériés')}!$G$16"); c.fmt(f"{T(1)}20", number_format="date")
+    c.put(f"{T(0)}21", "Prochain événement"); c.put(f"{T(1)}21", f"={q('Événements')}!B33")
+    merges, cond_cells = [], []
+    for i, m in enumerate(months):
+        br, bc = divmod(i, 3)
+        r0, c0 = 3 + br * 9, bc * 8
+        c.put(addr(r0, c0), m)
+        c.fmt_range(r0, c0, r0, c0 + 6, font_weight="bold", bg_color_hex=HEAD_BG, color_hex=HEAD_FG, text_align="center")
+        merges.append({"r1": r0, "r2": r0, "c1": c0, "c2": c0 + 6})
+        for d, name in enumerate(["L", "M", "M", "J", "V", "S", "D"]):
+            c.put(addr(r0 + 1, c0 + d), name)
+            c.fmt(addr(r0 + 1, c0 + d), font_weight="bold", text_align="center", color_hex="#595959",
+                  **({"bg_color_hex": "#D9D9D9"} if d >= 5 else {}))
+        start_ = f"${T(2)}${5 + i}"
+        for w in range(6):
+            for d in range(7):
+                k = 7 * w + d
+                x = f"{start_}+{k}" if k else start_
+                a = addr(r0 + 2 + w, c0 + d)
+                c.put(a, f'=IF(MONTH({x})<>{i + 1},"",IF(COUNTIF({hol},{x})>0,DAY({x})&" ★",'
+                         f'IF(COUNTIFS({ev_start},"<="&{x},{ev_end},">="&{x})>0,DAY({x})&" •",DAY({x}))))')
+                c.fmt(a, text_align="center", **({"bg_color_hex": "#E7E6E6", "color_hex": "#7F7F7F"} if d >= 5 else {}))
+        cond_cells.append({"r1": r0 + 2, "r2": r0 + 7, "c1": c0, "c2": c0 + 6})
+    rules = []
+    for i, rg in enumerate(cond_cells):
+        rules.append({"id": f"ferie-{i + 1}", "range": rg, "op": "contains", "threshold": "★", "bgColor": "#F8CBAD", "fgColor": "#C00000"})
+        rules.append({"id": f"evenement-{i + 1}", "range": rg, "op": "contains", "threshold": "•", "bgColor": "#DDEBF7", "fgColor": "#1F4E79"})
+    rules.append({"id": "ouvres", "range": {"r1": 4, "r2": 15, "c1": tc + 4, "c2": tc + 4}, "op": "data_bar", "barColor": "#70AD47"})
+    c.set("cond_format", rules)
+    c.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 6}, {"r1": 1, "r2": 1, "c1": 0, "c2": 1}, {"r1": 1, "r2": 1, "c1": 4, "c2": 22}] + merges)
+    widths = {str(k): (14 if k % 8 == 7 else 38) for k in range(23)}
+    widths.update({"23": 24, str(tc): 110, str(tc + 1): 100, str(tc + 2): 100})
+    c.set("layout", {"colWidths": widths, "rowHeights": {"0": 34}})
+    c.set("validation", [{"id": "annee", "range": {"r1": 1, "r2": 1, "c1": 2, "c2": 2}, "type": "number", "mode": "reject", "min": 1900, "max": 2200}])
+    c.set("comments", {"1,2": "Changez l'année : les douze mois, les jours fériés (Pâques compris) et les ponts se recalculent.",
+                       f"3,{tc + 6}": "Un pont possible quand un jour férié tombe un mardi ou un jeudi."})
+    c.set("frozen", {"rows": 3, "cols": 0})
+    c.set("number_styles", {f"{r},{tc + 1}": {"date": "medium"} for r in range(4, 16)})
+    c.set("borders", {f"{3 + br * 9},{bc * 8 + d}": {"bottom": {"style": "medium", "color": "#1F4E79"}} for br in range(4) for bc in range(3) for d in range(7)})
+
     j = Sheet("Jours fériés", 1)
-    j.header(0, 0, ["Jour férié", "Date", "Pont"])
-    y = "Calendrier!$B$2"
-    feries = [("Jour de l'an", f"=DATE({y},1,1)"), ("Lundi de Pâques", "=E16+1"), ("Fête du travail", f"=DATE({y},5,1)"),
-              ("Victoire 1945", f"=DATE({y},5,8)"), ("Ascension", "=E16+39"), ("Lundi de Pentecôte", "=E16+50"),
+    j.header(0, 0, ["Jour férié", "Date", "Jour", "Pont"])
+    y = "Calendrier!$C$2"
+    feries = [("Jour de l'an", f"=DATE({y},1,1)"), ("Lundi de Pâques", "=G16+1"), ("Fête du travail", f"=DATE({y},5,1)"),
+              ("Victoire 1945", f"=DATE({y},5,8)"), ("Ascension", "=G16+39"), ("Lundi de Pentecôte", "=G16+50"),
               ("Fête nationale", f"=DATE({y},7,14)"), ("Assomption", f"=DATE({y},8,15)"), ("Toussaint", f"=DATE({y},11,1)"),
               ("Armistice", f"=DATE({y},11,11)"), ("Noël", f"=DATE({y},12,25)")]
     for i, (name, formula) in enumerate(feries):
         n = i + 2
-        j.row(1 + i, 0, [name, formula, f'=IF(OR(WEEKDAY(B{n},2)=2,WEEKDAY(B{n},2)=4),"Pont possible","")'])
-        j.fmt(f"B{n}", number_format="date")
+        j.row(1 + i, 0, [name, formula, f'=CHOOSE(WEEKDAY(B{n},2),"lundi","mardi","mercredi","jeudi","vendredi","samedi","dimanche")',
+                         f'=IF(WEEKDAY(B{n},2)=2,B{n}-1,IF(WEEKDAY(B{n},2)=4,B{n}+1,""))'])
+        j.fmt(f"B{n}", number_format="date"); j.fmt(f"D{n}", number_format="date")
+    j.put("A14", "Jours fériés en semaine"); j.put("B14", '=COUNTIFS(C2:C12,"<>samedi",C2:C12,"<>dimanche")')
+    j.put("A15", "Ponts possibles"); j.put("B15", "=COUNT(D2:D12)")
     # Easter Sunday by the anonymous Gregorian algorithm, one step per cell.
-    steps = [("a", f"=MOD({y},19)"), ("b", f"=INT({y}/100)"), ("c", f"=MOD({y},100)"), ("d", "=INT(E3/4)"),
-             ("e", "=MOD(E3,4)"), ("f", "=INT((E3+8)/25)"), ("g", "=INT((E3-E7+1)/3)"), ("h", "=MOD(19*E2+E3-E5-E8+15,30)"),
-             ("i", "=INT(E4/4)"), ("k", "=MOD(E4,4)"), ("l", "=MOD(32+2*E6+2*E10-E9-E11,7)"), ("m", "=INT((E2+11*E9+22*E12)/451)"),
-             ("mois", "=INT((E9+E12-7*E13+114)/31)"), ("jour", "=MOD(E9+E12-7*E13+114,31)+1"), ("Pâques", f"=DATE({y},E14,E15)")]
-    j.header(0, 3, ["Calcul de Pâques", ""])
+    steps = [("a", f"=MOD({y},19)"), ("b", f"=INT({y}/100)"), ("c", f"=MOD({y},100)"), ("d", "=INT(G3/4)"),
+             ("e", "=MOD(G3,4)"), ("f", "=INT((G3+8)/25)"), ("g", "=INT((G3-G7+1)/3)"), ("h", "=MOD(19*G2+G3-G5-G8+15,30)"),
+             ("i", "=INT(G4/4)"), ("k", "=MOD(G4,4)"), ("l", "=MOD(32+2*G6+2*G10-G9-G11,7)"), ("m", "=INT((G2+11*G9+22*G12)/451)"),
+             ("mois", "=INT((G9+G12-7*G13+114)/31)"), ("jour", "=MOD(G9+G12-7*G13+114,31)+1"), ("Pâques", f"=DATE({y},G14,G15)")]
+    j.header(0, 5, ["Calcul de Pâques", ""])
     for i, (name, formula) in enumerate(steps):
-        j.row(1 + i, 3, [name, formula])
-    j.fmt("E16", number_format="date", font_weight="bold")
+        j.row(1 + i, 5, [name, formula])
+    j.fmt("G16", number_format="date", font_weight="bold")
+    j.set("layout", {"colWidths": {"0": 170, "1": 100, "2": 90, "3": 100, "5": 130, "6": 100}, "rowHeights": {}})
+    j.set("comments", {"0,5": "Dimanche de Pâques (algorithme grégorien anonyme) : le lundi de Pâques, l'Ascension et la Pentecôte en découlent."})
+    j.set("cond_format", [{"id": "weekend", "range": {"r1": 1, "r2": 11, "c1": 2, "c2": 2}, "op": "contains", "threshold": "di", "bgColor": "#E7E6E6", "fgColor": "#7F7F7F"}])
+
     e = Sheet("Événements", 4)
-    e.header(0, 0, ["Date", "Événement", "Type", "Dans (jours)"])
-    evs = [("=DATE(Calendrier!$B$2,2,14)", "Anniversaire de Jeanne", "Anniversaire"),
-           ("=DATE(Calendrier!$B$2,4,18)", "Vacances de printemps", "Vacances"),
-           ("=DATE(Calendrier!$B$2,6,21)", "Fête de la musique", "Sortie"),
-           ("=DATE(Calendrier!$B$2,10,3)", "Mariage de Paul", "Famille")]
-    for i, (d, name, kind) in enumerate(evs):
+    e.header(0, 0, ["Début", "Fin", "Événement", "Type", "Dans (jours)"])
+    Y = "Calendrier!$C$2"
+    evs = [((2, 14), (2, 14), "Anniversaire de Jeanne", "Anniversaire"), ((4, 18), (5, 3), "Vacances de printemps", "Vacances"),
+           ((6, 21), (6, 21), "Fête de la musique", "Sortie"), ((7, 4), (7, 19), "Vacances d'été", "Vacances"),
+           ((9, 8), (9, 8), "Anniversaire de Paul", "Anniversaire"), ((10, 3), (10, 3), "Mariage de Léa", "Famille"),
+           ((10, 17), (11, 2), "Vacances de la Toussaint", "Vacances"), ((12, 19), (12, 31), "Vacances de Noël", "Vacances")]
+    for i, ((m1, d1), (m2, d2), name, kind) in enumerate(evs):
         n = i + 2
-        e.row(n - 1, 0, [d, name, kind, f"=A{n}-TODAY()"]); e.fmt(f"A{n}", number_format="date")
-    e.put("A8", "Prochain"); e.put("B8", '=IFERROR(INDEX(SORT(FILTER(B2:B5,D2:D5>=0),1,1),1),"Aucun")')
+        e.row(n - 1, 0, [f"=DATE({Y},{m1},{d1})", f"=DATE({Y},{m2},{d2})", name, kind, f"=A{n}-TODAY()"])
+        e.fmt(f"A{n}", number_format="date"); e.fmt(f"B{n}", number_format="date")
+    e.put("A33", "Prochain"); e.fmt("A33", font_weight="bold")
+    e.put("B33", '=IFERROR(INDEX(SORTBY(FILTER(C2:C30,(E2:E30>=0)*(C2:C30<>"")),FILTER(E2:E30,(E2:E30>=0)*(C2:C30<>"")),1),1),"Aucun d\'ici la fin de l\'année")')
+    e.set("validation", [{"id": "type", "range": {"r1": 1, "r2": 29, "c1": 3, "c2": 3}, "type": "list", "mode": "warn", "values": ["Anniversaire", "Vacances", "Sortie", "Famille"]},
+                         {"id": "debut", "range": {"r1": 1, "r2": 29, "c1": 0, "c2": 1}, "type": "date", "mode": "warn"}])
+    e.set("layout", {"colWidths": {"0": 100, "1": 100, "2": 220, "3": 120, "4": 100}, "rowHeights": {}})
+    e.set("cond_format", [{"id": "passe", "range": {"r1": 1, "r2": 29, "c1": 4, "c2": 4}, "op": "lt", "threshold": 0, "bgColor": "#F2F2F2", "fgColor": "#A6A6A6"}])
+    e.set("comments", {"0,1": "Pour un seul jour, la fin est le début."})
     return template("calendrier-annuel", "Calendrier annuel", "Yearly calendar",
-                    "Douze mois recalculés d'après l'année : jours ouvrés, week-ends, jours fériés français (Pâques compris), ponts possibles et événements de chaque mois.",
-                    "Twelve months recomputed from the year: working days, weekends, French public holidays (Easter included), possible bridge days and the events of each month.",
+                    "Douze mois recalculés d'après l'année : week-ends grisés, jours fériés français (Pâques compris), ponts, anniversaires et vacances, jours ouvrés par mois.",
+                    "Twelve months recomputed from the year: greyed weekends, French public holidays including Easter, bridge days, birthdays and holidays, working days per month.",
                     "productivity", "CalendarDays", [c, j, e], featured=True)
 
 def suivi_habitudes():

@@ -169,6 +169,29 @@ describe("the templates of the registry", () => {
     expect(g.value("Budget", "D8")).toBe(21 * 550 + 17 * 480 + 22 * 620 + 12 * 510);
     expect(v("B27")).toBe("Maquettes, Jalon : maquettes validées");
   });
+
+  it("the yearly calendar lays out twelve month grids from the year, holidays and events marked", () => {
+    const cal = opened("calendrier-annuel");
+    const v = (a: string) => cal.value("Calendrier", a);
+    // January's grid: rows 6 to 11, Monday to Sunday in A to G; 1 January 2026 is a Thursday.
+    expect(["A6", "B6", "C6", "D6", "E6", "F6", "G6"].map(v)).toEqual(["", "", "", "1 ★", 2, 3, 4]);
+    expect(v("Z19")).toBe("jeudi");
+    expect(v("B9")).toBe(20);
+    // February, second block of the first band (I to O): the 14th is Jeanne's birthday, a Saturday.
+    expect(v("N8")).toBe("14 •");
+    // December, last block (Q to W, rows 33 to 38): the 25th, a Friday, is a holiday.
+    expect(v("U36")).toBe("25 ★");
+    // working days: 22 weekdays in January less New Year's Day; in May 2026, 21 less four holidays
+    expect([v("AC5"), v("AC9")]).toEqual([21, 17]);
+    // 2026: 261 weekdays, nine holidays on a weekday (15 August and 1 November fall on a weekend)
+    expect(v("AC17")).toBe(252);
+    expect(v("Z20")).toBe(toDay(2026, 4, 5));
+    expect(cal.value("Jours fériés", "B14")).toBe(9);
+    cal.set("Calendrier", "C2", "2027");
+    expect(["A6", "B6", "C6", "D6", "E6", "F6", "G6"].map(v)).toEqual(["", "", "", "", "1 ★", 2, 3]);
+    expect(v("Z19")).toBe("vendredi");
+    expect(v("Z20")).toBe(toDay(2027, 3, 28));
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
