@@ -117,45 +117,85 @@ def calendrier_annuel():
 
 def suivi_habitudes():
     h = Sheet("Habitudes", 7)
-    h.title("A1", "Suivi d'habitudes — deux semaines")
-    days = 14
-    h.header(2, 0, ["Habitude", "Objectif"] + [str(d + 1) for d in range(days)] + ["Tenus", "Atteint", "Série max"])
-    habits = [("Marcher 30 min", 10, [1,1,0,1,1,1,0,1,1,1,1,0,1,1]), ("Lire 20 pages", 8, [1,0,1,1,0,1,1,0,0,1,1,1,0,1]),
-              ("Boire 1,5 L d'eau", 12, [1,1,1,1,1,0,1,1,1,1,1,1,1,0]), ("Se coucher avant 23 h", 9, [0,1,1,0,1,1,1,0,1,0,1,1,1,1])]
-    first_day, last_day = col_letters(2), col_letters(1 + days)
-    kept, reached, best = col_letters(2 + days), col_letters(3 + days), col_letters(4 + days)
-    for i, (name, goal, ticks) in enumerate(habits):
-        r = 3 + i
-        n = r + 1
-        h.put(f"A{n}", name); h.put(f"B{n}", goal)
-        for d, t in enumerate(ticks):
-            h.put(addr(r, 2 + d), bool(t))
-        h.put(f"{kept}{n}", f"=COUNTIF({first_day}{n}:{last_day}{n},TRUE)")
-        h.put(f"{reached}{n}", f'=IF({kept}{n}>=B{n},"Oui","Non")')
-        # Running streaks, in hidden rows below the grid.
-        sr = 12 + i
-        for d in range(days):
-            col = col_letters(2 + d)
-            prev = "0" if d == 0 else f"{col_letters(1 + d)}{sr + 1}"
-            h.put(f"{col}{sr + 1}", f"=IF({col}{n},{prev}+1,0)")
-        h.put(f"A{sr + 1}", f"Série — {name}")
-        h.put(f"{best}{n}", f"=MAX({first_day}{sr + 1}:{last_day}{sr + 1})")
-    h.put("A9", "Meilleur jour"); h.put("B9", f"=INDEX({first_day}3:{last_day}3,MATCH(MAX({first_day}10:{last_day}10),{first_day}10:{last_day}10,0))")
-    h.put("A10", "Réussites par jour")
+    h.title("A1", "Suivi d'habitudes", 18)
+    h.put("A2", "Mois suivi"); h.put("B2", "=DATE(2026,3,1)"); h.fmt("B2", number_format="date", font_weight="bold", bg_color_hex="#FFF2CC")
+    h.put("D2", '="Jours dans le mois : "&DAY(EOMONTH(B2,0))'); h.fmt("D2", color_hex="#595959")
+    days = 31
+    fc = 2
+    first_day, last_day = col_letters(fc), col_letters(fc + days - 1)
+    kept, rate, reached, best, left = (col_letters(fc + days + k) for k in range(5))
+    h.put("A3", "Jour de la semaine"); h.fmt("A3", color_hex="#7F7F7F", font_style="italic")
+    h.header(3, 0, ["Habitude", "Objectif"])
     for d in range(days):
-        col = col_letters(2 + d)
-        h.put(f"{col}10", f"=COUNTIF({col}4:{col}7,TRUE)")
-    h.put("A11", "Conseil"); h.put("B11", f'=IF(COUNTIF({reached}4:{reached}7,"Oui")=4,"Bravo, tous les objectifs sont atteints !","Concentrez-vous sur une habitude à la fois.")')
-    h.set("checkboxes", {f"{r},{c}": True for r in range(3, 7) for c in range(2, 2 + days)})
-    h.set("hidden_rows", {str(r): True for r in range(12, 16)})
-    h.set("cond_format", [{"id": "chaleur", "range": {"r1": 9, "r2": 9, "c1": 2, "c2": 1 + days}, "op": "color_scale", "scaleMin": "#FFFFFF", "scaleMax": "#63BE7B"}])
-    h.set("layout", {"colWidths": {"0": 170, **{str(c): 32 for c in range(2, 2 + days)}}, "rowHeights": {}})
-    g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:0}}", f"A3:{kept}7", "A",
+        col = col_letters(fc + d)
+        h.put(f"{col}4", f'=IF(MONTH($B$2+{d})=MONTH($B$2),{d + 1},"")')
+        h.fmt(f"{col}4", font_weight="bold", bg_color_hex=HEAD_BG, color_hex=HEAD_FG, text_align="center")
+        h.put(f"{col}3", f'=IF({col}4="","",MID("LMMJVSD",WEEKDAY($B$2+{d},2),1))')
+        h.fmt(f"{col}3", text_align="center", color_hex="#7F7F7F")
+    h.header(3, fc + days, ["Tenus", "Taux", "Atteint", "Série max", "Reste à faire"])
+    habits = [("Marcher 30 min", 20, "1101110111101101110111011110111"), ("Lire 20 pages", 15, "1011011001110101101100111011010"),
+              ("Boire 1,5 L d'eau", 25, "1111101111110111111011111110111"), ("Se coucher avant 23 h", 18, "0110111010111101011011100111011"),
+              ("Méditer 10 min", 12, "1001001011000100101100100010110"), ("Pas d'écran au réveil", 20, "0111011101110111000111011101111")]
+    n_h = len(habits)
+    r_first, r_last = 5, 4 + n_h
+    streak0 = r_last + 9  # hidden rows of running streaks
+    for i, (name, goal, ticks) in enumerate(habits):
+        n = r_first + i
+        h.put(f"A{n}", name); h.put(f"B{n}", goal); h.fmt(f"B{n}", text_align="center")
+        for d, t in enumerate(ticks):
+            h.put(addr(n - 1, fc + d), t == "1")
+        h.put(f"{kept}{n}", f"=COUNTIF({first_day}{n}:{last_day}{n},TRUE)")
+        h.put(f"{rate}{n}", f"=IFERROR({kept}{n}/COUNT(${first_day}$4:${last_day}$4),0)"); h.fmt(f"{rate}{n}", number_format="percent")
+        h.put(f"{reached}{n}", f'=IF({kept}{n}>=B{n},"Oui","Non")'); h.fmt(f"{reached}{n}", text_align="center")
+        sr = streak0 + i
+        h.put(f"A{sr}", f"Série — {name}")
+        for d in range(days):
+            col = col_letters(fc + d)
+            prev = "0" if d == 0 else f"{col_letters(fc + d - 1)}{sr}"
+            h.put(f"{col}{sr}", f"=IF({col}{n}=TRUE,{prev}+1,0)")
+        h.put(f"{best}{n}", f"=MAX({first_day}{sr}:{last_day}{sr})"); h.fmt(f"{best}{n}", text_align="center")
+        h.put(f"{left}{n}", f"=MAX(0,B{n}-{kept}{n})"); h.fmt(f"{left}{n}", text_align="center")
+    tot = r_last + 1
+    h.put(f"A{tot}", "Réussites par jour"); h.fmt(f"A{tot}", font_weight="bold")
+    for d in range(days):
+        col = col_letters(fc + d)
+        h.put(f"{col}{tot}", f"=COUNTIF({col}{r_first}:{col}{r_last},TRUE)"); h.fmt(f"{col}{tot}", text_align="center")
+    h.put(f"{kept}{tot}", f"=SUM({kept}{r_first}:{kept}{r_last})"); h.fmt(f"{kept}{tot}", font_weight="bold")
+    s1 = tot + 2
+    h.put(f"A{s1}", "Meilleur jour")
+    h.put(f"B{s1}", f'=INDEX({first_day}4:{last_day}4,MATCH(MAX({first_day}{tot}:{last_day}{tot}),{first_day}{tot}:{last_day}{tot},0))&" ("&MAX({first_day}{tot}:{last_day}{tot})&" habitudes sur {n_h})"')
+    h.put(f"A{s1 + 1}", "Objectifs atteints"); h.put(f"B{s1 + 1}", f'=COUNTIF({reached}{r_first}:{reached}{r_last},"Oui")&" / {n_h}"')
+    h.put(f"A{s1 + 2}", "Plus longue série")
+    h.put(f"B{s1 + 2}", f'=MAX({best}{r_first}:{best}{r_last})&" jours — "&INDEX(A{r_first}:A{r_last},MATCH(MAX({best}{r_first}:{best}{r_last}),{best}{r_first}:{best}{r_last},0))')
+    h.put(f"A{s1 + 3}", "Conseil")
+    h.put(f"B{s1 + 3}", f'=IF(COUNTIF({reached}{r_first}:{reached}{r_last},"Oui")={n_h},"Bravo, tous les objectifs sont atteints !",'
+                       f'"Misez sur « "&INDEX(A{r_first}:A{r_last},MATCH(MIN({rate}{r_first}:{rate}{r_last}),{rate}{r_first}:{rate}{r_last},0))&" » : c\'est l\'habitude la moins tenue ; visez un jour de plus chaque semaine.")')
+    for r in range(s1, s1 + 4):
+        h.fmt(f"A{r}", font_weight="bold")
+    h.set("checkboxes", {f"{r},{c}": True for r in range(r_first - 1, r_last) for c in range(fc, fc + days)})
+    h.set("hidden_rows", {str(r): True for r in range(streak0 - 1, streak0 - 1 + n_h)})
+    h.set("cond_format", [
+        {"id": "chaleur", "range": {"r1": tot - 1, "r2": tot - 1, "c1": fc, "c2": fc + days - 1}, "op": "color_scale", "scaleMin": "#FFFFFF", "scaleMax": "#63BE7B"},
+        {"id": "taux", "range": {"r1": r_first - 1, "r2": r_last - 1, "c1": fc + days + 1, "c2": fc + days + 1}, "op": "data_bar", "barColor": "#70AD47"},
+        {"id": "atteint", "range": {"r1": r_first - 1, "r2": r_last - 1, "c1": fc + days + 2, "c2": fc + days + 2}, "op": "eq", "threshold": "Oui", "bgColor": "#C6EFCE", "fgColor": "#006100"},
+        {"id": "manque", "range": {"r1": r_first - 1, "r2": r_last - 1, "c1": fc + days + 2, "c2": fc + days + 2}, "op": "eq", "threshold": "Non", "bgColor": "#FFEB9C", "fgColor": "#9C5700"},
+        {"id": "week-end", "range": {"r1": 2, "r2": 2, "c1": fc, "c2": fc + days - 1}, "op": "eq", "threshold": "S", "bgColor": "#E7E6E6", "fgColor": "#7F7F7F"},
+        {"id": "dimanche", "range": {"r1": 2, "r2": 2, "c1": fc, "c2": fc + days - 1}, "op": "eq", "threshold": "D", "bgColor": "#E7E6E6", "fgColor": "#7F7F7F"}])
+    h.set("layout", {"colWidths": {"0": 180, "1": 72, **{str(c): 28 for c in range(fc, fc + days)},
+                                   **{str(fc + days + k): w for k, w in enumerate([64, 64, 64, 80, 96])}}, "rowHeights": {"0": 34}})
+    h.set("frozen", {"rows": 4, "cols": 2})
+    h.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 1}, {"r1": 1, "r2": 1, "c1": 3, "c2": 12},
+                     {"r1": s1 - 1, "r2": s1 - 1, "c1": 1, "c2": 12}, {"r1": s1, "r2": s1, "c1": 1, "c2": 12},
+                     {"r1": s1 + 1, "r2": s1 + 1, "c1": 1, "c2": 12}, {"r1": s1 + 2, "r2": s1 + 2, "c1": 1, "c2": 24}])
+    h.set("validation", [{"id": "objectif", "range": {"r1": r_first - 1, "r2": r_last - 1, "c1": 1, "c2": 1}, "type": "number", "mode": "reject", "min": 1, "max": 31}])
+    h.set("comments", {"1,1": "Premier jour du mois suivi : les jours et leurs initiales suivent.",
+                       f"3,{fc + days + 3}": "Plus longue suite de jours cochés, calculée dans des lignes masquées sous la grille."})
+    g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:0}}", f"A4:{kept}{r_last}", "A",
                                           [{"column": kept, "label": "Jours tenus"}, {"column": "B", "label": "Objectif"}],
                                           "Jours tenus et objectifs"))
     return template("suivi-habitudes", "Suivi d'habitudes", "Habit tracker",
-                    "Grille de cases à cocher sur deux semaines, carte de chaleur des meilleurs jours, plus longue série de chaque habitude (calculée dans des lignes masquées), objectifs atteints et un conseil ; le graphique compare jours tenus et objectifs.",
-                    "A two-week grid of check boxes, a heat map of the best days, each habit's longest streak (worked out in hidden rows), goals reached and a tip; the chart compares days kept and goals.",
+                    "Grille du mois en cases à cocher, carte de chaleur des meilleurs jours, plus longue série de chaque habitude (calculée dans des lignes masquées sous la grille), objectifs atteints et un conseil ; le graphique compare jours tenus et objectifs.",
+                    "A month grid of check boxes, a heat map of the best days, each habit's longest streak (worked out in hidden rows below the grid), goals reached and a tip; the chart compares days kept and goals.",
                     "personal", "CalendarCheck", [h, g])
 
 def taches_priorites():

@@ -34,6 +34,12 @@ interface RegistryTemplate {
 const NOW = Date.UTC(2026, 2, 15, 12);
 const TODAY = toDay(2026, 3, 15);
 
+function colName(index: number): string {
+  let s = "";
+  for (let n = index + 1; n > 0; n = Math.floor((n - 1) / 26)) s = String.fromCharCode(65 + ((n - 1) % 26)) + s;
+  return s;
+}
+
 const registry = JSON.parse(
   readFileSync(join(__dirname, "../../../src/tabrio/templates/registry.json"), "utf8"),
 ) as RegistryTemplate[];
@@ -191,6 +197,27 @@ describe("the templates of the registry", () => {
     expect(["A6", "B6", "C6", "D6", "E6", "F6", "G6"].map(v)).toEqual(["", "", "", "", "1 ★", 2, 3]);
     expect(v("Z19")).toBe("vendredi");
     expect(v("Z20")).toBe(toDay(2027, 3, 28));
+  });
+
+  it("the habit tracker covers a whole month and finds each habit's longest streak", () => {
+    const hab = opened("suivi-habitudes");
+    const v = (a: string) => hab.value("Habitudes", a);
+    const dayCols = Array.from({ length: 31 }, (_, i) => colName(2 + i)); // C … AG
+    expect(dayCols.map((c) => v(`${c}4`))).toEqual(Array.from({ length: 31 }, (_, i) => i + 1));
+    expect(["C3", "D3", "I3", "J3"].map(v)).toEqual(["D", "L", "S", "D"]); // 1 March 2026 is a Sunday
+    expect(["AH4", "AI4", "AJ4", "AK4", "AL4"].map(v)).toEqual(["Tenus", "Taux", "Atteint", "Série max", "Reste à faire"]);
+    for (let r = 5; r <= 10; r++) {
+      const ticks = dayCols.map((c) => v(`${c}${r}`));
+      let run = 0;
+      let longest = 0;
+      for (const t of ticks) longest = Math.max(longest, (run = t === true ? run + 1 : 0));
+      const kept = ticks.filter((t) => t === true).length;
+      expect([v(`AH${r}`), v(`AK${r}`), v(`AJ${r}`)]).toEqual([kept, longest, kept >= (v(`B${r}`) as number) ? "Oui" : "Non"]);
+    }
+    expect(v("AK5")).toBe(4);
+    // February has 28 days: the last three columns go blank
+    hab.set("Habitudes", "B2", "=DATE(2026,2,1)");
+    expect(["AD4", "AE4", "AF4", "AG4"].map(v)).toEqual([28, "", "", ""]);
   });
 });
 
