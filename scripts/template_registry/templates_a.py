@@ -163,56 +163,101 @@ print(f"Probabilité de dépasser {{prevu}} jours ouvrés : {{retards / tirages:
 
 def budget_personnel():
     b = Sheet("Budget", 5)
-    b.title("A1", "Budget du mois")
-    b.header(2, 0, ["Revenus", "Montant"])
-    b.row(3, 0, ["Salaire", 2450]); b.row(4, 0, ["Autres revenus", 150])
-    b.put("A6", "Total revenus"); b.put("B6", "=SUM(B4:B5)"); b.fmt("A6", font_weight="bold")
-    b.header(7, 0, ["Catégorie", "Budget", "Dépensé", "Jauge", "État"])
-    cats = [("Logement", 850), ("Alimentation", 420), ("Transport", 160), ("Loisirs", 150), ("Santé", 60), ("Divers", 100)]
+    O = q("Opérations") + "!"
+    b.title("A1", "Budget du mois", 18)
+    b.put("A2", "Mois"); b.put("B2", "=DATE(2026,3,1)"); b.fmt("B2", number_format="date", font_weight="bold")
+    b.header(3, 0, ["Revenus", "Montant"])
+    b.row(4, 0, ["Salaire net", 2450]); b.row(5, 0, ["Prime", 0]); b.row(6, 0, ["Autres revenus", 150])
+    for r in (5, 6, 7):
+        b.fmt(f"B{r}", number_format="currency")
+    b.put("A8", "Total revenus"); b.put("B8", "=SUM(B5:B7)"); b.fmt("A8", font_weight="bold"); b.fmt("B8", number_format="currency", font_weight="bold")
+    b.header(9, 0, ["Catégorie", "Budget", "Dépensé", "Jauge", "État", "Reste"])
+    cats = [("Logement", 950), ("Alimentation", 420), ("Transport", 160), ("Loisirs", 150), ("Santé", 60),
+            ("Abonnements", 45), ("Divers", 100), ("Épargne", 300)]
+    c1 = 11
     for i, (cat, budget) in enumerate(cats):
-        n = 9 + i
-        b.row(n - 1, 0, [cat, budget, f"=SUMIF({q('Opérations')}!$C$2:$C$40,A{n},{q('Opérations')}!$D$2:$D$40)",
-                         f"=IFERROR(C{n}/B{n},0)", f'=IF(D{n}>1,"Dépassé",IF(D{n}>0.8,"Attention","OK"))'])
-        for col in "BC":
+        n = c1 + i
+        b.row(n - 1, 0, [cat, budget, f"=SUMIFS({O}$D$2:$D$60,{O}$C$2:$C$60,A{n})",
+                         f"=IFERROR(C{n}/B{n},0)", f'=IF(D{n}>1,"Dépassé",IF(D{n}>=0.8,"Attention","OK"))', f"=B{n}-C{n}"])
+        for col in "BCF":
             b.fmt(f"{col}{n}", number_format="currency")
-        b.fmt(f"D{n}", number_format="percent")
-    last = 8 + len(cats)
-    b.put(f"A{last + 1}", "Total dépenses"); b.put(f"C{last + 1}", f"=SUM(C9:C{last})"); b.fmt(f"C{last + 1}", number_format="currency", font_weight="bold")
-    b.put(f"A{last + 2}", "Reste à vivre"); b.put(f"C{last + 2}", f"=B6-C{last + 1}"); b.fmt(f"C{last + 2}", number_format="currency", font_weight="bold")
-    b.put(f"A{last + 3}", "Taux d'épargne"); b.put(f"C{last + 3}", f"=IFERROR(C{last + 2}/B6,0)"); b.fmt(f"C{last + 3}", number_format="percent")
-    b.header(last + 4, 0, ["Top 5 des dépenses", "Montant"])
-    for k in range(1, 6):
-        r = last + 5 + k
-        b.put(f"B{r}", f"=LARGE({q('Opérations')}!$D$2:$D$40,{k})")
-        b.put(f"A{r}", f"=INDEX({q('Opérations')}!$B$2:$B$40,MATCH(B{r},{q('Opérations')}!$D$2:$D$40,0))")
+        b.fmt(f"D{n}", number_format="percent"); b.fmt(f"E{n}", text_align="center")
+    cl = c1 + len(cats) - 1
+    t = cl + 1
+    b.put(f"A{t}", "Total"); b.put(f"B{t}", f"=SUM(B{c1}:B{cl})"); b.put(f"C{t}", f"=SUM(C{c1}:C{cl})"); b.put(f"F{t}", f"=B{t}-C{t}")
+    for col in "ABCF":
+        b.fmt(f"{col}{t}", font_weight="bold", **({"number_format": "currency"} if col != "A" else {}))
+    k = t + 2
+    b.header(k - 1, 0, ["Bilan", "Montant"])
+    ep = c1 + len(cats) - 1  # the savings row
+    rows_ = [("Dépenses hors épargne", f"=C{t}-C{ep}", "currency"), ("Épargne du mois", f"=C{ep}", "currency"),
+             ("Reste à vivre", f"=B8-C{t}", "currency"), ("Taux d'épargne", f"=IFERROR((C{ep}+MAX(0,B{k + 3}))/B8,0)", "percent"),
+             ("Reste à vivre par jour", f"=ROUND(B{k + 3}/DAY(EOMONTH(B2,0)),2)", "currency")]
+    for i, (label, formula, fmt) in enumerate(rows_):
+        b.row(k + i, 0, [label, formula]); b.fmt(f"B{k + 1 + i}", number_format=fmt)
+    b.fmt(f"A{k + 3}", font_weight="bold"); b.fmt(f"B{k + 3}", font_weight="bold", bg_color_hex="#E2EFDA")
+    top = k + 7
+    b.header(top - 1, 0, ["Les cinq plus grosses dépenses", "Montant"])
+    b.put(f"A{top + 1}", f'=TAKE(SORTBY(FILTER(CHOOSECOLS({O}B2:D60,1,3),({O}D2:D60<>"")*({O}C2:C60<>"Épargne")),'
+                         f'FILTER({O}D2:D60,({O}D2:D60<>"")*({O}C2:C60<>"Épargne")),-1),5)')
+    for r in range(top + 1, top + 6):
         b.fmt(f"B{r}", number_format="currency")
     b.set("cond_format", [
-        {"id": "jauge", "range": {"r1": 8, "r2": last - 1, "c1": 3, "c2": 3}, "op": "data_bar", "barColor": "#70AD47"},
-        {"id": "attention", "range": {"r1": 8, "r2": last - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Attention", "bgColor": "#FFE699", "fgColor": "#7F6000"},
-        {"id": "depasse", "range": {"r1": 8, "r2": last - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Dépassé", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
-    b.set("layout", {"colWidths": {"0": 170}, "rowHeights": {}})
-    floating_chart(b, chart("donut", "{{sheet:0}}", f"A8:C{last}", "A", [{"column": "C", "label": "Dépensé"}], "Répartition des dépenses"), 2, 6)
+        {"id": "jauge", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 3, "c2": 3}, "op": "data_bar", "barColor": "#70AD47"},
+        {"id": "depasse", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 3, "c2": 4}, "op": "gt", "threshold": 1, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+        {"id": "attention", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 3, "c2": 3}, "op": "gte", "threshold": 0.8, "bgColor": "#FFE699", "fgColor": "#7F6000"},
+        {"id": "etat-depasse", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Dépassé", "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+        {"id": "etat-attention", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Attention", "bgColor": "#FFE699", "fgColor": "#7F6000"},
+        {"id": "etat-ok", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "OK", "bgColor": "#E2EFDA", "fgColor": "#375623"},
+        {"id": "reste", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 5, "c2": 5}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
+    b.set("layout", {"colWidths": {"0": 210, "1": 100, "2": 100, "3": 90, "4": 90, "5": 90}, "rowHeights": {"0": 34}})
+    b.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 2}])
+    b.set("number_styles", {f"{r},{c}": {"decimals": 2, "thousands": True} for r in list(range(c1 - 1, t)) for c in (1, 2, 5)})
+    b.set("comments", {f"{c1 - 2},3": "Part du budget dépensée : orange à partir de 80 %, rouge au-delà de 100 %.",
+                       f"{k + 2},0": "Revenus moins toutes les dépenses du mois, épargne comprise.",
+                       f"{top - 1},0": "Calculé par TAKE, SORTBY et FILTER sur les opérations, épargne exclue."})
+    b.set("validation", [{"id": "budget", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 1, "c2": 1}, "type": "number", "mode": "warn", "min": 0},
+                         {"id": "revenus", "range": {"r1": 4, "r2": 6, "c1": 1, "c2": 1}, "type": "number", "mode": "warn", "min": 0}])
+    b.set("borders", {f"{t - 1},{c}": {"top": {"style": "medium", "color": "#1F4E79"}} for c in range(6)})
+    floating_chart(b, chart("donut", "{{sheet:0}}", f"A{c1 - 1}:C{cl - 1}", "A", [{"column": "C", "label": "Dépensé"}], "Répartition des dépenses",
+                            sliceColors={"Logement": "#1F4E79", "Alimentation": "#70AD47", "Transport": "#ED7D31", "Loisirs": "#FFC000",
+                                         "Santé": "#5B9BD5", "Abonnements": "#A5A5A5", "Divers": "#7030A0"}), 2, 7, 440, 300)
 
     o = Sheet("Opérations", 6)
     o.header(0, 0, ["Date", "Libellé", "Catégorie", "Montant", "Pointé"])
-    ops = [(1, "Loyer", "Logement", 850), (2, "Supermarché", "Alimentation", 96.4), (3, "Pass navigo", "Transport", 86.4),
-           (5, "Cinéma", "Loisirs", 24), (6, "Pharmacie", "Santé", 18.5), (8, "Marché", "Alimentation", 42.1),
-           (11, "Librairie", "Loisirs", 31.9), (14, "Essence", "Transport", 55), (16, "Supermarché", "Alimentation", 118.7),
-           (20, "Cadeau", "Divers", 45), (23, "Restaurant", "Loisirs", 58), (27, "Boulangerie", "Alimentation", 23.6)]
+    ops = [(1, "Loyer", "Logement", 850), (1, "Virement livret A", "Épargne", 300), (2, "Supermarché", "Alimentation", 96.4),
+           (3, "Pass navigo", "Transport", 86.4), (4, "Abonnement téléphone", "Abonnements", 19.99), (5, "Cinéma", "Loisirs", 24),
+           (6, "Pharmacie", "Santé", 18.5), (7, "Streaming", "Abonnements", 13.49), (8, "Marché", "Alimentation", 42.1),
+           (11, "Librairie", "Loisirs", 31.9), (13, "Électricité", "Logement", 64), (14, "Essence", "Transport", 55),
+           (16, "Supermarché", "Alimentation", 118.7), (18, "Dentiste", "Santé", 30), (20, "Cadeau", "Divers", 45),
+           (21, "Concert", "Loisirs", 68), (23, "Restaurant", "Loisirs", 58), (25, "Supermarché", "Alimentation", 104.3),
+           (27, "Boulangerie", "Alimentation", 23.6), (28, "Péage", "Transport", 21.8)]
+    last = len(ops) + 1
     for i, (day, label, cat, amount) in enumerate(ops):
         n = i + 2
-        o.row(n - 1, 0, [f"=DATE(2026,3,{day})", label, cat, amount, i < 8])
+        o.row(n - 1, 0, [f"=DATE(YEAR(Budget!$B$2),MONTH(Budget!$B$2),{day})", label, cat, amount, i < 12])
         o.fmt(f"A{n}", number_format="date"); o.fmt(f"D{n}", number_format="currency")
-    o.put("C15", "Total"); o.put("D15", "=SUM(D2:D13)"); o.fmt("D15", number_format="currency", font_weight="bold")
-    o.put("C16", "Pointé"); o.put("D16", "=SUMIF(E2:E13,TRUE,D2:D13)"); o.fmt("D16", number_format="currency")
-    o.set("checkboxes", {f"{r},4": True for r in range(1, 13)})
-    o.set("filter", {"range": {"r1": 0, "r2": 12, "c1": 0, "c2": 4}, "columns": {}})
-    o.set("validation", [{"id": "categories", "range": {"r1": 1, "r2": 39, "c1": 2, "c2": 2}, "type": "list", "mode": "warn",
-                          "values": [c for c, _ in cats]}])
+    o.put("G1", "Total"); o.put("H1", f"=SUM(D2:D60)")
+    o.put("G2", "Pointé"); o.put("H2", f"=SUMIF(E2:E60,TRUE,D2:D60)")
+    o.put("G3", "À pointer"); o.put("H3", "=H1-H2")
+    o.put("G4", "Opérations"); o.put("H4", "=COUNT(D2:D60)")
+    for r in (1, 2, 3):
+        o.fmt(f"H{r}", number_format="currency")
+        o.fmt(f"G{r}", font_weight="bold")
+    o.fmt("G4", font_weight="bold")
+    o.set("checkboxes", {f"{r},4": True for r in range(1, 60)})
+    o.set("filter", {"range": {"r1": 0, "r2": last - 1, "c1": 0, "c2": 4}, "columns": {}})
+    o.set("validation", [{"id": "categories", "range": {"r1": 1, "r2": 59, "c1": 2, "c2": 2}, "type": "list", "mode": "warn",
+                          "values": [c for c, _ in cats]},
+                         {"id": "montant", "range": {"r1": 1, "r2": 59, "c1": 3, "c2": 3}, "type": "number", "mode": "warn", "min": 0}])
     o.set("frozen", {"rows": 1, "cols": 0})
+    o.set("layout", {"colWidths": {"0": 100, "1": 200, "2": 130, "3": 100, "4": 70, "6": 110, "7": 100}, "rowHeights": {}})
+    o.set("number_styles", {f"{r},3": {"decimals": 2, "thousands": True} for r in range(1, last)})
+    o.set("comments", {"0,4": "Cochez l'opération quand elle apparaît sur le relevé de compte."})
+    o.set("cond_format", [{"id": "pointe", "range": {"r1": 1, "r2": 59, "c1": 4, "c2": 4}, "op": "eq", "threshold": "TRUE", "bgColor": "#E2EFDA"}])
     return template("budget-personnel", "Budget du mois", "Monthly budget",
-                    "Reste à vivre et épargne, une jauge par catégorie qui passe à l'orange puis au rouge, les cinq plus grosses dépenses et un anneau de répartition ; les opérations se pointent d'une case à cocher.",
-                    "Money left to live on and savings, a gauge per category turning amber then red, the five biggest expenses and a donut of the breakdown; operations are ticked off with check boxes.",
+                    "Reste à vivre et épargne, une jauge par catégorie qui passe à l'orange puis au rouge, les cinq plus grosses dépenses et un anneau de répartition ; la seconde feuille liste les opérations avec des cases à cocher et un filtre.",
+                    "Money left to live on and savings, a gauge per category turning amber then red, the five biggest expenses and a donut of the breakdown; the second sheet lists the operations with check boxes and a filter.",
                     "finance", "PiggyBank", [b, o], featured=True)
 
 def french_words_0_99():

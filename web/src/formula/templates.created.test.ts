@@ -219,6 +219,32 @@ describe("the templates of the registry", () => {
     hab.set("Habitudes", "B2", "=DATE(2026,2,1)");
     expect(["AD4", "AE4", "AF4", "AG4"].map(v)).toEqual([28, "", "", ""]);
   });
+
+  it("the monthly budget totals the operations per category and lists the five biggest expenses", () => {
+    const bud = opened("budget-personnel");
+    const v = (a: string) => bud.value("Budget", a);
+    const ops = bud.created.sheets[1].cells.filter(([a]) => /^[BCD]\d+$/.test(a) && a !== "D1" && a !== "B1" && a !== "C1");
+    const byRow = new Map<string, Record<string, string>>();
+    for (const [a, value] of ops) byRow.set(a.slice(1), { ...byRow.get(a.slice(1)), [a[0]]: value });
+    const rows = [...byRow.values()].map((r) => ({ label: r.B, cat: r.C, amount: Number(r.D) }));
+    const spent = (cat: string) => rows.filter((r) => r.cat === cat).reduce((s, r) => s + r.amount, 0);
+    const total = rows.reduce((s, r) => s + r.amount, 0);
+    expect(v("B8")).toBe(2600);
+    expect(v("C12")).toBeCloseTo(spent("Alimentation"), 6);
+    expect(v("C19")).toBeCloseTo(total, 6);
+    expect(v("B24")).toBeCloseTo(2600 - total, 6);
+    expect(v("B23")).toBe(300);
+    expect(v("B25")).toBeCloseTo((300 + (2600 - total)) / 2600, 9);
+    // the gauge turns amber from 80 % of the budget and red beyond it
+    const states = [11, 12, 13, 14, 15, 16, 17, 18].map((r) => {
+      const ratio = spent(v(`A${r}`) as string) / (v(`B${r}`) as number);
+      return [v(`E${r}`), ratio > 1 ? "Dépassé" : ratio >= 0.8 ? "Attention" : "OK"];
+    });
+    for (const [shown, wanted] of states) expect(shown).toBe(wanted);
+    expect(new Set(states.map(([s]) => s))).toEqual(new Set(["OK", "Attention", "Dépassé"]));
+    const biggest = rows.filter((r) => r.cat !== "Épargne").sort((a, b) => b.amount - a.amount).slice(0, 5);
+    expect([29, 30, 31, 32, 33].map((r) => [v(`A${r}`), v(`B${r}`)])).toEqual(biggest.map((r) => [r.label, r.amount]));
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
