@@ -431,6 +431,21 @@ def planificateur_voyage():
     d.put("H2", "Léa a payé"); d.put("I2", '=SUMIF(C2:C20,"Léa",F2:F20)')
     d.put("H3", "Marc a payé"); d.put("I3", '=SUMIF(C2:C20,"Marc",F2:F20)')
     d.put("H4", "Solde"); d.put("I4", '=IF(I2>I3,"Marc doit "&FIXED((I2-I3)/2,2)&" € à Léa","Léa doit "&FIXED((I3-I2)/2,2)&" € à Marc")')
+    v.widths(A=190, B=110, C=300, D=100); v.merge("A1:C1")
+    v.comment("B2", "Changez la date de départ : l'itinéraire et le compte à rebours suivent.")
+    v.valid("depart", "B2", "date"); v.money("B13:D17")
+    v.rule("ecart", "D13:D17", "lt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    v.rule("bientot", "B3", "lt", threshold=15, bgColor="#FFF2CC", fgColor="#7F6000")
+    v.rule("valise", "B24", "data_bar", barColor="#5B9BD5")
+    v.rule("pret", "B20:B23", "eq", threshold="TRUE", bgColor="#E2EFDA")
+    v.underline("A17:D17", "medium", "#1F4E79", "top"); v.fmt("A17", font_weight="bold")
+    d.widths(A=100, B=130, C=100, D=100, E=90, F=110, H=130, I=260)
+    d.valid("poste", "B2:B20", "list", "warn", values=["Transport", "Hébergement", "Repas", "Visites"])
+    d.valid("payeur", "C2:C20", "list", values=["Léa", "Marc"])
+    d.valid("taux", "E2:E20", "number", min=0)
+    d.money("D2:D20", "F2:F20", "I2:I3")
+    d.comment("E1", "Valeur d'une unité de la devise en euros : 1 pour une dépense en euros.")
+    d.set("frozen", {"rows": 1, "cols": 0})
     return template("planificateur-voyage", "Planificateur de voyage", "Trip planner",
                     "Compte à rebours, itinéraire daté d'après le départ, budget prévu et réel par poste avec un graphique, dépenses converties en euros, liste de bagages et qui doit combien à qui.",
                     "Countdown, dated itinerary following the departure date, planned and actual budget per item with a chart, expenses converted to euros, packing list and who owes whom.",

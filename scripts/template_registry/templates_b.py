@@ -230,6 +230,24 @@ def taches_priorites():
     k.set("cond_format", [{"id": "retard", "range": {"r1": 1, "r2": 10, "c1": 5, "c2": 5}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
     k.set("validation", [{"id": "domaines", "range": {"r1": 1, "r2": 10, "c1": 1, "c2": 1}, "type": "list", "mode": "reject", "values": ["Travail", "Maison", "Personnel"]}])
     k.set("filter", {"range": {"r1": 0, "r2": 8, "c1": 0, "c2": 6}, "columns": {}})
+    p.widths(A=170, B=150, C=150, D=110); p.merge("A1:C1"); p.merge("B8:D8")
+    p.comment("B2", "Une tâche est urgente quand son échéance tombe dans ce nombre de jours.")
+    p.valid("seuil", "B2", "number", min=0, max=60)
+    p.rule("maintenant", "B5", "gt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    p.rule("planifier", "C5", "gt", threshold=0, bgColor="#FFF2CC", fgColor="#7F6000")
+    p.rule("deleguer", "B6", "gt", threshold=0, bgColor="#DDEBF7", fgColor="#1F4E79")
+    p.rule("abandonner", "C6", "gt", threshold=0, bgColor="#EDEDED", fgColor="#595959")
+    p.rule("retards", "B9", "gt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    p.add("text_styles", {"4,1": {"size": 16, "wrap": False}, "4,2": {"size": 16, "wrap": False}, "5,1": {"size": 16, "wrap": False}, "5,2": {"size": 16, "wrap": False}})
+    p.add("layout", {"colWidths": json.loads(p.settings["layout"])["colWidths"], "rowHeights": {"4": 44, "5": 44}})
+    for a in ("B5", "C5", "B6", "C6"):
+        p.fmt(a, text_align="center", font_weight="bold")
+    k.widths(A=200, B=100, C=100, D=80, E=70, F=110, G=140); k.set("frozen", {"rows": 1, "cols": 1})
+    k.comment("G1", "Rempli d'après l'importance et l'échéance, selon le seuil de la feuille Priorités.")
+    k.rule("q-maintenant", "G2:G11", "eq", threshold="Faire maintenant", bgColor="#F8CBAD", fgColor="#C00000")
+    k.rule("q-planifier", "G2:G11", "eq", threshold="Planifier", bgColor="#FFF2CC", fgColor="#7F6000")
+    k.rule("q-faite", "G2:G11", "eq", threshold="Faite", bgColor="#E2EFDA", fgColor="#375623")
+    k.valid("echeance", "C2:C11", "date", "warn")
     return template("taches-priorites", "Tâches et priorités", "Tasks and priorities",
                     "Matrice urgent / important remplie d'après les échéances, liste « ma journée » construite avec FILTER et SORTBY, retards en rouge, avancement par domaine et un seuil d'urgence réglable.",
                     "An urgent / important matrix filled from due dates, a \"my day\" list built with FILTER and SORTBY, delays in red, progress by area and one urgency threshold.",
@@ -267,6 +285,19 @@ def epargne_dettes():
         {"id": "cent", "name": "100 € de plus", "values": {"B3": 100}},
         {"id": "trois-cents", "name": "300 € de plus", "values": {"B3": 300}}]})
     d.set("validation", [{"id": "methode", "range": {"r1": 1, "r2": 1, "c1": 1, "c2": 1}, "type": "list", "mode": "reject", "values": ["Avalanche", "Boule de neige"]}])
+    e.header(2, 7, ["Progression"])
+    for n in (4, 5, 6):
+        e.put(f"H{n}", f"=IFERROR(C{n}/B{n},0)"); e.fmt(f"H{n}", number_format="percent")
+    e.widths(A=160, B=110, C=110, D=70, E=90, F=130, G=140, H=100); e.merge("A1:D1"); e.money("B4:C6", "F4:F8")
+    e.comment("F3", "VPM : versement mensuel qui atteint le montant visé dans le nombre de mois.")
+    e.comment("G3", "NPM : nombre de mois pour l'atteindre en versant 150 € par mois.")
+    e.valid("taux", "E4:E6", "number", min=0, max=0.2); e.valid("mois", "D4:D6", "number", min=1, max=600)
+    e.rule("progression", "H4:H6", "data_bar", barColor="#70AD47")
+    d.widths(A=190, B=130, C=80, D=110, E=80, F=120); d.merge("A1:D1"); d.money("B6:B8", "D6:D8", "B10")
+    d.comment("B2", "Avalanche : le taux le plus élevé d'abord ; boule de neige : le plus petit capital d'abord.")
+    d.rule("priorite", "E6:E8", "eq", threshold=1, bgColor="#E2EFDA", fgColor="#375623")
+    d.rule("mois", "F6:F8", "data_bar", barColor="#ED7D31")
+    d.valid("supplement", "B3", "number", min=0, max=5000)
     return template("epargne-dettes", "Épargne et dettes", "Savings and debts",
                     "Épargne mensuelle par objectif (VPM) et sa durée (NPM) avec un graphique, plan de remboursement des dettes (avalanche ou boule de neige) et trois scénarios de versement supplémentaire.",
                     "Monthly saving per goal (PMT) and its duration (NPER) with a chart, a debt pay-off plan (avalanche or snowball) and three scenarios of extra payment.",

@@ -30,6 +30,16 @@ def inventaire_stock():
         n = i + 2
         mv.row(n - 1, 0, [f"=DATE(2026,4,{day})", ref, kind, qty]); mv.fmt(f"A{n}", number_format="date")
     mv.set("validation", [{"id": "type", "range": {"r1": 1, "r2": 29, "c1": 2, "c2": 2}, "type": "list", "mode": "reject", "values": ["Entrée", "Sortie"]}])
+    s.widths(A=80, B=160, C=70, D=110, E=80, F=80, G=80, H=110, I=110); s.merge("A1:D1")
+    s.comment("D3", "Les commandes se passent par lots entiers de cette taille.")
+    s.comment("H3", "Remonte le stock à deux fois le seuil, arrondi au lot supérieur.")
+    s.valid("seuil", "C4:C8", "number", min=0); s.valid("lot", "D4:D8", "number", min=1)
+    s.rule("stock", "G4:G8", "data_bar", barColor="#5B9BD5")
+    s.rule("commande", "H4:H8", "gt", threshold=0, bgColor="#FFF2CC", fgColor="#7F6000")
+    s.money("C11"); s.underline("A8:I8")
+    mv.widths(A=100, B=80, C=90, D=90); mv.set("frozen", {"rows": 1, "cols": 0})
+    mv.rule("sortie", "C2:C30", "eq", threshold="Sortie", bgColor="#FCE4D6", fgColor="#833C0B")
+    mv.valid("quantite", "D2:D30", "number", min=1)
     return template("inventaire-stock", "Inventaire et stock", "Inventory and stock",
                     "Stock calculé d'après les entrées et sorties (SOMME.SI.ENS), orange sous le seuil et rouge en rupture, commande arrondie aux lots du fournisseur et graphique du stock face au seuil.",
                     "Stock computed from goods in and out (SUMIFS), amber under the threshold and red when out, a purchase order rounded to supplier batches and a chart of stock and threshold.",
@@ -66,6 +76,15 @@ def note_de_frais():
     r_.header(0, 3, ["Nature", "Plafond", "Taux TVA"])
     for i, (nature, cap, vat) in enumerate([("Repas", 25, 0.1), ("Hôtel", 120, 0.1), ("Déplacement", 1000, 0.2), ("Fournitures", 80, 0.2)]):
         r_.row(1 + i, 3, [nature, cap, vat])
+    n_.widths(A=100, B=120, C=60, D=110, E=110, F=90, G=90, H=120, I=100)
+    n_.valid("nature", "B6:B10", "list", values=["Repas", "Hôtel", "Déplacement", "Fournitures"])
+    n_.valid("cv", "D6:D10", "number", min=3, max=7)
+    n_.rule("plafonne", "I6:I10", "eq", threshold="Plafonné", bgColor="#FFE699", fgColor="#7F6000")
+    n_.comment("G5", "Montant remboursé : indemnité kilométrique, ou dépense dans la limite du plafond.")
+    n_.money("E6:H10", "G12:H12"); n_.merge("A16:C16"); n_.merge("E16:H16")
+    n_.add("layout", {"colWidths": json.loads(n_.settings["layout"])["colWidths"], "rowHeights": {"15": 70}})
+    r_.widths(A=60, B=80, D=130, E=90, F=90); r_.money("B2:B6", decimals=3)
+    r_.comment("B1", "Barème kilométrique par puissance fiscale, en euros par kilomètre.")
     return template("note-de-frais", "Note de frais", "Expense report",
                     "Note de frais : indemnités kilométriques selon la puissance du véhicule, TVA récupérable, plafonds de l'entreprise appliqués et signalés, totaux et zone de signature ; la seconde feuille porte les barèmes.",
                     "An expense report: mileage rates by vehicle, recoverable VAT, company caps applied and flagged, totals and signature area; the second sheet holds the rate tables.",
@@ -113,6 +132,22 @@ def organisation_mariage():
     g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:2}}", "A1:D7", "A",
                                           [{"column": "B", "label": "Prévu"}, {"column": "C", "label": "Engagé"}, {"column": "D", "label": "Payé"}],
                                           "Budget du mariage"))
+    m.widths(A=200, B=100, C=110, D=70, E=100); m.merge("A1:C1")
+    m.comment("B2", "Date du mariage : le rétroplanning se recalcule (MOIS.DECALER).")
+    m.rule("retard", "E6:E10", "eq", threshold="En retard", bgColor="#F8CBAD", fgColor="#C00000")
+    m.rule("faite", "E6:E10", "eq", threshold="Faite", bgColor="#E2EFDA", fgColor="#375623")
+    m.valid("mois", "B6:B10", "number", min=0, max=24); m.money("B14")
+    i_.header(5, 6, ["Régime", "Couverts"])
+    for k, diet in enumerate(["Standard", "Végétarien", "Sans gluten"]):
+        i_.row(6 + k, 6, [diet, f'=COUNTIFS($E$2:$E$13,G{7 + k},$C$2:$C$13,"Oui")'])
+    i_.widths(A=170, B=80, C=100, D=60, E=110, G=100, H=80)
+    i_.rule("oui", "C2:C13", "eq", threshold="Oui", bgColor="#E2EFDA", fgColor="#375623")
+    i_.rule("non", "C2:C13", "eq", threshold="Non", bgColor="#F8CBAD", fgColor="#C00000")
+    i_.rule("attente", "C2:C13", "eq", threshold="En attente", bgColor="#FFF2CC", fgColor="#7F6000")
+    i_.set("frozen", {"rows": 1, "cols": 1})
+    i_.valid("regime", "E2:E13", "list", "warn", values=["Standard", "Végétarien", "Sans gluten"])
+    b.widths(A=140, B=100, C=100, D=100, E=120); b.money("B2:E9")
+    b.rule("reste", "E2:E7", "data_bar", barColor="#ED7D31"); b.comment("E1", "Engagé moins déjà payé.")
     return template("organisation-mariage", "Organisation d'un mariage", "Wedding planner",
                     "Compte à rebours, rétroplanning daté (MOIS.DECALER) avec retards signalés, invités et réponses, couverts par table et par régime, budget prévu, engagé et restant ; le graphique reprend le budget.",
                     "Countdown, a backward-dated timeline (EDATE) with delays flagged, guests and replies, covers per table and diet, planned, committed and outstanding budget; the chart draws the budget.",
@@ -158,6 +193,13 @@ def planning_conges():
     g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:0}}", f"A3:{balance}8", "A",
                                           [{"column": cp, "label": "CP pris"}, {"column": balance, "label": "Solde CP"}],
                                           "Congés pris et solde"))
+    p.merge("A1:H1"); p.widths(A=110, B=80)
+    p.valid("absences", f"C4:{last}8", "list", "warn", values=["CP", "RTT", "M"])
+    p.valid("minimum", "B2", "number", min=0, max=5)
+    p.rule("alerte", f"C11:{last}11", "eq", threshold="!", bgColor="#FF0000", fgColor="#FFFFFF")
+    p.rule("solde", f"{balance}4:{balance}8", "data_bar", barColor="#70AD47")
+    p.comment("C3", "Codes : CP congés payés, RTT, M maladie.")
+    p.underline(f"A8:{total}8")
     return template("planning-conges", "Planning d'équipe et congés", "Team schedule and leave",
                     "Grille du mois où chaque type d'absence a sa couleur, présence quotidienne avec alerte sous l'effectif minimum et soldes de congés ; le graphique montre congés pris et solde par personne.",
                     "A month grid where each absence kind has its colour, daily attendance with an alert under minimum staffing and leave balances; the chart shows leave taken and balance per person.",

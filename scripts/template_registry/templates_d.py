@@ -45,6 +45,13 @@ garde = ~np.isin(consommation, hors)
 corrigee = stats.linregress(temperature[garde], consommation[garde])
 print(f"pente corrigée = {corrigee.slope:.3f}")
 """
+    m.widths(A=60, B=130, C=150, D=100, E=80, G=160, H=100); m.merge("A1:E1")
+    m.comment("D3", "(valeur − moyenne) ÷ écart type ; atypique au-delà de 2 en valeur absolue.")
+    m.comment("H6", "Corrélation de Pearson entre température et consommation.")
+    m.valid("temperature", "B4:B33", "number", "warn", min=-30, max=45)
+    m.valid("consommation", "C4:C33", "number", "warn", min=0)
+    m.rule("ecart", "D4:D33", "color_scale", scaleMin="#BDD7EE", scaleMax="#F8CBAD")
+    m.money("B4:C33", decimals=1)
     return template("analyse-python", "Analyse avec Python", "Analysis with Python",
                     "Trente jours de mesures avec corrélation, régression et valeurs atypiques calculées par formules, un nuage de points, et un script Python commenté (p-valeur, quartiles, droite corrigée).",
                     "Thirty days of measurements with correlation, regression and outliers by formulas, a scatter chart, and a commented Python script (p-value, quartiles, corrected line).",
@@ -68,6 +75,12 @@ def tableau_de_bord_ventes():
     t.set("cond_format", [{"id": "echelle", "range": {"r1": 3, "r2": 6, "c1": 1, "c2": 4}, "op": "color_scale", "scaleMin": "#F8696B", "scaleMax": "#63BE7B"}])
     t.set("borders", {f"7,{c}": {"top": {"style": "medium", "color": "#1F4E79"}} for c in range(8)})
     floating_chart(t, chart("bar", "{{sheet:0}}", "A3:E7", "A", [{"column": col, "label": f"T{k + 1}"} for k, col in enumerate("BCDE")], "Ventes trimestrielles"), 14, 0, 560, 300)
+    t.widths(A=170, B=80, C=80, D=80, E=80, F=90, G=80, H=200); t.merge("A1:E1")
+    t.comment("H3", "Barre de poids : un bloc par 2,5 % du total.")
+    t.rule("part", "G4:G7", "data_bar", barColor="#5B9BD5")
+    t.rule("croissance", "B13", "gt", threshold=0, bgColor="#E2EFDA", fgColor="#375623")
+    t.money("B4:F8", "B11", decimals=0); t.add("text_styles", {"10,1": {"size": 16, "wrap": False}})
+    t.valid("ventes", "B4:E7", "number", "warn", min=0)
     return template("tableau-de-bord-ventes", "Tableau de bord des ventes", "Sales dashboard",
                     "Chiffres clés, tableaux colorés, échelle de couleurs, parts calculées avec barres de poids et graphique des ventes trimestrielles.",
                     "Key figures, coloured tables, a colour scale, computed shares with weight bars and a bar chart of quarterly sales.",
@@ -97,6 +110,15 @@ def previsionnel_scenarios():
         {"id": "ambitieux", "name": "Ambitieux", "values": {"B3": 16, "B4": 75}}]})
     p.set("number_styles", {"21,1": {"decimals": 0}})
     floating_chart(p, chart("line", "{{sheet:0}}", "A9:F21", "A", [{"column": "E", "label": "Résultat"}, {"column": "F", "label": "Cumul"}], "Résultat mensuel et cumul"), 1, 7)
+    p.widths(A=260, B=110, C=90, D=150, E=120, F=120); p.merge("A1:D1"); p.money("D10:F21", "B25")
+    for a in ("B3", "B5", "B6", "B7"):
+        p.fmt(a, number_format="currency")
+    p.rule("resultat", "E10:E21", "lt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    p.rule("cumul", "F10:F21", "lt", threshold=0, bgColor="#FCE4D6", fgColor="#C00000")
+    p.rule("saison", "B10:B21", "color_scale", scaleMin="#DDEBF7", scaleMax="#5B9BD5")
+    p.valid("hypotheses", "B3:B7", "number", min=0)
+    p.comment("B10", "1 = mois moyen ; au-dessus, un mois plus fort que la moyenne.")
+    p.comment("A23", "Charges fixes ÷ (marge par client × 30 jours).")
     return template("previsionnel-scenarios", "Prévisionnel avec scénarios", "Forecast with scenarios",
                     "Hypothèses, douze mois saisonnalisés, seuil de rentabilité en clients par jour, mois de retour sur investissement, trois scénarios et une courbe du résultat et de son cumul.",
                     "Assumptions, twelve seasonal months, break-even in customers per day, the month the investment is paid back, three scenarios and a line chart of the monthly result and its running total.",
@@ -128,6 +150,11 @@ def simulateur_emprunt():
     e.set("cond_format", [{"id": "endettement", "range": {"r1": 12, "r2": 12, "c1": 1, "c2": 1}, "op": "gt", "threshold": 0.35, "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
     e.set("validation", [{"id": "duree", "range": {"r1": 4, "r2": 4, "c1": 1, "c2": 1}, "type": "number", "mode": "reject", "min": 1, "max": 25}])
     floating_chart(e, chart("bar", "{{sheet:0}}", "A16:C41", "A", [{"column": "B", "label": "Intérêts"}, {"column": "C", "label": "Capital"}], "Intérêts et capital par année"), 2, 5)
+    e.widths(A=230, B=120, C=120, D=130); e.merge("A1:C1"); e.money("B9:B12", "B14", "B17:D41"); e.money("B3", "B7", decimals=0)
+    e.rule("restant", "D17:D41", "data_bar", barColor="#5B9BD5")
+    e.comment("B13", "Au-delà de 35 % des revenus, la banque refuse souvent le prêt.")
+    e.comment("B14", "Montant empruntable pour une mensualité de 35 % des revenus, assurance déduite.")
+    e.valid("taux", "B4", "number", min=0, max=0.2); e.valid("montant", "B3", "number", min=1000)
     return template("simulateur-emprunt", "Simulateur d'emprunt", "Loan simulator",
                     "Mensualité avec assurance, coût total, taux d'endettement et capacité d'emprunt, tableau d'amortissement annuel (CUMUL.INTER, CUMUL.PRINCPER) et graphique des intérêts et du capital.",
                     "Monthly payment with insurance, total cost, debt ratio and borrowing capacity, a yearly amortisation table (CUMIPMT, CUMPRINC) and a chart of interest and principal.",
@@ -156,6 +183,13 @@ def notes_et_moyenne():
     b.set("validation", [{"id": "notes", "range": {"r1": 3, "r2": 8, "c1": 2, "c2": 4}, "type": "number", "mode": "reject", "min": 0, "max": 20}])
     g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:0}}", "A3:G9", "A",
                                           [{"column": "F", "label": "Élève"}, {"column": "G", "label": "Classe"}], "L'élève et la classe"))
+    b.widths(A=170, B=90, C=70, D=70, E=70, F=90, G=80, H=80, I=120); b.merge("A1:E1"); b.merge("F18:I18")
+    b.money("F4:H9", "F11:F12", "F17")
+    b.rule("excellent", "I4:I9", "eq", threshold="Excellent", bgColor="#C6EFCE", fgColor="#006100")
+    b.rule("renforcer", "I4:I9", "eq", threshold="À renforcer", bgColor="#F8CBAD", fgColor="#C00000")
+    b.rule("moyennes", "F4:F9", "color_scale", scaleMin="#F8CBAD", scaleMax="#C6EFCE")
+    b.comment("F17", "Note à obtenir au prochain devoir (de ce coefficient) pour atteindre la moyenne visée.")
+    b.valid("visee", "F15", "number", min=0, max=20)
     return template("notes-et-moyenne", "Notes et moyenne", "Grades and average",
                     "Moyennes pondérées par matière et générale, écart à la classe, appréciations automatiques, meilleure matière et note nécessaire pour une moyenne visée ; le graphique compare l'élève et la classe.",
                     "Weighted averages per subject and overall, gap to the class, automatic comments, best subject and the grade needed for a target average; the chart compares the student and the class.",
@@ -180,6 +214,12 @@ def mesures_et_unites():
     c.put("A15", "Résultat"); c.put("C15", '=FIXED(C11,2)&" ± "&FIXED(MAX(F4:F9),2)&" m/s²"')
     c.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 5}])
     g = chart_sheet("Graphique", 2, chart("scatter", "{{sheet:0}}", "B3:D9", "B", [{"column": "D", "label": "v (m/s)"}], "Vitesse selon la durée de chute"))
+    c.put("A16", "g mesuré"); c.put("C16", "=UNCERTAIN(C11,MAX(F4:F9))"); c.fmt("A16", font_weight="bold")
+    c.widths(A=80, B=80, C=110, D=90, E=90, F=100, H=90, I=160); c.money("C4:D9", "C11:C13", "F4:F9", decimals=3)
+    c.rule("unites", "I3", "contains", threshold="Vérifiez", bgColor="#F8CBAD", fgColor="#C00000")
+    c.rule("unites-ok", "I3", "contains", threshold="vérifiées", bgColor="#C6EFCE", fgColor="#006100")
+    c.comment("F3", "Incertitude sur g : g × (Δh/h + 2 Δt/t).")
+    c.valid("hauteur", "A4:A9", "number", min=0); c.valid("temps", "B4:B9", "number", min=0); c.merge("C15:F15")
     return template("mesures-et-unites", "Mesures et unités", "Measurements and units",
                     "Cahier de laboratoire : unités d'en-tête vérifiées par formule, incertitudes (±) reportées sur le résultat, conversion d'unités, moyenne, écart type et écart à la référence ; le graphique est un nuage de la vitesse selon la durée de chute.",
                     "A lab notebook: header units checked by formula, uncertainties (±) carried to the result, unit conversion, mean, standard deviation and gap to the reference; the chart is a scatter chart of speed against fall time.",
