@@ -90,7 +90,7 @@ def suivi_de_projet():
         {"id": "avancement", "range": {"r1": first - 1, "r2": last - 1, "c1": 5, "c2": 5}, "op": "data_bar", "barColor": "#70AD47"},
         {"id": "charge", "range": {"r1": c0, "r2": c0 + 3, "c1": 1, "c2": 1}, "op": "data_bar", "barColor": "#5B9BD5"}])
     p.set("frozen", {"rows": 5, "cols": 1})
-    p.set("layout", {"colWidths": {"0": 210, "1": 96, "2": 92, "3": 70, "4": 92, "5": 92, "6": 90, **{str(7 + w): 80 for w in range(weeks)}},
+    p.set("layout", {"colWidths": {"0": 190, "1": 84, "2": 86, "3": 64, "4": 86, "5": 84, "6": 84, **{str(7 + w): 58 for w in range(weeks)}},
                      "rowHeights": {"0": 34}})
     p.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 3}])
     p.set("comments", {"1,1": "Remplacez par la date de début de votre projet : tout le planning se recalcule.",
