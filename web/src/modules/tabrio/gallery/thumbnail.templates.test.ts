@@ -10,7 +10,7 @@ import { type Box, thumbnailLayout } from "./thumbnail";
 interface RegistrySheet {
   name: string;
   color_id?: number;
-  cells: { address: string; value: string; data_type: string }[];
+  cells: TemplatePreview["sheet"]["cells"];
   metadata: TemplatePreview["sheet"]["metadata"];
   settings?: { key: string; value_json: string }[];
 }
