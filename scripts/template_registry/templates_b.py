@@ -200,56 +200,95 @@ def suivi_habitudes():
 
 def taches_priorites():
     p = Sheet("Priorités", 2)
-    p.title("A1", "Matrice urgent / important")
-    p.put("A2", "Urgent sous (jours)"); p.put("B2", 3)
+    p.title("A1", "Matrice urgent / important", 18)
+    p.put("A2", "Urgent sous (jours)"); p.put("B2", 3); p.fmt("B2", bg_color_hex="#FFF2CC", font_weight="bold", text_align="center")
     t = f"{q('Tâches')}!"
+    R = lambda col: f"{t}${col}$2:${col}$41"
     p.header(3, 0, ["", "Urgent", "Pas urgent"])
-    p.row(4, 0, ["Important", f'=COUNTIFS({t}$G$2:$G$11,"Faire maintenant")', f'=COUNTIFS({t}$G$2:$G$11,"Planifier")'])
-    p.row(5, 0, ["Pas important", f'=COUNTIFS({t}$G$2:$G$11,"Déléguer")', f'=COUNTIFS({t}$G$2:$G$11,"Abandonner")'])
-    p.put("A8", "Ma journée"); p.fmt("A8", font_weight="bold")
-    p.put("B8", f'=IFERROR(TEXTJOIN(", ",TRUE,TAKE(SORTBY(FILTER({t}A2:A11,{t}G2:G11="Faire maintenant"),FILTER({t}C2:C11,{t}G2:G11="Faire maintenant"),1),3)),"Rien d\'urgent")')
-    p.put("A9", "En retard"); p.put("B9", f'=COUNTIFS({t}$F$2:$F$11,"<0",{t}$E$2:$E$11,FALSE)')
-    p.header(10, 0, ["Domaine", "Tâches", "Faites", "Avancement"])
-    for i, area in enumerate(["Travail", "Maison", "Personnel"]):
-        n = 12 + i
-        p.row(n - 1, 0, [area, f'=COUNTIF({t}$B$2:$B$11,A{n})', f'=COUNTIFS({t}$B$2:$B$11,A{n},{t}$E$2:$E$11,TRUE)', f"=IFERROR(C{n}/B{n},0)"])
-        p.fmt(f"D{n}", number_format="percent")
-    p.set("cond_format", [{"id": "avancement", "range": {"r1": 11, "r2": 13, "c1": 3, "c2": 3}, "op": "data_bar", "barColor": "#5B9BD5"}])
+    quads = [("Faire maintenant", "Planifier"), ("Déléguer", "Abandonner")]
+    for i, (label, (urgent, later)) in enumerate(zip(["Important", "Pas important"], quads)):
+        n = 5 + 2 * i
+        p.row(n - 1, 0, [label, f'=COUNTIFS({R("G")},"{urgent}")&" — {urgent.lower()}"', f'=COUNTIFS({R("G")},"{later}")&" — {later.lower()}"'])
+        p.row(n, 0, [None, f'=IFERROR(TEXTJOIN(", ",TRUE,FILTER({R("A")},{R("G")}="{urgent}")),"—")',
+                     f'=IFERROR(TEXTJOIN(", ",TRUE,FILTER({R("A")},{R("G")}="{later}")),"—")'])
+        p.fmt(f"A{n}", font_weight="bold", bg_color_hex="#DDEBF7"); p.fmt(f"A{n + 1}", bg_color_hex="#DDEBF7")
+        p.merge(f"A{n}:A{n + 1}")
+        for col in "BC":
+            p.fmt(f"{col}{n}", font_weight="bold", text_align="center")
+    p.header(9, 0, ["Ma journée", "Jours restants", "Domaine"])
+    cond = f'({R("A")}<>"")*({R("E")}=FALSE)*({R("F")}<=$B$2)'
+    p.put("A11", f'=IFERROR(TAKE(SORTBY(FILTER(CHOOSECOLS({t}$A$2:$F$41,1,6,2),{cond}),FILTER({R("F")},{cond}),1),6),"Rien d\'urgent aujourd\'hui")')
+    p.put("A18", "En retard"); p.put("B18", f'=COUNTIF({R("I")},"En retard")')
+    p.put("A19", "À faire cette semaine"); p.put("B19", f'=COUNTIFS({R("E")},FALSE,{R("F")},">=0",{R("F")},"<=7")')
+    p.put("A20", "Heures prévues aujourd'hui"); p.put("B20", f"=SUMPRODUCT({cond}*{t}$H$2:$H$41)")
+    for r in (18, 19, 20):
+        p.fmt(f"A{r}", font_weight="bold")
+    areas = ["Travail", "Maison", "Personnel", "Santé"]
+    p.header(21, 0, ["Domaine", "Tâches", "Faites", "En retard", "Avancement"])
+    for i, area in enumerate(areas):
+        n = 23 + i
+        p.row(n - 1, 0, [area, f'=COUNTIF({R("B")},A{n})', f'=COUNTIFS({R("B")},A{n},{R("E")},TRUE)',
+                         f'=COUNTIFS({R("B")},A{n},{R("I")},"En retard")', f"=IFERROR(C{n}/B{n},0)"])
+        p.fmt(f"E{n}", number_format="percent")
+    p.put("A27", "Total"); p.fmt("A27", font_weight="bold")
+    for col in "BCD":
+        p.put(f"{col}27", f"=SUM({col}23:{col}26)"); p.fmt(f"{col}27", font_weight="bold")
+    p.put("E27", "=IFERROR(C27/B27,0)"); p.fmt("E27", number_format="percent", font_weight="bold")
+    p.set("cond_format", [{"id": "avancement", "range": {"r1": 22, "r2": 25, "c1": 4, "c2": 4}, "op": "data_bar", "barColor": "#5B9BD5"},
+                          {"id": "jour-retard", "range": {"r1": 10, "r2": 15, "c1": 1, "c2": 1}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+                          {"id": "domaine-retard", "range": {"r1": 22, "r2": 25, "c1": 3, "c2": 3}, "op": "gt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
     k = Sheet("Tâches", 6)
-    k.header(0, 0, ["Tâche", "Domaine", "Échéance", "Important", "Faite", "Jours restants", "Quadrant"])
-    tasks = [("Rapport trimestriel", "Travail", 2, True, False), ("Réserver le garagiste", "Maison", 1, False, False),
-             ("Préparer la réunion", "Travail", 5, True, False), ("Trier les photos", "Personnel", 30, False, False),
-             ("Déclaration d'impôts", "Personnel", 10, True, False), ("Répondre aux courriels", "Travail", 0, False, True),
-             ("Changer les ampoules", "Maison", 14, False, False), ("Bilan de santé", "Personnel", 20, True, False)]
-    for i, (name, area, due, important, done) in enumerate(tasks):
+    k.header(0, 0, ["Tâche", "Domaine", "Échéance", "Important", "Faite", "Jours restants", "Quadrant", "Durée (h)", "Retard"])
+    tasks = [("Rapport trimestriel", "Travail", 2, True, False, 4), ("Réserver le garagiste", "Maison", 1, False, False, 0.5),
+             ("Préparer la réunion", "Travail", 5, True, False, 2), ("Trier les photos", "Personnel", 30, False, False, 3),
+             ("Déclaration d'impôts", "Personnel", 10, True, False, 2), ("Répondre aux courriels", "Travail", 0, False, True, 1),
+             ("Changer les ampoules", "Maison", 14, False, False, 0.5), ("Bilan de santé", "Santé", 20, True, False, 1),
+             ("Relancer le client Arlequin", "Travail", -2, True, False, 0.5), ("Payer la cantine", "Maison", -1, True, False, 0.25),
+             ("Renouveler le passeport", "Personnel", 45, True, False, 1), ("Prendre rendez-vous chez le dentiste", "Santé", 3, True, False, 0.25),
+             ("Mettre à jour le CV", "Travail", 60, False, False, 2), ("Nettoyer la cave", "Maison", 25, False, False, 4),
+             ("Acheter un cadeau pour Jeanne", "Personnel", 6, False, False, 1), ("Réviser le budget", "Personnel", 2, True, True, 1),
+             ("Préparer la présentation", "Travail", 8, True, False, 3), ("Séance de kiné", "Santé", 1, True, False, 1),
+             ("Réparer le vélo", "Maison", 12, False, False, 1.5), ("Appeler la banque", "Personnel", 0, True, False, 0.5),
+             ("Former le nouvel arrivant", "Travail", 15, True, False, 6), ("Vider la boîte aux lettres", "Maison", 0, False, True, 0.1),
+             ("Inscription au club de sport", "Santé", 9, False, False, 0.5), ("Classer les factures", "Maison", -4, False, False, 1)]
+    Pr = f"{q('Priorités')}!$B$2"
+    for i, (name, area, due, important, done, hours) in enumerate(tasks):
         n = i + 2
-        k.row(n - 1, 0, [name, area, f"=TODAY()+{due}", important, done, f"=C{n}-TODAY()",
-                         f'=IF(E{n},"Faite",IF(D{n},IF(F{n}<={q("Priorités")}!$B$2,"Faire maintenant","Planifier"),IF(F{n}<={q("Priorités")}!$B$2,"Déléguer","Abandonner")))'])
-        k.fmt(f"C{n}", number_format="date")
-    k.set("checkboxes", {f"{r},{c}": True for r in range(1, 9) for c in (3, 4)})
-    k.set("cond_format", [{"id": "retard", "range": {"r1": 1, "r2": 10, "c1": 5, "c2": 5}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
-    k.set("validation", [{"id": "domaines", "range": {"r1": 1, "r2": 10, "c1": 1, "c2": 1}, "type": "list", "mode": "reject", "values": ["Travail", "Maison", "Personnel"]}])
-    k.set("filter", {"range": {"r1": 0, "r2": 8, "c1": 0, "c2": 6}, "columns": {}})
-    p.widths(A=170, B=150, C=150, D=110); p.merge("A1:C1"); p.merge("B8:D8")
+        k.row(n - 1, 0, [name, area, f"=TODAY()+{due}" if due else "=TODAY()", important, done, f'=IF(C{n}="","",C{n}-TODAY())',
+                         f'=IF(E{n},"Faite",IF(D{n},IF(F{n}<={Pr},"Faire maintenant","Planifier"),IF(F{n}<={Pr},"Déléguer","Abandonner")))',
+                         hours, f'=IF(AND(NOT(E{n}),F{n}<0),"En retard","")'])
+        k.fmt(f"C{n}", number_format="date"); k.fmt(f"F{n}", text_align="center")
+    last = len(tasks) + 1
+    k.set("checkboxes", {f"{r},{c}": True for r in range(1, 41) for c in (3, 4)})
+    k.set("cond_format", [{"id": "retard", "range": {"r1": 1, "r2": 40, "c1": 5, "c2": 5}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+                          {"id": "retard-texte", "range": {"r1": 1, "r2": 40, "c1": 8, "c2": 8}, "op": "eq", "threshold": "En retard", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
+    k.set("validation", [{"id": "domaines", "range": {"r1": 1, "r2": 40, "c1": 1, "c2": 1}, "type": "list", "mode": "reject", "values": areas},
+                         {"id": "duree", "range": {"r1": 1, "r2": 40, "c1": 7, "c2": 7}, "type": "number", "mode": "warn", "min": 0, "max": 40}])
+    k.set("filter", {"range": {"r1": 0, "r2": last - 1, "c1": 0, "c2": 8}, "columns": {}})
+    k.set("number_styles", {f"{r},7": {"decimals": 2} for r in range(1, last)})
+    p.widths(A=230, B=260, C=260, D=90, E=110); p.merge("A1:C1")
+    p.set("layout", {"colWidths": json.loads(p.settings["layout"])["colWidths"], "rowHeights": {"0": 34, "5": 64, "7": 64}})
+    p.add("text_styles", {"5,1": {"size": 11, "wrap": True}, "5,2": {"size": 11, "wrap": True}, "7,1": {"size": 11, "wrap": True}, "7,2": {"size": 11, "wrap": True}})
     p.comment("B2", "Une tâche est urgente quand son échéance tombe dans ce nombre de jours.")
+    p.comment("A10", "Tâches non faites dont l'échéance tombe sous le seuil, les plus pressées d'abord (FILTER et SORTBY).")
     p.valid("seuil", "B2", "number", min=0, max=60)
-    p.rule("maintenant", "B5", "gt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
-    p.rule("planifier", "C5", "gt", threshold=0, bgColor="#FFF2CC", fgColor="#7F6000")
-    p.rule("deleguer", "B6", "gt", threshold=0, bgColor="#DDEBF7", fgColor="#1F4E79")
-    p.rule("abandonner", "C6", "gt", threshold=0, bgColor="#EDEDED", fgColor="#595959")
-    p.rule("retards", "B9", "gt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
-    p.add("text_styles", {"4,1": {"size": 16, "wrap": False}, "4,2": {"size": 16, "wrap": False}, "5,1": {"size": 16, "wrap": False}, "5,2": {"size": 16, "wrap": False}})
-    p.add("layout", {"colWidths": json.loads(p.settings["layout"])["colWidths"], "rowHeights": {"4": 44, "5": 44}})
-    for a in ("B5", "C5", "B6", "C6"):
-        p.fmt(a, text_align="center", font_weight="bold")
-    k.widths(A=200, B=100, C=100, D=80, E=70, F=110, G=140); k.set("frozen", {"rows": 1, "cols": 1})
+    p.rule("maintenant", "B5:B6", "neq", threshold="", bgColor="#FCE4D6", fgColor="#C00000")
+    p.rule("planifier", "C5:C6", "neq", threshold="", bgColor="#FFF2CC", fgColor="#7F6000")
+    p.rule("deleguer", "B7:B8", "neq", threshold="", bgColor="#DDEBF7", fgColor="#1F4E79")
+    p.rule("abandonner", "C7:C8", "neq", threshold="", bgColor="#EDEDED", fgColor="#595959")
+    p.rule("retards", "B18", "gt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    p.set("number_styles", {"19,1": {"decimals": 2}})
+    p.underline("A27:E27", "medium", "#1F4E79", "top")
+    k.widths(A=250, B=100, C=100, D=80, E=70, F=110, G=140, H=80, I=90); k.set("frozen", {"rows": 1, "cols": 1})
     k.comment("G1", "Rempli d'après l'importance et l'échéance, selon le seuil de la feuille Priorités.")
-    k.rule("q-maintenant", "G2:G11", "eq", threshold="Faire maintenant", bgColor="#F8CBAD", fgColor="#C00000")
-    k.rule("q-planifier", "G2:G11", "eq", threshold="Planifier", bgColor="#FFF2CC", fgColor="#7F6000")
-    k.rule("q-faite", "G2:G11", "eq", threshold="Faite", bgColor="#E2EFDA", fgColor="#375623")
-    k.valid("echeance", "C2:C11", "date", "warn")
+    k.rule("q-maintenant", "G2:G41", "eq", threshold="Faire maintenant", bgColor="#F8CBAD", fgColor="#C00000")
+    k.rule("q-planifier", "G2:G41", "eq", threshold="Planifier", bgColor="#FFF2CC", fgColor="#7F6000")
+    k.rule("q-deleguer", "G2:G41", "eq", threshold="Déléguer", bgColor="#DDEBF7", fgColor="#1F4E79")
+    k.rule("q-faite", "G2:G41", "eq", threshold="Faite", bgColor="#E2EFDA", fgColor="#375623")
+    k.valid("echeance", "C2:C41", "date", "warn")
+    k.merge("K1:N1"); k.put("K1", "Cochez « Faite » : la tâche quitte la matrice et « Ma journée »."); k.fmt("K1", font_style="italic", color_hex="#595959")
     return template("taches-priorites", "Tâches et priorités", "Tasks and priorities",
-                    "Matrice urgent / important remplie d'après les échéances, liste « ma journée » construite avec FILTER et SORTBY, retards en rouge, avancement par domaine et un seuil d'urgence réglable.",
+                    "Matrice urgent / important remplie d'après les échéances, liste « ma journée » construite avec FILTER et SORTBY, retards en rouge, avancement par domaine, un seuil d'urgence.",
                     "An urgent / important matrix filled from due dates, a \"my day\" list built with FILTER and SORTBY, delays in red, progress by area and one urgency threshold.",
                     "productivity", "ListTodo", [p, k])
 

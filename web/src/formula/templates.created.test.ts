@@ -245,6 +245,33 @@ describe("the templates of the registry", () => {
     const biggest = rows.filter((r) => r.cat !== "Épargne").sort((a, b) => b.amount - a.amount).slice(0, 5);
     expect([29, 30, 31, 32, 33].map((r) => [v(`A${r}`), v(`B${r}`)])).toEqual(biggest.map((r) => [r.label, r.amount]));
   });
+
+  it("the tasks template builds 'my day' with FILTER and SORTBY and counts delays and progress by area", () => {
+    const tp = opened("taches-priorites");
+    const task = (r: number) => ({
+      name: tp.value("Tâches", `A${r}`),
+      area: tp.value("Tâches", `B${r}`),
+      important: tp.value("Tâches", `D${r}`),
+      done: tp.value("Tâches", `E${r}`),
+      left: tp.value("Tâches", `F${r}`) as number,
+    });
+    const tasks = Array.from({ length: 24 }, (_, i) => task(i + 2));
+    const open = tasks.filter((t) => t.done === false);
+    const wanted = open
+      .filter((t) => t.left <= 3)
+      .sort((a, b) => a.left - b.left)
+      .slice(0, 6)
+      .map((t) => [t.name, t.left, t.area]);
+    const v = (a: string) => tp.value("Priorités", a);
+    expect([11, 12, 13, 14, 15, 16].map((r) => [v(`A${r}`), v(`B${r}`), v(`C${r}`)])).toEqual(wanted);
+    expect(v("B18")).toBe(open.filter((t) => t.left < 0).length);
+    expect(v("B5")).toBe(`${open.filter((t) => t.important === true && t.left <= 3).length} — faire maintenant`);
+    const work = tasks.filter((t) => t.area === "Travail");
+    expect(v("E23")).toBeCloseTo(work.filter((t) => t.done === true).length / work.length, 9);
+    // raising the threshold moves tasks from "plan" to "do now"
+    tp.set("Priorités", "B2", "10");
+    expect(v("B5")).toBe(`${open.filter((t) => t.important === true && t.left <= 10).length} — faire maintenant`);
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
