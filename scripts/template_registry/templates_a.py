@@ -397,56 +397,98 @@ def facture():
 
 def planificateur_voyage():
     v = Sheet("Voyage", 8)
-    v.title("A1", "Voyage à Lisbonne")
-    v.put("A2", "Départ"); v.put("B2", "=DATE(2026,7,12)"); v.fmt("B2", number_format="date")
-    v.put("A3", "Jours restants"); v.put("B3", "=MAX(0,B2-TODAY())")
-    v.header(4, 0, ["Jour", "Date", "Programme"])
-    plan = ["Arrivée, quartier de l'Alfama", "Belém et le monastère", "Sintra", "Océanarium et Parc des Nations", "Retour"]
-    for i, item in enumerate(plan):
+    D = q("Dépenses") + "!"
+    v.title("A1", "Voyage à Lisbonne", 18)
+    v.put("A2", "Départ"); v.put("B2", "=DATE(2026,7,12)"); v.fmt("B2", number_format="date", font_weight="bold", bg_color_hex="#FFF2CC")
+    v.put("A3", "Jours restants"); v.put("B3", "=MAX(0,B2-TODAY())"); v.fmt("B3", font_weight="bold", text_align="center")
+    v.put("C3", '=IF(TODAY()<B2,"Départ dans "&(B2-TODAY())&" jours",IF(TODAY()<=B2+COUNT(A6:A13)-1,"Bon voyage !","Voyage terminé"))')
+    v.fmt("C3", font_style="italic")
+    v.header(4, 0, ["Jour", "Date", "Programme", "Nuit"])
+    plan = [("Arrivée, quartier de l'Alfama", "Hôtel Alfama"), ("Belém et le monastère des Hiéronymites", "Hôtel Alfama"),
+            ("Sintra et le palais de Pena", "Hôtel Alfama"), ("Océanarium et parc des Nations", "Hôtel Alfama"),
+            ("Cascais en train, plage", "Hôtel Alfama"), ("Marché de Campo de Ourique, fado le soir", "Hôtel Alfama"),
+            ("Musée Gulbenkian", "Hôtel Alfama"), ("Retour", "—")]
+    for i, (item, night) in enumerate(plan):
         n = 6 + i
-        v.row(n - 1, 0, [i + 1, f"=$B$2+A{n}-1", item]); v.fmt(f"B{n}", number_format="date")
-    v.header(11, 0, ["Poste", "Prévu", "Réel", "Écart"])
-    posts = [("Transport", 320), ("Hébergement", 540), ("Repas", 300), ("Visites", 120)]
+        v.row(n - 1, 0, [i + 1, f"=$B$2+A{n}-1", item, night]); v.fmt(f"B{n}", number_format="date"); v.fmt(f"A{n}", text_align="center")
+    v.header(14, 0, ["Poste", "Prévu", "Réel", "Écart", "Consommé"])
+    posts = [("Transport", 320), ("Hébergement", 770), ("Repas", 420), ("Visites", 160), ("Transports locaux", 80), ("Souvenirs", 100)]
     for i, (post, planned) in enumerate(posts):
-        n = 13 + i
-        v.row(n - 1, 0, [post, planned, f"=SUMIF({q('Dépenses')}!$B$2:$B$20,A{n},{q('Dépenses')}!$F$2:$F$20)", f"=B{n}-C{n}"])
+        n = 16 + i
+        v.row(n - 1, 0, [post, planned, f"=SUMIF({D}$B$2:$B$40,A{n},{D}$H$2:$H$40)", f"=B{n}-C{n}", f"=IFERROR(C{n}/B{n},0)"])
         for col in "BCD":
             v.fmt(f"{col}{n}", number_format="currency")
-    v.put("A17", "Total"); v.put("B17", "=SUM(B13:B16)"); v.put("C17", "=SUM(C13:C16)"); v.put("D17", "=B17-C17")
-    v.header(18, 0, ["À emporter", "Prêt"])
-    for i, item in enumerate(["Passeports", "Adaptateur", "Crème solaire", "Billets imprimés"]):
-        v.row(19 + i, 0, [item, i < 2])
-    v.put("A24", "Valise prête à"); v.put("B24", "=COUNTIF(B20:B23,TRUE)/COUNTA(A20:A23)"); v.fmt("B24", number_format="percent")
-    v.set("checkboxes", {f"{19 + i},1": True for i in range(4)})
-    floating_chart(v, chart("bar", "{{sheet:0}}", "A12:C16", "A", [{"column": "B", "label": "Prévu"}, {"column": "C", "label": "Réel"}], "Budget prévu et réel"), 3, 5)
-    d = Sheet("Dépenses", 3)
-    d.header(0, 0, ["Date", "Poste", "Payé par", "Montant", "Taux (€)", "Montant €"])
-    rows = [(12, "Transport", "Léa", 280, 1), (12, "Hébergement", "Marc", 540, 1), (13, "Repas", "Léa", 64, 1),
-            (14, "Visites", "Marc", 45, 1), (14, "Repas", "Marc", 38, 1), (15, "Visites", "Léa", 90, 1)]
-    for i, (day, post, who, amount, rate) in enumerate(rows):
-        n = i + 2
-        d.row(n - 1, 0, [f"=DATE(2026,7,{day})", post, who, amount, rate, f"=D{n}*E{n}"])
-        d.fmt(f"A{n}", number_format="date"); d.fmt(f"F{n}", number_format="currency")
-    d.put("H1", "Qui doit à qui"); d.fmt("H1", font_weight="bold")
-    d.put("H2", "Léa a payé"); d.put("I2", '=SUMIF(C2:C20,"Léa",F2:F20)')
-    d.put("H3", "Marc a payé"); d.put("I3", '=SUMIF(C2:C20,"Marc",F2:F20)')
-    d.put("H4", "Solde"); d.put("I4", '=IF(I2>I3,"Marc doit "&FIXED((I2-I3)/2,2)&" € à Léa","Léa doit "&FIXED((I3-I2)/2,2)&" € à Marc")')
-    v.widths(A=190, B=110, C=300, D=100); v.merge("A1:C1")
+        v.fmt(f"E{n}", number_format="percent")
+    v.put("A22", "Total"); v.put("B22", "=SUM(B16:B21)"); v.put("C22", "=SUM(C16:C21)"); v.put("D22", "=B22-C22"); v.put("E22", "=IFERROR(C22/B22,0)")
+    for col in "BCD":
+        v.fmt(f"{col}22", number_format="currency", font_weight="bold")
+    v.fmt("E22", number_format="percent", font_weight="bold")
+    v.header(23, 0, ["À emporter", "Prêt", "Qui s'en charge"])
+    items = [("Passeports", True, "Léa"), ("Billets d'avion", True, "Marc"), ("Adaptateur", False, "Sam"), ("Crème solaire", False, "Léa"),
+             ("Chargeurs", True, "Sam"), ("Trousse de secours", False, "Marc"), ("Maillots de bain", False, "Léa"), ("Guide de voyage", True, "Marc"),
+             ("Carte bancaire sans frais", True, "Sam"), ("Chaussures de marche", False, "Léa"), ("Lunettes de soleil", False, "Marc"), ("Appareil photo", False, "Sam")]
+    for i, (item, ready, who) in enumerate(items):
+        v.row(24 + i, 0, [item, ready, who])
+    v.put("A37", "Valise prête à"); v.put("B37", "=COUNTIF(B25:B36,TRUE)/COUNTA(A25:A36)"); v.fmt("B37", number_format="percent", font_weight="bold")
+    v.put("A38", "Qui doit à qui"); v.put("B38", f"={D}K13"); v.fmt("A38", font_weight="bold")
+    v.set("checkboxes", {f"{24 + i},1": True for i in range(len(items))})
+    floating_chart(v, chart("bar", "{{sheet:0}}", "A15:C21", "A", [{"column": "B", "label": "Prévu", "color": "#5B9BD5"}, {"column": "C", "label": "Réel", "color": "#ED7D31"}], "Budget prévu et réel"), 1, 5, 460, 300)
+    v.widths(A=170, B=110, C=300, D=130, E=100); v.merge("A1:C1"); v.merge("C3:D3"); v.merge("B38:E38")
     v.comment("B2", "Changez la date de départ : l'itinéraire et le compte à rebours suivent.")
-    v.valid("depart", "B2", "date"); v.money("B13:D17")
-    v.rule("ecart", "D13:D17", "lt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    v.comment("C15", "Dépenses de la feuille Dépenses, converties en euros.")
+    v.valid("depart", "B2", "date"); v.money("B16:D22")
+    v.valid("qui", "C25:C36", "list", "warn", values=["Léa", "Marc", "Sam"])
+    v.rule("ecart", "D16:D22", "lt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    v.rule("consomme", "E16:E21", "data_bar", barColor="#ED7D31")
     v.rule("bientot", "B3", "lt", threshold=15, bgColor="#FFF2CC", fgColor="#7F6000")
-    v.rule("valise", "B24", "data_bar", barColor="#5B9BD5")
-    v.rule("pret", "B20:B23", "eq", threshold="TRUE", bgColor="#E2EFDA")
-    v.underline("A17:D17", "medium", "#1F4E79", "top"); v.fmt("A17", font_weight="bold")
-    d.widths(A=100, B=130, C=100, D=100, E=90, F=110, H=130, I=260)
-    d.valid("poste", "B2:B20", "list", "warn", values=["Transport", "Hébergement", "Repas", "Visites"])
-    d.valid("payeur", "C2:C20", "list", values=["Léa", "Marc"])
-    d.valid("taux", "E2:E20", "number", min=0)
-    d.money("D2:D20", "F2:F20", "I2:I3")
-    d.comment("E1", "Valeur d'une unité de la devise en euros : 1 pour une dépense en euros.")
+    v.rule("valise", "B37", "data_bar", barColor="#5B9BD5")
+    v.underline("A22:E22", "medium", "#1F4E79", "top"); v.fmt("A22", font_weight="bold")
+    v.add("text_styles", {"37,1": {"size": 12, "wrap": True}})
+    v.set("layout", {"colWidths": json.loads(v.settings["layout"])["colWidths"], "rowHeights": {"0": 34, "37": 44}})
+
+    d = Sheet("Dépenses", 3)
+    d.header(0, 0, ["Date", "Poste", "Payé par", "Montant", "Devise", "Taux (€)", "Libellé", "Montant €"])
+    rows = [(12, "Transport", "Léa", 540, "EUR", "Vols aller-retour"), (12, "Hébergement", "Marc", 770, "EUR", "Hôtel, sept nuits"),
+            (12, "Repas", "Sam", 58.5, "EUR", "Dîner à l'Alfama"), (13, "Visites", "Léa", 45, "EUR", "Monastère"),
+            (13, "Transports locaux", "Marc", 19.2, "EUR", "Tram 28"), (13, "Repas", "Léa", 64, "EUR", "Pastéis et déjeuner"),
+            (14, "Visites", "Sam", 60, "EUR", "Palais de Pena"), (14, "Transports locaux", "Sam", 16.5, "EUR", "Train de Sintra"),
+            (15, "Repas", "Marc", 88, "EUR", "Restaurant de poisson"), (15, "Visites", "Marc", 66, "EUR", "Océanarium"),
+            (16, "Transports locaux", "Léa", 12.6, "EUR", "Train de Cascais"), (16, "Souvenirs", "Sam", 40, "GBP", "Livres (boutique anglaise)"),
+            (17, "Repas", "Sam", 95, "EUR", "Fado"), (17, "Souvenirs", "Léa", 35, "EUR", "Azulejos"),
+            (18, "Visites", "Marc", 30, "EUR", "Musée Gulbenkian"), (18, "Repas", "Léa", 52, "EUR", "Dernier déjeuner")]
+    for i, (day, post, who, amount, cur, label) in enumerate(rows):
+        n = i + 2
+        d.row(n - 1, 0, [f"=DATE(YEAR(Voyage!$B$2),MONTH(Voyage!$B$2),DAY(Voyage!$B$2)+{day - 12})", post, who, amount, cur,
+                         f"=IFERROR(VLOOKUP(E{n},$K$2:$L$6,2,FALSE),1)", label, f"=ROUND(D{n}*F{n},2)"])
+        d.fmt(f"A{n}", number_format="date"); d.fmt(f"H{n}", number_format="currency")
+    d.header(0, 10, ["Devise", "Valeur en €"])
+    for i, (cur, rate) in enumerate([("EUR", 1), ("GBP", 1.17), ("USD", 0.92), ("CHF", 1.05), ("MAD", 0.092)]):
+        d.row(1 + i, 10, [cur, rate])
+    d.header(7, 10, ["Voyageur", "A payé", "Sa part", "Solde", "Règlement"])
+    names = "$K$9:$K$11"
+    bal = "$N$9:$N$11"
+    for i, who in enumerate(["Léa", "Marc", "Sam"]):
+        n = 9 + i
+        d.row(n - 1, 10, [who, f"=SUMIF($C$2:$C$40,K{n},$H$2:$H$40)", "=SUM($H$2:$H$40)/COUNTA($K$9:$K$11)", f"=ROUND(L{n}-M{n},2)",
+                          f'=IF(COUNTIF({bal},"<-0.005")>=2,IF(N{n}<-0.005,K{n}&" doit "&SUBSTITUTE(FIXED(-N{n},2,TRUE),".",",")&" € à "&INDEX({names},MATCH(MAX({bal}),{bal},0)),""),'
+                          f'IF(N{n}>0.005,INDEX({names},MATCH(MIN({bal}),{bal},0))&" doit "&SUBSTITUTE(FIXED(N{n},2,TRUE),".",",")&" € à "&K{n},""))'])
+        for col in "LMN":
+            d.fmt(f"{col}{n}", number_format="currency")
+    d.put("K13", '=IF(LEN(TEXTJOIN(" ; ",TRUE,O9:O11))=0,"Personne ne doit rien",TEXTJOIN(" ; ",TRUE,O9:O11))')
+    d.put("J13", "Qui doit à qui"); d.fmt("J13", font_weight="bold")
+    d.merge("K13:O13")
+    d.widths(A=100, B=140, C=90, D=90, E=70, F=80, G=230, H=100, J=110, K=90, L=100, M=100, N=100, O=230)
+    d.valid("poste", "B2:B40", "list", "warn", values=[p_ for p_, _ in posts])
+    d.valid("payeur", "C2:C40", "list", values=["Léa", "Marc", "Sam"])
+    d.valid("devise", "E2:E40", "list", "warn", values=["EUR", "GBP", "USD", "CHF", "MAD"])
+    d.money("D2:D40", "H2:H40", "L9:N11")
+    d.comment("F1", "Valeur d'une unité de la devise en euros, lue dans la table des devises.")
+    d.comment("O8", "Chacun paie sa part : celui qui a moins payé rembourse celui qui a avancé.")
+    d.rule("solde", "N9:N11", "lt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    d.rule("devise", "E2:E40", "neq", threshold="EUR", bgColor="#FFF2CC")
     d.set("frozen", {"rows": 1, "cols": 0})
+    d.add("text_styles", {"12,10": {"size": 12, "wrap": True}})
     return template("planificateur-voyage", "Planificateur de voyage", "Trip planner",
-                    "Compte à rebours, itinéraire daté d'après le départ, budget prévu et réel par poste avec un graphique, dépenses converties en euros, liste de bagages et qui doit combien à qui.",
-                    "Countdown, dated itinerary following the departure date, planned and actual budget per item with a chart, expenses converted to euros, packing list and who owes whom.",
+                    "Compte à rebours, itinéraire daté d'après le départ, budget prévu et réel par poste (graphique flottant), dépenses en euros ou converties d'une autre devise, liste de bagages à cocher et qui doit combien à qui.",
+                    "Countdown, dated itinerary following the departure date, planned and actual budget per item (floating bar chart), expenses in euros or converted currency, packing check list, who owes whom.",
                     "personal", "Plane", [v, d], featured=True)

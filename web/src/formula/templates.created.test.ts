@@ -272,6 +272,36 @@ describe("the templates of the registry", () => {
     tp.set("Priorités", "B2", "10");
     expect(v("B5")).toBe(`${open.filter((t) => t.important === true && t.left <= 10).length} — faire maintenant`);
   });
+
+  it("the trip planner converts currencies, totals by item and settles who owes whom", () => {
+    const trip = opened("planificateur-voyage");
+    const d = (a: string) => trip.value("Dépenses", a);
+    const rates: Record<string, number> = { EUR: 1, GBP: 1.17, USD: 0.92, CHF: 1.05, MAD: 0.092 };
+    const rows = Array.from({ length: 16 }, (_, i) => i + 2).map((r) => ({
+      post: d(`B${r}`) as string,
+      who: d(`C${r}`) as string,
+      euros: Math.round((d(`D${r}`) as number) * rates[d(`E${r}`) as string]! * 100) / 100,
+    }));
+    expect(rows.map((_, i) => d(`H${i + 2}`))).toEqual(rows.map((r) => r.euros));
+    expect(d("H13")).toBe(46.8); // 40 GBP
+    const sum = (list: { euros: number }[]) => list.reduce((s, r) => s + r.euros, 0);
+    expect(trip.value("Voyage", "C18")).toBeCloseTo(sum(rows.filter((r) => r.post === "Repas")), 9);
+    expect(trip.value("Voyage", "C22")).toBeCloseTo(sum(rows), 9);
+    // each pays a third: whoever paid less pays back whoever paid more
+    const people = ["Léa", "Marc", "Sam"];
+    const share = sum(rows) / 3;
+    const balance = people.map((p) => Math.round((sum(rows.filter((r) => r.who === p)) - share) * 100) / 100);
+    const euros = (n: number) => n.toFixed(2).replace(".", ",");
+    const debtors = people.filter((_, i) => balance[i]! < 0);
+    const creditors = people.filter((_, i) => balance[i]! > 0);
+    const wanted =
+      debtors.length >= 2
+        ? debtors.map((p) => `${p} doit ${euros(-balance[people.indexOf(p)]!)} € à ${creditors[0]}`)
+        : creditors.map((p) => `${debtors[0]} doit ${euros(balance[people.indexOf(p)]!)} € à ${p}`);
+    expect(trip.value("Voyage", "B38")).toBe(wanted.join(" ; "));
+    expect(trip.value("Voyage", "B7")).toBe(toDay(2026, 7, 13));
+    expect(trip.value("Voyage", "B37")).toBeCloseTo(5 / 12, 9);
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
