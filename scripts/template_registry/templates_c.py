@@ -2,47 +2,87 @@ from lib import *
 
 def inventaire_stock():
     s = Sheet("Stock", 5)
-    s.title("A1", "Inventaire")
+    s.title("A1", "Inventaire", 18)
+    s.put("A2", "Stock cible (× seuil)"); s.put("C2", 2); s.fmt("C2", bg_color_hex="#FFF2CC", font_weight="bold", text_align="center")
     m = "Mouvements!"
-    s.header(2, 0, ["Réf.", "Article", "Seuil", "Lot fournisseur", "Entrées", "Sorties", "Stock", "À commander", "État"])
-    items = [("R-101", "Ramette A4", 20, 10), ("R-102", "Stylos bleus", 50, 25), ("R-103", "Cartouches", 8, 4),
-             ("R-104", "Classeurs", 15, 12), ("R-105", "Post-it", 30, 24)]
-    for i, (ref, name, threshold, batch) in enumerate(items):
-        n = 4 + i
+    s.header(2, 0, ["Réf.", "Article", "Seuil", "Lot fournisseur", "Entrées", "Sorties", "Stock", "À commander", "État",
+                    "Fournisseur", "Prix unitaire", "Valeur du stock", "Coût de la commande"])
+    items = [("R-101", "Ramette A4", 20, 10, "Papeteries Martin", 4.2), ("R-102", "Stylos bleus", 50, 25, "Bureau Plus", 0.45),
+             ("R-103", "Cartouches d'encre", 8, 4, "Imprim'Express", 29.9), ("R-104", "Classeurs", 15, 12, "Papeteries Martin", 2.8),
+             ("R-105", "Post-it", 30, 24, "Bureau Plus", 1.1), ("R-106", "Agrafes", 10, 10, "Bureau Plus", 1.9),
+             ("R-107", "Enveloppes C5", 100, 50, "Papeteries Martin", 0.08), ("R-108", "Surligneurs", 24, 12, "Bureau Plus", 0.95),
+             ("R-109", "Toner laser", 4, 2, "Imprim'Express", 64), ("R-110", "Chemises cartonnées", 40, 20, "Papeteries Martin", 0.35),
+             ("R-111", "Piles AA", 24, 24, "ÉlectroPro", 0.6), ("R-112", "Gel hydroalcoolique", 6, 6, "Hygiène Services", 5.5),
+             ("R-113", "Essuie-tout", 12, 6, "Hygiène Services", 2.4), ("R-114", "Gobelets", 100, 50, "Hygiène Services", 0.04)]
+    n0, nl = 4, 3 + len(items)
+    for i, (ref, name, threshold, batch, supplier, price) in enumerate(items):
+        n = n0 + i
         s.row(n - 1, 0, [ref, name, threshold, batch,
-                         f'=SUMIFS({m}$D$2:$D$30,{m}$B$2:$B$30,A{n},{m}$C$2:$C$30,"Entrée")',
-                         f'=SUMIFS({m}$D$2:$D$30,{m}$B$2:$B$30,A{n},{m}$C$2:$C$30,"Sortie")',
-                         f"=E{n}-F{n}", f"=IF(G{n}<C{n},CEILING(2*C{n}-G{n},D{n}),0)",
-                         f'=IF(G{n}<=0,"Rupture",IF(G{n}<C{n},"Sous le seuil","OK"))'])
-    s.put("A10", "Articles à commander"); s.put("C10", '=COUNTIF(H4:H8,">0")')
-    s.put("A11", "Valeur des commandes (5 € l'unité)"); s.put("C11", "=SUM(H4:H8)*5"); s.fmt("C11", number_format="currency")
-    s.set("cond_format", [
-        {"id": "seuil", "range": {"r1": 3, "r2": 7, "c1": 8, "c2": 8}, "op": "eq", "threshold": "Sous le seuil", "bgColor": "#FFE699", "fgColor": "#7F6000"},
-        {"id": "rupture", "range": {"r1": 3, "r2": 7, "c1": 8, "c2": 8}, "op": "eq", "threshold": "Rupture", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
+                         f'=SUMIFS({m}$D$2:$D$80,{m}$B$2:$B$80,A{n},{m}$C$2:$C$80,"Entrée")',
+                         f'=SUMIFS({m}$D$2:$D$80,{m}$B$2:$B$80,A{n},{m}$C$2:$C$80,"Sortie")',
+                         f"=E{n}-F{n}", f"=IF(G{n}<C{n},CEILING($C$2*C{n}-G{n},D{n}),0)",
+                         f'=IF(G{n}<=0,"Rupture",IF(G{n}<C{n},"Sous le seuil","OK"))', supplier, price,
+                         f"=MAX(0,G{n})*K{n}", f"=H{n}*K{n}"])
+        for col in "KLM":
+            s.fmt(f"{col}{n}", number_format="currency")
+        s.fmt(f"I{n}", text_align="center")
+    t = nl + 2
+    s.put(f"A{t}", "Articles à commander"); s.put(f"D{t}", f'=COUNTIF(H{n0}:H{nl},">0")')
+    s.put(f"A{t + 1}", "Articles en rupture"); s.put(f"D{t + 1}", f'=COUNTIF(I{n0}:I{nl},"Rupture")')
+    s.put(f"A{t + 2}", "Valeur du stock"); s.put(f"D{t + 2}", f"=SUM(L{n0}:L{nl})"); s.fmt(f"D{t + 2}", number_format="currency")
+    s.put(f"A{t + 3}", "Montant des commandes"); s.put(f"D{t + 3}", f"=SUM(M{n0}:M{nl})"); s.fmt(f"D{t + 3}", number_format="currency", font_weight="bold")
+    s.put(f"A{t + 4}", "Commande par fournisseur"); s.fmt(f"A{t + 4}", font_weight="bold")
+    for k, sup in enumerate(["Papeteries Martin", "Bureau Plus", "Imprim'Express", "ÉlectroPro", "Hygiène Services"]):
+        r = t + 5 + k
+        s.put(f"A{r}", sup); s.put(f"D{r}", f"=SUMIF(J{n0}:J{nl},A{r},M{n0}:M{nl})"); s.fmt(f"D{r}", number_format="currency")
+    for r in range(t, t + 4):
+        s.fmt(f"A{r}", font_weight="bold")
+    rg = lambda col: f"{col}{n0}:{col}{nl}"
+    s.rule("rupture", rg("I"), "eq", threshold="Rupture", bgColor="#F8CBAD", fgColor="#C00000")
+    s.rule("seuil", rg("I"), "eq", threshold="Sous le seuil", bgColor="#FFE699", fgColor="#7F6000")
+    s.rule("ok", rg("I"), "eq", threshold="OK", bgColor="#E2EFDA", fgColor="#375623")
+    s.rule("stock-vide", rg("G"), "lt", threshold=1, bgColor="#F8CBAD", fgColor="#C00000")
+    s.rule("commande", rg("H"), "gt", threshold=0, bgColor="#FFF2CC", fgColor="#7F6000")
+    s.rule("valeur", rg("L"), "data_bar", barColor="#5B9BD5")
     s.set("frozen", {"rows": 3, "cols": 2})
-    floating_chart(s, chart("bar", "{{sheet:0}}", "B3:G8", "B", [{"column": "G", "label": "Stock"}, {"column": "C", "label": "Seuil"}], "Stock et seuil"), 12, 0)
-    mv = Sheet("Mouvements", 2)
-    mv.header(0, 0, ["Date", "Réf.", "Type", "Quantité"])
-    moves = [(2, "R-101", "Entrée", 40), (3, "R-102", "Entrée", 100), (3, "R-103", "Entrée", 10), (4, "R-104", "Entrée", 24),
-             (5, "R-105", "Entrée", 48), (9, "R-101", "Sortie", 28), (10, "R-102", "Sortie", 35), (12, "R-103", "Sortie", 10),
-             (15, "R-104", "Sortie", 6), (18, "R-105", "Sortie", 30), (20, "R-102", "Sortie", 20)]
-    for i, (day, ref, kind, qty) in enumerate(moves):
-        n = i + 2
-        mv.row(n - 1, 0, [f"=DATE(2026,4,{day})", ref, kind, qty]); mv.fmt(f"A{n}", number_format="date")
-    mv.set("validation", [{"id": "type", "range": {"r1": 1, "r2": 29, "c1": 2, "c2": 2}, "type": "list", "mode": "reject", "values": ["Entrée", "Sortie"]}])
-    s.widths(A=80, B=160, C=70, D=110, E=80, F=80, G=80, H=110, I=110); s.merge("A1:D1")
+    floating_chart(s, chart("bar", "{{sheet:0}}", f"B3:G{nl}", "B", [{"column": "G", "label": "Stock", "color": "#5B9BD5"}, {"column": "C", "label": "Seuil", "color": "#ED7D31"}], "Stock et seuil"), t - 1, 5, 560, 300)
+    s.widths(A=70, B=170, C=64, D=110, E=74, F=74, G=70, H=104, I=110, J=150, K=100, L=120, M=150); s.merge("A1:D1"); s.merge("A2:B2")
     s.comment("D3", "Les commandes se passent par lots entiers de cette taille.")
-    s.comment("H3", "Remonte le stock à deux fois le seuil, arrondi au lot supérieur.")
-    s.valid("seuil", "C4:C8", "number", min=0); s.valid("lot", "D4:D8", "number", min=1)
-    s.rule("stock", "G4:G8", "data_bar", barColor="#5B9BD5")
-    s.rule("commande", "H4:H8", "gt", threshold=0, bgColor="#FFF2CC", fgColor="#7F6000")
-    s.money("C11"); s.underline("A8:I8")
-    mv.widths(A=100, B=80, C=90, D=90); mv.set("frozen", {"rows": 1, "cols": 0})
-    mv.rule("sortie", "C2:C30", "eq", threshold="Sortie", bgColor="#FCE4D6", fgColor="#833C0B")
-    mv.valid("quantite", "D2:D30", "number", min=1)
+    s.comment("H3", "Remonte le stock au stock cible (seuil × coefficient), arrondi au lot supérieur.")
+    s.comment("E3", "Somme des entrées de la feuille Mouvements pour la référence (SOMME.SI.ENS).")
+    s.valid("seuil", rg("C"), "number", min=0); s.valid("lot", rg("D"), "number", min=1); s.valid("cible", "C2", "number", min=1, max=5)
+    s.money(rg("K"), rg("L"), rg("M")); s.underline(f"A{nl}:M{nl}", "medium", "#1F4E79")
+    mv = Sheet("Mouvements", 2)
+    mv.header(0, 0, ["Date", "Réf.", "Type", "Quantité", "Article", "Commentaire"])
+    moves = [(2, "R-101", "Entrée", 40, "Livraison"), (2, "R-102", "Entrée", 100, "Livraison"), (3, "R-103", "Entrée", 10, "Livraison"),
+             (3, "R-104", "Entrée", 24, "Livraison"), (4, "R-105", "Entrée", 48, "Livraison"), (4, "R-106", "Entrée", 20, "Livraison"),
+             (5, "R-107", "Entrée", 300, "Livraison"), (5, "R-108", "Entrée", 36, "Livraison"), (6, "R-109", "Entrée", 6, "Livraison"),
+             (6, "R-110", "Entrée", 80, "Livraison"), (6, "R-111", "Entrée", 48, "Livraison"), (7, "R-112", "Entrée", 12, "Livraison"),
+             (7, "R-113", "Entrée", 24, "Livraison"), (7, "R-114", "Entrée", 200, "Livraison"),
+             (9, "R-101", "Sortie", 28, "Service comptable"), (10, "R-102", "Sortie", 35, "Accueil"), (12, "R-103", "Sortie", 10, "Étage 2"),
+             (13, "R-104", "Sortie", 6, "Archives"), (14, "R-105", "Sortie", 30, "Réunion"), (14, "R-106", "Sortie", 12, "Accueil"),
+             (15, "R-107", "Sortie", 240, "Envoi de factures"), (16, "R-108", "Sortie", 14, "Formation"), (16, "R-109", "Sortie", 3, "Étage 1"),
+             (17, "R-110", "Sortie", 36, "Archives"), (18, "R-111", "Sortie", 30, "Télécommandes"), (19, "R-112", "Sortie", 7, "Salles"),
+             (20, "R-102", "Sortie", 20, "Étage 2"), (21, "R-113", "Sortie", 16, "Cuisine"), (22, "R-114", "Sortie", 120, "Cuisine"),
+             (23, "R-101", "Entrée", 10, "Réassort"), (24, "R-109", "Sortie", 1, "Étage 2"), (24, "R-105", "Sortie", 4, "Accueil"),
+             (27, "R-107", "Sortie", 30, "Envoi de devis"), (28, "R-112", "Sortie", 2, "Accueil"), (29, "R-114", "Sortie", 40, "Réunion"),
+             (30, "R-111", "Sortie", 8, "Souris")]
+    for i, (day, ref, kind, qty, note) in enumerate(moves):
+        n = i + 2
+        mv.row(n - 1, 0, [f"=DATE(2026,4,{day})", ref, kind, qty, f'=IFERROR(INDEX(Stock!$B$4:$B$40,MATCH(B{n},Stock!$A$4:$A$40,0)),"Référence inconnue")', note])
+        mv.fmt(f"A{n}", number_format="date"); mv.fmt(f"D{n}", text_align="right")
+    mv.valid("type", "C2:C80", "list", values=["Entrée", "Sortie"])
+    mv.valid("quantite", "D2:D80", "number", min=1)
+    mv.valid("date", "A2:A80", "date", "warn")
+    mv.widths(A=100, B=80, C=90, D=90, E=180, F=170); mv.set("frozen", {"rows": 1, "cols": 0})
+    mv.rule("sortie", "C2:C80", "eq", threshold="Sortie", bgColor="#FCE4D6", fgColor="#833C0B")
+    mv.rule("entree", "C2:C80", "eq", threshold="Entrée", bgColor="#E2EFDA", fgColor="#375623")
+    mv.rule("inconnue", "E2:E80", "eq", threshold="Référence inconnue", bgColor="#F8CBAD", fgColor="#C00000")
+    mv.set("filter", {"range": {"r1": 0, "r2": len(moves), "c1": 0, "c2": 5}, "columns": {}})
+    mv.comment("B1", "Référence de la feuille Stock ; l'article se remplit tout seul.")
     return template("inventaire-stock", "Inventaire et stock", "Inventory and stock",
-                    "Stock calculé d'après les entrées et sorties (SOMME.SI.ENS), orange sous le seuil et rouge en rupture, commande arrondie aux lots du fournisseur et graphique du stock face au seuil.",
-                    "Stock computed from goods in and out (SUMIFS), amber under the threshold and red when out, a purchase order rounded to supplier batches and a chart of stock and threshold.",
+                    "Stock calculé d'après les entrées et sorties (SOMME.SI.ENS), orange sous le seuil et rouge en rupture, commande arrondie aux lots du fournisseur, graphique flottant du stock face au seuil.",
+                    "Stock computed from goods in and out (SUMIFS), amber under the threshold and red when out, a purchase order rounded to supplier batches, a floating chart of stock and threshold.",
                     "business", "Boxes", [s, mv])
 
 def note_de_frais():

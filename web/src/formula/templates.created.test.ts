@@ -302,6 +302,24 @@ describe("the templates of the registry", () => {
     expect(trip.value("Voyage", "B7")).toBe(toDay(2026, 7, 13));
     expect(trip.value("Voyage", "B37")).toBeCloseTo(5 / 12, 9);
   });
+
+  it("the inventory computes stock from the movements and orders whole supplier batches", () => {
+    const inv = opened("inventaire-stock");
+    const mv = (a: string) => inv.value("Mouvements", a);
+    const moves = Array.from({ length: 36 }, (_, i) => i + 2).map((r) => ({ ref: mv(`B${r}`), kind: mv(`C${r}`), qty: mv(`D${r}`) as number }));
+    for (let r = 4; r <= 17; r++) {
+      const v = (c: string) => inv.value("Stock", `${c}${r}`);
+      const ref = v("A");
+      const stock = moves.filter((m) => m.ref === ref).reduce((s, m) => s + (m.kind === "Entrée" ? m.qty : -m.qty), 0);
+      const threshold = v("C") as number;
+      const batch = v("D") as number;
+      const order = stock < threshold ? Math.ceil((2 * threshold - stock) / batch) * batch : 0;
+      const state = stock <= 0 ? "Rupture" : stock < threshold ? "Sous le seuil" : "OK";
+      expect([ref, v("G"), v("H"), v("I")]).toEqual([ref, stock, order, state]);
+    }
+    expect([inv.value("Stock", "G6"), inv.value("Stock", "H6"), inv.value("Stock", "I6")]).toEqual([0, 16, "Rupture"]);
+    expect(mv("E2")).toBe("Ramette A4");
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
