@@ -294,50 +294,70 @@ def taches_priorites():
 
 def epargne_dettes():
     e = Sheet("Épargne", 4)
-    e.title("A1", "Objectifs d'épargne")
-    e.header(2, 0, ["Objectif", "Montant visé", "Déjà épargné", "Mois", "Taux annuel", "Épargne mensuelle", "Durée à 150 €/mois"])
-    goals = [("Fonds d'urgence", 6000, 1500, 18, 0.03), ("Vacances", 2500, 400, 10, 0.02), ("Voiture", 9000, 2000, 36, 0.025)]
-    for i, (name, target, saved, months, rate) in enumerate(goals):
+    e.title("A1", "Objectifs d'épargne", 18)
+    e.header(2, 0, ["Objectif", "Montant visé", "Déjà épargné", "Mois", "Taux annuel", "Épargne mensuelle", "Versement possible",
+                    "Durée (mois)", "Atteint vers", "Progression"])
+    goals = [("Fonds d'urgence", 6000, 1500, 18, 0.03, 200), ("Vacances", 2500, 400, 10, 0.02, 150), ("Voiture", 9000, 2000, 36, 0.025, 180),
+             ("Travaux", 12000, 3500, 48, 0.025, 150), ("Études des enfants", 20000, 6000, 120, 0.03, 100), ("Mariage", 8000, 1200, 24, 0.02, 250)]
+    for i, (name, target, saved, months, rate, possible) in enumerate(goals):
         n = 4 + i
-        e.row(n - 1, 0, [name, target, saved, months, rate, f"=ROUND(-PMT(E{n}/12,D{n},-C{n},B{n}),2)", f"=ROUNDUP(NPER(E{n}/12,-150,-C{n},B{n}),0)"])
-        for col in "BCF":
+        e.row(n - 1, 0, [name, target, saved, months, rate, f"=ROUND(-PMT(E{n}/12,D{n},-C{n},B{n}),2)", possible,
+                         f"=IF(C{n}>=B{n},0,ROUNDUP(NPER(E{n}/12,-G{n},-C{n},B{n}),0))", f"=EDATE(TODAY(),H{n})", f"=MIN(1,C{n}/B{n})"])
+        for col in "BCFG":
             e.fmt(f"{col}{n}", number_format="currency")
-        e.fmt(f"E{n}", number_format="percent")
-    e.put("A8", "Total mensuel"); e.put("F8", "=SUM(F4:F6)"); e.fmt("F8", number_format="currency", font_weight="bold")
-    floating_chart(e, chart("bar", "{{sheet:0}}", "A3:C6", "A", [{"column": "B", "label": "Montant visé"}, {"column": "C", "label": "Déjà épargné"}], "Où en sont mes objectifs"), 9, 0)
+        e.fmt(f"E{n}", number_format="percent"); e.fmt(f"I{n}", number_format="date"); e.fmt(f"J{n}", number_format="percent")
+    e.put("A11", "Total"); e.fmt("A11", font_weight="bold")
+    for col in "BCFG":
+        e.put(f"{col}11", f"=SUM({col}4:{col}9)"); e.fmt(f"{col}11", number_format="currency", font_weight="bold")
+    e.put("A12", "Effort manquant par mois"); e.put("F12", "=MAX(0,F11-G11)"); e.fmt("F12", number_format="currency")
+    e.put("A13", "Objectif le plus lointain"); e.put("F13", "=INDEX(A4:A9,MATCH(MAX(H4:H9),H4:H9,0))")
+    floating_chart(e, chart("bar", "{{sheet:0}}", "A3:C9", "A", [{"column": "B", "label": "Montant visé", "color": "#5B9BD5"}, {"column": "C", "label": "Déjà épargné", "color": "#70AD47"}],
+                            "Où en sont mes objectifs"), 14, 0, 600, 300)
+    e.widths(A=180, B=110, C=110, D=60, E=90, F=130, G=130, H=100, I=110, J=110); e.merge("A1:D1"); e.merge("A12:E12"); e.merge("A13:E13")
+    e.money("B4:C9", "F4:G9", "B11:G11", "F12")
+    e.comment("F3", "VPM : versement mensuel qui atteint le montant visé dans le nombre de mois.")
+    e.comment("H3", "NPM : nombre de mois pour atteindre l'objectif avec le versement possible.")
+    e.valid("taux", "E4:E9", "number", min=0, max=0.2); e.valid("mois", "D4:D9", "number", min=1, max=600)
+    e.valid("versement", "G4:G9", "number", min=1)
+    e.rule("progression", "J4:J9", "data_bar", barColor="#70AD47")
+    e.rule("manque", "F12", "gt", threshold=0, bgColor="#FFF2CC", fgColor="#7F6000")
+    e.underline("A11:J11", "medium", "#1F4E79", "top")
+
     d = Sheet("Dettes", 1)
-    d.title("A1", "Plan de remboursement")
-    d.put("A2", "Méthode"); d.put("B2", "Avalanche")
-    d.put("A3", "Versement supplémentaire"); d.put("B3", 100); d.fmt("B3", number_format="currency")
-    d.header(4, 0, ["Dette", "Capital restant", "Taux", "Mensualité", "Priorité", "Mois restants"])
-    debts = [("Carte de crédit", 2400, 0.19, 90), ("Prêt étudiant", 8500, 0.04, 160), ("Crédit auto", 6200, 0.06, 210)]
+    d.title("A1", "Plan de remboursement", 18)
+    d.put("A2", "Méthode"); d.put("B2", "Avalanche"); d.fmt("B2", bg_color_hex="#FFF2CC", font_weight="bold")
+    d.put("A3", "Versement supplémentaire"); d.put("B3", 100); d.fmt("B3", number_format="currency", bg_color_hex="#FFF2CC")
+    d.header(4, 0, ["Dette", "Capital restant", "Taux", "Mensualité", "Priorité", "Versement", "Mois restants", "Intérêts restants"])
+    debts = [("Carte de crédit", 2400, 0.19, 90), ("Prêt étudiant", 8500, 0.04, 160), ("Crédit auto", 6200, 0.06, 210), ("Prêt travaux", 4100, 0.045, 120)]
     for i, (name, balance, rate, pay) in enumerate(debts):
         n = 6 + i
         d.row(n - 1, 0, [name, balance, rate, pay,
-                         f'=IF($B$2="Avalanche",RANK(C{n},$C$6:$C$8,0),RANK(B{n},$B$6:$B$8,1))',
-                         f"=ROUNDUP(NPER(C{n}/12,-(D{n}+IF(E{n}=1,$B$3,0)),B{n}),0)"])
-        d.fmt(f"B{n}", number_format="currency"); d.fmt(f"C{n}", number_format="percent"); d.fmt(f"D{n}", number_format="currency")
-    d.put("A10", "Dette totale"); d.put("B10", "=SUM(B6:B8)"); d.fmt("B10", number_format="currency")
-    d.put("A11", "Libre de dettes dans (mois)"); d.put("B11", "=MAX(F6:F8)")
-    d.set("scenarios", {"inputs": ["B3"], "outputs": ["B11"], "scenarios": [
+                         f'=IF($B$2="Avalanche",RANK(C{n},$C$6:$C$9,0),RANK(B{n},$B$6:$B$9,1))',
+                         f"=D{n}+IF(E{n}=1,$B$3,0)", f"=ROUNDUP(NPER(C{n}/12,-F{n},B{n}),0)", f"=ROUND(F{n}*NPER(C{n}/12,-F{n},B{n})-B{n},2)"])
+        d.fmt(f"B{n}", number_format="currency"); d.fmt(f"C{n}", number_format="percent")
+        for col in "DFH":
+            d.fmt(f"{col}{n}", number_format="currency")
+        d.fmt(f"E{n}", text_align="center"); d.fmt(f"G{n}", text_align="center")
+    d.put("A11", "Dette totale"); d.put("B11", "=SUM(B6:B9)"); d.fmt("B11", number_format="currency", font_weight="bold")
+    d.put("A12", "Libre de dettes dans (mois)"); d.put("B12", "=MAX(G6:G9)"); d.fmt("B12", font_weight="bold")
+    d.put("A13", "Libre de dettes vers"); d.put("B13", "=EDATE(TODAY(),B12)"); d.fmt("B13", number_format="date")
+    d.put("A14", "Intérêts restants"); d.put("B14", "=SUM(H6:H9)"); d.fmt("B14", number_format="currency")
+    d.put("A15", "Rembourser d'abord"); d.put("B15", "=INDEX(A6:A9,MATCH(1,E6:E9,0))")
+    d.set("scenarios", {"inputs": ["B3"], "outputs": ["B12", "B14"], "scenarios": [
         {"id": "sans", "name": "Sans supplément", "values": {"B3": 0}},
         {"id": "cent", "name": "100 € de plus", "values": {"B3": 100}},
         {"id": "trois-cents", "name": "300 € de plus", "values": {"B3": 300}}]})
     d.set("validation", [{"id": "methode", "range": {"r1": 1, "r2": 1, "c1": 1, "c2": 1}, "type": "list", "mode": "reject", "values": ["Avalanche", "Boule de neige"]}])
-    e.header(2, 7, ["Progression"])
-    for n in (4, 5, 6):
-        e.put(f"H{n}", f"=IFERROR(C{n}/B{n},0)"); e.fmt(f"H{n}", number_format="percent")
-    e.widths(A=160, B=110, C=110, D=70, E=90, F=130, G=140, H=100); e.merge("A1:D1"); e.money("B4:C6", "F4:F8")
-    e.comment("F3", "VPM : versement mensuel qui atteint le montant visé dans le nombre de mois.")
-    e.comment("G3", "NPM : nombre de mois pour l'atteindre en versant 150 € par mois.")
-    e.valid("taux", "E4:E6", "number", min=0, max=0.2); e.valid("mois", "D4:D6", "number", min=1, max=600)
-    e.rule("progression", "H4:H6", "data_bar", barColor="#70AD47")
-    d.widths(A=190, B=130, C=80, D=110, E=80, F=120); d.merge("A1:D1"); d.money("B6:B8", "D6:D8", "B10")
+    d.widths(A=200, B=130, C=80, D=110, E=80, F=110, G=110, H=130); d.merge("A1:D1")
+    d.money("B6:B9", "D6:D9", "F6:F9", "H6:H9", "B11", "B14")
     d.comment("B2", "Avalanche : le taux le plus élevé d'abord ; boule de neige : le plus petit capital d'abord.")
-    d.rule("priorite", "E6:E8", "eq", threshold=1, bgColor="#E2EFDA", fgColor="#375623")
-    d.rule("mois", "F6:F8", "data_bar", barColor="#ED7D31")
+    d.comment("B3", "Ajouté à la mensualité de la dette prioritaire ; les scénarios enregistrés le font varier.")
+    d.rule("priorite", "E6:E9", "eq", threshold=1, bgColor="#E2EFDA", fgColor="#375623")
+    d.rule("mois", "G6:G9", "data_bar", barColor="#ED7D31")
+    d.rule("taux", "C6:C9", "gt", threshold=0.1, bgColor="#F8CBAD", fgColor="#C00000")
     d.valid("supplement", "B3", "number", min=0, max=5000)
+    d.underline("A9:H9", "medium", "#1F4E79")
     return template("epargne-dettes", "Épargne et dettes", "Savings and debts",
-                    "Épargne mensuelle par objectif (VPM) et sa durée (NPM) avec un graphique, plan de remboursement des dettes (avalanche ou boule de neige) et trois scénarios de versement supplémentaire.",
-                    "Monthly saving per goal (PMT) and its duration (NPER) with a chart, a debt pay-off plan (avalanche or snowball) and three scenarios of extra payment.",
+                    "Épargne mensuelle par objectif (VPM) et sa durée (NPM) avec un graphique flottant, plan de remboursement des dettes (avalanche ou boule de neige) et trois scénarios de versement supplémentaire.",
+                    "Monthly saving per goal (PMT) and its duration (NPER) with a floating chart, a loan pay-off plan (avalanche or snowball) with three scenarios of extra payment.",
                     "finance", "Wallet", [e, d])

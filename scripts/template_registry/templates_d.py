@@ -126,35 +126,48 @@ def previsionnel_scenarios():
 
 def simulateur_emprunt():
     e = Sheet("Emprunt", 6)
-    e.title("A1", "Simulateur d'emprunt")
+    e.title("A1", "Simulateur d'emprunt", 18)
     inputs = [("Montant emprunté", 220000, "currency"), ("Taux annuel", 0.034, "percent"), ("Durée (années)", 20, None),
               ("Taux assurance", 0.0025, "percent"), ("Revenus mensuels", 5200, "currency")]
     for i, (label, value, fmt) in enumerate(inputs):
         e.row(2 + i, 0, [label, value])
-        if fmt:
-            e.fmt(f"B{3 + i}", number_format=fmt)
+        e.fmt(f"B{3 + i}", bg_color_hex="#FFF2CC", **({"number_format": fmt} if fmt else {}))
     results = [("Mensualité hors assurance", "=ROUND(-PMT(B4/12,B5*12,B3),2)"), ("Assurance par mois", "=ROUND(B3*B6/12,2)"),
-               ("Mensualité totale", "=B9+B10"), ("Coût total du crédit", "=B11*B5*12-B3"), ("Taux d'endettement", "=B11/B7"),
+               ("Mensualité totale", "=B9+B10"), ("Coût total du crédit", "=ROUND(B11*B5*12-B3,2)"), ("Taux d'endettement", "=B11/B7"),
                ("Capacité d'emprunt à 35 %", "=ROUND(PV(B4/12,B5*12,-(B7*0.35-B10)),0)")]
     for i, (label, formula) in enumerate(results):
         e.row(8 + i, 0, [label, formula])
         e.fmt(f"B{9 + i}", number_format="percent" if "Taux" in label else "currency")
-    e.header(15, 0, ["Année", "Intérêts", "Capital", "Restant dû"])
+    e.fmt("A11", font_weight="bold"); e.fmt("B11", font_weight="bold", bg_color_hex="#DDEBF7")
+    e.header(15, 0, ["Année", "Intérêts", "Capital", "Assurance", "Total payé", "Restant dû", "Cumul des intérêts"])
     for y in range(1, 26):
         n = 16 + y
         e.row(n - 1, 0, [y, f"=IF(A{n}>$B$5,0,-CUMIPMT($B$4/12,$B$5*12,$B$3,(A{n}-1)*12+1,A{n}*12,0))",
                          f"=IF(A{n}>$B$5,0,-CUMPRINC($B$4/12,$B$5*12,$B$3,(A{n}-1)*12+1,A{n}*12,0))",
-                         f"=MAX(0,{'$B$3' if y == 1 else f'D{n - 1}'}-C{n})"])
-        for col in "BCD":
+                         f"=IF(A{n}>$B$5,0,$B$10*12)", f"=B{n}+C{n}+D{n}",
+                         f"=MAX(0,{'$B$3' if y == 1 else f'F{n - 1}'}-C{n})", f"={'' if y == 1 else f'G{n - 1}+'}B{n}"])
+        for col in "BCDEFG":
             e.fmt(f"{col}{n}", number_format="currency")
-    e.set("cond_format", [{"id": "endettement", "range": {"r1": 12, "r2": 12, "c1": 1, "c2": 1}, "op": "gt", "threshold": 0.35, "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
+        e.fmt(f"A{n}", text_align="center")
+    e.put("A43", "Total"); e.fmt("A43", font_weight="bold")
+    for col in "BCDE":
+        e.put(f"{col}43", f"=SUM({col}17:{col}41)"); e.fmt(f"{col}43", number_format="currency", font_weight="bold")
+    e.set("cond_format", [{"id": "endettement", "range": {"r1": 12, "r2": 12, "c1": 1, "c2": 1}, "op": "gt", "threshold": 0.35, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+                          {"id": "endettement-ok", "range": {"r1": 12, "r2": 12, "c1": 1, "c2": 1}, "op": "lte", "threshold": 0.35, "bgColor": "#E2EFDA", "fgColor": "#375623"}])
     e.set("validation", [{"id": "duree", "range": {"r1": 4, "r2": 4, "c1": 1, "c2": 1}, "type": "number", "mode": "reject", "min": 1, "max": 25}])
-    floating_chart(e, chart("bar", "{{sheet:0}}", "A16:C41", "A", [{"column": "B", "label": "Intérêts"}, {"column": "C", "label": "Capital"}], "Intérêts et capital par année"), 2, 5)
-    e.widths(A=230, B=120, C=120, D=130); e.merge("A1:C1"); e.money("B9:B12", "B14", "B17:D41"); e.money("B3", "B7", decimals=0)
-    e.rule("restant", "D17:D41", "data_bar", barColor="#5B9BD5")
+    floating_chart(e, chart("bar", "{{sheet:0}}", "A16:C41", "A", [{"column": "B", "label": "Intérêts", "color": "#ED7D31"}, {"column": "C", "label": "Capital", "color": "#5B9BD5"}],
+                            "Intérêts et capital par année"), 2, 3, 500, 300)
+    e.widths(A=220, B=120, C=120, D=110, E=120, F=130, G=140); e.merge("A1:C1")
+    e.money("B9:B12", "B14", "B17:G41", "B43:E43"); e.money("B3", "B7", decimals=0)
+    e.rule("restant", "F17:F41", "data_bar", barColor="#5B9BD5")
+    e.rule("cumul", "G17:G41", "data_bar", barColor="#ED7D31")
     e.comment("B13", "Au-delà de 35 % des revenus, la banque refuse souvent le prêt.")
     e.comment("B14", "Montant empruntable pour une mensualité de 35 % des revenus, assurance déduite.")
-    e.valid("taux", "B4", "number", min=0, max=0.2); e.valid("montant", "B3", "number", min=1000)
+    e.comment("B16", "CUMIPMT : intérêts payés pendant les douze mensualités de l'année.")
+    e.comment("C16", "CUMPRINC : capital remboursé pendant l'année.")
+    e.valid("taux", "B4", "number", min=0, max=0.2); e.valid("montant", "B3", "number", min=1000); e.valid("assurance", "B6", "number", min=0, max=0.02)
+    e.set("frozen", {"rows": 0, "cols": 1})
+    e.underline("A43:G43", "medium", "#1F4E79", "top")
     return template("simulateur-emprunt", "Simulateur d'emprunt", "Loan simulator",
                     "Mensualité avec assurance, coût total, taux d'endettement et capacité d'emprunt, tableau d'amortissement annuel (CUMUL.INTER, CUMUL.PRINCPER) et graphique des intérêts et du capital.",
                     "Monthly payment with insurance, total cost, debt ratio and borrowing capacity, a yearly amortisation table (CUMIPMT, CUMPRINC) and a chart of interest and principal.",

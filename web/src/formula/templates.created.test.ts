@@ -320,6 +320,42 @@ describe("the templates of the registry", () => {
     expect([inv.value("Stock", "G6"), inv.value("Stock", "H6"), inv.value("Stock", "I6")]).toEqual([0, 16, "Rupture"]);
     expect(mv("E2")).toBe("Ramette A4");
   });
+
+  it("the savings and loan templates answer the payments, durations and amortisation a bank would", () => {
+    const sav = opened("epargne-dettes");
+    const e = (a: string) => sav.value("Épargne", a);
+    for (let r = 4; r <= 9; r++) {
+      const [target, saved, months, rate, possible] = ["B", "C", "D", "E", "G"].map((c) => e(`${c}${r}`) as number);
+      const g = (1 + rate! / 12) ** months!;
+      expect(e(`F${r}`)).toBeCloseTo(((target! - saved! * g) * (rate! / 12)) / (g - 1), 2);
+      // the months needed at the possible payment: the first month count whose balance reaches the target
+      let balance = saved!;
+      let n = 0;
+      while (balance < target! - 1e-9) {
+        balance = balance * (1 + rate! / 12) + possible!;
+        n++;
+      }
+      expect(e(`H${r}`)).toBe(n);
+    }
+    // avalanche pays the 19 % card first; snowball the smallest balance
+    expect(sav.value("Dettes", "B15")).toBe("Carte de crédit");
+    sav.set("Dettes", "B2", "Boule de neige");
+    expect(sav.value("Dettes", "B15")).toBe("Carte de crédit");
+    sav.set("Dettes", "B6", "5000");
+    expect(sav.value("Dettes", "B15")).toBe("Prêt travaux");
+
+    const loan = opened("simulateur-emprunt");
+    const l = (a: string) => loan.value("Emprunt", a);
+    const r = 0.034 / 12;
+    const payment = Math.round(((220000 * r) / (1 - (1 + r) ** -240)) * 100) / 100;
+    expect(l("B9")).toBe(payment);
+    expect(l("B10")).toBe(45.83);
+    expect(l("B11")).toBeCloseTo(payment + 45.83, 9);
+    expect(l("C43")).toBeCloseTo(220000, 4); // the principal of the twenty years sums to the loan
+    expect(l("F36")).toBeCloseTo(0, 4); // nothing left after year 20
+    expect(l("B17")).toBeCloseTo(payment * 12 - (l("C17") as number), 0);
+    expect(l("B13")).toBeCloseTo((payment + 45.83) / 5200, 9);
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
