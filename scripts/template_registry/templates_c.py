@@ -132,62 +132,96 @@ def note_de_frais():
 
 def organisation_mariage():
     m = Sheet("Mariage", 8)
-    m.title("A1", "Notre mariage")
-    m.put("A2", "Date"); m.put("B2", "=DATE(2026,9,19)"); m.fmt("B2", number_format="date")
-    m.put("A3", "Jours restants"); m.put("B3", "=MAX(0,B2-TODAY())")
+    m.title("A1", "Notre mariage", 18)
+    m.put("A2", "Date"); m.put("B2", "=DATE(2026,9,19)"); m.fmt("B2", number_format="date", font_weight="bold", bg_color_hex="#FFF2CC")
+    m.put("A3", "Jours restants"); m.put("B3", "=MAX(0,B2-TODAY())"); m.fmt("B3", font_weight="bold")
+    m.put("C3", '=IF(B3=0,"C\'est le grand jour (ou c\'est fait) !","Encore "&B3&" jours, "&COUNTIF(E6:E17,"<>Faite")&" étapes à boucler")'); m.fmt("C3", font_style="italic")
     m.header(4, 0, ["Étape", "Mois avant", "Date limite", "Faite", "État"])
-    steps = [("Réserver la salle", 12, True), ("Choisir le traiteur", 9, True), ("Envoyer les faire-part", 4, False),
-             ("Essayage de la tenue", 2, False), ("Plan de table", 1, False)]
+    steps = [("Fixer le budget", 14, True), ("Réserver la salle", 12, True), ("Choisir le traiteur", 10, True), ("Réserver le photographe", 9, True),
+             ("Envoyer les faire-part « save the date »", 8, True), ("Choisir les tenues", 7, False), ("Réserver la musique", 6, False),
+             ("Commander les fleurs", 4, False), ("Envoyer les faire-part", 4, False), ("Essayage de la tenue", 2, False),
+             ("Plan de table", 1, False), ("Confirmer les prestataires", 0.5, False)]
     for i, (step, months, done) in enumerate(steps):
         n = 6 + i
-        m.row(n - 1, 0, [step, months, f"=EDATE($B$2,-B{n})", done, f'=IF(D{n},"Faite",IF(TODAY()>C{n},"En retard","À faire"))'])
-        m.fmt(f"C{n}", number_format="date")
-    m.put("A12", "Invités confirmés"); m.put("B12", "=COUNTIF('Invités'!C2:C13,\"Oui\")")
-    m.put("A13", "Couverts végétariens"); m.put("B13", "=COUNTIFS('Invités'!C2:C13,\"Oui\",'Invités'!E2:E13,\"Végétarien\")")
-    m.put("A14", "Reste à payer"); m.put("B14", "=Budget!E9"); m.fmt("B14", number_format="currency")
-    m.set("checkboxes", {f"{r},3": True for r in range(5, 10)})
+        m.row(n - 1, 0, [step, months, f"=IF(B{n}<1,$B$2-ROUND(B{n}*30,0),EDATE($B$2,-B{n}))", done,
+                         f'=IF(D{n},"Faite",IF(TODAY()>C{n},"En retard",IF(C{n}-TODAY()<=30,"Bientôt","À faire")))'])
+        m.fmt(f"C{n}", number_format="date"); m.fmt(f"E{n}", text_align="center")
+    I = q("Invités") + "!"
+    summary = [("Invités", f'=COUNTA({I}A2:A40)'), ("Réponses oui", f'=COUNTIF({I}C2:C40,"Oui")'),
+               ("En attente", f'=COUNTIF({I}C2:C40,"En attente")'), ("Couverts confirmés", f'=SUMIFS({I}F2:F40,{I}C2:C40,"Oui")'),
+               ("Couverts végétariens", f'=SUMIFS({I}F2:F40,{I}E2:E40,"Végétarien",{I}C2:C40,"Oui")'),
+               ("Budget prévu", "=Budget!B11"), ("Engagé", "=Budget!C11"), ("Reste à payer", "=Budget!E11")]
+    m.header(18, 0, ["En bref", "Valeur"])
+    for i, (label, formula) in enumerate(summary):
+        m.row(19 + i, 0, [label, formula])
+        if i >= 5:
+            m.fmt(f"B{20 + i}", number_format="currency")
+    m.fmt("A27", font_weight="bold"); m.fmt("B27", font_weight="bold")
+    m.set("checkboxes", {f"{r},3": True for r in range(5, 5 + len(steps))})
+    m.widths(A=270, B=100, C=110, D=70, E=100); m.merge("A1:C1"); m.merge("C3:E3")
+    m.comment("B2", "Date du mariage : le rétroplanning se recalcule (MOIS.DECALER).")
+    m.comment("B5", "Nombre de mois avant le mariage ; 0,5 pour deux semaines.")
+    m.rule("retard", "E6:E17", "eq", threshold="En retard", bgColor="#F8CBAD", fgColor="#C00000")
+    m.rule("bientot", "E6:E17", "eq", threshold="Bientôt", bgColor="#FFF2CC", fgColor="#7F6000")
+    m.rule("faite", "E6:E17", "eq", threshold="Faite", bgColor="#E2EFDA", fgColor="#375623")
+    m.valid("mois", "B6:B17", "number", min=0, max=24); m.money("B25:B27")
+    m.valid("date", "B2", "date")
+
     i_ = Sheet("Invités", 6)
-    i_.header(0, 0, ["Nom", "Côté", "Réponse", "Table", "Régime"])
-    guests = [("Famille Durand", "Marié", "Oui", 1, "Standard"), ("Sophie Leroy", "Mariée", "Oui", 2, "Végétarien"),
-              ("Hugo Petit", "Marié", "En attente", 3, "Standard"), ("Inès Moreau", "Mariée", "Oui", 2, "Sans gluten"),
-              ("Famille Bernard", "Mariée", "Non", 0, "Standard"), ("Lucas Roux", "Marié", "Oui", 3, "Végétarien")]
+    i_.header(0, 0, ["Nom", "Côté", "Réponse", "Table", "Régime", "Couverts"])
+    guests = [("Famille Durand", "Marié", "Oui", 1, "Standard", 4), ("Sophie Leroy", "Mariée", "Oui", 2, "Végétarien", 1),
+              ("Hugo Petit", "Marié", "En attente", 3, "Standard", 2), ("Inès Moreau", "Mariée", "Oui", 2, "Sans gluten", 1),
+              ("Famille Bernard", "Mariée", "Non", 0, "Standard", 0), ("Lucas Roux", "Marié", "Oui", 3, "Végétarien", 2),
+              ("Camille et Noé Garnier", "Mariée", "Oui", 4, "Standard", 2), ("Famille Lambert", "Marié", "Oui", 1, "Standard", 5),
+              ("Jade Fontaine", "Mariée", "En attente", 4, "Végétarien", 1), ("Tom Chevalier", "Marié", "Oui", 3, "Standard", 1),
+              ("Famille Robin", "Mariée", "Oui", 5, "Standard", 3), ("Léon Mercier", "Marié", "Non", 0, "Standard", 0),
+              ("Anaïs Blanc", "Mariée", "Oui", 2, "Sans gluten", 2), ("Famille Gauthier", "Marié", "Oui", 5, "Standard", 4),
+              ("Manon Perrin", "Mariée", "Oui", 4, "Végétarien", 1), ("Raphaël Morel", "Marié", "En attente", 3, "Standard", 2)]
     for i, g in enumerate(guests):
         i_.row(1 + i, 0, list(g))
-    i_.put("G1", "Table"); i_.put("H1", "Couverts")
-    for t in range(1, 4):
-        i_.row(t, 6, [t, f'=COUNTIFS($D$2:$D$13,G{t + 1},$C$2:$C$13,"Oui")'])
-    i_.set("validation", [{"id": "reponse", "range": {"r1": 1, "r2": 12, "c1": 2, "c2": 2}, "type": "list", "mode": "reject", "values": ["Oui", "Non", "En attente"]}])
+    i_.header(0, 7, ["Table", "Couverts"])
+    for t in range(1, 6):
+        i_.row(t, 7, [t, f'=SUMIFS($F$2:$F$40,$D$2:$D$40,H{t + 1},$C$2:$C$40,"Oui")'])
+    i_.header(7, 7, ["Régime", "Couverts"])
+    for k, diet in enumerate(["Standard", "Végétarien", "Sans gluten"]):
+        i_.row(8 + k, 7, [diet, f'=SUMIFS($F$2:$F$40,$E$2:$E$40,H{9 + k},$C$2:$C$40,"Oui")'])
+    i_.put("H13", "Total"); i_.put("I13", "=SUM(I9:I11)"); i_.fmt("H13", font_weight="bold"); i_.fmt("I13", font_weight="bold")
+    i_.widths(A=200, B=80, C=100, D=60, E=110, F=80, H=110, I=90)
+    i_.rule("oui", "C2:C40", "eq", threshold="Oui", bgColor="#E2EFDA", fgColor="#375623")
+    i_.rule("non", "C2:C40", "eq", threshold="Non", bgColor="#F8CBAD", fgColor="#C00000")
+    i_.rule("attente", "C2:C40", "eq", threshold="En attente", bgColor="#FFF2CC", fgColor="#7F6000")
+    i_.rule("table", "I2:I6", "gt", threshold=8, bgColor="#F8CBAD", fgColor="#C00000")
+    i_.set("frozen", {"rows": 1, "cols": 1})
+    i_.set("filter", {"range": {"r1": 0, "r2": len(guests), "c1": 0, "c2": 5}, "columns": {}})
+    i_.valid("reponse", "C2:C40", "list", values=["Oui", "Non", "En attente"])
+    i_.valid("regime", "E2:E40", "list", "warn", values=["Standard", "Végétarien", "Sans gluten"])
+    i_.valid("couverts", "F2:F40", "number", min=0, max=12)
+    i_.comment("H1", "Couverts confirmés par table ; rouge au-delà de huit places.")
+
     b = Sheet("Budget", 3)
-    b.header(0, 0, ["Poste", "Prévu", "Engagé", "Payé", "Reste à payer"])
-    posts = [("Salle", 4500, 4500, 1500), ("Traiteur", 6000, 5800, 2000), ("Tenues", 2200, 1900, 1900),
-             ("Photographe", 1500, 1400, 400), ("Fleurs", 800, 0, 0), ("Musique", 1200, 1100, 300)]
+    b.header(0, 0, ["Poste", "Prévu", "Engagé", "Payé", "Reste à payer", "Écart au prévu"])
+    posts = [("Salle", 4500, 4500, 1500), ("Traiteur", 6000, 5800, 2000), ("Tenues", 2200, 1900, 1900), ("Photographe", 1500, 1400, 400),
+             ("Fleurs", 800, 0, 0), ("Musique", 1200, 1100, 300), ("Faire-part", 400, 380, 380), ("Alliances", 1600, 1750, 1750), ("Voyage de noces", 3500, 0, 0)]
     for i, (post, planned, committed, paid) in enumerate(posts):
         n = i + 2
-        b.row(n - 1, 0, [post, planned, committed, paid, f"=C{n}-D{n}"])
-        for col in "BCDE":
-            b.fmt(f"{col}{n}", number_format="currency")
-    b.put("A9", "Total")
-    for col in "BCDE":
-        b.put(f"{col}9", f"=SUM({col}2:{col}7)"); b.fmt(f"{col}9", number_format="currency", font_weight="bold")
-    g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:2}}", "A1:D7", "A",
+        b.row(n - 1, 0, [post, planned, committed, paid, f"=C{n}-D{n}", f"=B{n}-C{n}"])
+    b.put("A11", "Total")
+    for col in "BCDEF":
+        b.put(f"{col}11", f"=SUM({col}2:{col}10)"); b.fmt(f"{col}11", font_weight="bold")
+    b.fmt("A11", font_weight="bold")
+    b.widths(A=160, B=100, C=100, D=100, E=120, F=120); b.money("B2:F11")
+    for r in range(2, 12):
+        for col in "BCDEF":
+            b.fmt(f"{col}{r}", number_format="currency")
+    b.rule("reste", "E2:E10", "data_bar", barColor="#ED7D31")
+    b.rule("depassement", "F2:F10", "lt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    b.comment("E1", "Engagé moins déjà payé.")
+    b.comment("F1", "Négatif quand l'engagement dépasse le prévu.")
+    b.valid("montants", "B2:D10", "number", min=0)
+    b.underline("A11:F11", "medium", "#1F4E79", "top")
+    g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:2}}", "A1:D10", "A",
                                           [{"column": "B", "label": "Prévu"}, {"column": "C", "label": "Engagé"}, {"column": "D", "label": "Payé"}],
                                           "Budget du mariage"))
-    m.widths(A=200, B=100, C=110, D=70, E=100); m.merge("A1:C1")
-    m.comment("B2", "Date du mariage : le rétroplanning se recalcule (MOIS.DECALER).")
-    m.rule("retard", "E6:E10", "eq", threshold="En retard", bgColor="#F8CBAD", fgColor="#C00000")
-    m.rule("faite", "E6:E10", "eq", threshold="Faite", bgColor="#E2EFDA", fgColor="#375623")
-    m.valid("mois", "B6:B10", "number", min=0, max=24); m.money("B14")
-    i_.header(5, 6, ["Régime", "Couverts"])
-    for k, diet in enumerate(["Standard", "Végétarien", "Sans gluten"]):
-        i_.row(6 + k, 6, [diet, f'=COUNTIFS($E$2:$E$13,G{7 + k},$C$2:$C$13,"Oui")'])
-    i_.widths(A=170, B=80, C=100, D=60, E=110, G=100, H=80)
-    i_.rule("oui", "C2:C13", "eq", threshold="Oui", bgColor="#E2EFDA", fgColor="#375623")
-    i_.rule("non", "C2:C13", "eq", threshold="Non", bgColor="#F8CBAD", fgColor="#C00000")
-    i_.rule("attente", "C2:C13", "eq", threshold="En attente", bgColor="#FFF2CC", fgColor="#7F6000")
-    i_.set("frozen", {"rows": 1, "cols": 1})
-    i_.valid("regime", "E2:E13", "list", "warn", values=["Standard", "Végétarien", "Sans gluten"])
-    b.widths(A=140, B=100, C=100, D=100, E=120); b.money("B2:E9")
-    b.rule("reste", "E2:E7", "data_bar", barColor="#ED7D31"); b.comment("E1", "Engagé moins déjà payé.")
     return template("organisation-mariage", "Organisation d'un mariage", "Wedding planner",
                     "Compte à rebours, rétroplanning daté (MOIS.DECALER) avec retards signalés, invités et réponses, couverts par table et par régime, budget prévu, engagé et restant ; le graphique reprend le budget.",
                     "Countdown, a backward-dated timeline (EDATE) with delays flagged, guests and replies, covers per table and diet, planned, committed and outstanding budget; the chart draws the budget.",

@@ -356,6 +356,23 @@ describe("the templates of the registry", () => {
     expect(l("B17")).toBeCloseTo(payment * 12 - (l("C17") as number), 0);
     expect(l("B13")).toBeCloseTo((payment + 45.83) / 5200, 9);
   });
+
+  it("the wedding planner dates its steps backwards and counts covers by table and diet", () => {
+    const w = opened("organisation-mariage");
+    const v = (a: string) => w.value("Mariage", a);
+    expect(v("C7")).toBe(toDay(2025, 9, 19)); // twelve months before 19 September 2026
+    expect(v("C17")).toBe(toDay(2026, 9, 4)); // half a month: fifteen days
+    expect(v("E7")).toBe("Faite");
+    expect([v("C11"), v("E11")]).toEqual([toDay(2026, 2, 19), "En retard"]); // outfits: seven months before, not done
+    expect([v("C12"), v("E12")]).toEqual([toDay(2026, 3, 19), "Bientôt"]); // music: due within thirty days
+    const g = (a: string) => w.value("Invités", a);
+    const guests = Array.from({ length: 16 }, (_, i) => i + 2).map((r) => ({ reply: g(`C${r}`), table: g(`D${r}`), diet: g(`E${r}`), covers: g(`F${r}`) as number }));
+    const yes = guests.filter((x) => x.reply === "Oui");
+    expect(v("B23")).toBe(yes.reduce((s, x) => s + x.covers, 0));
+    expect([2, 3, 4, 5, 6].map((r) => g(`I${r}`))).toEqual([1, 2, 3, 4, 5].map((t) => yes.filter((x) => x.table === t).reduce((s, x) => s + x.covers, 0)));
+    expect(g("I10")).toBe(yes.filter((x) => x.diet === "Végétarien").reduce((s, x) => s + x.covers, 0));
+    expect([w.value("Budget", "E11"), v("B27")]).toEqual([16830 - 8230, 16830 - 8230]);
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
