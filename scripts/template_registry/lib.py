@@ -121,6 +121,15 @@ class Sheet:
         (r1, c1), (r2, c2) = parse(a), parse(b or a)
         self.add("validation", [{"id": id_, "range": {"r1": r1, "r2": r2, "c1": c1, "c2": c2}, "type": type_, "mode": mode, **kw}])
 
+    def note(self, rg, text):
+        """A usage note: the text in a merged area, wrapped, in grey italics."""
+        a = rg.partition(":")[0]
+        self.put(a, text)
+        self.fmt(a, font_style="italic", color_hex="#595959")
+        self.merge(rg)
+        r, c = parse(a)
+        self.add("text_styles", {f"{r},{c}": {"size": 11, "wrap": True}})
+
     def underline(self, rg, style="thin", color="#A6A6A6", side="bottom"):
         a, _, b = rg.partition(":")
         (r1, c1), (r2, c2) = parse(a), parse(b or a)

@@ -255,6 +255,7 @@ def budget_personnel():
     o.set("number_styles", {f"{r},3": {"decimals": 2, "thousands": True} for r in range(1, last)})
     o.set("comments", {"0,4": "Cochez l'opération quand elle apparaît sur le relevé de compte."})
     o.set("cond_format", [{"id": "pointe", "range": {"r1": 1, "r2": 59, "c1": 4, "c2": 4}, "op": "eq", "threshold": "TRUE", "bgColor": "#E2EFDA"}])
+    o.note("G6:J8", "Ajoutez vos opérations sous la dernière ligne : les catégories du budget et les totaux suivent.")
     return template("budget-personnel", "Budget du mois", "Monthly budget",
                     "Reste à vivre et épargne, une jauge par catégorie qui passe à l'orange puis au rouge, les cinq plus grosses dépenses et un anneau de répartition ; la seconde feuille liste les opérations avec des cases à cocher et un filtre.",
                     "Money left to live on and savings, a gauge per category turning amber then red, the five biggest expenses and a donut of the breakdown; the second sheet lists the operations with check boxes and a filter.",
@@ -390,6 +391,7 @@ def facture():
                        "13,7": "Repris sur la facture sous « Arrêtée à la somme de »."})
     p.set("frozen", {"rows": 1, "cols": 0})
     p.set("validation", [{"id": "delai", "range": {"r1": 6, "r2": 6, "c1": 1, "c2": 1}, "type": "number", "mode": "reject", "min": 0, "max": 60}])
+    p.note("A10:B12", "Ces coordonnées sont reprises en tête de la facture ; le délai de paiement fixe l'échéance.")
     return template("facture", "Facture", "Invoice",
                     "Facture prête à imprimer : remises par ligne, TVA totalisée taux par taux, acompte, reste dû en lettres, échéance et statut de retard ; la seconde feuille porte les coordonnées de l'émetteur et les tables qui écrivent le montant en lettres.",
                     "A print-ready invoice: per-line discounts, VAT totalled rate by rate, deposit, amount due in words, due date and overdue status; the second sheet holds the issuer's details and the tables that spell the amount out in words.",

@@ -110,6 +110,9 @@ def calendrier_annuel():
     e.set("layout", {"colWidths": {"0": 100, "1": 100, "2": 220, "3": 120, "4": 100}, "rowHeights": {}})
     e.set("cond_format", [{"id": "passe", "range": {"r1": 1, "r2": 29, "c1": 4, "c2": 4}, "op": "lt", "threshold": 0, "bgColor": "#F2F2F2", "fgColor": "#A6A6A6"}])
     e.set("comments", {"0,1": "Pour un seul jour, la fin est le début."})
+    j.note("A17:D19", "Les dates suivent l'année choisie sur la feuille Calendrier ; Pâques se calcule à droite.")
+    e.note("G1:J3", "Pour un seul jour, la fin est le début. Chaque jour d'un événement porte un point dans le calendrier.")
+    e.set("number_styles", {f"{r},{c}": {"date": "long"} for r in range(1, 30) for c in (0, 1)})
     return template("calendrier-annuel", "Calendrier annuel", "Yearly calendar",
                     "Douze mois recalculés d'après l'année : week-ends grisés, jours fériés français (Pâques compris), ponts, anniversaires et vacances, jours ouvrés par mois.",
                     "Twelve months recomputed from the year: greyed weekends, French public holidays including Easter, bridge days, birthdays and holidays, working days per month.",
@@ -193,6 +196,7 @@ def suivi_habitudes():
     g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:0}}", f"A4:{kept}{r_last}", "A",
                                           [{"column": kept, "label": "Jours tenus"}, {"column": "B", "label": "Objectif"}],
                                           "Jours tenus et objectifs"))
+    h.set("number_styles", {f"{r},{fc + days + 1}": {"decimals": 0} for r in range(r_first - 1, r_last)})
     return template("suivi-habitudes", "Suivi d'habitudes", "Habit tracker",
                     "Grille du mois en cases à cocher, carte de chaleur des meilleurs jours, plus longue série de chaque habitude (calculée dans des lignes masquées sous la grille), objectifs atteints et un conseil ; le graphique compare jours tenus et objectifs.",
                     "A month grid of check boxes, a heat map of the best days, each habit's longest streak (worked out in hidden rows below the grid), goals reached and a tip; the chart compares days kept and goals.",
@@ -287,6 +291,7 @@ def taches_priorites():
     k.rule("q-faite", "G2:G41", "eq", threshold="Faite", bgColor="#E2EFDA", fgColor="#375623")
     k.valid("echeance", "C2:C41", "date", "warn")
     k.merge("K1:N1"); k.put("K1", "Cochez « Faite » : la tâche quitte la matrice et « Ma journée »."); k.fmt("K1", font_style="italic", color_hex="#595959")
+    k.add("text_styles", {"0,10": {"size": 11, "wrap": True}})
     return template("taches-priorites", "Tâches et priorités", "Tasks and priorities",
                     "Matrice urgent / important remplie d'après les échéances, liste « ma journée » construite avec FILTER et SORTBY, retards en rouge, avancement par domaine, un seuil d'urgence.",
                     "An urgent / important matrix filled from due dates, a \"my day\" list built with FILTER and SORTBY, delays in red, progress by area and one urgency threshold.",

@@ -80,6 +80,7 @@ def inventaire_stock():
     mv.rule("inconnue", "E2:E80", "eq", threshold="Référence inconnue", bgColor="#F8CBAD", fgColor="#C00000")
     mv.set("filter", {"range": {"r1": 0, "r2": len(moves), "c1": 0, "c2": 5}, "columns": {}})
     mv.comment("B1", "Référence de la feuille Stock ; l'article se remplit tout seul.")
+    mv.note("H1:K3", "Une ligne par entrée ou sortie ; la feuille Stock additionne les quantités par référence (SOMME.SI.ENS).")
     return template("inventaire-stock", "Inventaire et stock", "Inventory and stock",
                     "Stock calculé d'après les entrées et sorties (SOMME.SI.ENS), orange sous le seuil et rouge en rupture, commande arrondie aux lots du fournisseur, graphique flottant du stock face au seuil.",
                     "Stock computed from goods in and out (SUMIFS), amber under the threshold and red when out, a purchase order rounded to supplier batches, a floating chart of stock and threshold.",
@@ -125,6 +126,7 @@ def note_de_frais():
     n_.add("layout", {"colWidths": json.loads(n_.settings["layout"])["colWidths"], "rowHeights": {"15": 70}})
     r_.widths(A=60, B=80, D=130, E=90, F=90); r_.money("B2:B6", decimals=3)
     r_.comment("B1", "Barème kilométrique par puissance fiscale, en euros par kilomètre.")
+    r_.note("A8:F10", "Barème kilométrique par puissance fiscale, puis plafonds de l'entreprise et taux de TVA par nature de dépense.")
     return template("note-de-frais", "Note de frais", "Expense report",
                     "Note de frais : indemnités kilométriques selon la puissance du véhicule, TVA récupérable, plafonds de l'entreprise appliqués et signalés, totaux et zone de signature ; la seconde feuille porte les barèmes.",
                     "An expense report: mileage rates by vehicle, recoverable VAT, company caps applied and flagged, totals and signature area; the second sheet holds the rate tables.",
@@ -222,6 +224,8 @@ def organisation_mariage():
     g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:2}}", "A1:D10", "A",
                                           [{"column": "B", "label": "Prévu"}, {"column": "C", "label": "Engagé"}, {"column": "D", "label": "Payé"}],
                                           "Budget du mariage"))
+    i_.note("H15:I18", "Couverts : nombre de personnes de l'invitation ; seules les réponses « Oui » comptent.")
+    b.note("A13:F14", "Reste à payer = engagé − payé ; l'écart au prévu devient rouge quand l'engagement le dépasse.")
     return template("organisation-mariage", "Organisation d'un mariage", "Wedding planner",
                     "Compte à rebours, rétroplanning daté (MOIS.DECALER) avec retards signalés, invités et réponses, couverts par table et par régime, budget prévu, engagé et restant ; le graphique reprend le budget.",
                     "Countdown, a backward-dated timeline (EDATE) with delays flagged, guests and replies, covers per table and diet, planned, committed and outstanding budget; the chart draws the budget.",
@@ -274,6 +278,7 @@ def planning_conges():
     p.rule("solde", f"{balance}4:{balance}8", "data_bar", barColor="#70AD47")
     p.comment("C3", "Codes : CP congés payés, RTT, M maladie.")
     p.underline(f"A8:{total}8")
+    p.set("number_styles", {f"2,{c}": {"date": "medium"} for c in range(2, 2 + days)})
     return template("planning-conges", "Planning d'équipe et congés", "Team schedule and leave",
                     "Grille du mois où chaque type d'absence a sa couleur, présence quotidienne avec alerte sous l'effectif minimum et soldes de congés ; le graphique montre congés pris et solde par personne.",
                     "A month grid where each absence kind has its colour, daily attendance with an alert under minimum staffing and leave balances; the chart shows leave taken and balance per person.",
