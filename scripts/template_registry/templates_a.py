@@ -4,7 +4,7 @@ def suivi_de_projet():
     p = Sheet("Planning", 5)
     p.title("A1", "Suivi de projet", 18)
     p.put("A2", "Début du projet"); p.put("B2", "=TODAY()-WEEKDAY(TODAY(),3)-21"); p.fmt("B2", number_format="date", font_weight="bold")
-    p.put("D2", "Avancement global"); p.fmt("D2", text_align="right")
+    p.put("C2", "Avancement global"); p.fmt("C2", text_align="right")
     p.put("A3", "Semaine en cours"); p.put("B3", '="S"&ISOWEEKNUM(TODAY())')
     weeks = 14
     w0, wl = col_letters(7), col_letters(6 + weeks)
@@ -90,9 +90,9 @@ def suivi_de_projet():
         {"id": "avancement", "range": {"r1": first - 1, "r2": last - 1, "c1": 5, "c2": 5}, "op": "data_bar", "barColor": "#70AD47"},
         {"id": "charge", "range": {"r1": c0, "r2": c0 + 3, "c1": 1, "c2": 1}, "op": "data_bar", "barColor": "#5B9BD5"}])
     p.set("frozen", {"rows": 5, "cols": 1})
-    p.set("layout", {"colWidths": {"0": 190, "1": 84, "2": 86, "3": 64, "4": 86, "5": 84, "6": 84, **{str(7 + w): 58 for w in range(weeks)}},
+    p.set("layout", {"colWidths": {"0": 190, "1": 96, "2": 86, "3": 64, "4": 86, "5": 84, "6": 84, **{str(7 + w): 58 for w in range(weeks)}},
                      "rowHeights": {"0": 34}})
-    p.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 3}])
+    p.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 3}, {"r1": 1, "r2": 1, "c1": 2, "c2": 3}])
     p.set("comments", {"1,1": "Remplacez par la date de début de votre projet : tout le planning se recalcule.",
                        "4,5": "Part de la tâche déjà réalisée (0 à 100 %).",
                        "4,3": "Jours ouvrés ; 0 pour un jalon.",
@@ -299,8 +299,8 @@ def facture():
     f.put("D2", f"={P}B3"); f.fmt("D2", text_align="right")
     f.put("D3", f'="SIRET "&{P}B4'); f.fmt("D3", text_align="right", color_hex="#595959")
     f.put("A3", "Numéro"); f.put("B3", "F-2026-014"); f.fmt("B3", font_weight="bold")
-    f.put("A4", "Date"); f.put("B4", "=DATE(2026,3,2)"); f.fmt("B4", number_format="date")
-    f.put("A5", "Échéance"); f.put("B5", f"=B4+{P}B7"); f.fmt("B5", number_format="date")
+    f.put("A4", "Date"); f.put("B4", "=DATE(2026,3,2)"); f.fmt("B4", number_format="date", text_align="left")
+    f.put("A5", "Échéance"); f.put("B5", f"=B4+{P}B7"); f.fmt("B5", number_format="date", text_align="left")
     f.put("A6", "Statut"); f.put("B6", '=IF(B23<=0,"Réglée",IF(TODAY()>B5,"En retard de "&(TODAY()-B5)&" jours","À régler"))')
     f.fmt("B6", font_weight="bold")
     f.put("D5", "Client"); f.fmt("D5", font_weight="bold", color_hex="#595959")
@@ -337,7 +337,8 @@ def facture():
     f.put("A27", "Règlement"); f.put("B27", f'="Virement sur l\'IBAN "&{P}B5')
     f.put("A28", "Pénalités"); f.put("B28", "Taux d'intérêt légal × 3 et indemnité forfaitaire de 40 € pour frais de recouvrement en cas de retard.")
     f.fmt("A27", color_hex="#595959"); f.fmt("A28", color_hex="#595959"); f.fmt("B28", color_hex="#595959")
-    f.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 1}, {"r1": 0, "r2": 0, "c1": 3, "c2": 5}, {"r1": 1, "r2": 1, "c1": 3, "c2": 5},
+    f.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 1}, {"r1": 0, "r2": 0, "c1": 3, "c2": 5},
+                     *({"r1": r, "r2": r, "c1": 1, "c2": 2} for r in range(2, 6)), {"r1": 1, "r2": 1, "c1": 3, "c2": 5},
                      {"r1": 2, "r2": 2, "c1": 3, "c2": 5}, {"r1": 24, "r2": 24, "c1": 1, "c2": 5}, {"r1": 26, "r2": 26, "c1": 1, "c2": 5},
                      {"r1": 27, "r2": 27, "c1": 1, "c2": 5}])
     grey = {"style": "thin", "color": "#A6A6A6"}

@@ -3,8 +3,11 @@
 // and what the templates show — charts, conditional colours, bars, ticks — appears.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { createElement } from "react";
+import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import type { TemplatePreview } from "../api";
+import { ThumbnailPicture } from "./TemplateThumbnail";
 import { type Box, thumbnailLayout } from "./thumbnail";
 
 interface RegistrySheet {
@@ -32,6 +35,22 @@ describe("the templates' thumbnails", () => {
       // a text that runs on covers no other box that shows a text or a check box
       for (const other of layout.boxes)
         if (other !== box && (other.text !== "" || other.checkbox) && other.y === box.y) expect(overlaps(box, { ...other, clipWidth: other.w }), `${box.text} over ${other.text}`).toBe(false);
+    }
+  });
+
+  it.each([...layouts])("%s draws every text through a clip of its box", (_, layout) => {
+    const svg = renderToStaticMarkup(createElement(ThumbnailPicture, { layout }));
+    const clips = new Map([...svg.matchAll(/<clipPath id="([^"]+)"><rect x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" height="([\d.]+)"/g)].map((m) => [m[1], m.slice(2).map(Number)]));
+    const texts = [...svg.matchAll(/<text [^>]*>/g)].map((m) => m[0]).filter((t) => !t.includes('font-size="14"')); // chart titles sit in their panels
+    expect(texts.length).toBe(layout.boxes.filter((b) => b.text !== "" && !b.checkbox).length);
+    for (const t of texts) {
+      const id = /clip-path="url\(#([^)]+)\)"/.exec(t)?.[1];
+      expect(id && clips.has(id), t).toBe(true);
+      // the clip starts inside the text's own cell and spans no more than the box allows
+      const [x, y, w, h] = clips.get(id!)!;
+      const box = layout.boxes.find((b) => b.x + 1 === x && b.y === y && b.h === h && b.text !== "");
+      expect(box, t).toBeDefined();
+      expect(w).toBe(Math.max(0, box!.clipWidth - 2));
     }
   });
 
