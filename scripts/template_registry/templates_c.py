@@ -88,45 +88,82 @@ def inventaire_stock():
 
 def note_de_frais():
     n_ = Sheet("Note de frais", 5)
-    n_.title("A1", "Note de frais")
-    n_.put("A2", "Salarié"); n_.put("B2", "Camille Martin")
-    n_.put("A3", "Période"); n_.put("B3", "Mars 2026")
+    n_.title("A1", "Note de frais", 18)
+    n_.put("A2", "Salarié"); n_.put("B2", "Camille Martin"); n_.fmt("B2", font_weight="bold")
+    n_.put("A3", "Période"); n_.put("B3", "=DATE(2026,3,1)"); n_.fmt("B3", number_format="date")
+    n_.put("D2", "Service"); n_.put("E2", "Conseil")
+    n_.put("D3", "Véhicule (CV)"); n_.put("E3", 5); n_.fmt("E3", bg_color_hex="#FFF2CC", text_align="center")
     b = f"{q('Barèmes')}!"
-    n_.header(4, 0, ["Date", "Nature", "Km", "Puissance (CV)", "Montant TTC", "Plafond", "Retenu", "TVA récupérable", "Remarque"])
-    lines = [(3, "Repas", 0, 4, 32.5), (5, "Hôtel", 0, 4, 142), (5, "Déplacement", 184, 5, 0), (12, "Repas", 0, 4, 18.9), (19, "Déplacement", 96, 5, 0)]
-    for i, (day, nature, km, cv, ttc) in enumerate(lines):
-        r = 6 + i
-        n_.row(r - 1, 0, [f"=DATE(2026,3,{day})", nature, km, cv, ttc,
-                          f"=VLOOKUP(B{r},{b}$D$2:$F$5,2,FALSE)",
-                          f"=IF(C{r}>0,ROUND(C{r}*VLOOKUP(D{r},{b}$A$2:$B$6,2,TRUE),2),MIN(E{r},F{r}))",
-                          f"=IF(C{r}>0,0,ROUND(G{r}-G{r}/(1+VLOOKUP(B{r},{b}$D$2:$F$5,3,FALSE)),2))",
-                          f'=IF(AND(C{r}=0,E{r}>F{r}),"Plafonné","")'])
+    nat = f"{b}$D$2:$F$8"
+    n_.header(4, 0, ["Date", "Nature", "Détail", "Km", "Montant TTC", "Plafond", "Retenu", "TVA récupérable", "Justificatif", "Remarque"])
+    lines = [(3, "Repas", "Déjeuner client Arlequin", 0, 32.5, True), (5, "Hôtel", "Nuit à Grenoble", 0, 142, True),
+             (5, "Déplacement", "Lyon – Grenoble aller-retour", 184, 0, True), (6, "Péage", "A43", 0, 21.4, True),
+             (6, "Parking", "Gare de Grenoble", 0, 14, False), (12, "Repas", "Déjeuner d'équipe", 0, 18.9, True),
+             (16, "Train", "Lyon – Paris", 0, 118, True), (17, "Hôtel", "Nuit à Paris", 0, 119, True),
+             (17, "Repas", "Dîner", 0, 27, True), (19, "Déplacement", "Visite chantier Villeurbanne", 96, 0, True),
+             (24, "Fournitures", "Carnets et feutres atelier", 0, 36.8, False), (27, "Parking", "Part-Dieu", 0, 9.5, True)]
+    first, last = 6, 5 + len(lines)
+    for i, (day, nature, detail, km, ttc, proof) in enumerate(lines):
+        r = first + i
+        n_.row(r - 1, 0, [f"=DATE(YEAR($B$3),MONTH($B$3),{day})", nature, detail, km, ttc,
+                          f"=IFERROR(VLOOKUP(B{r},{nat},2,FALSE),0)",
+                          f"=IF(D{r}>0,ROUND(D{r}*INDEX({b}$B$2:$B$6,MATCH($E$3,{b}$A$2:$A$6,1)),2),MIN(E{r},F{r}))",
+                          f"=IF(D{r}>0,0,ROUND(G{r}-G{r}/(1+VLOOKUP(B{r},{nat},3,FALSE)),2))",
+                          proof, f'=IF(AND(D{r}=0,E{r}>F{r}),"Plafonné",IF(I{r}=FALSE,"Justificatif manquant",""))'])
         n_.fmt(f"A{r}", number_format="date")
         for col in "EFGH":
             n_.fmt(f"{col}{r}", number_format="currency")
-    n_.put("F12", "Total"); n_.put("G12", "=SUM(G6:G10)"); n_.put("H12", "=SUM(H6:H10)")
-    n_.fmt("G12", number_format="currency", font_weight="bold"); n_.fmt("H12", number_format="currency")
-    n_.put("A14", "Lignes plafonnées"); n_.put("B14", '=COUNTIF(I6:I10,"Plafonné")')
-    n_.put("A16", "Signature du salarié"); n_.put("E16", "Visa du responsable")
-    n_.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 4}])
-    n_.set("borders", {"15,0": {"top": True, "bottom": True, "left": True, "right": True}, "15,4": {"top": True, "bottom": True, "left": True, "right": True}})
+    t = last + 2
+    n_.put(f"F{t}", "Total retenu"); n_.put(f"G{t}", f"=SUM(G{first}:G{last})"); n_.put(f"H{t}", f"=SUM(H{first}:H{last})")
+    n_.put(f"F{t + 1}", "Avance reçue"); n_.put(f"G{t + 1}", 150)
+    n_.put(f"F{t + 2}", "Net à rembourser"); n_.put(f"G{t + 2}", f"=G{t}-G{t + 1}")
+    for r in (t, t + 1, t + 2):
+        n_.fmt(f"F{r}", font_weight="bold", text_align="right"); n_.fmt(f"G{r}", number_format="currency")
+    n_.fmt(f"H{t}", number_format="currency"); n_.fmt(f"G{t + 2}", number_format="currency", font_weight="bold", bg_color_hex="#DDEBF7")
+    n_.put(f"A{t}", "Lignes plafonnées"); n_.put(f"C{t}", f'=COUNTIF(J{first}:J{last},"Plafonné")')
+    n_.put(f"A{t + 1}", "Justificatifs manquants"); n_.put(f"C{t + 1}", f"=COUNTIF(I{first}:I{last},FALSE)")
+    n_.put(f"A{t + 2}", "Kilomètres"); n_.put(f"C{t + 2}", f"=SUM(D{first}:D{last})")
+    n_.header(4, 11, ["Par nature", "Retenu"])
+    for k, nature in enumerate(["Repas", "Hôtel", "Déplacement", "Train", "Péage", "Parking", "Fournitures"]):
+        r = 6 + k
+        n_.row(r - 1, 11, [nature, f"=SUMIF($B${first}:$B${last},L{r},$G${first}:$G${last})"]); n_.fmt(f"M{r}", number_format="currency")
+    sig = t + 4
+    n_.put(f"A{sig}", "Signature du salarié"); n_.put(f"F{sig}", "Visa du responsable")
+    n_.put(f"A{sig + 1}", '="Le "&DAY(EOMONTH(B3,0))&"/"&TEXT(MONTH(B3),"00")&"/"&YEAR(B3)'); n_.fmt(f"A{sig + 1}", color_hex="#595959")
+    n_.merge("A1:E1"); n_.merge(f"A{sig + 1}:D{sig + 3}"); n_.merge(f"F{sig + 1}:J{sig + 3}")
+    box = {"style": "thin", "color": "#7F7F7F"}
+    borders = {}
+    for (c1, c2) in ((0, 3), (5, 9)):
+        for c in range(c1, c2 + 1):
+            borders[f"{sig},{c}"] = {"bottom": box}
+            borders[f"{sig + 3 - 1},{c}"] = {"bottom": box}
+    n_.set("borders", borders)
+    n_.set("checkboxes", {f"{r},8": True for r in range(first - 1, last)})
+    n_.widths(A=100, B=110, C=210, D=60, E=110, F=110, G=110, H=120, I=90, J=160, L=110, M=100)
+    n_.set("layout", {"colWidths": json.loads(n_.settings["layout"])["colWidths"], "rowHeights": {"0": 34, str(sig): 30}})
+    n_.valid("nature", f"B{first}:B40", "list", values=["Repas", "Hôtel", "Déplacement", "Train", "Péage", "Parking", "Fournitures"])
+    n_.valid("cv", "E3", "number", min=3, max=12)
+    n_.valid("km", f"D{first}:D40", "number", min=0, max=2000)
+    n_.rule("plafonne", f"J{first}:J40", "eq", threshold="Plafonné", bgColor="#FFE699", fgColor="#7F6000")
+    n_.rule("justificatif", f"J{first}:J40", "eq", threshold="Justificatif manquant", bgColor="#F8CBAD", fgColor="#C00000")
+    n_.rule("nature", "M6:M12", "data_bar", barColor="#5B9BD5")
+    n_.comment("G5", "Montant remboursé : indemnité kilométrique, ou dépense dans la limite du plafond.")
+    n_.comment("E3", "Puissance fiscale du véhicule : choisit la ligne du barème kilométrique.")
+    n_.money(f"E{first}:H{last}", f"G{t}:H{t + 2}", "M6:M12")
     r_ = Sheet("Barèmes", 3)
     r_.header(0, 0, ["CV", "€/km"])
     for i, (cv, rate) in enumerate([(3, 0.529), (4, 0.606), (5, 0.636), (6, 0.665), (7, 0.697)]):
         r_.row(1 + i, 0, [cv, rate])
     r_.header(0, 3, ["Nature", "Plafond", "Taux TVA"])
-    for i, (nature, cap, vat) in enumerate([("Repas", 25, 0.1), ("Hôtel", 120, 0.1), ("Déplacement", 1000, 0.2), ("Fournitures", 80, 0.2)]):
+    for i, (nature, cap, vat) in enumerate([("Repas", 25, 0.1), ("Hôtel", 120, 0.1), ("Déplacement", 1000, 0), ("Train", 300, 0.1),
+                                            ("Péage", 100, 0.2), ("Parking", 40, 0.2), ("Fournitures", 80, 0.2)]):
         r_.row(1 + i, 3, [nature, cap, vat])
-    n_.widths(A=100, B=120, C=60, D=110, E=110, F=90, G=90, H=120, I=100)
-    n_.valid("nature", "B6:B10", "list", values=["Repas", "Hôtel", "Déplacement", "Fournitures"])
-    n_.valid("cv", "D6:D10", "number", min=3, max=7)
-    n_.rule("plafonne", "I6:I10", "eq", threshold="Plafonné", bgColor="#FFE699", fgColor="#7F6000")
-    n_.comment("G5", "Montant remboursé : indemnité kilométrique, ou dépense dans la limite du plafond.")
-    n_.money("E6:H10", "G12:H12"); n_.merge("A16:C16"); n_.merge("E16:H16")
-    n_.add("layout", {"colWidths": json.loads(n_.settings["layout"])["colWidths"], "rowHeights": {"15": 70}})
+        r_.fmt(f"E{2 + i}", number_format="currency"); r_.fmt(f"F{2 + i}", number_format="percent")
     r_.widths(A=60, B=80, D=130, E=90, F=90); r_.money("B2:B6", decimals=3)
     r_.comment("B1", "Barème kilométrique par puissance fiscale, en euros par kilomètre.")
-    r_.note("A8:F10", "Barème kilométrique par puissance fiscale, puis plafonds de l'entreprise et taux de TVA par nature de dépense.")
+    r_.note("A11:F13", "Barème kilométrique par puissance fiscale, puis plafonds de l'entreprise et taux de TVA par nature de dépense.")
+    r_.valid("plafonds", "E2:E20", "number", min=0)
+    r_.rule("tva", "F2:F20", "gt", threshold=0.15, bgColor="#DDEBF7", fgColor="#1F4E79")
     return template("note-de-frais", "Note de frais", "Expense report",
                     "Note de frais : indemnités kilométriques selon la puissance du véhicule, TVA récupérable, plafonds de l'entreprise appliqués et signalés, totaux et zone de signature ; la seconde feuille porte les barèmes.",
                     "An expense report: mileage rates by vehicle, recoverable VAT, company caps applied and flagged, totals and signature area; the second sheet holds the rate tables.",

@@ -373,6 +373,31 @@ describe("the templates of the registry", () => {
     expect(g("I10")).toBe(yes.filter((x) => x.diet === "Végétarien").reduce((s, x) => s + x.covers, 0));
     expect([w.value("Budget", "E11"), v("B27")]).toEqual([16830 - 8230, 16830 - 8230]);
   });
+
+  it("the expense report applies mileage rates, company caps and recoverable VAT", () => {
+    const ex = opened("note-de-frais");
+    const v = (a: string) => ex.value("Note de frais", a);
+    const caps: Record<string, [number, number]> = { Repas: [25, 0.1], Hôtel: [120, 0.1], Train: [300, 0.1], Péage: [100, 0.2], Parking: [40, 0.2], Fournitures: [80, 0.2] };
+    let kept = 0;
+    let vat = 0;
+    for (let r = 6; r <= 17; r++) {
+      const [nature, km, ttc] = [v(`B${r}`) as string, v(`D${r}`) as number, v(`E${r}`) as number];
+      const line = km > 0 ? Math.round(km * 0.636 * 100) / 100 : Math.min(ttc, caps[nature]![0]);
+      const lineVat = km > 0 ? 0 : Math.round((line - line / (1 + caps[nature]![1])) * 100) / 100;
+      expect([nature, v(`G${r}`), v(`H${r}`)]).toEqual([nature, line, lineVat]);
+      kept += line;
+      vat += lineVat;
+    }
+    expect(v("G8")).toBe(117.02); // 184 km at 0.636 €/km for 5 CV
+    expect([v("G7"), v("J7")]).toEqual([120, "Plafonné"]);
+    expect(v("J10")).toBe("Justificatif manquant");
+    expect(v("G19")).toBeCloseTo(kept, 6);
+    expect(v("H19")).toBeCloseTo(vat, 6);
+    expect(v("G21")).toBeCloseTo(kept - 150, 6);
+    expect(v("A24")).toBe("Le 31/03/2026");
+    ex.set("Note de frais", "E3", "8"); // beyond the table: the top rate
+    expect(v("G8")).toBe(Math.round(184 * 0.697 * 100) / 100);
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
