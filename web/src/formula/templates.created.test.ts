@@ -398,6 +398,77 @@ describe("the templates of the registry", () => {
     ex.set("Note de frais", "E3", "8"); // beyond the table: the top rate
     expect(v("G8")).toBe(Math.round(184 * 0.697 * 100) / 100);
   });
+
+  it("the report card, lab notebook, forecast, dashboard, leave planner and analysis compute what their descriptions say", () => {
+    const card = opened("notes-et-moyenne");
+    const b = (a: string) => card.value("Bulletin", a);
+    const subjects = [4, 5, 6, 7, 8, 9].map((r) => ({ name: b(`A${r}`), coef: b(`B${r}`) as number, notes: ["C", "D", "E"].map((c) => b(`${c}${r}`) as number), klass: b(`G${r}`) as number }));
+    const round2 = (n: number) => Math.round(n * 100) / 100;
+    const means = subjects.map((x) => round2(x.notes.reduce((s, n) => s + n, 0) / 3));
+    const coefs = subjects.reduce((s, x) => s + x.coef, 0);
+    const overall = round2(means.reduce((s, m, i) => s + m * subjects[i]!.coef, 0) / coefs);
+    expect(b("F11")).toBe(overall);
+    expect(b("F13")).toBe(subjects[means.indexOf(Math.max(...means))]!.name);
+    expect(b("F17")).toBe(round2((15 * (coefs + 4) - overall * coefs) / 4));
+    expect(b("I7")).toBe(means[3]! >= 16 ? "Excellent" : means[3]! >= 13 ? "Bien" : means[3]! >= 10 ? "Assez bien" : "À renforcer");
+
+    const lab = opened("mesures-et-unites");
+    const c = (a: string) => lab.value("Chute libre", a);
+    const g = [4, 5, 6, 7, 8, 9].map((r) => Math.round(((2 * (c(`A${r}`) as number)) / (c(`B${r}`) as number) ** 2) * 1000) / 1000);
+    expect([4, 5, 6, 7, 8, 9].map((r) => c(`C${r}`))).toEqual(g);
+    expect(c("C11")).toBe(Math.round((g.reduce((s, x) => s + x, 0) / 6) * 1000) / 1000);
+    expect(c("I3")).toBe("Unités vérifiées");
+    lab.set("Chute libre", "A3", "h (cm)");
+    expect(c("I3")).toBe("Vérifiez les unités");
+    const measured = c("C16") as { kind: string; value: number; uncertainty: number };
+    expect([measured.kind, measured.value]).toEqual(["uncertain", c("C11")]);
+    expect(measured.uncertainty).toBe(Math.max(...[4, 5, 6, 7, 8, 9].map((r) => c(`F${r}`) as number)));
+
+    const plan = opened("previsionnel-scenarios");
+    const p = (a: string) => plan.value("Prévisionnel", a);
+    // 14 € basket, 5.50 € cost per customer, 7,500 € fixed costs: 7500 / (8.5 × 30) → 30 customers a day
+    expect(p("B23")).toBe(30);
+    let running = -25000;
+    let payback: unknown = "Au-delà de 12 mois";
+    for (let r = 10; r <= 21; r++) {
+      const customers = Math.round(60 * 30 * (p(`B${r}`) as number));
+      expect(p(`E${r}`)).toBeCloseTo(customers * 14 - customers * 5.5 - 7500, 6);
+      running += p(`E${r}`) as number;
+      expect(p(`F${r}`)).toBeCloseTo(running, 6);
+      if (running >= 0 && payback === "Au-delà de 12 mois") payback = p(`A${r}`);
+    }
+    expect(p("B24")).toBe(payback);
+
+    const dash = opened("tableau-de-bord-ventes");
+    const t = (a: string) => dash.value("Tableau de bord", a);
+    const quarters = [4, 5, 6, 7].flatMap((r) => ["B", "C", "D", "E"].map((col) => t(`${col}${r}`) as number));
+    expect(t("F8")).toBe(quarters.reduce((s, x) => s + x, 0));
+    expect(t("B12")).toBe("Ouest");
+    expect([4, 5, 6, 7].reduce((s, r) => s + (t(`G${r}`) as number), 0)).toBeCloseTo(1, 12);
+    expect(t("H4")).toBe("█".repeat(Math.round(((t("F4") as number) / (t("F8") as number)) * 40)));
+
+    const leave = opened("planning-conges");
+    const l = (a: string) => leave.value("Planning", a);
+    // Claire takes five days of paid leave from 17 March: 22 − 5 left; the alert marks a working day under the minimum of 3
+    expect([l("AH6"), l("AK6")]).toEqual([5, 17]);
+    const present = (col: string) => 5 - ["4", "5", "6", "7", "8"].filter((r) => l(`${col}${r}`) !== null).length;
+    expect(l("V10")).toBe(present("V"));
+    expect(l("V11")).toBe((l("V10") as number) < 3 ? "!" : "");
+
+    const an = opened("analyse-python");
+    const m = (a: string) => an.value("Mesures", a);
+    const xs = Array.from({ length: 30 }, (_, i) => m(`B${i + 4}`) as number);
+    const ys = Array.from({ length: 30 }, (_, i) => m(`C${i + 4}`) as number);
+    const mean = (a: number[]) => a.reduce((s, x) => s + x, 0) / a.length;
+    const [mx, my] = [mean(xs), mean(ys)];
+    const sxy = xs.reduce((s, x, i) => s + (x - mx) * (ys[i]! - my), 0);
+    const sxx = xs.reduce((s, x) => s + (x - mx) ** 2, 0);
+    const syy = ys.reduce((s, y) => s + (y - my) ** 2, 0);
+    expect(m("H6")).toBeCloseTo(sxy / Math.sqrt(sxx * syy), 9);
+    expect(m("H7")).toBeCloseTo(sxy / sxx, 9);
+    const sd = Math.sqrt(syy / 29);
+    expect(m("H11")).toBe(ys.filter((y) => Math.abs(Math.round(((y - my) / sd) * 100) / 100) > 2).length);
+  });
 });
 
 const buildDir = process.env.VARELIX_BUILD_DIR;
