@@ -4,24 +4,26 @@ import math
 def analyse_python():
     m = Sheet("Mesures", 7)
     m.title("A1", "Trente jours de mesures")
-    m.header(2, 0, ["Jour", "Température (°C)", "Consommation (kWh)", "Écart réduit", "Atypique"])
+    m.header(2, 0, ["Jour", "Température (°C)", "Consommation (kWh)", "Écart réduit", "Atypique", "Résidu"])
     for d in range(30):
         n = 4 + d
         temp = round(8 + 6 * math.sin(d / 5) + (d % 7) * 0.4, 1)
         kwh = round(42 - 1.6 * temp + (3 if d % 11 == 0 else 0) + (d % 3) * 0.7, 1)
         if d == 17:
             kwh = 55.0
-        m.row(n - 1, 0, [d + 1, temp, kwh, f"=ROUND(STANDARDIZE(C{n},$H$4,$H$5),2)", f'=IF(ABS(D{n})>2,"Oui","")'])
+        m.row(n - 1, 0, [d + 1, temp, kwh, f"=ROUND(STANDARDIZE(C{n},$H$4,$H$5),2)", f'=IF(ABS(D{n})>2,"Oui","")', f"=ROUND(C{n}-($H$8+$H$7*B{n}),2)"])
     stats = [("Moyenne", "=AVERAGE(C4:C33)"), ("Écart type", "=STDEV.S(C4:C33)"), ("Corrélation", "=CORREL(B4:B33,C4:C33)"),
              ("Pente", "=SLOPE(C4:C33,B4:B33)"), ("Ordonnée", "=INTERCEPT(C4:C33,B4:B33)"), ("R²", "=RSQ(C4:C33,B4:B33)"),
-             ("Prévision à 5 °C", "=FORECAST.LINEAR(5,C4:C33,B4:B33)"), ("Valeurs atypiques", '=COUNTIF(E4:E33,"Oui")')]
+             ("Prévision à 5 °C", "=FORECAST.LINEAR(5,C4:C33,B4:B33)"), ("Valeurs atypiques", '=COUNTIF(E4:E33,"Oui")'),
+             ("Premier quartile", "=QUARTILE.INC(C4:C33,1)"), ("Médiane", "=MEDIAN(C4:C33)"), ("Troisième quartile", "=QUARTILE.INC(C4:C33,3)"),
+             ("Écart type des résidus", "=STDEV.S(F4:F33)"), ("Plus gros résidu", "=MAX(ABS(MIN(F4:F33)),MAX(F4:F33))")]
     m.header(2, 6, ["Statistique", "Valeur"])
     for i, (label, formula) in enumerate(stats):
         m.row(3 + i, 6, [label, formula])
-    m.set("number_styles", {f"{r},7": {"decimals": 3} for r in range(3, 11)})
+    m.set("number_styles", {f"{r},7": {"decimals": 3} for r in range(3, 16)})
     m.set("cond_format", [{"id": "atypique", "range": {"r1": 3, "r2": 32, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Oui", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
     m.set("frozen", {"rows": 3, "cols": 0})
-    floating_chart(m, chart("scatter", "{{sheet:0}}", "B3:C33", "B", [{"column": "C", "label": "Consommation"}], "Consommation selon la température"), 12, 6)
+    floating_chart(m, chart("scatter", "{{sheet:0}}", "B3:C33", "B", [{"column": "C", "label": "Consommation"}], "Consommation selon la température"), 17, 6)
     script = """# Analyse complémentaire des mesures (feuille « Mesures »).
 # Copiez les colonnes B et C ci-dessous ou lisez-les depuis le classeur.
 import numpy as np
@@ -45,7 +47,9 @@ garde = ~np.isin(consommation, hors)
 corrigee = stats.linregress(temperature[garde], consommation[garde])
 print(f"pente corrigée = {corrigee.slope:.3f}")
 """
-    m.widths(A=60, B=130, C=150, D=100, E=80, G=160, H=100); m.merge("A1:E1")
+    m.widths(A=60, B=130, C=150, D=100, E=80, F=80, G=170, H=100); m.merge("A1:E1")
+    m.rule("residu", "F4:F33", "data_bar", barColor="#A5A5A5")
+    m.comment("F3", "Consommation mesurée moins la droite de régression (ordonnée + pente × température).")
     m.comment("D3", "(valeur − moyenne) ÷ écart type ; atypique au-delà de 2 en valeur absolue.")
     m.comment("H6", "Corrélation de Pearson entre température et consommation.")
     m.valid("temperature", "B4:B33", "number", "warn", min=-30, max=45)
@@ -110,6 +114,18 @@ def previsionnel_scenarios():
         {"id": "ambitieux", "name": "Ambitieux", "values": {"B3": 16, "B4": 75}}]})
     p.set("number_styles", {"21,1": {"decimals": 0}})
     floating_chart(p, chart("line", "{{sheet:0}}", "A9:F21", "A", [{"column": "E", "label": "Résultat"}, {"column": "F", "label": "Cumul"}], "Résultat mensuel et cumul"), 1, 7)
+    p.header(26, 0, ["Trimestre", "Chiffre d'affaires", "Résultat", "Cumul en fin de trimestre", "Mois bénéficiaires"])
+    for k in range(4):
+        r = 28 + k
+        a, z = 10 + 3 * k, 12 + 3 * k
+        p.row(r - 1, 0, [f"T{k + 1}", f"=SUM(D{a}:D{z})", f"=SUM(E{a}:E{z})", f"=F{z}", f'=COUNTIF(E{a}:E{z},">0")'])
+        for col in "BCD":
+            p.fmt(f"{col}{r}", number_format="currency")
+    p.put("A32", "Total"); p.put("B32", "=SUM(B28:B31)"); p.put("C32", "=SUM(C28:C31)"); p.put("E32", "=SUM(E28:E31)")
+    p.fmt("A32", font_weight="bold"); p.fmt("B32", number_format="currency", font_weight="bold"); p.fmt("C32", number_format="currency", font_weight="bold")
+    p.rule("trimestre", "C28:C31", "data_bar", barColor="#70AD47")
+    p.underline("A32:E32", "medium", "#1F4E79", "top")
+    p.money("B28:D32")
     p.widths(A=260, B=110, C=90, D=150, E=120, F=120); p.merge("A1:D1"); p.money("D10:F21", "B25")
     for a in ("B3", "B5", "B6", "B7"):
         p.fmt(a, number_format="currency")
