@@ -183,6 +183,11 @@ def budget_personnel():
             b.fmt(f"{col}{n}", number_format="currency")
         b.fmt(f"D{n}", number_format="percent"); b.fmt(f"E{n}", text_align="center")
     cl = c1 + len(cats) - 1
+    b.header(c1 - 2, 6, ["Mois précédent", "Évolution"])
+    for i, last_month in enumerate([950, 402.3, 171.5, 122, 35, 33.48, 80, 300]):
+        n = c1 + i
+        b.row(n - 1, 6, [last_month, f"=IFERROR(C{n}/G{n}-1,0)"])
+        b.fmt(f"G{n}", number_format="currency"); b.fmt(f"H{n}", number_format="percent")
     t = cl + 1
     b.put(f"A{t}", "Total"); b.put(f"B{t}", f"=SUM(B{c1}:B{cl})"); b.put(f"C{t}", f"=SUM(C{c1}:C{cl})"); b.put(f"F{t}", f"=B{t}-C{t}")
     for col in "ABCF":
@@ -209,8 +214,9 @@ def budget_personnel():
         {"id": "etat-depasse", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Dépassé", "bgColor": "#F8CBAD", "fgColor": "#C00000"},
         {"id": "etat-attention", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Attention", "bgColor": "#FFE699", "fgColor": "#7F6000"},
         {"id": "etat-ok", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "OK", "bgColor": "#E2EFDA", "fgColor": "#375623"},
-        {"id": "reste", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 5, "c2": 5}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
-    b.set("layout", {"colWidths": {"0": 210, "1": 100, "2": 100, "3": 90, "4": 90, "5": 90}, "rowHeights": {"0": 34}})
+        {"id": "reste", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 5, "c2": 5}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+        {"id": "hausse", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 7, "c2": 7}, "op": "gt", "threshold": 0.1, "bgColor": "#FCE4D6", "fgColor": "#C00000"}])
+    b.set("layout", {"colWidths": {"0": 210, "1": 100, "2": 100, "3": 90, "4": 90, "5": 90, "6": 120, "7": 90, "8": 24}, "rowHeights": {"0": 34}})
     b.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 2}])
     b.set("number_styles", {f"{r},{c}": {"decimals": 2, "thousands": True} for r in list(range(c1 - 1, t)) for c in (1, 2, 5)})
     b.set("comments", {f"{c1 - 2},3": "Part du budget dépensée : orange à partir de 80 %, rouge au-delà de 100 %.",
@@ -221,7 +227,7 @@ def budget_personnel():
     b.set("borders", {f"{t - 1},{c}": {"top": {"style": "medium", "color": "#1F4E79"}} for c in range(6)})
     floating_chart(b, chart("donut", "{{sheet:0}}", f"A{c1 - 1}:C{cl - 1}", "A", [{"column": "C", "label": "Dépensé"}], "Répartition des dépenses",
                             sliceColors={"Logement": "#1F4E79", "Alimentation": "#70AD47", "Transport": "#ED7D31", "Loisirs": "#FFC000",
-                                         "Santé": "#5B9BD5", "Abonnements": "#A5A5A5", "Divers": "#7030A0"}), 2, 7, 440, 300)
+                                         "Santé": "#5B9BD5", "Abonnements": "#A5A5A5", "Divers": "#7030A0"}), 2, 9, 440, 300)
 
     o = Sheet("Opérations", 6)
     o.header(0, 0, ["Date", "Libellé", "Catégorie", "Montant", "Pointé"])
@@ -237,6 +243,14 @@ def budget_personnel():
         n = i + 2
         o.row(n - 1, 0, [f"=DATE(YEAR(Budget!$B$2),MONTH(Budget!$B$2),{day})", label, cat, amount, i < 12])
         o.fmt(f"A{n}", number_format="date"); o.fmt(f"D{n}", number_format="currency")
+    o.header(0, 5, ["Semaine"])
+    for n in range(2, last + 1):
+        o.put(f"F{n}", f"=ISOWEEKNUM(A{n})"); o.fmt(f"F{n}", text_align="center")
+    o.header(9, 6, ["Semaine", "Dépensé"])
+    for k in range(6):
+        r = 11 + k
+        o.put(f"G{r}", f"=ISOWEEKNUM(Budget!$B$2)+{k}" if k else "=ISOWEEKNUM(Budget!$B$2)")
+        o.put(f"H{r}", f"=SUMIF($F$2:$F$60,G{r},$D$2:$D$60)"); o.fmt(f"H{r}", number_format="currency")
     o.put("G1", "Total"); o.put("H1", f"=SUM(D2:D60)")
     o.put("G2", "Pointé"); o.put("H2", f"=SUMIF(E2:E60,TRUE,D2:D60)")
     o.put("G3", "À pointer"); o.put("H3", "=H1-H2")
@@ -246,16 +260,17 @@ def budget_personnel():
         o.fmt(f"G{r}", font_weight="bold")
     o.fmt("G4", font_weight="bold")
     o.set("checkboxes", {f"{r},4": True for r in range(1, 60)})
-    o.set("filter", {"range": {"r1": 0, "r2": last - 1, "c1": 0, "c2": 4}, "columns": {}})
+    o.set("filter", {"range": {"r1": 0, "r2": last - 1, "c1": 0, "c2": 5}, "columns": {}})
     o.set("validation", [{"id": "categories", "range": {"r1": 1, "r2": 59, "c1": 2, "c2": 2}, "type": "list", "mode": "warn",
                           "values": [c for c, _ in cats]},
                          {"id": "montant", "range": {"r1": 1, "r2": 59, "c1": 3, "c2": 3}, "type": "number", "mode": "warn", "min": 0}])
     o.set("frozen", {"rows": 1, "cols": 0})
-    o.set("layout", {"colWidths": {"0": 100, "1": 200, "2": 130, "3": 100, "4": 70, "6": 110, "7": 100}, "rowHeights": {}})
+    o.set("layout", {"colWidths": {"0": 100, "1": 200, "2": 130, "3": 100, "4": 70, "5": 80, "6": 110, "7": 100}, "rowHeights": {}})
     o.set("number_styles", {f"{r},3": {"decimals": 2, "thousands": True} for r in range(1, last)})
     o.set("comments", {"0,4": "Cochez l'opération quand elle apparaît sur le relevé de compte."})
     o.set("cond_format", [{"id": "pointe", "range": {"r1": 1, "r2": 59, "c1": 4, "c2": 4}, "op": "eq", "threshold": "TRUE", "bgColor": "#E2EFDA"}])
     o.note("G6:J8", "Ajoutez vos opérations sous la dernière ligne : les catégories du budget et les totaux suivent.")
+    o.rule("semaine", "H11:H16", "data_bar", barColor="#ED7D31")
     return template("budget-personnel", "Budget du mois", "Monthly budget",
                     "Reste à vivre et épargne, une jauge par catégorie qui passe à l'orange puis au rouge, les cinq plus grosses dépenses et un anneau de répartition ; la seconde feuille liste les opérations avec des cases à cocher et un filtre.",
                     "Money left to live on and savings, a gauge per category turning amber then red, the five biggest expenses and a donut of the breakdown; the second sheet lists the operations with check boxes and a filter.",

@@ -192,13 +192,14 @@ def simulateur_emprunt():
 def notes_et_moyenne():
     b = Sheet("Bulletin", 7)
     b.title("A1", "Bulletin du trimestre")
-    b.header(2, 0, ["Matière", "Coefficient", "Note 1", "Note 2", "Note 3", "Moyenne", "Classe", "Écart", "Appréciation"])
+    b.header(2, 0, ["Matière", "Coefficient", "Note 1", "Note 2", "Note 3", "Moyenne", "Classe", "Écart", "Appréciation", "Rang", "Progression"])
     subjects = [("Mathématiques", 4, 14, 16.5, 12, 12.8), ("Français", 4, 11, 13, 12.5, 12.1), ("Histoire-géo", 3, 15, 14, 16, 13.4),
                 ("Anglais", 3, 17, 15.5, 18, 13.9), ("Physique-chimie", 3, 9.5, 12, 11, 11.6), ("SVT", 2, 13, 14.5, 15, 12.7)]
     for i, (name, coef, *notes, klass) in enumerate(subjects):
         n = 4 + i
         b.row(n - 1, 0, [name, coef] + notes + [f"=ROUND(AVERAGE(C{n}:E{n}),2)", klass, f"=F{n}-G{n}",
-                                                f'=IFS(F{n}>=16,"Excellent",F{n}>=13,"Bien",F{n}>=10,"Assez bien",TRUE,"À renforcer")'])
+                                                f'=IFS(F{n}>=16,"Excellent",F{n}>=13,"Bien",F{n}>=10,"Assez bien",TRUE,"À renforcer")',
+                                                f"=RANK(F{n},$F$4:$F$9,0)", f'=IF(E{n}>C{n},"↗ +"&(E{n}-C{n}),IF(E{n}<C{n},"↘ "&(E{n}-C{n}),"→ stable"))'])
     b.put("A11", "Moyenne générale"); b.put("F11", "=ROUND(SUMPRODUCT(F4:F9,B4:B9)/SUM(B4:B9),2)")
     b.put("A12", "Moyenne de la classe"); b.put("F12", "=ROUND(SUMPRODUCT(G4:G9,B4:B9)/SUM(B4:B9),2)")
     b.put("A13", "Meilleure matière"); b.put("F13", "=INDEX(A4:A9,MATCH(MAX(F4:F9),F4:F9,0))")
@@ -212,7 +213,12 @@ def notes_et_moyenne():
     b.set("validation", [{"id": "notes", "range": {"r1": 3, "r2": 8, "c1": 2, "c2": 4}, "type": "number", "mode": "reject", "min": 0, "max": 20}])
     g = chart_sheet("Graphique", 2, chart("bar", "{{sheet:0}}", "A3:G9", "A",
                                           [{"column": "F", "label": "Élève"}, {"column": "G", "label": "Classe"}], "L'élève et la classe"))
-    b.widths(A=170, B=90, C=70, D=70, E=70, F=90, G=80, H=80, I=120); b.merge("A1:E1"); b.merge("F18:I18")
+    b.widths(A=170, B=90, C=70, D=70, E=70, F=90, G=80, H=80, I=120, J=60, K=110); b.merge("A1:E1"); b.merge("F18:I18")
+    b.put("A20", "Matières au-dessus de la classe"); b.put("F20", '=COUNTIF(H4:H9,">0")&" sur "&COUNTA(A4:A9)')
+    b.put("A21", "Points d'écart pondérés"); b.put("F21", "=ROUND(SUMPRODUCT(H4:H9,B4:B9)/SUM(B4:B9),2)")
+    b.rule("progression", "K4:K9", "contains", threshold="↘", bgColor="#FCE4D6", fgColor="#C00000")
+    b.rule("rang", "J4:J9", "eq", threshold=1, bgColor="#C6EFCE", fgColor="#006100")
+    b.comment("K3", "Dernière note moins la première.")
     b.money("F4:H9", "F11:F12", "F17")
     b.rule("excellent", "I4:I9", "eq", threshold="Excellent", bgColor="#C6EFCE", fgColor="#006100")
     b.rule("renforcer", "I4:I9", "eq", threshold="À renforcer", bgColor="#F8CBAD", fgColor="#C00000")

@@ -244,6 +244,10 @@ describe("the templates of the registry", () => {
     expect(new Set(states.map(([s]) => s))).toEqual(new Set(["OK", "Attention", "Dépassé"]));
     const biggest = rows.filter((r) => r.cat !== "Épargne").sort((a, b) => b.amount - a.amount).slice(0, 5);
     expect([29, 30, 31, 32, 33].map((r) => [v(`A${r}`), v(`B${r}`)])).toEqual(biggest.map((r) => [r.label, r.amount]));
+    // the weekly totals of the operations sheet cover the whole month
+    const weekly = [11, 12, 13, 14, 15, 16].reduce((s, r) => s + (bud.value("Opérations", `H${r}`) as number), 0);
+    expect(weekly).toBeCloseTo(total, 6);
+    expect(bud.value("Opérations", "G11")).toBe(9); // Sunday 1 March 2026 belongs to ISO week 9
   });
 
   it("the tasks template builds 'my day' with FILTER and SORTBY and counts delays and progress by area", () => {
