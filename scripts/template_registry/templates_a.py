@@ -78,6 +78,30 @@ def suivi_de_projet():
     p.put(f"A{c0 + 5}", "Total"); p.fmt(f"A{c0 + 5}", font_weight="bold")
     for col in "BCD":
         p.put(f"{col}{c0 + 5}", f"=SUM({col}{c0 + 1}:{col}{c0 + 4})"); p.fmt(f"{col}{c0 + 5}", font_weight="bold")
+    # Weekly load: tasks each person has running in each week, aligned under the Gantt's weeks.
+    w0r = c0 + 7
+    p.header(w0r - 1, 0, ["Charge par semaine", "Tâches actives"])
+    p.put(f"C{w0r}", "Jours ouvrés"); p.fmt(f"C{w0r}", font_weight="bold", bg_color_hex=HEAD_BG, color_hex=HEAD_FG, text_align="center")
+    for w in range(weeks):
+        h = col_letters(7 + w)
+        p.put(f"{h}{w0r}", f"={h}$5"); p.fmt(f"{h}{w0r}", number_format="date", font_weight="bold", bg_color_hex=HEAD_BG, color_hex=HEAD_FG, text_align="center")
+    for i, who in enumerate(people):
+        n = w0r + 1 + i
+        p.put(f"A{n}", f"=A{c0 + 1 + i}")
+        p.put(f"B{n}", f'=SUMPRODUCT(($B${first}:$B${last}=A{n})*($G${first}:$G${last}="En cours"))')
+        p.put(f"C{n}", f"=B{c0 + 1 + i}")
+        for w in range(weeks):
+            h = col_letters(7 + w)
+            p.put(f"{h}{n}", f'=SUMPRODUCT(($B${first}:$B${last}=$A{n})*({h}${first}:{h}${last}<>""))')
+            p.fmt(f"{h}{n}", text_align="center")
+    tot_r = w0r + 1 + len(people)
+    p.put(f"A{tot_r}", "Équipe"); p.fmt(f"A{tot_r}", font_weight="bold")
+    for w in range(weeks):
+        h = col_letters(7 + w)
+        p.put(f"{h}{tot_r}", f"=SUM({h}{w0r + 1}:{h}{w0r + len(people)})"); p.fmt(f"{h}{tot_r}", font_weight="bold", text_align="center")
+    p.put(f"A{tot_r + 1}", "Semaine la plus chargée")
+    p.put(f"B{tot_r + 1}", f"=INDEX(H{w0r}:{wl}{w0r},MATCH(MAX(H{tot_r}:{wl}{tot_r}),H{tot_r}:{wl}{tot_r},0))"); p.fmt(f"B{tot_r + 1}", number_format="date")
+    p.fmt(f"A{tot_r + 1}", font_weight="bold")
     gr = {"r1": first - 1, "r2": last - 1, "c1": 7, "c2": 6 + weeks}
     p.set("cond_format", [
         {"id": "prevu", "range": gr, "op": "eq", "threshold": 1, "bgColor": "#5B9BD5", "fgColor": "#5B9BD5"},
@@ -88,7 +112,9 @@ def suivi_de_projet():
         {"id": "retard", "range": {"r1": first - 1, "r2": last - 1, "c1": 6, "c2": 6}, "op": "eq", "threshold": "En retard", "bgColor": "#F8CBAD", "fgColor": "#C00000"},
         {"id": "termine", "range": {"r1": first - 1, "r2": last - 1, "c1": 6, "c2": 6}, "op": "eq", "threshold": "Terminé", "bgColor": "#C6EFCE", "fgColor": "#006100"},
         {"id": "avancement", "range": {"r1": first - 1, "r2": last - 1, "c1": 5, "c2": 5}, "op": "data_bar", "barColor": "#70AD47"},
-        {"id": "charge", "range": {"r1": c0, "r2": c0 + 3, "c1": 1, "c2": 1}, "op": "data_bar", "barColor": "#5B9BD5"}])
+        {"id": "charge", "range": {"r1": c0, "r2": c0 + 3, "c1": 1, "c2": 1}, "op": "data_bar", "barColor": "#5B9BD5"},
+        {"id": "surcharge", "range": {"r1": w0r, "r2": w0r + len(people) - 1, "c1": 7, "c2": 6 + weeks}, "op": "gte", "threshold": 2, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
+        {"id": "charge-semaine", "range": {"r1": w0r, "r2": w0r + len(people) - 1, "c1": 7, "c2": 6 + weeks}, "op": "color_scale", "scaleMin": "#FFFFFF", "scaleMax": "#F4B183"}])
     p.set("frozen", {"rows": 5, "cols": 1})
     p.set("layout", {"colWidths": {"0": 190, "1": 96, "2": 86, "3": 64, "4": 86, "5": 84, "6": 84, **{str(7 + w): 58 for w in range(weeks)}},
                      "rowHeights": {"0": 34}})
@@ -96,7 +122,8 @@ def suivi_de_projet():
     p.set("comments", {"1,1": "Remplacez par la date de début de votre projet : tout le planning se recalcule.",
                        "4,5": "Part de la tâche déjà réalisée (0 à 100 %).",
                        "4,3": "Jours ouvrés ; 0 pour un jalon.",
-                       f"{watch - 1},0": "Tâches en retard et tâches qui commencent dans les sept jours."})
+                       f"{watch - 1},0": "Tâches en retard et tâches qui commencent dans les sept jours.",
+                       f"{w0r - 1},0": "Tâches de chaque personne qui touchent la semaine ; rouge à partir de deux en même temps."})
     p.set("validation", [
         {"id": "avancement", "range": {"r1": first - 1, "r2": last - 1, "c1": 5, "c2": 5}, "type": "number", "mode": "reject", "min": 0, "max": 1},
         {"id": "duree", "range": {"r1": first - 1, "r2": last - 1, "c1": 3, "c2": 3}, "type": "number", "mode": "reject", "min": 0, "max": 250},

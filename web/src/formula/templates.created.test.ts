@@ -174,6 +174,13 @@ describe("the templates of the registry", () => {
     expect(chart.source).toMatchObject({ range: "A29:C33", sheetId: "sheet-0" });
     expect(g.value("Budget", "D8")).toBe(21 * 550 + 17 * 480 + 22 * 620 + 12 * 510);
     expect(v("B27")).toBe("Maquettes, Jalon : maquettes validées");
+    // weekly load: per person, the tasks touching each week; the team row adds them up
+    weekCols.forEach((c, w) => {
+      const perPerson = ["Alice", "Bruno", "Chloé", "David"].map((p) => rows.filter((r) => r.person === p && r.bars[w] !== "").length);
+      expect([37, 38, 39, 40].map((r) => v(`${c}${r}`)), `week ${c}`).toEqual(perPerson);
+      expect(v(`${c}41`)).toBe(perPerson.reduce((a, b) => a + b, 0));
+    });
+    expect(v("R39")).toBe(2); // Chloé: the go / no-go milestone and the start of service in the week of 27 April
   });
 
   it("the yearly calendar lays out twelve month grids from the year, holidays and events marked", () => {
