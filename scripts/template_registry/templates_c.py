@@ -297,11 +297,23 @@ def planning_conges():
         col = col_letters(2 + d)
         p.put(f"{col}10", f"=ROWS($A$4:$A$8)-COUNTA({col}4:{col}8)")
         p.put(f"{col}11", f'=IF(WEEKDAY({col}3,2)>5,"",IF({col}10<$B$2,"!",""))')
+    p.put("A12", "Absents"); p.put("A13", "Jour")
+    for d in range(days):
+        col = col_letters(2 + d)
+        p.put(f"{col}12", f"=COUNTA({col}4:{col}8)"); p.fmt(f"{col}12", text_align="center")
+        p.put(f"{col}13", f'=MID("LMMJVSD",WEEKDAY({col}3,2),1)'); p.fmt(f"{col}13", text_align="center", color_hex="#7F7F7F")
+    p.header(2, 2 + days + 5, ["Jours présents"])
+    for i in range(len(people)):
+        n = 4 + i
+        p.put(f"{col_letters(2 + days + 5)}{n}", f"=NETWORKDAYS($C$3,${last}$3)-{total}{n}")
     p.set("cond_format", [
         {"id": "cp", "range": {"r1": 3, "r2": 7, "c1": 2, "c2": 1 + days}, "op": "eq", "threshold": "CP", "bgColor": "#9BC2E6", "fgColor": "#1F4E79"},
         {"id": "rtt", "range": {"r1": 3, "r2": 7, "c1": 2, "c2": 1 + days}, "op": "eq", "threshold": "RTT", "bgColor": "#C6E0B4", "fgColor": "#375623"},
         {"id": "maladie", "range": {"r1": 3, "r2": 7, "c1": 2, "c2": 1 + days}, "op": "eq", "threshold": "M", "bgColor": "#F8CBAD", "fgColor": "#833C0B"},
-        {"id": "effectif", "range": {"r1": 9, "r2": 9, "c1": 2, "c2": 1 + days}, "op": "lt", "threshold": 3, "bgColor": "#FF0000", "fgColor": "#FFFFFF"}])
+        {"id": "effectif", "range": {"r1": 9, "r2": 9, "c1": 2, "c2": 1 + days}, "op": "lt", "threshold": 3, "bgColor": "#FF0000", "fgColor": "#FFFFFF"},
+        {"id": "samedi", "range": {"r1": 12, "r2": 12, "c1": 2, "c2": 1 + days}, "op": "eq", "threshold": "S", "bgColor": "#E7E6E6"},
+        {"id": "dimanche", "range": {"r1": 12, "r2": 12, "c1": 2, "c2": 1 + days}, "op": "eq", "threshold": "D", "bgColor": "#E7E6E6"},
+        {"id": "absents", "range": {"r1": 11, "r2": 11, "c1": 2, "c2": 1 + days}, "op": "color_scale", "scaleMin": "#FFFFFF", "scaleMax": "#9BC2E6"}])
     p.set("frozen", {"rows": 3, "cols": 2})
     p.set("layout", {"colWidths": {str(c): 44 for c in range(2, 2 + days)}, "rowHeights": {}})
     p.set("comments", {"1,1": "En dessous, la ligne Alerte signale le jour ouvré."})

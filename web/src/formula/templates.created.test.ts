@@ -464,7 +464,15 @@ describe("the templates of the registry", () => {
     expect([l("AH6"), l("AK6")]).toEqual([5, 17]);
     const present = (col: string) => 5 - ["4", "5", "6", "7", "8"].filter((r) => l(`${col}${r}`) !== null).length;
     expect(l("V10")).toBe(present("V"));
-    expect(l("V11")).toBe((l("V10") as number) < 3 ? "!" : "");
+    // the alert is raised on working days only
+    for (const col of ["C", "H", "V", "W", "X"]) {
+      const weekend = ["S", "D"].includes(l(`${col}13`) as string);
+      expect(l(`${col}11`), col).toBe(!weekend && (l(`${col}10`) as number) < 3 ? "!" : "");
+      expect(l(`${col}12`)).toBe(5 - (l(`${col}10`) as number));
+    }
+    expect(l("C13")).toBe("D"); // Sunday 1 March 2026
+    // March 2026 has 22 working days; Claire is away five of them
+    expect(l("AM6")).toBe(22 - (l("AL6") as number));
 
     const an = opened("analyse-python");
     const m = (a: string) => an.value("Mesures", a);
