@@ -76,10 +76,16 @@ def tableau_de_bord_ventes():
     t.header(9, 0, ["Indicateur", "Valeur"])
     t.row(10, 0, ["Chiffre d'affaires (k€)", "=F8"]); t.row(11, 0, ["Meilleure région", "=INDEX(A4:A7,MATCH(MAX(F4:F7),F4:F7,0))"])
     t.row(12, 0, ["Croissance T4 / T1", "=E8/B8-1"]); t.fmt("B13", number_format="percent")
+    t.row(13, 0, ["Meilleur trimestre", "=INDEX(B3:E3,MATCH(MAX(B8:E8),B8:E8,0))"])
+    t.header(2, 8, ["Croissance"])
+    for n in range(4, 8):
+        t.put(f"I{n}", f"=E{n}/B{n}-1"); t.fmt(f"I{n}", number_format="percent")
+    t.put("I8", "=E8/B8-1"); t.fmt("I8", number_format="percent", font_weight="bold")
     t.set("cond_format", [{"id": "echelle", "range": {"r1": 3, "r2": 6, "c1": 1, "c2": 4}, "op": "color_scale", "scaleMin": "#F8696B", "scaleMax": "#63BE7B"}])
     t.set("borders", {f"7,{c}": {"top": {"style": "medium", "color": "#1F4E79"}} for c in range(8)})
     floating_chart(t, chart("bar", "{{sheet:0}}", "A3:E7", "A", [{"column": col, "label": f"T{k + 1}"} for k, col in enumerate("BCDE")], "Ventes trimestrielles"), 14, 0, 560, 300)
-    t.widths(A=170, B=80, C=80, D=80, E=80, F=90, G=80, H=200); t.merge("A1:E1")
+    t.widths(A=170, B=80, C=80, D=80, E=80, F=90, G=80, H=200, I=100); t.merge("A1:E1")
+    t.rule("croissance-region", "I4:I7", "lt", threshold=0.2, bgColor="#FFF2CC", fgColor="#7F6000")
     t.comment("H3", "Barre de poids : un bloc par 2,5 % du total.")
     t.rule("part", "G4:G7", "data_bar", barColor="#5B9BD5")
     t.rule("croissance", "B13", "gt", threshold=0, bgColor="#E2EFDA", fgColor="#375623")
@@ -250,7 +256,19 @@ def mesures_et_unites():
     c.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 5}])
     g = chart_sheet("Graphique", 2, chart("scatter", "{{sheet:0}}", "B3:D9", "B", [{"column": "D", "label": "v (m/s)"}], "Vitesse selon la durée de chute"))
     c.put("A16", "g mesuré"); c.put("C16", "=UNCERTAIN(C11,MAX(F4:F9))"); c.fmt("A16", font_weight="bold")
-    c.widths(A=80, B=80, C=110, D=90, E=90, F=100, H=90, I=160); c.money("C4:D9", "C11:C13", "F4:F9", decimals=3)
+    c.header(2, 6, ["v attendue (m/s)"])
+    for n in range(4, 10):
+        c.put(f"G{n}", f"=ROUND(SQRT(2*$C$13*A{n}),3)")
+    c.header(17, 0, ["Conversion", "Valeur", "Unité"])
+    conv = [("Vitesse maximale", "=MAX(D4:D9)", "m/s"), ("", "=ROUND(B19*3.6,2)", "km/h"), ("", "=ROUND(B19/0.44704,2)", "mph"),
+            ("", "=ROUND(B19/0.514444,2)", "nœuds"), ("g moyen", "=ROUND(C11*100,1)", "cm/s²"), ("Hauteur maximale", "=MAX(A4:A9)*100", "cm"),
+            ("", "=ROUND(MAX(A4:A9)/0.3048,2)", "pieds")]
+    for i, (label, formula, unit) in enumerate(conv):
+        c.row(18 + i, 0, [label or None, formula, unit])
+    c.money("B19:B25", decimals=2)
+    c.comment("G3", "Vitesse d'une chute libre sans frottement depuis h : √(2 g h), g de référence.")
+    c.rule("ecart-v", "G4:G9", "data_bar", barColor="#9BC2E6")
+    c.widths(A=140, B=80, C=110, D=90, E=90, F=100, G=120, H=90, I=160); c.money("C4:D9", "C11:C13", "F4:F9", decimals=3)
     c.rule("unites", "I3", "contains", threshold="Vérifiez", bgColor="#F8CBAD", fgColor="#C00000")
     c.rule("unites-ok", "I3", "contains", threshold="vérifiées", bgColor="#C6EFCE", fgColor="#006100")
     c.comment("F3", "Incertitude sur g : g × (Δh/h + 2 Δt/t).")

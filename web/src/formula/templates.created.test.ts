@@ -434,6 +434,9 @@ describe("the templates of the registry", () => {
     const measured = c("C16") as { kind: string; value: number; uncertainty: number };
     expect([measured.kind, measured.value]).toEqual(["uncertain", c("C11")]);
     expect(measured.uncertainty).toBe(Math.max(...[4, 5, 6, 7, 8, 9].map((r) => c(`F${r}`) as number)));
+    const vmax = Math.max(...[4, 5, 6, 7, 8, 9].map((r) => c(`D${r}`) as number));
+    expect([c("B19"), c("B20"), c("B21")]).toEqual([vmax, Math.round(vmax * 3.6 * 100) / 100, Math.round((vmax / 0.44704) * 100) / 100]);
+    expect(c("G9")).toBe(Math.round(Math.sqrt(2 * 9.81 * 3) * 1000) / 1000);
 
     const plan = opened("previsionnel-scenarios");
     const p = (a: string) => plan.value("Prévisionnel", a);
@@ -455,6 +458,8 @@ describe("the templates of the registry", () => {
     const quarters = [4, 5, 6, 7].flatMap((r) => ["B", "C", "D", "E"].map((col) => t(`${col}${r}`) as number));
     expect(t("F8")).toBe(quarters.reduce((s, x) => s + x, 0));
     expect(t("B12")).toBe("Ouest");
+    expect(t("B14")).toBe("T4");
+    expect(t("I5")).toBeCloseTo(150 / 98 - 1, 12);
     expect([4, 5, 6, 7].reduce((s, r) => s + (t(`G${r}`) as number), 0)).toBeCloseTo(1, 12);
     expect(t("H4")).toBe("█".repeat(Math.round(((t("F4") as number) / (t("F8") as number)) * 40)));
 
