@@ -242,7 +242,7 @@ def taches_priorites():
                           {"id": "jour-retard", "range": {"r1": 10, "r2": 15, "c1": 1, "c2": 1}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
                           {"id": "domaine-retard", "range": {"r1": 22, "r2": 25, "c1": 3, "c2": 3}, "op": "gt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
     k = Sheet("Tâches", 6)
-    k.header(0, 0, ["Tâche", "Domaine", "Échéance", "Important", "Faite", "Jours restants", "Quadrant", "Durée (h)", "Retard"])
+    k.header(0, 0, ["Tâche", "Domaine", "Échéance", "Important", "Faite", "Jours restants", "Quadrant", "Durée (h)", "Retard", "Semaine", "Score"])
     tasks = [("Rapport trimestriel", "Travail", 2, True, False, 4), ("Réserver le garagiste", "Maison", 1, False, False, 0.5),
              ("Préparer la réunion", "Travail", 5, True, False, 2), ("Trier les photos", "Personnel", 30, False, False, 3),
              ("Déclaration d'impôts", "Personnel", 10, True, False, 2), ("Répondre aux courriels", "Travail", 0, False, True, 1),
@@ -260,7 +260,8 @@ def taches_priorites():
         n = i + 2
         k.row(n - 1, 0, [name, area, f"=TODAY()+{due}" if due else "=TODAY()", important, done, f'=IF(C{n}="","",C{n}-TODAY())',
                          f'=IF(E{n},"Faite",IF(D{n},IF(F{n}<={Pr},"Faire maintenant","Planifier"),IF(F{n}<={Pr},"Déléguer","Abandonner")))',
-                         hours, f'=IF(AND(NOT(E{n}),F{n}<0),"En retard","")'])
+                         hours, f'=IF(AND(NOT(E{n}),F{n}<0),"En retard","")', f'="S"&ISOWEEKNUM(C{n})',
+                         f"=IF(E{n},0,ROUND((1+D{n})*10/MAX(1,F{n}+1)+H{n},1))"])
         k.fmt(f"C{n}", number_format="date"); k.fmt(f"F{n}", text_align="center")
     last = len(tasks) + 1
     k.set("checkboxes", {f"{r},{c}": True for r in range(1, 41) for c in (3, 4)})
@@ -268,7 +269,7 @@ def taches_priorites():
                           {"id": "retard-texte", "range": {"r1": 1, "r2": 40, "c1": 8, "c2": 8}, "op": "eq", "threshold": "En retard", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
     k.set("validation", [{"id": "domaines", "range": {"r1": 1, "r2": 40, "c1": 1, "c2": 1}, "type": "list", "mode": "reject", "values": areas},
                          {"id": "duree", "range": {"r1": 1, "r2": 40, "c1": 7, "c2": 7}, "type": "number", "mode": "warn", "min": 0, "max": 40}])
-    k.set("filter", {"range": {"r1": 0, "r2": last - 1, "c1": 0, "c2": 8}, "columns": {}})
+    k.set("filter", {"range": {"r1": 0, "r2": last - 1, "c1": 0, "c2": 10}, "columns": {}})
     k.set("number_styles", {f"{r},7": {"decimals": 2} for r in range(1, last)})
     p.widths(A=230, B=260, C=260, D=90, E=110); p.merge("A1:C1")
     p.set("layout", {"colWidths": json.loads(p.settings["layout"])["colWidths"], "rowHeights": {"0": 34, "5": 64, "7": 64}})
@@ -283,15 +284,17 @@ def taches_priorites():
     p.rule("retards", "B18", "gt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
     p.set("number_styles", {"19,1": {"decimals": 2}})
     p.underline("A27:E27", "medium", "#1F4E79", "top")
-    k.widths(A=250, B=100, C=100, D=80, E=70, F=110, G=140, H=80, I=90); k.set("frozen", {"rows": 1, "cols": 1})
+    k.widths(A=250, B=100, C=100, D=80, E=70, F=110, G=140, H=80, I=90, J=80, K=70); k.set("frozen", {"rows": 1, "cols": 1})
+    k.rule("score", "K2:K41", "data_bar", barColor="#ED7D31")
+    k.comment("K1", "Plus la tâche est importante et proche, plus le score monte ; une tâche faite vaut 0.")
     k.comment("G1", "Rempli d'après l'importance et l'échéance, selon le seuil de la feuille Priorités.")
     k.rule("q-maintenant", "G2:G41", "eq", threshold="Faire maintenant", bgColor="#F8CBAD", fgColor="#C00000")
     k.rule("q-planifier", "G2:G41", "eq", threshold="Planifier", bgColor="#FFF2CC", fgColor="#7F6000")
     k.rule("q-deleguer", "G2:G41", "eq", threshold="Déléguer", bgColor="#DDEBF7", fgColor="#1F4E79")
     k.rule("q-faite", "G2:G41", "eq", threshold="Faite", bgColor="#E2EFDA", fgColor="#375623")
     k.valid("echeance", "C2:C41", "date", "warn")
-    k.merge("K1:N1"); k.put("K1", "Cochez « Faite » : la tâche quitte la matrice et « Ma journée »."); k.fmt("K1", font_style="italic", color_hex="#595959")
-    k.add("text_styles", {"0,10": {"size": 11, "wrap": True}})
+    k.merge("M1:P1"); k.put("M1", "Cochez « Faite » : la tâche quitte la matrice et « Ma journée »."); k.fmt("M1", font_style="italic", color_hex="#595959")
+    k.add("text_styles", {"0,12": {"size": 11, "wrap": True}})
     return template("taches-priorites", "Tâches et priorités", "Tasks and priorities",
                     "Matrice urgent / important remplie d'après les échéances, liste « ma journée » construite avec FILTER et SORTBY, retards en rouge, avancement par domaine, un seuil d'urgence.",
                     "An urgent / important matrix filled from due dates, a \"my day\" list built with FILTER and SORTBY, delays in red, progress by area and one urgency threshold.",

@@ -172,6 +172,16 @@ def simulateur_emprunt():
             e.fmt(f"{col}{n}", number_format="currency")
         e.fmt(f"A{n}", text_align="center")
     e.put("A43", "Total"); e.fmt("A43", font_weight="bold")
+    e.header(44, 0, ["Mois (1re année)", "Intérêts", "Capital", "Assurance", "Mensualité", "Restant dû"])
+    for m in range(1, 13):
+        n = 45 + m
+        e.row(n - 1, 0, [m, f"=ROUND(-IPMT($B$4/12,A{n},$B$5*12,$B$3),2)", f"=ROUND(-PPMT($B$4/12,A{n},$B$5*12,$B$3),2)", "=$B$10",
+                         f"=B{n}+C{n}+D{n}", f"=ROUND({'$B$3' if m == 1 else f'F{n - 1}'}-C{n},2)"])
+        for col in "BCDEF":
+            e.fmt(f"{col}{n}", number_format="currency")
+        e.fmt(f"A{n}", text_align="center")
+    e.money("B46:F57")
+    e.comment("A45", "IPMT et PPMT : la part d'intérêts et de capital de chaque mensualité.")
     for col in "BCDE":
         e.put(f"{col}43", f"=SUM({col}17:{col}41)"); e.fmt(f"{col}43", number_format="currency", font_weight="bold")
     e.set("cond_format", [{"id": "endettement", "range": {"r1": 12, "r2": 12, "c1": 1, "c2": 1}, "op": "gt", "threshold": 0.35, "bgColor": "#F8CBAD", "fgColor": "#C00000"},

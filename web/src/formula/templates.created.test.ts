@@ -366,6 +366,11 @@ describe("the templates of the registry", () => {
     expect(l("F36")).toBeCloseTo(0, 4); // nothing left after year 20
     expect(l("B17")).toBeCloseTo(payment * 12 - (l("C17") as number), 0);
     expect(l("B13")).toBeCloseTo((payment + 45.83) / 5200, 9);
+    // the first months: interest on the balance, the rest of the payment to principal
+    expect(l("B46")).toBe(Math.round(220000 * r * 100) / 100);
+    expect((l("B46") as number) + (l("C46") as number)).toBeCloseTo(payment, 1);
+    const twelve = Array.from({ length: 12 }, (_, i) => l(`C${46 + i}`) as number).reduce((s, x) => s + x, 0);
+    expect(twelve).toBeCloseTo(l("C17") as number, 0);
   });
 
   it("the wedding planner dates its steps backwards and counts covers by table and diet", () => {
