@@ -205,7 +205,8 @@ def budget_personnel():
     for i, (cat, budget) in enumerate(cats):
         n = c1 + i
         b.row(n - 1, 0, [cat, budget, f"=SUMIFS({O}$D$2:$D$60,{O}$C$2:$C$60,A{n})",
-                         f"=IFERROR(C{n}/B{n},0)", f'=IF(D{n}>1,"Dépassé",IF(D{n}>=0.8,"Attention","OK"))', f"=B{n}-C{n}"])
+                         f"=IFERROR(C{n}/B{n},0)",
+                         f'=IF(D{n}>1,"Dépassé",IF(D{n}>=0.8,"Attention","OK"))' if cat != "Épargne" else f'=IF(D{n}>=1,"OK","À compléter")', f"=B{n}-C{n}"])
         for col in "BCF":
             b.fmt(f"{col}{n}", number_format="currency")
         b.fmt(f"D{n}", number_format="percent"); b.fmt(f"E{n}", text_align="center")
@@ -229,7 +230,7 @@ def budget_personnel():
         b.row(k + i, 0, [label, formula]); b.fmt(f"B{k + 1 + i}", number_format=fmt)
     b.fmt(f"A{k + 3}", font_weight="bold"); b.fmt(f"B{k + 3}", font_weight="bold", bg_color_hex="#E2EFDA")
     top = k + 7
-    b.header(top - 1, 0, ["Les cinq plus grosses dépenses", "Montant"])
+    b.header(top - 1, 0, ["Plus grosses dépenses", "Montant"])
     b.put(f"A{top + 1}", f'=TAKE(SORTBY(FILTER(CHOOSECOLS({O}B2:D60,1,3),({O}D2:D60<>"")*({O}C2:C60<>"Épargne")),'
                          f'FILTER({O}D2:D60,({O}D2:D60<>"")*({O}C2:C60<>"Épargne")),-1),5)')
     for r in range(top + 1, top + 6):
@@ -241,6 +242,7 @@ def budget_personnel():
         {"id": "etat-depasse", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Dépassé", "bgColor": "#F8CBAD", "fgColor": "#C00000"},
         {"id": "etat-attention", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Attention", "bgColor": "#FFE699", "fgColor": "#7F6000"},
         {"id": "etat-ok", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "OK", "bgColor": "#E2EFDA", "fgColor": "#375623"},
+        {"id": "etat-completer", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 4, "c2": 4}, "op": "eq", "threshold": "À compléter", "bgColor": "#FFE699", "fgColor": "#7F6000"},
         {"id": "reste", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 5, "c2": 5}, "op": "lt", "threshold": 0, "bgColor": "#F8CBAD", "fgColor": "#C00000"},
         {"id": "hausse", "range": {"r1": c1 - 1, "r2": cl - 1, "c1": 7, "c2": 7}, "op": "gt", "threshold": 0.1, "bgColor": "#FCE4D6", "fgColor": "#C00000"}])
     b.set("layout", {"colWidths": {"0": 210, "1": 100, "2": 100, "3": 90, "4": 90, "5": 90, "6": 120, "7": 90, "8": 24}, "rowHeights": {"0": 34}})

@@ -136,9 +136,9 @@ def suivi_habitudes():
         h.put(f"{col}3", f'=IF({col}4="","",MID("LMMJVSD",WEEKDAY($B$2+{d},2),1))')
         h.fmt(f"{col}3", text_align="center", color_hex="#7F7F7F")
     h.header(3, fc + days, ["Tenus", "Taux", "Atteint", "Série max", "Reste à faire"])
-    habits = [("Marcher 30 min", 20, "1101110111101101110111011110111"), ("Lire 20 pages", 15, "1011011001110101101100111011010"),
+    habits = [("Marcher 30 min", 20, "1101110111101101110111011110111"), ("Lire 20 pages", 20, "1011011001110101101100111011010"),
               ("Boire 1,5 L d'eau", 25, "1111101111110111111011111110111"), ("Se coucher avant 23 h", 18, "0110111010111101011011100111011"),
-              ("Méditer 10 min", 12, "1001001011000100101100100010110"), ("Pas d'écran au réveil", 20, "0111011101110111000111011101111")]
+              ("Méditer 10 min", 15, "1001001011000100101100100010110"), ("Pas d'écran au réveil", 20, "0111011101110111000111011101111")]
     n_h = len(habits)
     r_first, r_last = 5, 4 + n_h
     streak0 = r_last + 9  # hidden rows of running streaks
@@ -184,7 +184,7 @@ def suivi_habitudes():
         {"id": "manque", "range": {"r1": r_first - 1, "r2": r_last - 1, "c1": fc + days + 2, "c2": fc + days + 2}, "op": "eq", "threshold": "Non", "bgColor": "#FFEB9C", "fgColor": "#9C5700"},
         {"id": "week-end", "range": {"r1": 2, "r2": 2, "c1": fc, "c2": fc + days - 1}, "op": "eq", "threshold": "S", "bgColor": "#E7E6E6", "fgColor": "#7F7F7F"},
         {"id": "dimanche", "range": {"r1": 2, "r2": 2, "c1": fc, "c2": fc + days - 1}, "op": "eq", "threshold": "D", "bgColor": "#E7E6E6", "fgColor": "#7F7F7F"}])
-    h.set("layout", {"colWidths": {"0": 180, "1": 72, **{str(c): 28 for c in range(fc, fc + days)},
+    h.set("layout", {"colWidths": {"0": 180, "1": 92, **{str(c): 28 for c in range(fc, fc + days)},
                                    **{str(fc + days + k): w for k, w in enumerate([64, 64, 64, 80, 96])}}, "rowHeights": {"0": 34}})
     h.set("frozen", {"rows": 4, "cols": 2})
     h.set("merges", [{"r1": 0, "r2": 0, "c1": 0, "c2": 1}, {"r1": 1, "r2": 1, "c1": 3, "c2": 12},

@@ -222,6 +222,9 @@ describe("the templates of the registry", () => {
       expect([v(`AH${r}`), v(`AK${r}`), v(`AJ${r}`)]).toEqual([kept, longest, kept >= (v(`B${r}`) as number) ? "Oui" : "Non"]);
     }
     expect(v("AK5")).toBe(4);
+    // two goals are missed: the tip names the habit kept least often
+    expect(v("B14")).toBe("4 / 6");
+    expect(v("B16")).toBe("Misez sur « Méditer 10 min » : c'est l'habitude la moins tenue ; visez un jour de plus chaque semaine.");
     // February has 28 days: the last three columns go blank
     hab.set("Habitudes", "B2", "=DATE(2026,2,1)");
     expect(["AD4", "AE4", "AF4", "AG4"].map(v)).toEqual([28, "", "", ""]);
@@ -243,7 +246,9 @@ describe("the templates of the registry", () => {
     expect(v("B23")).toBe(300);
     expect(v("B25")).toBeCloseTo((300 + (2600 - total)) / 2600, 9);
     // the gauge turns amber from 80 % of the budget and red beyond it
-    const states = [11, 12, 13, 14, 15, 16, 17, 18].map((r) => {
+    // savings are a goal, not an expense: reaching them is good
+    expect(v("E18")).toBe((v("D18") as number) >= 1 ? "OK" : "À compléter");
+    const states = [11, 12, 13, 14, 15, 16, 17].map((r) => {
       const ratio = spent(v(`A${r}`) as string) / (v(`B${r}`) as number);
       return [v(`E${r}`), ratio > 1 ? "Dépassé" : ratio >= 0.8 ? "Attention" : "OK"];
     });
