@@ -20,6 +20,18 @@ def analyse_python():
     m.header(2, 6, ["Statistique", "Valeur"])
     for i, (label, formula) in enumerate(stats):
         m.row(3 + i, 6, [label, formula])
+    m.header(35, 0, ["Semaine", "Jours", "Température moyenne", "Consommation moyenne", "Atypiques", "Maximum"])
+    for k in range(5):
+        r = 37 + k
+        a, z = 4 + 7 * k, min(33, 10 + 7 * k)
+        m.row(r - 1, 0, [k + 1, f"=COUNT(C{a}:C{z})", f"=ROUND(AVERAGE(B{a}:B{z}),1)", f"=ROUND(AVERAGE(C{a}:C{z}),1)", f'=COUNTIF(E{a}:E{z},"Oui")', f"=MAX(C{a}:C{z})"])
+    m.header(43, 0, ["Température (°C)", "Consommation prévue (kWh)"])
+    for k, temp in enumerate([0, 5, 10, 15, 20]):
+        r = 45 + k
+        m.row(r - 1, 0, [temp, f"=ROUND(FORECAST.LINEAR(A{r},$C$4:$C$33,$B$4:$B$33),1)"])
+    m.rule("semaine-atypique", "E37:E41", "gt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
+    m.rule("prevision", "B45:B49", "data_bar", barColor="#5B9BD5")
+    m.comment("A44", "La droite de régression appliquée à quelques températures.")
     m.set("number_styles", {f"{r},7": {"decimals": 3} for r in range(3, 16)})
     m.set("cond_format", [{"id": "atypique", "range": {"r1": 3, "r2": 32, "c1": 4, "c2": 4}, "op": "eq", "threshold": "Oui", "bgColor": "#F8CBAD", "fgColor": "#C00000"}])
     m.set("frozen", {"rows": 3, "cols": 0})

@@ -502,6 +502,9 @@ describe("the templates of the registry", () => {
     expect(m("H7")).toBeCloseTo(sxy / sxx, 9);
     const sd = Math.sqrt(syy / 29);
     expect(m("H11")).toBe(ys.filter((y) => Math.abs(Math.round(((y - my) / sd) * 100) / 100) > 2).length);
+    expect(m("D37")).toBe(Math.round(mean(ys.slice(0, 7)) * 10) / 10);
+    expect([m("B41"), m("D41")]).toEqual([2, Math.round(mean(ys.slice(28)) * 10) / 10]);
+    expect(m("B46")).toBe(Math.round((my - (sxy / sxx) * mx + (sxy / sxx) * 5) * 10) / 10);
   });
 });
 
