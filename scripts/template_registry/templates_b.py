@@ -175,6 +175,17 @@ def suivi_habitudes():
                        f'"Misez sur « "&INDEX(A{r_first}:A{r_last},MATCH(MIN({rate}{r_first}:{rate}{r_last}),{rate}{r_first}:{rate}{r_last},0))&" » : c\'est l\'habitude la moins tenue ; visez un jour de plus chaque semaine.")')
     for r in range(s1, s1 + 4):
         h.fmt(f"A{r}", font_weight="bold")
+    wk = streak0 + n_h + 2
+    h.header(wk - 1, 0, ["Par semaine", "Jours"] + [f"S{k + 1}" for k in range(5)])
+    for i in range(n_h):
+        n = wk + 1 + i
+        h.put(f"A{n}", f"=A{r_first + i}")
+        h.put(f"B{n}", f"=COUNT(${first_day}$4:${last_day}$4)")
+        for k in range(5):
+            a, z = col_letters(fc + 7 * k), col_letters(min(fc + days - 1, fc + 7 * k + 6))
+            h.put(f"{col_letters(2 + k)}{n}", f"=COUNTIF({a}{r_first + i}:{z}{r_first + i},TRUE)")
+    h.rule("semaines", f"C{wk + 1}:G{wk + n_h}", "color_scale", scaleMin="#FFFFFF", scaleMax="#63BE7B")
+    h.comment(f"C{wk}", "Jours cochés par tranche de sept jours depuis le début du mois (la dernière est plus courte).")
     h.set("checkboxes", {f"{r},{c}": True for r in range(r_first - 1, r_last) for c in range(fc, fc + days)})
     h.set("hidden_rows", {str(r): True for r in range(streak0 - 1, streak0 - 1 + n_h)})
     h.set("cond_format", [

@@ -222,6 +222,12 @@ describe("the templates of the registry", () => {
       expect([v(`AH${r}`), v(`AK${r}`), v(`AJ${r}`)]).toEqual([kept, longest, kept >= (v(`B${r}`) as number) ? "Oui" : "Non"]);
     }
     expect(v("AK5")).toBe(4);
+    // the weekly table splits each habit's month into spans of seven days
+    for (let i = 0; i < 6; i++) {
+      const ticks = dayCols.map((c) => v(`${c}${5 + i}`));
+      const spans = [0, 1, 2, 3, 4].map((k) => ticks.slice(7 * k, 7 * k + 7).filter((t) => t === true).length);
+      expect(["C", "D", "E", "F", "G"].map((c) => v(`${c}${28 + i}`))).toEqual(spans);
+    }
     // two goals are missed: the tip names the habit kept least often
     expect(v("B14")).toBe("4 / 6");
     expect(v("B16")).toBe("Misez sur « Méditer 10 min » : c'est l'habitude la moins tenue ; visez un jour de plus chaque semaine.");
