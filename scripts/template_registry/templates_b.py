@@ -239,12 +239,15 @@ def taches_priorites():
     for r in (18, 19, 20):
         p.fmt(f"A{r}", font_weight="bold")
     areas = ["Travail", "Maison", "Personnel", "Santé"]
-    p.header(21, 0, ["Domaine", "Tâches", "Faites", "En retard", "Avancement"])
+    p.header(21, 0, ["Domaine", "Tâches", "Faites", "En retard", "Avancement", "Heures restantes", "Prochaine échéance"])
     for i, area in enumerate(areas):
         n = 23 + i
         p.row(n - 1, 0, [area, f'=COUNTIF({R("B")},A{n})', f'=COUNTIFS({R("B")},A{n},{R("E")},TRUE)',
                          f'=COUNTIFS({R("B")},A{n},{R("I")},"En retard")', f"=IFERROR(C{n}/B{n},0)"])
         p.fmt(f"E{n}", number_format="percent")
+        p.put(f"F{n}", f'=SUMIFS({t}$H$2:$H$41,{R("B")},A{n},{R("E")},FALSE)')
+        p.put(f"G{n}", f'=IFERROR(1/(1/MINIFS({R("C")},{R("B")},A{n},{R("E")},FALSE)),"—")'); p.fmt(f"G{n}", number_format="date")
+    p.put("F27", "=SUM(F23:F26)"); p.fmt("F27", font_weight="bold")
     p.put("A27", "Total"); p.fmt("A27", font_weight="bold")
     for col in "BCD":
         p.put(f"{col}27", f"=SUM({col}23:{col}26)"); p.fmt(f"{col}27", font_weight="bold")
@@ -282,7 +285,8 @@ def taches_priorites():
                          {"id": "duree", "range": {"r1": 1, "r2": 40, "c1": 7, "c2": 7}, "type": "number", "mode": "warn", "min": 0, "max": 40}])
     k.set("filter", {"range": {"r1": 0, "r2": last - 1, "c1": 0, "c2": 10}, "columns": {}})
     k.set("number_styles", {f"{r},7": {"decimals": 2} for r in range(1, last)})
-    p.widths(A=230, B=260, C=260, D=90, E=110); p.merge("A1:C1")
+    p.widths(A=230, B=260, C=260, D=90, E=110, F=130, G=140); p.merge("A1:C1")
+    p.comment("G22", "Échéance la plus proche parmi les tâches non faites du domaine.")
     p.set("layout", {"colWidths": json.loads(p.settings["layout"])["colWidths"], "rowHeights": {"0": 34, "5": 64, "7": 64}})
     p.add("text_styles", {"5,1": {"size": 11, "wrap": True}, "5,2": {"size": 11, "wrap": True}, "7,1": {"size": 11, "wrap": True}, "7,2": {"size": 11, "wrap": True}})
     p.comment("B2", "Une tâche est urgente quand son échéance tombe dans ce nombre de jours.")
@@ -294,7 +298,7 @@ def taches_priorites():
     p.rule("abandonner", "C7:C8", "neq", threshold="", bgColor="#EDEDED", fgColor="#595959")
     p.rule("retards", "B18", "gt", threshold=0, bgColor="#F8CBAD", fgColor="#C00000")
     p.set("number_styles", {"19,1": {"decimals": 2}})
-    p.underline("A27:E27", "medium", "#1F4E79", "top")
+    p.underline("A27:G27", "medium", "#1F4E79", "top")
     k.widths(A=250, B=100, C=100, D=80, E=70, F=110, G=140, H=80, I=90, J=80, K=70); k.set("frozen", {"rows": 1, "cols": 1})
     k.rule("score", "K2:K41", "data_bar", barColor="#ED7D31")
     k.comment("K1", "Plus la tâche est importante et proche, plus le score monte ; une tâche faite vaut 0.")

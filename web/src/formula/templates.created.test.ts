@@ -290,6 +290,10 @@ describe("the templates of the registry", () => {
     expect(v("B5")).toBe(`${open.filter((t) => t.important === true && t.left <= 3).length} — faire maintenant`);
     const work = tasks.filter((t) => t.area === "Travail");
     expect(v("E23")).toBeCloseTo(work.filter((t) => t.done === true).length / work.length, 9);
+    const due = (r: number) => tp.value("Tâches", `C${r}`) as number;
+    const openWork = Array.from({ length: 24 }, (_, i) => i + 2).filter((r) => tp.value("Tâches", `B${r}`) === "Travail" && tp.value("Tâches", `E${r}`) === false);
+    expect(v("G23")).toBe(Math.min(...openWork.map(due)));
+    expect(v("F23")).toBeCloseTo(openWork.reduce((s, r) => s + (tp.value("Tâches", `H${r}`) as number), 0), 9);
     // raising the threshold moves tasks from "plan" to "do now"
     tp.set("Priorités", "B2", "10");
     expect(v("B5")).toBe(`${open.filter((t) => t.important === true && t.left <= 10).length} — faire maintenant`);
