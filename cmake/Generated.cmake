@@ -128,7 +128,10 @@ if(NOT _vx_registry_clash EQUAL -1)
 endif()
 file(WRITE "${VARELIX_GENERATED_DIR}/template_registry.inc.new"
   "// Generated from src/tabrio/templates/registry.json by cmake/Generated.cmake; do not edit.\n"
-  "constexpr std::string_view registry_json = R\"vxjson(${_vx_registry})vxjson\";\n")
+  "// An array with its size, not a view over a pointer: measuring a text of this length\n"
+  "// with a constant-evaluated strlen runs past the compiler's loop limit.\n"
+  "constexpr char registry_text[] = R\"vxjson(${_vx_registry})vxjson\";\n"
+  "constexpr std::string_view registry_json{registry_text, sizeof registry_text - 1};\n")
 file(COPY_FILE "${VARELIX_GENERATED_DIR}/template_registry.inc.new" "${VARELIX_GENERATED_DIR}/template_registry.inc"
   ONLY_IF_DIFFERENT)
 file(REMOVE "${VARELIX_GENERATED_DIR}/template_registry.inc.new")

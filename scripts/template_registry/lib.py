@@ -75,6 +75,66 @@ class Sheet:
     def set(self, key, obj):
         self.settings[key] = dumps(obj)
 
+    def add(self, key, obj):
+        """Adds entries to a setting: keys to an object, items to an array."""
+        old = json.loads(self.settings[key]) if key in self.settings else None
+        if isinstance(old, dict) and isinstance(obj, dict):
+            old.update(obj)
+            obj = old
+        elif isinstance(old, list) and isinstance(obj, list):
+            obj = old + obj
+        self.set(key, obj)
+
+    def widths(self, **cols):
+        """Column widths by letters: widths(A=180, B=90)."""
+        layout = json.loads(self.settings.get("layout", '{"colWidths":{},"rowHeights":{}}'))
+        layout["colWidths"].update({str(col_index(k)): v for k, v in cols.items()})
+        self.set("layout", layout)
+
+    def money(self, *ranges, decimals=2):
+        """Thousands separators and fixed decimals over A1 ranges ("B4:C9")."""
+        styles = {}
+        for rg in ranges:
+            a, _, b = rg.partition(":")
+            (r1, c1), (r2, c2) = parse(a), parse(b or a)
+            for r in range(r1, r2 + 1):
+                for c in range(c1, c2 + 1):
+                    styles[f"{r},{c}"] = {"decimals": decimals, "thousands": True}
+        self.add("number_styles", styles)
+
+    def merge(self, rg):
+        a, _, b = rg.partition(":")
+        (r1, c1), (r2, c2) = parse(a), parse(b)
+        self.add("merges", [{"r1": r1, "r2": r2, "c1": c1, "c2": c2}])
+
+    def comment(self, a, text):
+        r, c = parse(a)
+        self.add("comments", {f"{r},{c}": text})
+
+    def rule(self, id_, rg, op, **kw):
+        a, _, b = rg.partition(":")
+        (r1, c1), (r2, c2) = parse(a), parse(b or a)
+        self.add("cond_format", [{"id": id_, "range": {"r1": r1, "r2": r2, "c1": c1, "c2": c2}, "op": op, **kw}])
+
+    def valid(self, id_, rg, type_, mode="reject", **kw):
+        a, _, b = rg.partition(":")
+        (r1, c1), (r2, c2) = parse(a), parse(b or a)
+        self.add("validation", [{"id": id_, "range": {"r1": r1, "r2": r2, "c1": c1, "c2": c2}, "type": type_, "mode": mode, **kw}])
+
+    def note(self, rg, text):
+        """A usage note: the text in a merged area, wrapped, in grey italics."""
+        a = rg.partition(":")[0]
+        self.put(a, text)
+        self.fmt(a, font_style="italic", color_hex="#595959")
+        self.merge(rg)
+        r, c = parse(a)
+        self.add("text_styles", {f"{r},{c}": {"size": 11, "wrap": True}})
+
+    def underline(self, rg, style="thin", color="#A6A6A6", side="bottom"):
+        a, _, b = rg.partition(":")
+        (r1, c1), (r2, c2) = parse(a), parse(b or a)
+        self.add("borders", {f"{r},{c}": {side: {"style": style, "color": color}} for r in range(r1, r2 + 1) for c in range(c1, c2 + 1)})
+
     def to_json(self):
         out = {"name": self.name}
         if self.color_id is not None:

@@ -53,3 +53,92 @@ describe("thumbnail formats", () => {
     expect(layout.boxes[0]!.text).toBe("05/01/2026");
   });
 });
+
+describe("thumbnail conditional colours, bars, charts and spills", () => {
+  const chart = (col: number, dx = 0) => ({
+    id: "graphique",
+    config: { type: "bar", source: { sheetId: "{{sheet:0}}", range: "A1:B3", hasHeaderRow: true }, xAxisColumn: "A", series: [{ column: "B" }], title: "Ventes" },
+    anchor: { row: 1, col, dx, dy: 0 },
+    width: 480,
+    height: 300,
+  });
+  const data: [string, string][] = [
+    ["A1", "Région"],
+    ["B1", "Total"],
+    ["A2", "Nord"],
+    ["B2", "120"],
+    ["A3", "Sud"],
+    ["B3", "-30"],
+  ];
+
+  it("widens the picture for a floating chart and reads its data from the sheet", () => {
+    const layout = thumbnailLayout(preview(data, [["charts", [chart(10)]]]), "fr");
+    expect(layout.width).toBe(1492); // 10 columns of 100, the chart's 480 and a margin of 12
+    expect(layout.charts).toEqual([
+      { x: 1000, y: 28, w: 480, h: 300, type: "bar", title: "Ventes", labels: ["Nord", "Sud"], series: [{ values: [120, -30], color: "#0d9488" }], sliceColors: ["#0d9488", "#6366f1"] },
+    ]);
+    const far = thumbnailLayout(preview(data, [["charts", [chart(0, 1300)]]]), "fr");
+    expect([far.width, far.charts]).toEqual([200, []]);
+  });
+
+  it("colours by rule, scales colours, draws bars from 0 and none over zeros", () => {
+    const layout = thumbnailLayout(
+      preview(
+        [...data, ["C2", "0"], ["C3", "0"], ["D2", "1"], ["D3", "3"]],
+        [
+          [
+            "cond_format",
+            [
+              { id: "bar", range: { r1: 1, r2: 2, c1: 1, c2: 1 }, op: "data_bar", barColor: "70AD47" },
+              { id: "neg", range: { r1: 1, r2: 2, c1: 1, c2: 1 }, op: "lt", threshold: 0, bgColor: "#F8CBAD" },
+              { id: "zero", range: { r1: 1, r2: 2, c1: 2, c2: 2 }, op: "data_bar" },
+              { id: "scale", range: { r1: 1, r2: 2, c1: 3, c2: 3 }, op: "color_scale", scaleMin: "#000000", scaleMax: "#ffffff" },
+              { id: "sud", range: { r1: 0, r2: 2, c1: 0, c2: 0 }, op: "contains", threshold: "su", bgColor: "#DDEBF7", fgColor: "#1F4E79" },
+            ],
+          ],
+        ],
+      ),
+      "fr",
+    );
+    const at = (x: number, y: number) => layout.boxes.find((b) => b.x === x && b.y === y)!;
+    expect(at(100, 28).bar).toEqual({ ratio: 1, color: "#70AD47" });
+    expect(at(100, 56)).toMatchObject({ bar: { ratio: 0 }, fill: "#F8CBAD", color: "#0f172a" });
+    expect(at(200, 28).bar).toBeNull();
+    expect([at(300, 28).fill, at(300, 56).fill]).toEqual(["#000000", "#ffffff"]);
+    expect(at(0, 56)).toMatchObject({ fill: "#DDEBF7", color: "#1F4E79" });
+  });
+
+  it("formats with number styles, wraps and evaluates the cells a FILTER spills into", () => {
+    const layout = thumbnailLayout(
+      preview(
+        [
+          ["A1", "1234.5"],
+          ["B1", "une phrase\nsur deux lignes"],
+          ["A3", "=FILTER(A1:A1,A1:A1>0)*2"],
+          ["C3", "=SEQUENCE(2)"],
+        ],
+        [["number_styles", { "0,0": { decimals: 2, thousands: true } }]],
+      ),
+      "fr",
+    );
+    const at = (x: number, y: number) => layout.boxes.find((b) => b.x === x && b.y === y);
+    expect(at(0, 0)?.text).toBe("1\u202f234,50");
+    expect(at(100, 0)).toMatchObject({ wrap: true, clipWidth: 100 });
+    expect(at(200, 84)?.text).toBe("2");
+    expect(at(200, 56)?.text).toBe("1");
+  });
+
+  it("lets a left text run on over empty neighbours only", () => {
+    const layout = thumbnailLayout(
+      preview([
+        ["A1", "un long titre qui déborde"],
+        ["D1", "x"],
+        ["A2", "bloqué"],
+        ["B2", "voisin"],
+      ]),
+      "fr",
+    );
+    const at = (x: number, y: number) => layout.boxes.find((b) => b.x === x && b.y === y)!;
+    expect([at(0, 0).clipWidth, at(0, 28).clipWidth]).toEqual([300, 100]);
+  });
+});
