@@ -186,7 +186,7 @@ describe("assistant page", () => {
       await page.getByRole("button", { name: "Nouvelle présentation" }).click();
       await page.getByTestId("deck-editor").waitFor();
       await page.getByLabel("Nom de la présentation").fill("Plan 2026");
-      await page.getByRole("button", { name: "Assistant", exact: true }).click();
+      await page.getByRole("tab", { name: "Assistant", exact: true }).click();
       const panel = page.getByTestId("assistant-panel");
       await panel.getByText("Clients IA extérieurs (MCP)").click();
       await panel.getByRole("button", { name: "Démarrer le serveur" }).click();

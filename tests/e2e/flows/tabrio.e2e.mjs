@@ -490,8 +490,9 @@ describe("formatting and sheet settings", () => {
       await page.getByTestId("nav-tabrio").click();
       await page.getByRole("button", { name: "Ouvrir le classeur Budget" }).click();
       await page.getByTestId("tabrio-workbook").waitFor();
-      await page.waitForFunction(() => /^\d+,\d\s%$/.test((document.querySelector('[data-cell="D9"]')?.textContent ?? "").replace(/\u00a0|\u202f/g, " ")));
-      await page.waitForFunction(() => (document.querySelector('[data-cell="B9"]')?.textContent ?? "").endsWith("€"));
+      // The first budget line: its gauge in percent, its amount in euros.
+      await page.waitForFunction(() => /^\d+(,\d)?\s%$/.test((document.querySelector('[data-cell="D11"]')?.textContent ?? "").replace(/\u00a0|\u202f/g, " ")));
+      await page.waitForFunction(() => (document.querySelector('[data-cell="B11"]')?.textContent ?? "").endsWith("€"));
       const chart = page.getByTestId("sheet-chart");
       await chart.waitFor();
       assert.equal(await attribute(page, "[data-testid=sheet-chart]", "data-chart-type"), "donut");
@@ -519,7 +520,8 @@ describe("formatting and sheet settings", () => {
       await page.screenshot({ path: join(shots, "scenarios.png") });
       await page.evaluate(() => [...document.querySelectorAll('[aria-label="Scénarios et résultats"] tbody tr')][2].querySelector("button").click());
       await page.keyboard.press("Escape");
-      await shownIn(page, "B3", "16");
+      // The average basket is in euros.
+      await page.waitForFunction(() => /^16([,.]00)?\s€$/.test((document.querySelector('[data-cell="B3"]')?.textContent ?? "").replace(/\u00a0|\u202f/g, " ")), null, { timeout: 10_000 });
       await shownIn(page, "B4", "75");
     } finally {
       await app.stop();

@@ -1,5 +1,5 @@
 // The frame's top bar holds on one row at every width from the smallest window up: the
-// routes' names while they fit, else the icons with the current route's name. Photographed
+// routes' names while they fit, else the current route's name, else the icons. Photographed
 // at each width (the program window keeps its own size: photographed there once).
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -19,7 +19,9 @@ const oneRow = (page) =>
     const items = [...bar.querySelectorAll("nav > *"), ...[...bar.children].filter((child) => child.tagName !== "NAV")];
     const boxes = items.map((item) => item.getBoundingClientRect()).filter((box) => box.height > 0);
     const bottom = Math.min(...boxes.map((box) => box.bottom));
-    return boxes.every((box) => box.top < bottom) && bar.scrollWidth <= bar.clientWidth + 1;
+    // Nothing is cut off either: every route's button is whole inside the bar.
+    const nav = bar.querySelector("nav");
+    return boxes.every((box) => box.top < bottom) && bar.scrollWidth <= bar.clientWidth + 1 && nav.scrollWidth <= nav.clientWidth + 1;
   });
 
 describe("top bar", () => {
@@ -41,9 +43,14 @@ describe("top bar", () => {
         }
         // The bar settles once it has measured whether the names fit.
         await new Promise((resolve) => setTimeout(resolve, 200));
-        assert.ok(await oneRow(page), `one row at ${width ?? "the window's"} px`);
-        // The current route's name always shows.
-        await page.getByTestId("nav-tabrio").getByText("TABRIO").waitFor();
+        const measures = await page.evaluate(() => {
+          const bar = document.querySelector('[data-testid="top-bar"]');
+          const nav = bar.querySelector("nav");
+          return `${bar.dataset.names} bar ${bar.scrollWidth}/${bar.clientWidth} nav ${nav.scrollWidth}/${nav.clientWidth}`;
+        });
+        assert.ok(await oneRow(page), `one row at ${width ?? "the window's"} px: ${measures}`);
+        // Every route is offered, whatever the width.
+        assert.equal(await page.evaluate(() => document.querySelectorAll('[data-testid="top-bar"] nav > button').length), 11);
         await page.screenshot({ path: join(shots, `top-bar-${width ?? "window"}.png`) });
       }
       if (TARGET === "harness") {
