@@ -216,6 +216,9 @@ describe("calendar page", () => {
       // Delete Monday's occurrence from its dialog: an exclusion of the series.
       await pointer(page, mondayId);
       await dialog.waitFor();
+      // The button sits at the foot of a dialog taller than the window: brought into view
+      // first, since the window's driver clicks where it is without scrolling the dialog.
+      await page.evaluate(() => [...document.querySelectorAll("button")].find((b) => b.textContent === "Supprimer…")?.scrollIntoView({ block: "center" }));
       await page.getByRole("button", { name: "Supprimer…" }).click();
       await page.getByTestId("kalora-choice").waitFor();
       await page.getByRole("button", { name: "Cette occurrence seulement" }).click();
