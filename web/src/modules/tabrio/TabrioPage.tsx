@@ -7,12 +7,22 @@ import { runCommand } from "../../ui/runCommand";
 import { WorkbookList } from "./page/WorkbookList";
 import { WorkbookView } from "./page/WorkbookView";
 import { WorkbookSession } from "./page/session";
+import { parseStartIntent, useRoutes } from "../../app/routes";
+import { openWorkbookFile } from "./exchange/importWorkbook";
 
 export default function TabrioPage() {
-  const { t } = useTranslation("tabrio");
+  const { t } = useTranslation(["tabrio", "exchange"]);
   const [openId, setOpenId] = useState<string | null>(null);
   const [session, setSession] = useState<WorkbookSession | null>(null);
   const [versionsOpen, setVersionsOpen] = useState(false);
+
+  // A workbook file opened through the system or the explorer lands in a new workbook.
+  const deepLink = useRoutes((s) => s.pendingDeepLink);
+  useEffect(() => {
+    const target = useRoutes.getState().consumeDeepLink("tabrio");
+    const intent = target === null ? null : parseStartIntent(target);
+    if (intent?.kind === "open") void openWorkbookFile(t, intent.path).then((id) => id && setOpenId(id));
+  }, [deepLink, t]);
 
   useEffect(() => {
     if (openId === null) return;

@@ -16,6 +16,7 @@ import { SheetTabs } from "./SheetTabs";
 import { type CopiedBlock, type Selection, blockAsTsv, moveSelection, pasteEdits, rectOf, single, tsvAsTexts } from "./selection";
 import type { WorkbookSession } from "./session";
 import { WorkbookVersionsPanel } from "../versions/WorkbookVersionsPanel";
+import { WorkbookExportMenu } from "../exchange/WorkbookExchange";
 
 export interface WorkbookViewProps {
   readonly session: WorkbookSession;
@@ -152,6 +153,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
         <Button variant="secondary" onClick={() => void structural("col", "delete")}>
           {t("toolbar.deleteCols")}
         </Button>
+        <WorkbookExportMenu book={{ name: session.spreadsheet.name, sheets: session.sheets, activeSheetId: session.activeSheetId, flush: () => session.flush() }} />
         <Button variant={versionsOpen ? "primary" : "ghost"} aria-pressed={versionsOpen} onClick={onToggleVersions}>
           {t("versions.open")}
         </Button>
