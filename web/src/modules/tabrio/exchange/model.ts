@@ -59,11 +59,25 @@ export function metadataOf(cell: ImportedCell): Omit<CellMetadata, "sheet_id" | 
   return Object.values(md).some((v) => v !== null) ? md : null;
 }
 
+/** The store refuses a settings document above 2 MiB. */
+export const SETTING_LIMIT = 2 * 1024 * 1024;
+
+/** A style that says no more than its cell's number format: euros with two decimals, a short date. */
+function isPlainStyle(c: ImportedCell): boolean {
+  const st = c.numberStyle ?? {};
+  const keys = Object.keys(st);
+  if (c.format === "currency") return st.currency === "EUR" && st.decimals === 2 && keys.length === 2;
+  if (c.format === "date") return st.date === "short" && keys.length === 1;
+  return false;
+}
+
 export interface SheetWrites {
   readonly cells: CellInput[];
   readonly metadata: { row: number; col: number; md: NonNullable<ReturnType<typeof metadataOf>> }[];
   /** Settings key and JSON text, each document cleaned by the page's own reader. */
   readonly settings: [string, string][];
+  /** Documents left out because the store would refuse their size. */
+  readonly tooLarge: number;
 }
 
 /** What the import sends for one sheet. */
@@ -79,9 +93,18 @@ export function sheetWrites(sheet: ImportedSheet): SheetWrites {
   }
   const docs: Record<string, unknown> = { ...sheet.settings, number_styles: numberStyles };
   const settings: [string, string][] = [];
+  let tooLarge = 0;
   for (const [key, doc] of Object.entries(docs)) {
     const clean = readDocument(key, doc);
-    if (clean !== null && clean !== undefined) settings.push([key, JSON.stringify(clean)]);
+    if (clean === null || clean === undefined) continue;
+    let json = JSON.stringify(clean);
+    // A large import's styles: those that only repeat the number format go first.
+    if (key === "number_styles" && json.length > SETTING_LIMIT / 4) {
+      for (const c of sheet.cells) if (isPlainStyle(c)) delete (clean as Record<string, unknown>)[cellKey(c.row, c.col)];
+      json = JSON.stringify(clean);
+    }
+    if (new TextEncoder().encode(json).length > SETTING_LIMIT) tooLarge++;
+    else if (json !== "{}") settings.push([key, json]);
   }
-  return { cells, metadata, settings };
+  return { cells, metadata, settings, tooLarge };
 }

@@ -5,12 +5,10 @@ import type * as api from "../api";
 import { type ImportedWorkbook, sheetWrites } from "./model";
 
 export const CELL_SLICE = 100_000;
-/** Formatting is written cell by cell; this many calls are in flight at once. */
-const METADATA_PARALLEL = 16;
 
 export type ImportApi = Pick<
   typeof api,
-  "createSpreadsheet" | "getSpreadsheet" | "renameSheet" | "createSheet" | "setSheetDimensions" | "setCellsBatch" | "setCellMetadata" | "setSheetSetting" | "deleteSpreadsheet" | "setActiveSheet"
+  "createSpreadsheet" | "getSpreadsheet" | "renameSheet" | "createSheet" | "setSheetDimensions" | "setCellsBatch" | "applyStructuralChange" | "setSheetSetting" | "deleteSpreadsheet" | "setActiveSheet"
 >;
 
 export interface ImportProgress {
@@ -21,6 +19,8 @@ export interface ImportProgress {
 /** Creates the workbook and answers its id; `onProgress` counts cells and formatted cells written. */
 export async function writeImportedWorkbook(a: ImportApi, name: string, book: ImportedWorkbook, onProgress: (p: ImportProgress) => void = () => {}): Promise<string> {
   const writes = book.sheets.map(sheetWrites);
+  const tooLarge = writes.reduce((n, w) => n + w.tooLarge, 0);
+  if (tooLarge > 0) book.dropped.styles = (book.dropped.styles ?? 0) + tooLarge;
   const total = writes.reduce((n, w) => n + w.cells.length + w.metadata.length, 0);
   let done = 0;
   const created = await a.createSpreadsheet({ name: name.trim().slice(0, 200) || "Classeur importé" });
@@ -41,12 +41,17 @@ export async function writeImportedWorkbook(a: ImportApi, name: string, book: Im
         done += slice.length;
         onProgress({ done, total });
       }
-      for (let from = 0; from < w.metadata.length; from += METADATA_PARALLEL) {
-        const part = w.metadata.slice(from, from + METADATA_PARALLEL);
-        await Promise.all(part.map((m) => a.setCellMetadata({ sheet_id: sheetId, row: m.row, col: m.col, ...m.md })));
-        done += part.length;
-        if (done % 1024 < METADATA_PARALLEL || from + METADATA_PARALLEL >= w.metadata.length) onProgress({ done, total });
+      // Formatting goes in slices too, through the one command that stores many formatting rows
+      // in one transaction: a one-row insertion below every used row, which moves nothing; the
+      // sheet's size is set back afterwards.
+      const below = w.metadata.reduce((n, m) => Math.max(n, m.row + 1), sheet.rowCount);
+      for (let from = 0; from < w.metadata.length; from += CELL_SLICE) {
+        const slice = w.metadata.slice(from, from + CELL_SLICE);
+        await a.applyStructuralChange({ sheet_id: sheetId, axis: "row", mode: "insert", index: below, count: 1, metadata_writes: slice.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, ...m.md })) });
+        done += slice.length;
+        onProgress({ done, total });
       }
+      if (w.metadata.length > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
       for (const [key, json] of w.settings) await a.setSheetSetting(sheetId, key, json);
     }
     await a.setActiveSheet(created.id, firstSheet.id);

@@ -202,7 +202,7 @@ export function sheetCsv(sheets: readonly ExportSheet[], index: number, locale: 
     else shown = computed.v ?? "";
     (grid[c.row] ??= [])[c.col] = quoteField(shown, sep);
   }
-  const width = Math.max(0, ...grid.map((r) => (r ? r.length : 0)));
+  const width = grid.reduce((n, r) => Math.max(n, r ? r.length : 0), 0);
   const lines: string[] = [];
   for (let r = 0; r < grid.length; r++) {
     const row = grid[r] ?? [];
