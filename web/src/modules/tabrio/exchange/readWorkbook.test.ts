@@ -9,7 +9,7 @@ import { sheetWrites, type ImportedSheet, type ImportedWorkbook } from "./model"
 import { readFormatCode, serialToIso, isoToSerial, writeFormatCode } from "./numberFormats";
 import { readWorkbookFile, UnreadableWorkbook } from "./readWorkbook";
 import { FIXTURE_FODS } from "./testing/fixtureWorkbook";
-import { convert, officeAvailable } from "./testing/soffice";
+import { convert, officeAvailable } from "../../../test/office";
 
 describe("delimited text", () => {
   it("decodes UTF-8 with and without a BOM, and Windows-1252", () => {

@@ -3,7 +3,7 @@
 import { describe, expect, it } from "vitest";
 import { readWorkbookFile } from "./readWorkbook";
 import { sheetWrites } from "./model";
-import { convert, officeAvailable, pdfText } from "./testing/soffice";
+import { convert, officeAvailable, pdfText } from "../../../test/office";
 import { type ExportSheet, fileSheetNames, sheetCsv, workbookBytes } from "./writeWorkbook";
 
 const SHEETS: ExportSheet[] = [
