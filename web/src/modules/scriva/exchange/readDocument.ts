@@ -259,7 +259,7 @@ async function docxHtml(bytes: Uint8Array): Promise<{ html: string; dropped: Par
     // The library's default keeps pictures inline as data URLs; page breaks become <hr> so they can be counted.
     // The library's browser build takes an ArrayBuffer, its Node build (the tests) a Buffer.
     const input = typeof globalThis.Buffer === "function" ? { buffer: globalThis.Buffer.from(buffer) } : { arrayBuffer: buffer };
-    html = (await mammoth.convertToHtml(input as { arrayBuffer: ArrayBuffer }, { styleMap: ["br[type='page'] => hr", "b => strong", "i => em", "u => u", "strike => s"] })).value;
+    html = (await mammoth.convertToHtml(input as { arrayBuffer: ArrayBuffer }, { styleMap: ["p[style-name='Quote'] => blockquote > p:fresh", "p[style-name='Intense Quote'] => blockquote > p:fresh", "p[style-name='Quotations'] => blockquote > p:fresh", "br[type='page'] => hr", "b => strong", "i => em", "u => u", "strike => s"] })).value;
   } catch (error) {
     throw new UnreadableDocument(`not a readable Word document (${error instanceof Error ? error.message.split("\n")[0] : String(error)})`);
   }
