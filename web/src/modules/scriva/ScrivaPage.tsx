@@ -2,15 +2,15 @@
 // what is pending; a document whose last save failed stays open for the next visit.
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
-import { toast } from "sonner";
 import { parseStartIntent, useRoutes } from "../../app/routes";
 import { DocumentList } from "./list/DocumentList";
 import { DocumentEditor } from "./editor/DocumentEditor";
 import { createDocument, leavePage, loadList, useScriva } from "./store";
+import { openDocumentFile } from "./exchange/documentFiles";
 import "./editor/page.css";
 
 export default function ScrivaPage() {
-  const { t } = useTranslation("scriva");
+  const { t } = useTranslation(["scriva", "exchange"]);
   const opened = useScriva((s) => s.opened);
 
   useEffect(() => {
@@ -18,8 +18,7 @@ export default function ScrivaPage() {
     const target = useRoutes.getState().consumeDeepLink("scriva");
     const intent = target === null ? null : parseStartIntent(target);
     if (intent?.kind === "new") void createDocument(t("list.untitled"));
-    // Office files are not read by this page yet: say so rather than drop the file silently.
-    if (intent?.kind === "open") toast.error(t("list.openUnsupported", { name: intent.path.split("/").pop() }));
+    if (intent?.kind === "open") void openDocumentFile(t, intent.path);
     return () => void leavePage();
     // Runs once per visit of the page; the texts are read at that moment.
     // eslint-disable-next-line react-hooks/exhaustive-deps
