@@ -184,8 +184,14 @@ export function readField(raw: string, locale: Locale): ReadField {
   }
   const p = readPlainNumber(t, locale);
   if (p) return p.decimals > 0 || /[\s\u00a0\u202f.,]/.test(t.replace(/^[+-]/, "")) ? { value: String(p.n), format: "number", decimals: p.decimals } : { value: String(p.n) };
-  return { value: raw };
+  return { value: asText(raw) };
 }
+
+/**
+ * A text as a cell keeps it: one that would open a formula ("=…", "+…", "-…") gets the
+ * leading apostrophe the workbook uses for such texts, so a data file never computes.
+ */
+export const asText = (text: string) => (/^[=+-]/.test(text) ? `'${text}` : text);
 
 /** Every non-empty field as a cell; formatting is kept for fields typed as money, percent or dates. */
 export function fieldsToCells(rows: readonly (readonly string[])[], locale: Locale): { cells: ImportedCell[]; rowCount: number; colCount: number } {

@@ -56,6 +56,9 @@ describe("delimited text", () => {
     ["fr", "31/02/2026", { value: "31/02/2026" }],
     ["en", "2026-03-15", { value: "2026-03-15", format: "date" }],
     ["fr", "Loyer", { value: "Loyer" }],
+    ["fr", "-12,5", { value: "-12.5", format: "number", decimals: 1 }],
+    ["en", "=HYPERLINK(\"x\")", { value: "'=HYPERLINK(\"x\")" }],
+    ["fr", "- à faire", { value: "'- à faire" }],
   ] as const)("reads %s %j", (locale, raw, expected) => {
     expect(readField(raw, locale)).toEqual(expected);
   });
@@ -131,6 +134,17 @@ describe("formulas", () => {
     ["STDEV.S(A1:A3)+1.5", "odf", "STDEV.S(A1:A3)+1.5"],
   ] as const)("%s from %s reads %s", (body, from, expected) => {
     expect(engineFormula(body, from)).toBe(expected);
+  });
+
+  it("keeps a formula whose function the engine lacks as text, and names the function once", async () => {
+    const fods = `<?xml version="1.0" encoding="UTF-8"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet><table:table table:name="T"><table:table-row>
+      <table:table-cell office:value-type="float" office:value="12"><text:p>12</text:p></table:table-cell>
+      <table:table-cell table:formula="of:=BAHTTEXT([.A1])" office:value-type="string" office:string-value="x"><text:p>x</text:p></table:table-cell>
+      <table:table-cell table:formula="of:=BAHTTEXT([.A1])&amp;SUM([.A1])" office:value-type="string" office:string-value="x"><text:p>x</text:p></table:table-cell>
+    </table:table-row></table:table></office:spreadsheet></office:body></office:document>`;
+    const book = await readWorkbookFile(new TextEncoder().encode(fods), "t.fods", "fr");
+    expect(book.sheets[0]!.cells.map((c) => c.value)).toEqual(["12", "'=BAHTTEXT(A1)", "'=BAHTTEXT(A1)&SUM(A1)"]);
+    expect(book.unknownFunctions).toEqual(["BAHTTEXT"]);
   });
 
   it("lists functions the engine lacks, not those inside texts", () => {

@@ -3,7 +3,7 @@
 // filter of every format; what it leaves out of the community edition (fonts, alignment,
 // borders, frozen panes) is read from the package's own parts by the format's extras reader.
 import type * as XLSX from "@e965/xlsx";
-import { decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
+import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
 import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, cellKey } from "./model";
 import { readFormatCode, serialToIso } from "./numberFormats";
@@ -52,11 +52,11 @@ function cellOf(x: typeof XLSX, cell: XLSX.CellObject, row: number, col: number,
   if (cell.f) {
     const body = engineFormula(cell.f, odf ? "odf" : "ooxml");
     const missing = unknownFunctions(body);
-    // A formula the engine cannot compute stays readable as text: the leading space keeps it
-    // from being read as a formula until the user changes it.
+    // A formula the engine cannot compute stays readable as text, marked by the workbook's
+    // leading apostrophe until the user changes it.
     if (missing.length > 0) {
       missing.forEach((m) => unknown.add(m));
-      out.value = ` =${body}`;
+      out.value = `'=${body}`;
     } else out.value = `=${body}`;
   } else if (cell.t === "n" && typeof cell.v === "number") {
     if (out.format !== "date" && cell.z !== undefined && x.SSF.is_date(String(cell.z))) Object.assign(out, { format: "date", numberStyle: { date: "short" } });
@@ -64,7 +64,7 @@ function cellOf(x: typeof XLSX, cell: XLSX.CellObject, row: number, col: number,
   } else if (cell.t === "b") out.value = cell.v ? "TRUE" : "FALSE";
   else if (cell.t === "e") out.value = cell.w ?? "";
   else if (cell.t === "d" && cell.v instanceof Date) out.value = cell.v.toISOString().slice(0, 10);
-  else if (cell.v !== undefined && cell.v !== null) out.value = String(cell.v);
+  else if (cell.v !== undefined && cell.v !== null) out.value = asText(String(cell.v));
   const fill = cell.s as { patternType?: string; fgColor?: { rgb?: string } } | undefined;
   if (fill?.patternType === "solid") out.background = rgbOf(fill.fgColor);
   if (out.value === "" && !out.background) return null;
