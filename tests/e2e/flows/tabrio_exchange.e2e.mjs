@@ -5,7 +5,7 @@
 // computed values; a file that is not a workbook creates nothing. The native save dialog and
 // the shell's write are answered by the flow, so the files part runs against the harness
 // only; the program window shows the same entries. A workbook opened with the program lands
-// in a new workbook the same way.
+// in a new workbook the same way, and a 100,000-row CSV imports while the page stays usable.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -150,6 +150,43 @@ describe("workbook files", () => {
       await page.getByTestId("workbook-import-file").setInputFiles(broken);
       await toast(page, "Impossible d'importer « cassé.xlsx » : not a XLSX file. Aucun classeur n'a été créé.").waitFor();
       assert.equal((await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok.length, before);
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+      await rm(work, { recursive: true, force: true });
+    }
+  });
+
+  it("imports a 100,000-row CSV with progress while the page stays usable", { skip: TARGET === "window" && "file choosers cannot be answered in the program window" }, async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const work = await mkdtemp(join(tmpdir(), "varelix-e2e-tabrio-exchange-"));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await page.reload();
+      await page.getByTestId("app-frame").waitFor();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByTestId("tabrio-list").waitFor();
+      const lines = ["Date;Poste;Montant"];
+      for (let i = 1; i < 100_000; i++) lines.push(`${String((i % 28) + 1).padStart(2, "0")}/03/2026;Poste ${i};${i},50 €`);
+      const file = join(work, "Grand livre.csv");
+      // Windows-1252, as an older spreadsheet program saves it: the euro sign is the byte 0x80.
+      await writeFile(file, Buffer.from(`${lines.join("\r\n")}\r\n`.replaceAll("€", "\x80"), "latin1"));
+      await page.getByTestId("workbook-import-file").setInputFiles(file);
+      await toast(page, "Import de « Grand livre.csv »").waitFor();
+      // The page answers while the cells are written: another page opens and comes back.
+      await page.getByTestId("nav-scriva").click();
+      await page.getByTestId("scriva-list").waitFor();
+      await page.getByTestId("nav-tabrio").click();
+      await page.getByTestId("tabrio-list").waitFor();
+      await toast(page, "Classeur importé : 1 feuille, 300000 cellule(s).").waitFor({ timeout: 240_000 });
+      const workbook = (await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok.find((w) => w.name === "Grand livre");
+      const [sheet] = (await app.invoke("cmd_tabrio_get_spreadsheet", { id: workbook.id })).ok.sheets;
+      const last = (await app.invoke("cmd_tabrio_list_cells", { sheetId: sheet.id, range: { row_from: 99_999, row_to: 100_000, col_from: 0, col_to: 3 } })).ok;
+      assert.deepEqual(last.map((c) => c.value), ["2026-03-12", "Poste 99999", "99999.5"]);
+      const formats = (await app.invoke("cmd_tabrio_get_cell_metadata", { sheetId: sheet.id, range: { row_from: 99_999, row_to: 100_000, col_from: 0, col_to: 3 } })).ok;
+      assert.deepEqual(formats.map((m) => m.number_format), ["date", "currency"]);
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });
