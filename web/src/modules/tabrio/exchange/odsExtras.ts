@@ -3,7 +3,7 @@
 // from content.xml and settings.xml (or the single document of a flat file).
 import JSZip from "jszip";
 import { type ImportedCell, type ImportedWorkbook, type NumberStyle, cellKey } from "./model";
-import { parsePart } from "./xlsxExtras";
+import { parsePart } from "./xmlPart";
 
 const ODF_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 const ODF_STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";

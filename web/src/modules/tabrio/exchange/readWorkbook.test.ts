@@ -231,3 +231,34 @@ describe.runIf(officeAvailable)("files made by the office suite", async () => {
     expect(sheet.settings.frozen).toEqual({ rows: 1, cols: 0 });
   });
 });
+
+describe("conditional formats and validation of XLSX sheets", () => {
+  const SHEET = `<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/>
+    <conditionalFormatting sqref="B2:B10 D2"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan"><formula>100</formula></cfRule></conditionalFormatting>
+    <conditionalFormatting sqref="C2:C10"><cfRule type="cellIs" dxfId="0" priority="2" operator="between"><formula>1</formula><formula>5</formula></cfRule><cfRule type="expression" priority="3"><formula>MOD(ROW(),2)=0</formula></cfRule></conditionalFormatting>
+    <conditionalFormatting sqref="E1:E5"><cfRule type="colorScale" priority="4"><colorScale><cfvo type="min"/><cfvo type="max"/><color rgb="FFF8696B"/><color rgb="FF63BE7B"/></colorScale></cfRule></conditionalFormatting>
+    <dataValidations count="3"><dataValidation type="list" errorStyle="warning" sqref="F2:F20"><formula1>"Oui,Non, Peut-être"</formula1></dataValidation>
+    <dataValidation type="whole" operator="between" sqref="G2"><formula1>0</formula1><formula2>10</formula2></dataValidation>
+    <dataValidation type="custom" sqref="H2"><formula1>ISNUMBER(H2)</formula1></dataValidation></dataValidations></worksheet>`;
+  const STYLES = new DOMParser().parseFromString(
+    `<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dxfs count="1"><dxf><font><color rgb="FF9C0006"/></font><fill><patternFill><bgColor rgb="FFFFC7CE"/></patternFill></fill></dxf></dxfs></styleSheet>`,
+    "application/xml",
+  );
+
+  it("maps the rules the sheet settings hold and counts the others", async () => {
+    const { differentialStyles, sheetRules } = await import("./xlsxRules");
+    const rules = sheetRules(SHEET, differentialStyles(STYLES));
+    const style = { bgColor: "FFC7CE", fgColor: "9C0006" };
+    expect(rules.condFormat).toEqual([
+      { id: "import-cf-1", range: { r1: 1, r2: 9, c1: 1, c2: 1 }, op: "gt", threshold: 100, ...style },
+      { id: "import-cf-2", range: { r1: 1, r2: 1, c1: 3, c2: 3 }, op: "gt", threshold: 100, ...style },
+      { id: "import-cf-3", range: { r1: 1, r2: 9, c1: 2, c2: 2 }, op: "between", threshold: 1, threshold2: 5, ...style },
+      { id: "import-cf-4", range: { r1: 0, r2: 4, c1: 4, c2: 4 }, op: "color_scale", scaleMin: "F8696B", scaleMax: "63BE7B" },
+    ]);
+    expect(rules.validation).toEqual([
+      { id: "import-dv-1", range: { r1: 1, r2: 19, c1: 5, c2: 5 }, mode: "warn", type: "list", values: ["Oui", "Non", "Peut-être"] },
+      { id: "import-dv-2", range: { r1: 1, r2: 1, c1: 6, c2: 6 }, mode: "reject", type: "number", min: 0, max: 10 },
+    ]);
+    expect(rules.skipped).toEqual({ conditionalFormats: 1, validation: 1 });
+  });
+});

@@ -98,8 +98,10 @@ function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet, name: string, odf: boolean,
   const colWidths: Record<string, number> = {};
   const hiddenCols: Record<string, true> = {};
   (ws["!cols"] ?? []).forEach((col, i) => {
-    if (!col || (range && i > range.e.c)) return;
+    if (!col) return;
     if (col.hidden) hiddenCols[i] = true;
+    // Older formats list every column of the grid: widths beyond the used ones are left.
+    else if (range && i > range.e.c) return;
     else if (col.wpx && Math.abs(col.wpx - 100) > 8) colWidths[i] = Math.round(col.wpx);
   });
   const rowHeights: Record<string, number> = {};

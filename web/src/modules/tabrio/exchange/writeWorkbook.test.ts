@@ -32,6 +32,8 @@ const SHEETS: ExportSheet[] = [
       number_styles: { "1,1": { currency: "EUR", decimals: 2 }, "3,1": { currency: "EUR", decimals: 2 }, "1,2": { date: "iso" } },
       comments: { "1,0": "Payé le 5" },
       layout: { colWidths: { 0: 200 }, rowHeights: {} },
+      hidden_cols: { 4: true },
+      hidden_rows: { 2: true },
     },
   },
   { id: "s2", name: "Notes", cells: [{ row: 0, col: 0, text: "=Budget!B4/2" }, { row: 0, col: 1, text: "TRUE" }], metadata: [], settings: {} },
@@ -67,6 +69,8 @@ describe("sheet exports", () => {
       frozen: { rows: 1, cols: 0 },
       comments: { "1,0": "Payé le 5" },
       layout: { colWidths: { 0: 200 } },
+      hidden_cols: { 4: true },
+      hidden_rows: { 2: true },
     });
   });
 
@@ -81,7 +85,9 @@ describe("sheet exports", () => {
     it.each(["xlsx", "ods"] as const)("%s shows the texts and computed values", async (format) => {
       const pdf = convert(`export.${format}`, await workbookBytes(format, SHEETS), ["pdf"]).pdf!;
       const text = pdfText(pdf).replace(/\s+/g, " ");
-      for (const expected of ["Budget 2026", "Loyer", "Eau; chaude", "Total", "2026-03-15"]) expect(text).toContain(expected);
+      for (const expected of ["Budget 2026", "Loyer", "Total", "2026-03-15"]) expect(text).toContain(expected);
+      // The hidden row is not printed.
+      expect(text).not.toContain("Eau; chaude");
       // The second sheet's formula reads the first sheet's total.
       expect(text).toMatch(/862\.75( €)? TRUE/);
       expect(text).toMatch(/1,?725\.50 €/);

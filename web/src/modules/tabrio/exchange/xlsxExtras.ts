@@ -4,15 +4,11 @@
 // validation), for the notice.
 import JSZip from "jszip";
 import { type ImportedCell, type ImportedWorkbook, type DroppedKind, cellKey } from "./model";
+import { parsePart } from "./xmlPart";
+import { differentialStyles, sheetRules } from "./xlsxRules";
 
 const PART_LIMIT = 256 * 1024 * 1024;
 
-/** A parsed XML part; parts with a document type declaration are refused (entity expansion). */
-export function parsePart(text: string): Document | null {
-  if (/<!DOCTYPE/i.test(text)) return null;
-  const doc = new DOMParser().parseFromString(text, "application/xml");
-  return doc.getElementsByTagName("parsererror").length > 0 ? null : doc;
-}
 
 const byName = (el: Element | Document, local: string) => Array.from(el.getElementsByTagNameNS("*", local));
 const first = (el: Element | Document, local: string) => byName(el, local)[0] ?? null;
@@ -110,8 +106,6 @@ export function frozenPane(sheetXml: string): { rows: number; cols: number } | n
   return rows > 0 || cols > 0 ? { rows, cols } : null;
 }
 
-const count = (xml: string, tag: string) => xml.match(new RegExp(`<(?:\\w+:)?${tag}[\\s>]`, "g"))?.length ?? 0;
-
 export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, _names: readonly string[]): Promise<void> {
   let zip: JSZip;
   try {
@@ -121,6 +115,7 @@ export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, _
   }
   const stylesDoc = parsePart((await text(zip, "xl/styles.xml")) ?? "");
   const xfs = stylesDoc ? readStyles(stylesDoc) : [];
+  const dxfs = differentialStyles(stylesDoc);
   const parts = await sheetParts(zip);
   const drop = (kind: DroppedKind, n: number) => {
     if (n > 0) book.dropped[kind] = (book.dropped[kind] ?? 0) + n;
@@ -135,8 +130,11 @@ export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, _
     if (!xml) continue;
     const frozen = frozenPane(xml);
     if (frozen) sheet.settings.frozen = frozen;
-    drop("conditionalFormats", count(xml, "conditionalFormatting"));
-    drop("validation", count(xml, "dataValidation"));
+    const rules = sheetRules(xml, dxfs);
+    if (rules.condFormat.length > 0) sheet.settings.cond_format = rules.condFormat;
+    if (rules.validation.length > 0) sheet.settings.validation = rules.validation;
+    drop("conditionalFormats", rules.skipped.conditionalFormats);
+    drop("validation", rules.skipped.validation);
     if (xfs.length === 0) continue;
     const styles = cellStyles(xml);
     const byKey = new Map(sheet.cells.map((c) => [cellKey(c.row, c.col), c]));
