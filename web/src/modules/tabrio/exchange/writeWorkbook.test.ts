@@ -29,6 +29,7 @@ const SHEETS: ExportSheet[] = [
     settings: {
       merges: [{ r1: 0, c1: 0, r2: 0, c2: 2 }],
       frozen: { rows: 1, cols: 0 },
+      borders: { "3,1": { top: { style: "medium" } } },
       number_styles: { "1,1": { currency: "EUR", decimals: 2 }, "3,1": { currency: "EUR", decimals: 2 }, "1,2": { date: "iso" } },
       comments: { "1,0": "Payé le 5" },
       layout: { colWidths: { 0: 200 }, rowHeights: {} },
@@ -64,6 +65,8 @@ describe("sheet exports", () => {
     const at = (r: number, c: number) => budget!.cells.find((x) => x.row === r && x.col === c)!;
     expect(at(1, 1)).toMatchObject({ format: "currency", numberStyle: { currency: "EUR", decimals: 2 } });
     expect(at(1, 2)).toMatchObject({ format: "date", numberStyle: { date: "iso" } });
+    expect(at(0, 0)).toMatchObject({ bold: true, background: "#ffff00" });
+    expect(budget!.settings.borders).toEqual({ "3,1": { top: { style: "medium" } } });
     expect(budget!.settings).toMatchObject({
       merges: [{ r1: 0, c1: 0, r2: 0, c2: 2 }],
       frozen: { rows: 1, cols: 0 },

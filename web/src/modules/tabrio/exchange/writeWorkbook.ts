@@ -1,7 +1,6 @@
 // Writing a workbook as XLSX, ODS or CSV: the cell texts with the values the engine computes
 // for them, number formats, merges, sizes, hidden rows and columns, comments, the filter and
-// frozen panes; ODS also keeps fonts, fills and alignment (the library's community edition
-// writes no styles into XLSX).
+// frozen panes, and the cells' fonts, fills, alignment and borders.
 import type * as XLSX from "@e965/xlsx";
 import JSZip from "jszip";
 import { Workbook, addressOf, classifyCell } from "../../../formula";
@@ -171,7 +170,11 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
   const book = x.utils.book_new();
   const names = fileSheetNames(sheets.map((s) => s.name));
   sheets.forEach((s, i) => x.utils.book_append_sheet(book, worksheet(x, engine, s), names[i]));
-  const bytes = new Uint8Array(x.write(book, { bookType: "xlsx", type: "array", compression: true }) as ArrayBuffer);
+  const written = new Uint8Array(x.write(book, { bookType: "xlsx", type: "array", compression: true }) as ArrayBuffer);
+  const bytes = await (await import("./xlsxStyles")).addCellStyles(
+    written,
+    sheets.map((s) => ({ metadata: new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m])), borders: obj(s.settings.borders) })),
+  );
   return addFrozenPanes(
     bytes,
     sheets.map((s) => {
