@@ -95,6 +95,22 @@ function dataStyle(name: string, format: string, style: NumberStyle): string {
   }
 }
 
+const BORDER_WIDTH: Readonly<Record<string, string>> = { thin: "0.74pt", medium: "1.76pt", thick: "2.49pt" };
+
+/** A `borders` entry as cell properties: each side its width, solid, and its colour. */
+function borderProps(border: Record<string, unknown> | undefined): string {
+  if (!border) return "";
+  return (["top", "bottom", "left", "right"] as const)
+    .map((side) => {
+      const v = border[side];
+      if (!v) return "";
+      const { style = "thin", color = "#000000" } = v === true ? {} : (v as { style?: string; color?: string });
+      return `fo:border-${side}="${BORDER_WIDTH[style] ?? "0.74pt"} solid ${esc(color)}"`;
+    })
+    .filter(Boolean)
+    .join(" ");
+}
+
 class Styles {
   readonly cells = new Map<string, string>();
   readonly data = new Map<string, string>();
@@ -102,7 +118,7 @@ class Styles {
   readonly rows = new Map<string, string>();
   readonly xml: string[] = [];
 
-  cell(md: Partial<CellMetadata> | undefined, numberStyle: NumberStyle | undefined, format: string | null | undefined): string | null {
+  cell(md: Partial<CellMetadata> | undefined, numberStyle: NumberStyle | undefined, format: string | null | undefined, border: Record<string, unknown> | undefined): string | null {
     let dataName = "";
     if (format && format !== "general") {
       const key = `${format}|${JSON.stringify(numberStyle ?? {})}`;
@@ -115,7 +131,7 @@ class Styles {
     }
     const text = [md?.font_weight === "bold" ? 'fo:font-weight="bold"' : "", md?.font_style === "italic" ? 'fo:font-style="italic"' : "", md?.color_hex ? `fo:color="${md.color_hex.toLowerCase()}"` : ""].filter(Boolean).join(" ");
     const align = md?.text_align ? ({ left: "start", center: "center", right: "end" } as const)[md.text_align] : "";
-    const bg = md?.bg_color_hex ? `fo:background-color="${md.bg_color_hex.toLowerCase()}"` : "";
+    const bg = [md?.bg_color_hex ? `fo:background-color="${md.bg_color_hex.toLowerCase()}"` : "", borderProps(border)].filter(Boolean).join(" ");
     if (!dataName && !text && !align && !bg) return null;
     const key = [dataName, text, align, bg].join("|");
     let name = this.cells.get(key);
@@ -191,13 +207,14 @@ function tableXml(sheet: OdsSheet, styles: Styles): string {
   const byKey = new Map(sheet.cells.map((c) => [cellKey(c.row, c.col), c]));
   const numberStyles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
   const comments = obj(sheet.settings.comments) as Record<string, string>;
+  const borders = obj(sheet.settings.borders) as Record<string, Record<string, unknown>>;
   const merges = Array.isArray(sheet.settings.merges) ? (sheet.settings.merges as { r1: number; r2: number; c1: number; c2: number }[]) : [];
   const layout = obj(sheet.settings.layout);
   const widths = obj(layout.colWidths);
   const heights = obj(layout.rowHeights);
   const hiddenCols = obj(sheet.settings.hidden_cols);
   const hiddenRows = obj(sheet.settings.hidden_rows);
-  const keys = [...byKey.keys(), ...sheet.metadata.keys(), ...Object.keys(comments)];
+  const keys = [...byKey.keys(), ...sheet.metadata.keys(), ...Object.keys(comments), ...Object.keys(borders)];
   let rows = 0;
   let cols = 0;
   for (const k of keys) {
@@ -232,7 +249,7 @@ function tableXml(sheet: OdsSheet, styles: Styles): string {
       const md = sheet.metadata.get(key);
       const ns = numberStyles[key];
       const format = md?.number_format;
-      out.push(cellXml(byKey.get(key), styles.cell(md, ns, format), format, ns?.currency, spans.get(key) ?? "", comments[key]));
+      out.push(cellXml(byKey.get(key), styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key]));
     }
     out.push("</table:table-row>");
   }

@@ -84,6 +84,14 @@ describe("sheet exports", () => {
     expect(odfFormula("LOG10(A1)")).toBe("LOG10([.A1])");
   });
 
+  it("writes cell styles and borders into ODS", async () => {
+    const JSZip = (await import("jszip")).default;
+    const content = await (await JSZip.loadAsync(await workbookBytes("ods", SHEETS))).file("content.xml")!.async("string");
+    expect(content).toMatch(/<style:style style:name="ce\d+" style:family="table-cell"><style:table-cell-properties fo:background-color="#ffff00"\/><style:text-properties fo:font-weight="bold"\/>/);
+    expect(content).toContain('fo:border-top="1.76pt solid #000000"');
+    expect(content).toContain('table:formula="of:=[$\'Budget\'.B4]/2"');
+  });
+
   describe.runIf(officeAvailable)("printed by the office suite", () => {
     it.each(["xlsx", "ods"] as const)("%s shows the texts and computed values", async (format) => {
       const pdf = convert(`export.${format}`, await workbookBytes(format, SHEETS), ["pdf"]).pdf!;
