@@ -10,7 +10,7 @@ import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { existsSync } from "node:fs";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -162,6 +162,42 @@ describe("document files", () => {
       await page.getByTestId("document-import-file").setInputFiles(broken);
       await toast(page, "Impossible d'importer « cassé.docx » : not a DOCX file. Aucun document n'a été créé.").waitFor();
       assert.equal((await app.invoke("cmd_scriva_list_documents", { filterDeleted: false })).ok.length, before);
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+      await rm(work, { recursive: true, force: true });
+    }
+  });
+
+  it("opens a document from the file explorer", { skip: !SOFFICE && "LibreOffice (soffice) is not installed" }, async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const work = await realpath(await mkdtemp(join(tmpdir(), "varelix-e2e-scriva-exchange-")));
+    await writeFile(join(work, "Rapport.fodt"), FLAT_ODT);
+    await convert(work, join(work, "Rapport.fodt"), "docx", join(work, "dossier"));
+    const folder = join(work, "dossier");
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await page.evaluate((root) => {
+        localStorage.setItem("varelix.lastRoute", "foldane");
+        localStorage.setItem("varelix.foldane.addedFolders", JSON.stringify([root]));
+      }, folder);
+      await page.reload();
+      await page.getByTestId("module-foldane").waitFor();
+      await page.getByRole("button", { name: "Continuer" }).click();
+      await page.locator(`button[title="${folder}"]`).click();
+      const file = join(folder, "Rapport.docx");
+      await page.locator(`[data-testid="explorer-row"][data-path="${file}"]`).waitFor();
+      await page.evaluate((selector) => {
+        const element = document.querySelector(selector);
+        const box = element.getBoundingClientRect();
+        element.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10 }));
+      }, `[data-testid="explorer-row"][data-path="${file}"]`);
+      await page.getByTestId("scriva-editor").waitFor();
+      await toast(page, "Document importé").waitFor();
+      await photograph(page, "from-explorer");
+      assertImported(await storedDocument(app.invoke, "Rapport"));
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });

@@ -10,7 +10,7 @@ import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { existsSync } from "node:fs";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -187,6 +187,42 @@ describe("workbook files", () => {
       assert.deepEqual(last.map((c) => c.value), ["2026-03-12", "Poste 99999", "99999.5"]);
       const formats = (await app.invoke("cmd_tabrio_get_cell_metadata", { sheetId: sheet.id, range: { row_from: 99_999, row_to: 100_000, col_from: 0, col_to: 3 } })).ok;
       assert.deepEqual(formats.map((m) => m.number_format), ["date", "currency"]);
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+      await rm(work, { recursive: true, force: true });
+    }
+  });
+
+  it("opens a workbook from the file explorer", { skip: !SOFFICE && "LibreOffice (soffice) is not installed" }, async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const work = await realpath(await mkdtemp(join(tmpdir(), "varelix-e2e-tabrio-exchange-")));
+    await writeFile(join(work, "Budget.fods"), FLAT_ODS);
+    await convert(work, join(work, "Budget.fods"), "xlsx", join(work, "dossier"));
+    const folder = join(work, "dossier");
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await page.evaluate((root) => {
+        localStorage.setItem("varelix.lastRoute", "foldane");
+        localStorage.setItem("varelix.foldane.addedFolders", JSON.stringify([root]));
+      }, folder);
+      await page.reload();
+      await page.getByTestId("module-foldane").waitFor();
+      await page.getByRole("button", { name: "Continuer" }).click();
+      await page.locator(`button[title="${folder}"]`).click();
+      const file = join(folder, "Budget.xlsx");
+      await page.locator(`[data-testid="explorer-row"][data-path="${file}"]`).waitFor();
+      await page.evaluate((selector) => {
+        const element = document.querySelector(selector);
+        const box = element.getBoundingClientRect();
+        element.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10 }));
+      }, `[data-testid="explorer-row"][data-path="${file}"]`);
+      await page.getByTestId("tabrio-workbook").waitFor();
+      await toast(page, "Classeur importé : 2 feuilles").waitFor();
+      await photograph(page, "from-explorer");
+      assertImported(await storedWorkbook(app.invoke, "Budget"));
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });
