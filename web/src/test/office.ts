@@ -1,7 +1,7 @@
 // Conversions by the office suite for the tests: files written by the tests are turned into
 // the formats the import reads, and our exports into PDF whose text is then extracted.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -21,9 +21,13 @@ export function convert(name: string, bytes: Uint8Array | string, targets: reado
   const profile = `-env:UserInstallation=file://${join(dir, "profile")}`;
   writeFileSync(join(dir, name), bytes);
   const out: Record<string, Uint8Array> = {};
-  for (const target of targets) {
-    execFileSync("soffice", [profile, "--headless", "--convert-to", target, "--outdir", dir, join(dir, name)], { stdio: "ignore", timeout: 120_000 });
-    out[target] = new Uint8Array(readFileSync(join(dir, name.replace(/\.[^.]+$/, `.${target.split(":")[0]}`))));
+  try {
+    for (const target of targets) {
+      execFileSync("soffice", [profile, "--headless", "--convert-to", target, "--outdir", dir, join(dir, name)], { stdio: "ignore", timeout: 120_000 });
+      out[target] = new Uint8Array(readFileSync(join(dir, name.replace(/\.[^.]+$/, `.${target.split(":")[0]}`))));
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
   return out;
 }
@@ -31,6 +35,10 @@ export function convert(name: string, bytes: Uint8Array | string, targets: reado
 /** The text of a PDF, by pdftotext. */
 export function pdfText(pdf: Uint8Array): string {
   const dir = mkdtempSync(join(tmpdir(), "varelix-pdf-"));
-  writeFileSync(join(dir, "in.pdf"), pdf);
-  return execFileSync("pdftotext", ["-layout", join(dir, "in.pdf"), "-"], { encoding: "utf-8", timeout: 60_000 });
+  try {
+    writeFileSync(join(dir, "in.pdf"), pdf);
+    return execFileSync("pdftotext", ["-layout", join(dir, "in.pdf"), "-"], { encoding: "utf-8", timeout: 60_000 });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
