@@ -127,8 +127,9 @@ const startsWith = (bytes: Uint8Array, magic: readonly number[]) => magic.every(
 /** Whether the bytes can be a file of the format at all: the library would read anything as text. */
 function looksLike(bytes: Uint8Array, format: Exclude<WorkbookFormat, "csv" | "tsv">): boolean {
   if (format === "xlsx" || format === "ods") return startsWith(bytes, [0x50, 0x4b, 0x03, 0x04]);
-  // Compound document, or an older binary workbook saved alone.
-  if (format === "xls") return startsWith(bytes, [0xd0, 0xcf, 0x11, 0xe0]) || startsWith(bytes, [0x09, 0x08]);
+  // Compound document, an older binary workbook saved alone, or the XML or HTML tables that
+  // programs also save under this extension.
+  if (format === "xls") return startsWith(bytes, [0xd0, 0xcf, 0x11, 0xe0]) || startsWith(bytes, [0x09, 0x08]) || /^\s*</.test(new TextDecoder().decode(bytes.subarray(0, 64)));
   const head = new TextDecoder().decode(bytes.subarray(0, 4096));
   return /<office:document[\s>]/.test(head);
 }
