@@ -91,7 +91,9 @@ export function sheetWrites(sheet: ImportedSheet): SheetWrites {
     if (md) metadata.push({ row: c.row, col: c.col, md });
     if (c.numberStyle && Object.keys(c.numberStyle).length > 0) numberStyles[cellKey(c.row, c.col)] = c.numberStyle;
   }
-  const docs: Record<string, unknown> = { ...sheet.settings, number_styles: numberStyles };
+  // Charts name their source sheet by its id, known once every sheet exists: written last.
+  const { charts: _charts, ...rest } = sheet.settings;
+  const docs: Record<string, unknown> = { ...rest, number_styles: numberStyles };
   const settings: [string, string][] = [];
   let tooLarge = 0;
   for (const [key, doc] of Object.entries(docs)) {

@@ -59,6 +59,23 @@ describe("writing an import", () => {
     expect(progress).toEqual([...progress].sort((a, b) => a - b));
   });
 
+  it("writes charts last, with the id of the sheet their data comes from", async () => {
+    const { api, calls } = recordingApi();
+    const book = bigBook();
+    book.sheets[0]!.settings.charts = [
+      { id: "c1", sourceSheet: "Notes", config: { type: "bar", source: { sheetId: "", range: "A1:A1", hasHeaderRow: false }, series: [] }, anchor: { row: 1, col: 2, dx: 0, dy: 0 }, width: 480, height: 300 },
+      { id: "c2", sourceSheet: "Gone", config: { type: "bar", source: { sheetId: "", range: "A1:A1", hasHeaderRow: false }, series: [] }, anchor: { row: 1, col: 2, dx: 0, dy: 0 }, width: 480, height: 300 },
+    ];
+    await writeImportedWorkbook(api, "Données", book);
+    const settings = calls.filter(([n]) => n === "setSheetSetting").map(([, a]) => a);
+    // 125,001 dollar styles are beyond what the store takes in one document: left out and counted.
+    expect(book.dropped.styles).toBe(1);
+    expect(settings.map(([sheet, key]) => `${sheet}:${key}`)).toEqual(["s1:frozen", "s1:charts"]);
+    expect(JSON.parse(settings.at(-1)![2] as string)).toEqual([
+      { id: "c1", anchor: { row: 1, col: 2, dx: 0, dy: 0 }, width: 480, height: 300, config: { type: "bar", source: { sheetId: "s2", range: "A1:A1", hasHeaderRow: false }, series: [] } },
+    ]);
+  });
+
   it.each(["setCellsBatch", "applyStructuralChange", "setSheetSetting", "createSheet"])("removes the workbook when %s fails", async (failing) => {
     const { api, calls } = recordingApi(failing);
     await expect(writeImportedWorkbook(api, "Données", bigBook())).rejects.toMatchObject({ message: "disk full" });

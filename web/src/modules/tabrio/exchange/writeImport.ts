@@ -2,7 +2,9 @@
 // the cells in slices of 100,000 per call, the formatting and the settings documents. A
 // failure removes the half-made workbook, so a file that cannot be imported creates nothing.
 import type * as api from "../api";
+import { readDocument } from "../settings/documents";
 import { type ImportedWorkbook, sheetWrites } from "./model";
+import type { ImportedChart } from "./xlsxCharts";
 
 export const CELL_SLICE = 100_000;
 
@@ -29,10 +31,12 @@ export async function writeImportedWorkbook(a: ImportApi, name: string, book: Im
     const firstSheet = found?.sheets[0];
     if (!firstSheet) throw new Error("the new workbook has no sheet");
     onProgress({ done, total });
+    const sheetIds: string[] = [];
     for (let i = 0; i < book.sheets.length; i++) {
       const sheet = book.sheets[i]!;
       const w = writes[i]!;
       const sheetId = i === 0 ? firstSheet.id : (await a.createSheet(created.id, sheet.name, i)).id;
+      sheetIds.push(sheetId);
       if (i === 0 && firstSheet.name !== sheet.name) await a.renameSheet(sheetId, sheet.name);
       if (sheet.rowCount > 0 && sheet.colCount > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
       for (let from = 0; from < w.cells.length; from += CELL_SLICE) {
@@ -53,6 +57,15 @@ export async function writeImportedWorkbook(a: ImportApi, name: string, book: Im
       }
       if (w.metadata.length > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
       for (const [key, json] of w.settings) await a.setSheetSetting(sheetId, key, json);
+    }
+    const ids = new Map(book.sheets.map((sheet, i) => [sheet.name, sheetIds[i]!]));
+    for (let i = 0; i < book.sheets.length; i++) {
+      const charts = (book.sheets[i]!.settings.charts ?? []) as ImportedChart[];
+      const placed = charts
+        .filter((c) => ids.has(c.sourceSheet))
+        .map(({ sourceSheet, config, ...chart }) => ({ ...chart, config: { ...config, source: { ...(config.source as object), sheetId: ids.get(sourceSheet) } } }));
+      const doc = readDocument("charts", placed);
+      if (doc !== null) await a.setSheetSetting(sheetIds[i]!, "charts", JSON.stringify(doc));
     }
     await a.setActiveSheet(created.id, firstSheet.id);
     return created.id;

@@ -5,6 +5,7 @@
 import JSZip from "jszip";
 import { type ImportedCell, type ImportedWorkbook, type DroppedKind, cellKey } from "./model";
 import { parsePart } from "./xmlPart";
+import { sheetCharts } from "./xlsxCharts";
 import { differentialStyles, sheetRules } from "./xlsxRules";
 
 const PART_LIMIT = 256 * 1024 * 1024;
@@ -106,7 +107,7 @@ export function frozenPane(sheetXml: string): { rows: number; cols: number } | n
   return rows > 0 || cols > 0 ? { rows, cols } : null;
 }
 
-export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, _names: readonly string[]): Promise<void> {
+export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, names: readonly string[]): Promise<void> {
   let zip: JSZip;
   try {
     zip = await JSZip.loadAsync(bytes);
@@ -121,13 +122,21 @@ export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, _
     if (n > 0) book.dropped[kind] = (book.dropped[kind] ?? 0) + n;
   };
   drop("pivots", Object.keys(zip.files).filter((f) => /^xl\/pivotTables\/.*\.xml$/.test(f)).length);
-  drop("charts", Object.keys(zip.files).filter((f) => /^xl\/charts\/chart\d+\.xml$/.test(f)).length);
   drop("images", Object.keys(zip.files).filter((f) => /^xl\/media\//.test(f)).length);
   drop("macros", zip.file("xl/vbaProject.bin") ? 1 : 0);
   for (let i = 0; i < book.sheets.length; i++) {
     const sheet = book.sheets[i]!;
     const xml = parts[i] ? await text(zip, parts[i]!) : null;
     if (!xml) continue;
+    const { charts, skipped } = await sheetCharts(zip, parts[i]!);
+    drop("charts", skipped);
+    // The source sheet by the name the workbook gives it (names are made unique on import).
+    const placed = charts.flatMap((c) => {
+      const at = names.indexOf(c.sourceSheet);
+      return at < 0 ? [] : [{ ...c, sourceSheet: book.sheets[at]!.name }];
+    });
+    drop("charts", charts.length - placed.length);
+    if (placed.length > 0) sheet.settings.charts = placed;
     const frozen = frozenPane(xml);
     if (frozen) sheet.settings.frozen = frozen;
     const rules = sheetRules(xml, dxfs);
