@@ -8,7 +8,7 @@ import { engineFormula, unknownFunctions } from "./formulas";
 import { sheetWrites, type ImportedSheet, type ImportedWorkbook } from "./model";
 import { readFormatCode, serialToIso, isoToSerial, writeFormatCode } from "./numberFormats";
 import { readWorkbookFile, UnreadableWorkbook } from "./readWorkbook";
-import { FIXTURE_FODS } from "./testing/fixtureWorkbook";
+import { CHART_FODS, FIXTURE_FODS } from "./testing/fixtureWorkbook";
 import { convert, officeAvailable } from "../../../test/office";
 
 describe("delimited text", () => {
@@ -260,5 +260,15 @@ describe("conditional formats and validation of XLSX sheets", () => {
       { id: "import-dv-2", range: { r1: 1, r2: 1, c1: 6, c2: 6 }, mode: "reject", type: "number", min: 0, max: 10 },
     ]);
     expect(rules.skipped).toEqual({ conditionalFormats: 1, validation: 1 });
+  });
+});
+
+describe.runIf(officeAvailable)("a chart made by the office suite", () => {
+  it("lands as a floating chart of the sheet's columns", async () => {
+    const book = await readWorkbookFile(convert("chart.fods", CHART_FODS, ["xlsx"]).xlsx!, "chart.xlsx", "fr");
+    const [chart] = book.sheets[0]!.settings.charts as { sourceSheet: string; config: Record<string, unknown>; anchor: { row: number; col: number } }[];
+    expect(chart).toMatchObject({ sourceSheet: "Data", anchor: { row: 3, col: 0 } });
+    expect(chart!.config).toMatchObject({ type: "bar", source: { range: "A1:B3", hasHeaderRow: true }, xAxisColumn: "A", series: [{ column: "B", label: "Ventes" }], title: "Ventes" });
+    expect(book.dropped.charts).toBeUndefined();
   });
 });
