@@ -22,6 +22,7 @@ export const NAMESPACES = [
   "postiva",
   "bi",
   "pdf",
+  "exchange",
 ] as const;
 export type Namespace = (typeof NAMESPACES)[number];
 

@@ -9,19 +9,19 @@ import { parseStartIntent, useRoutes } from "../../app/routes";
 import { DocumentList } from "./list/DocumentList";
 import { DocumentEditor } from "./editor/DocumentEditor";
 import { createDocument, leavePage, loadList, openDocument, useScriva } from "./store";
+import { openDocumentFile } from "./exchange/documentFiles";
 import "./editor/page.css";
 
-/** Opens what a target names: a document by its id, a new one, or a file it cannot read yet. */
+/** Opens what a target names: a document by its id, a new one, or a file read into a new one. */
 function followTarget(target: string, t: TFunction): void {
   const intent = parseStartIntent(target);
   if (intent?.kind === "new") void createDocument(t("list.untitled"));
-  // Office files are not read by this page yet: say so rather than drop the file silently.
-  else if (intent?.kind === "open") toast.error(t("list.openUnsupported", { name: intent.path.split("/").pop() }));
+  else if (intent?.kind === "open") void openDocumentFile(t, intent.path);
   else if (intent === null && !target.startsWith("intent:")) void openDocument(target, () => toast.error(t("list.gone")));
 }
 
 export default function ScrivaPage() {
-  const { t } = useTranslation("scriva");
+  const { t } = useTranslation(["scriva", "exchange"]);
   const opened = useScriva((s) => s.opened);
   const id = opened?.document.id ?? null;
   const title = useScriva((s) => s.title);

@@ -18,8 +18,10 @@ import { WorkbookSession, WorkbookUnavailable } from "./page/session";
 import { setOpenWorkbook } from "./page/openWorkbook";
 import { ConfirmDialog } from "./page/SheetDialogs";
 
+import { openWorkbookFile } from "./exchange/importWorkbook";
+
 export default function TabrioPage() {
-  const { t, i18n } = useTranslation("tabrio");
+  const { t, i18n } = useTranslation(["tabrio", "exchange"]);
   const [openId, setOpenId] = useState<string | null>(null);
   const [session, setSession] = useState<WorkbookSession | null>(null);
   const [versionsOpen, setVersionsOpen] = useState(false);
@@ -33,7 +35,7 @@ export default function TabrioPage() {
     const take = () => {
       const target = useRoutes.getState().consumeDeepLink("tabrio");
       if (target === null) return;
-      void runCommand(() => followTarget(target, backendTargetWork(t("list.defaultName"), i18n.language ?? "fr"))).then(async (outcome) => {
+      void runCommand(() => followTarget(target, backendTargetWork(t("list.defaultName"), i18n.language ?? "fr", (path) => openWorkbookFile(t, path)))).then(async (outcome) => {
         if (!outcome.ok) return;
         const done = outcome.value;
         if (done.kind === "open") {
@@ -43,8 +45,6 @@ export default function TabrioPage() {
           setOpenId(done.id);
         }
         else if (done.kind === "gallery") setGalleryAtStart(true);
-        // Reading workbook files is not this page's yet: the user is told, nothing is created.
-        else if (done.kind === "unreadable") toast.error(t("page.openUnsupported", { name: done.name }));
       });
     };
     take();

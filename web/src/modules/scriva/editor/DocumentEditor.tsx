@@ -19,6 +19,7 @@ import { ProfilesBar } from "./ProfilesBar";
 import { RichTextEditor } from "./RichTextEditor";
 import { SaveIndicator } from "./SaveIndicator";
 import { Toolbar } from "./Toolbar";
+import { DocumentFileMenu, PageSheet } from "../exchange/DocumentExchange";
 
 export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
   const { t } = useTranslation("scriva");
@@ -61,6 +62,7 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
         <SaveIndicator status={saveStatus} onRetry={() => void flushSave()} />
         <ProfilesBar documentId={document.id} />
         <ColorMenu label={t("color.of", { title: document.title })} current={color} onChoose={(choice) => void setColor(document.id, choice)} />
+        <DocumentFileMenu document={document} doc={editor?.state.doc ?? null} title={title} />
         {bible.buttons}
         <Button variant={versionsOpen ? "secondary" : "ghost"} aria-pressed={versionsOpen} aria-label={t("versions.toggle")} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
           <History className="h-4 w-4" />
@@ -77,7 +79,7 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
       <Toolbar state={editor?.state ?? null} view={editable ? (editor?.view ?? null) : null} onImageFailure={imageFailed} />
       <div className="flex min-h-0 flex-1">
         <div className="min-w-0 flex-1 overflow-auto bg-page py-8">
-          <div className="mx-auto min-h-full max-w-3xl rounded-sm border border-line bg-panel px-16 py-12 shadow-sm">
+          <PageSheet document={document}>
             <RichTextEditor
               key={opened.generation}
               initial={opened.doc}
@@ -87,7 +89,7 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
               onState={(state, view) => setEditor({ state, view })}
               onImageFailure={imageFailed}
             />
-          </div>
+          </PageSheet>
         </div>
         {versionsOpen && <VersionsPanel documentId={document.id} />}
         {bible.side}

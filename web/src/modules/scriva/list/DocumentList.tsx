@@ -10,6 +10,7 @@ import { documentColor, preview } from "../actions/documentList";
 import { createDocument, loadList, openDocument, restoreFromTrash, search, setColor, trashDocument, useScriva, type ListTab } from "../store";
 import { ColorMenu } from "./ColorMenu";
 import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
+import { DocumentImportButton } from "../exchange/DocumentExchange";
 
 const SEARCH_DELAY_MS = 250;
 
@@ -31,6 +32,7 @@ export function DocumentList() {
     <div className="mx-auto flex max-w-4xl flex-col gap-4 p-8" data-testid="scriva-list">
       <div className="flex items-center justify-between gap-4">
         <h1 className="text-2xl font-semibold">{t("list.heading")}</h1>
+        <DocumentImportButton />
         <Button disabled={busy} onClick={() => void createDocument(t("list.untitled"))}>
           <FilePlus className="h-4 w-4" />
           {t("list.new")}

@@ -15,6 +15,7 @@ import { type LineageLink, organiseFamilies } from "../../../ui/versions/familie
 import { VersionSummaryBadge } from "../../../ui/versions/VersionSummaryBadge";
 import { WORKBOOK_KIND, loadWorkbookVersionSummaries } from "../versions/workbookVersions";
 import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
+import { WorkbookImportButton } from "../exchange/WorkbookExchange";
 
 export interface WorkbookListProps {
   onOpen(id: string): void;
@@ -73,6 +74,7 @@ export function WorkbookList({ onOpen, galleryAtStart = false, onGalleryShown }:
     <div className="mx-auto flex max-w-5xl flex-col gap-4 p-8" data-testid="tabrio-list">
       <header className="flex items-center gap-3">
         <h1 className="flex-1 text-2xl font-semibold">{t("list.heading")}</h1>
+        <WorkbookImportButton onImported={onOpen} />
         <Button variant="secondary" onClick={() => setGallery(true)}>
           {t("list.fromTemplate")}
         </Button>

@@ -27,6 +27,7 @@ import { brokenRule, columnValues } from "./sheetRules";
 import { type CellPos, type CopiedBlock, type Selection, blockAsTsv, moveSelection, pasteEdits, rectOf, single, tsvAsTexts } from "./selection";
 import type { WorkbookSession } from "./session";
 import { WorkbookName } from "./WorkbookName";
+import { WorkbookExportMenu } from "../exchange/WorkbookExchange";
 
 export interface WorkbookViewProps {
   readonly session: WorkbookSession;
@@ -242,6 +243,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
         <Button variant="secondary" onClick={() => void structural("col", "delete")}>
           {t("toolbar.deleteCols")}
         </Button>
+        <WorkbookExportMenu book={{ name: session.spreadsheet.name, sheets: session.sheets, activeSheetId: session.activeSheetId, flush: () => session.flush() }} />
         <Button variant={versionsOpen ? "primary" : "ghost"} aria-pressed={versionsOpen} onClick={onToggleVersions}>
           {t("versions.open")}
         </Button>

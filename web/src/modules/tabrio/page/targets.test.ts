@@ -6,9 +6,11 @@ const makeSpreadsheet = ({ id }: { id: string }): Spreadsheet => ({ id, name: id
 
 vi.mock("../../../ipc/transport", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
-const work = (): TargetWork & { createBlank: ReturnType<typeof vi.fn>; createFromTemplate: ReturnType<typeof vi.fn> } => ({
+const work = (): TargetWork & { createBlank: ReturnType<typeof vi.fn>; createFromTemplate: ReturnType<typeof vi.fn>; importFile: ReturnType<typeof vi.fn> } => ({
   createBlank: vi.fn(async () => makeSpreadsheet({ id: "blank" })),
   createFromTemplate: vi.fn(async (id: string) => makeSpreadsheet({ id: `from-${id}` })),
+  // A file the import cannot read answers null, having said why.
+  importFile: vi.fn(async (path: string) => (path.endsWith(".bin") ? null : `imported-${path.split("/").pop()}`)),
 });
 
 describe("targets of the spreadsheet page", () => {
@@ -17,15 +19,16 @@ describe("targets of the spreadsheet page", () => {
     ["intent:new", { kind: "open", id: "blank" }],
     ["intent:template:budget", { kind: "open", id: "from-budget" }],
     ["intent:templates", { kind: "gallery" }],
-    ["intent:open:/home/u/Budget.xlsx", { kind: "unreadable", name: "Budget.xlsx" }],
+    ["intent:open:/home/u/Budget.xlsx", { kind: "open", id: "imported-Budget.xlsx" }],
+    ["intent:open:/home/u/broken.bin", { kind: "none" }],
     ["intent:bizarre", { kind: "none" }],
   ])("%s", async (target, outcome) => {
     expect(await followTarget(target, work())).toEqual(outcome);
   });
 
-  it("creates nothing for an id, the gallery or a file", async () => {
+  it("creates nothing for an id, the gallery or an unreadable file", async () => {
     const made = work();
-    for (const target of ["0190abc", "intent:templates", "intent:open:/x.csv"]) await followTarget(target, made);
+    for (const target of ["0190abc", "intent:templates", "intent:open:/x.bin"]) await followTarget(target, made);
     expect(made.createBlank).not.toHaveBeenCalled();
     expect(made.createFromTemplate).not.toHaveBeenCalled();
   });

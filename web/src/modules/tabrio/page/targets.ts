@@ -1,6 +1,7 @@
 // What the spreadsheet page does with a target the program hands it: a workbook id opens it;
 // "new" and "template:<id>" create a workbook and open it; "templates" shows the gallery;
-// a file of the disk is not read by this page yet, and the page says so plainly.
+// a file of the disk is imported into a new workbook, opened (a file that cannot be read
+// says why and creates nothing).
 import { parseStartIntent } from "../../../app/routes";
 import * as api from "../api";
 import type { Spreadsheet } from "../api";
@@ -10,17 +11,19 @@ import { storeTemplateScript } from "../gallery/templateScript";
 export type TargetOutcome =
   | { readonly kind: "open"; readonly id: string }
   | { readonly kind: "gallery" }
-  | { readonly kind: "unreadable"; readonly name: string }
   | { readonly kind: "none" };
 
 export interface TargetWork {
   createBlank(): Promise<Spreadsheet>;
   createFromTemplate(templateId: string): Promise<Spreadsheet>;
+  /** Imports a file into a new workbook: its id, or null when it could not be read (said). */
+  importFile(path: string): Promise<string | null>;
 }
 
 /** The workbooks a target makes, through the back end. */
-export function backendTargetWork(blankName: string, language: string): TargetWork {
+export function backendTargetWork(blankName: string, language: string, importFile: (path: string) => Promise<string | null>): TargetWork {
   return {
+    importFile,
     createBlank: () => api.createSpreadsheet({ name: blankName }),
     async createFromTemplate(templateId) {
       const template = (await api.listTemplates()).find((candidate) => candidate.id === templateId);
@@ -43,7 +46,9 @@ export async function followTarget(target: string, work: TargetWork): Promise<Ta
       return { kind: "open", id: (await work.createFromTemplate(intent.id)).id };
     case "templates":
       return { kind: "gallery" };
-    case "open":
-      return { kind: "unreadable", name: intent.path.split(/[\\/]/).pop() ?? intent.path };
+    case "open": {
+      const id = await work.importFile(intent.path);
+      return id === null ? { kind: "none" } : { kind: "open", id };
+    }
   }
 }

@@ -1,0 +1,228 @@
+// Document files in and out of the documents page, each side checked by an independent
+// office suite (LibreOffice, headless): a document LibreOffice writes as DOCX is imported
+// from the list with its headings, table rows, image and footnote; the page settings
+// (header, footer, page numbers, view) are set in the editor, shown on the page and stored;
+// the document exported as DOCX and ODT prints in LibreOffice with its text, header, footer
+// and page number. The native save dialog and the shell's write are answered by the flow,
+// so the files part runs against the harness only; the program window shows the same
+// entries. A document opened with the program lands in a new document the same way.
+import { after, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdir, mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { launchBrowser, startHarness } from "../harness.mjs";
+import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
+
+const run = promisify(execFile);
+const shots = shotsDir("scriva_exchange");
+const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
+const SOFFICE = ["/usr/bin/soffice", "/usr/bin/libreoffice"].find((p) => existsSync(p));
+after(closeTargets);
+
+async function photograph(page, name) {
+  await mkdir(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
+}
+
+async function convert(work, file, format, outDir) {
+  const profile = `file://${join(work, "lo-profile")}`;
+  await run(SOFFICE, [`-env:UserInstallation=${profile}`, "--headless", "--convert-to", format, "--outdir", outDir, file], { timeout: 120_000 });
+}
+
+async function pdfText(work, file) {
+  const outDir = join(work, "pdf");
+  await convert(work, file, "pdf", outDir);
+  const { stdout } = await run("pdftotext", ["-layout", join(outDir, file.split("/").pop().replace(/\.\w+$/, ".pdf")), "-"]);
+  return stdout.replace(/\s+/g, " ");
+}
+
+const PIXEL_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+// LibreOffice's flat XML: headings, marks, nested lists, a table, an image, a link, a footnote.
+const FLAT_ODT = `<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
+<style:style style:name="T2" style:family="text"><style:text-properties fo:font-style="italic"/></style:style>
+<style:style style:name="P9" style:family="paragraph"><style:paragraph-properties fo:break-before="page"/></style:style>
+<text:list-style style:name="L1"><text:list-level-style-bullet text:level="1" text:bullet-char="•"/></text:list-style>
+<text:list-style style:name="L2"><text:list-level-style-number text:level="1" style:num-format="1"/></text:list-style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:h text:outline-level="1">Rapport annuel</text:h>
+<text:p>Un texte <text:span text:style-name="T1">gras</text:span> et <text:span text:style-name="T2">italique</text:span> avec une note<text:note text:id="ftn1" text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p>Source : enquête interne.</text:p></text:note-body></text:note> et un <text:a xlink:type="simple" xlink:href="https://example.org/">lien</text:a>.</text:p>
+<text:h text:outline-level="2">Objectifs</text:h>
+<text:list text:style-name="L1"><text:list-item><text:p>Premier point</text:p><text:list><text:list-item><text:p>Sous-point</text:p></text:list-item></text:list></text:list-item><text:list-item><text:p>Second point</text:p></text:list-item></text:list>
+<text:list text:style-name="L2"><text:list-item><text:p>Étape une</text:p></text:list-item></text:list>
+<table:table table:name="Chiffres"><table:table-column table:number-columns-repeated="2"/>
+<table:table-row><table:table-cell><text:p>Mois</text:p></table:table-cell><table:table-cell><text:p>Ventes</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell><text:p>Janvier</text:p></table:table-cell><table:table-cell><text:p>1200</text:p></table:table-cell></table:table-row>
+</table:table>
+<text:p><draw:frame draw:name="Pixel" svg:width="2cm" svg:height="2cm" text:anchor-type="as-char"><draw:image><office:binary-data>${PIXEL_PNG}</office:binary-data></draw:image></draw:frame></text:p>
+<text:p text:style-name="P9">Après le saut de page.</text:p>
+</office:text></office:body></office:document>`;
+
+const toast = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+
+async function captureExport(page, path) {
+  const written = [];
+  await page.route(`**/invoke/${encodeURIComponent("plugin:dialog|save")}`, (route) => route.fulfill({ json: { ok: path } }));
+  await page.route(`**/invoke/${encodeURIComponent("plugin:fs|write_file")}`, (route) => {
+    written.push(route.request().postDataJSON());
+    return route.fulfill({ json: { ok: null } });
+  });
+  return written;
+}
+
+async function storedDocument(invoke, title, accept = () => true) {
+  for (let i = 0; i < 100; i++) {
+    const found = (await invoke("cmd_scriva_list_documents", { filterDeleted: false })).ok.find((d) => d.title === title);
+    if (found && accept(found)) return found;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no document titled ${title}`);
+}
+
+function assertImported(stored) {
+  const json = stored.content_json;
+  assert.ok(json.includes('"type":"heading","attrs":{"level":1}') && json.includes("Rapport annuel"), json.slice(0, 300));
+  for (const words of ["Objectifs", "Mois\\tVentes", "Janvier\\t1200", "Source : enquête interne.", "data:image/png;base64,"]) assert.ok(json.includes(words), `${words} missing`);
+}
+
+describe("document files", () => {
+  it("imports LibreOffice's DOCX, sets the page, and exports documents LibreOffice prints", async (t) => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const work = await mkdtemp(join(tmpdir(), "varelix-e2e-scriva-exchange-"));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "scriva"));
+      await page.reload();
+      await page.getByTestId("scriva-list").waitFor();
+      await page.getByRole("button", { name: "Importer…" }).waitFor();
+      await photograph(page, "list");
+      if (TARGET === "window") return t.skip("file choosers and native dialogs cannot be answered in the program window");
+      if (!SOFFICE) return t.skip("LibreOffice (soffice) is not installed: the independent writer is missing");
+
+      const flat = join(work, "Rapport.fodt");
+      await writeFile(flat, FLAT_ODT);
+      await convert(work, flat, "docx", join(work, "lo"));
+      await page.getByTestId("document-import-file").setInputFiles(join(work, "lo", "Rapport.docx"));
+      await toast(page, "Document importé").or(toast(page, "Impossible d'importer")).first().waitFor();
+      const notice = await page.locator("[data-sonner-toast]").first().innerText();
+      assert.equal(notice, "Document importé. Non repris : 1 saut(s) de page, 1 tableau(x) mis en texte.");
+      await page.getByTestId("scriva-editor").waitFor();
+      const imported = await storedDocument(app.invoke, "Rapport");
+      assertImported(imported);
+
+      // Page settings: stored in the record and shown on the page.
+      await page.getByRole("button", { name: "Mise en page" }).click();
+      await page.getByLabel("En-tête").fill("Société Exemple");
+      await page.getByLabel("Pied de page").fill("Confidentiel");
+      await page.getByLabel("Pied de page").blur();
+      await page.getByLabel("Numéros de page").check();
+      await page.getByTestId("scriva-page-footer").filter({ hasText: "Confidentiel — 1" }).waitFor();
+      await page.getByTestId("scriva-page-header").filter({ hasText: "Société Exemple" }).waitFor();
+      const stored = await storedDocument(app.invoke, "Rapport", (d) => d.page_properties?.includes("pageNumbers\":true"));
+      assert.deepEqual(JSON.parse(stored.page_properties), { header: "Société Exemple", footer: "Confidentiel", pageNumbers: true, view: "page" });
+      await page.getByRole("button", { name: "Mise en page" }).click();
+      await photograph(page, "page-settings");
+
+      for (const format of ["docx", "odt"]) {
+        const target = join(work, `Rapport export.${format}`);
+        const written = await captureExport(page, target);
+        await page.getByRole("button", { name: "Exporter…" }).click();
+        await page.getByRole("menuitem", { name: format === "docx" ? "Word (.docx)" : "OpenDocument (.odt)" }).click();
+        await toast(page, "Document exporté.").waitFor();
+        assert.equal(written.length, 1);
+        assert.equal(written[0].path, target);
+        await writeFile(target, Buffer.from(written[0].data));
+        const text = await pdfText(work, target);
+        for (const words of ["Rapport annuel", "gras", "Objectifs", "Premier point", "Janvier", "Source : enquête interne.", "Société Exemple", "Confidentiel — 1"]) assert.ok(text.includes(words), `${format}: ${words} missing from ${text}`);
+        await page.unrouteAll();
+        await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 15_000 });
+      }
+
+      // The continuous view drops the page's look and is stored too.
+      await page.getByRole("button", { name: "Mise en page" }).click();
+      await page.getByLabel("Affichage").selectOption("continuous");
+      await page.locator('[data-testid="scriva-sheet"][data-view="continuous"]').waitFor();
+      await storedDocument(app.invoke, "Rapport", (d) => d.page_properties?.includes("continuous"));
+
+      // A file that is not a document says why and creates nothing.
+      const before = (await app.invoke("cmd_scriva_list_documents", { filterDeleted: false })).ok.length;
+      const broken = join(work, "cassé.docx");
+      await writeFile(broken, "pas une archive");
+      await page.getByRole("button", { name: "Retour aux documents" }).click();
+      await page.getByTestId("scriva-list").waitFor();
+      await page.getByTestId("document-import-file").setInputFiles(broken);
+      await toast(page, "Impossible d'importer « cassé.docx » : not a DOCX file. Aucun document n'a été créé.").waitFor();
+      assert.equal((await app.invoke("cmd_scriva_list_documents", { filterDeleted: false })).ok.length, before);
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+      await rm(work, { recursive: true, force: true });
+    }
+  });
+
+  it("opens a document from the file explorer", { skip: !SOFFICE && "LibreOffice (soffice) is not installed" }, async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const work = await realpath(await mkdtemp(join(tmpdir(), "varelix-e2e-scriva-exchange-")));
+    await writeFile(join(work, "Rapport.fodt"), FLAT_ODT);
+    await convert(work, join(work, "Rapport.fodt"), "docx", join(work, "dossier"));
+    const folder = join(work, "dossier");
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await page.evaluate((root) => {
+        localStorage.setItem("varelix.lastRoute", "foldane");
+        localStorage.setItem("varelix.foldane.addedFolders", JSON.stringify([root]));
+      }, folder);
+      await page.reload();
+      await page.getByTestId("module-foldane").waitFor();
+      await page.getByRole("button", { name: "Continuer" }).click();
+      await page.locator(`button[title="${folder}"]`).click();
+      const file = join(folder, "Rapport.docx");
+      await page.locator(`[data-testid="explorer-row"][data-path="${file}"]`).waitFor();
+      await page.evaluate((selector) => {
+        const element = document.querySelector(selector);
+        const box = element.getBoundingClientRect();
+        element.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10 }));
+      }, `[data-testid="explorer-row"][data-path="${file}"]`);
+      await page.getByTestId("scriva-editor").waitFor();
+      await toast(page, "Document importé").waitFor();
+      await photograph(page, "from-explorer");
+      assertImported(await storedDocument(app.invoke, "Rapport"));
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+      await rm(work, { recursive: true, force: true });
+    }
+  });
+
+  it("imports a document opened with the program", { skip: (TARGET === "window" && "files are handed to the harness only") || (!SOFFICE && "LibreOffice (soffice) is not installed") }, async () => {
+    const work = await mkdtemp(join(tmpdir(), "varelix-e2e-scriva-exchange-"));
+    const flat = join(work, "Rapport.fodt");
+    await writeFile(flat, FLAT_ODT);
+    await convert(work, flat, "odt", work);
+    const harness = await startHarness({ files: [join(work, "Rapport.odt")] });
+    const browser = await launchBrowser({ locale: "fr-FR", viewport: { width: 1200, height: 900 } });
+    try {
+      assert.ok((await harness.invoke("cmd_auth_create_user", ACCOUNT)).body.ok);
+      const page = await browser.context.newPage();
+      await page.goto(`${harness.url}/?token=${harness.token}`);
+      await page.getByTestId("scriva-editor").waitFor();
+      await page.getByText("Document importé.").waitFor();
+      assertImported(await storedDocument(async (name, args) => (await harness.invoke(name, args)).body, "Rapport"));
+    } finally {
+      await browser.close();
+      await harness.stop();
+      await rm(work, { recursive: true, force: true });
+    }
+  });
+});

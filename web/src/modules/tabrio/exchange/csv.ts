@@ -1,0 +1,218 @@
+// Delimited text files: the encoding and the separator are guessed from the bytes, fields
+// follow the usual quoting rules, and each field is read the way a user of a French or an
+// English system typed it (decimal comma or point, day or month first).
+import type { ImportedCell } from "./model";
+
+export type Encoding = "utf-8" | "windows-1252";
+export type Locale = "fr" | "en";
+
+/** Windows-1252 at 0x80–0x9F, where it differs from Latin-1 (some decoders treat the two as one). */
+const CP1252_HIGH = [..."€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008dŽ\u008f\u0090‘’“”•–—˜™š›œ\u009džŸ"];
+
+/** The text of the file: a UTF-8 BOM is dropped; bytes that are not UTF-8 are read as Windows-1252. */
+export function decodeText(bytes: Uint8Array): { text: string; encoding: Encoding } {
+  const start = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
+  const body = bytes.subarray(start);
+  try {
+    return { text: new TextDecoder("utf-8", { fatal: true }).decode(body), encoding: "utf-8" };
+  } catch {
+    const text = new TextDecoder("windows-1252").decode(body).replace(/[\u0080-\u009f]/g, (ch) => CP1252_HIGH[ch.charCodeAt(0) - 0x80] ?? ch);
+    return { text, encoding: "windows-1252" };
+  }
+}
+
+const CANDIDATES = ["\t", ";", ",", "|"] as const;
+
+/** Counts a separator outside quotes on each of the first lines. */
+function countsPerLine(sample: string, sep: string): number[] {
+  const out: number[] = [];
+  let quoted = false;
+  let n = 0;
+  for (let i = 0; i < sample.length && out.length < 50; i++) {
+    const ch = sample[i];
+    if (ch === '"') quoted = !quoted;
+    else if (!quoted && ch === sep) n++;
+    else if (!quoted && ch === "\n") {
+      out.push(n);
+      n = 0;
+    }
+  }
+  if (n > 0 || out.length === 0) out.push(n);
+  return out;
+}
+
+/**
+ * The separator that splits the first lines into the same number of fields most often; a
+ * tab-separated name decides for the tab. Ties go to the earlier candidate, so ";" wins over ","
+ * when both split evenly (a French file whose numbers have decimal commas).
+ */
+export function detectSeparator(text: string, fileName = ""): string {
+  if (/\.tsv$/i.test(fileName)) return "\t";
+  const sample = text.slice(0, 64 * 1024).replace(/\r\n?/g, "\n");
+  let best: string = ",";
+  let bestScore = 0;
+  for (const sep of CANDIDATES) {
+    const counts = countsPerLine(sample, sep);
+    const first = counts[0] ?? 0;
+    if (first === 0) continue;
+    const same = counts.filter((c) => c === first).length;
+    const score = (same / counts.length) * 1000 + Math.min(first, 999) / 1000;
+    if (score > bestScore) {
+      bestScore = score;
+      best = sep;
+    }
+  }
+  return best;
+}
+
+/** The rows of the text; quoted fields may hold separators, doubled quotes and line breaks. */
+export function parseDelimited(text: string, sep: string): string[][] {
+  const rows: string[][] = [];
+  let row: string[] = [];
+  let field = "";
+  let quoted = false;
+  let i = 0;
+  const n = text.length;
+  while (i < n) {
+    const ch = text[i]!;
+    if (quoted) {
+      if (ch === '"') {
+        if (text[i + 1] === '"') {
+          field += '"';
+          i += 2;
+          continue;
+        }
+        quoted = false;
+      } else field += ch;
+      i++;
+      continue;
+    }
+    if (ch === '"' && field === "") quoted = true;
+    else if (ch === sep) {
+      row.push(field);
+      field = "";
+    } else if (ch === "\n" || ch === "\r") {
+      row.push(field);
+      rows.push(row);
+      row = [];
+      field = "";
+      if (ch === "\r" && text[i + 1] === "\n") i++;
+    } else field += ch;
+    i++;
+  }
+  if (field !== "" || row.length > 0) {
+    row.push(field);
+    rows.push(row);
+  }
+  return rows;
+}
+
+const SPACES = /[\s\u00a0\u202f]/g;
+const CURRENCY_SIGNS: Readonly<Record<string, string>> = { "€": "EUR", $: "USD", "£": "GBP", CHF: "CHF", "¥": "JPY" };
+
+export interface ReadField {
+  readonly value: string;
+  readonly format?: "number" | "currency" | "percent" | "date";
+  readonly currency?: string;
+  readonly decimals?: number;
+}
+
+function readPlainNumber(t: string, locale: Locale): { n: number; decimals: number } | null {
+  // Spaces only group thousands: "1 234,5" but not "12 34".
+  if (/[\s\u00a0\u202f]/.test(t) && !/^[+-]?\d{1,3}([\s\u00a0\u202f]\d{3})+([.,]\d+)?$/.test(t)) return null;
+  let s = t.replace(SPACES, "");
+  if (s === "") return null;
+  if (locale === "fr") {
+    // "1.234,5" and "1234,5"; without a comma a point is a decimal point ("12.5" typed by hand).
+    if (s.includes(",")) {
+      if (!/^[+-]?\d{1,3}(\.\d{3})+(,\d+)?$/.test(s) && !/^[+-]?\d*,\d+$/.test(s)) return null;
+      s = s.replace(/\./g, "").replace(",", ".");
+    }
+  } else if (s.includes(",")) {
+    if (!/^[+-]?\d{1,3}(,\d{3})+(\.\d+)?$/.test(s)) return null;
+    s = s.replace(/,/g, "");
+  }
+  if (!/^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/.test(s)) return null;
+  // Codes with leading zeros stay texts: "007" is not the number 7.
+  if (/^[+-]?0\d/.test(s)) return null;
+  const n = Number(s);
+  if (!Number.isFinite(n)) return null;
+  const dot = s.indexOf(".");
+  const decimals = dot < 0 || /[eE]/.test(s) ? 0 : s.length - dot - 1;
+  return { n, decimals };
+}
+
+const pad = (n: number, w = 2) => String(n).padStart(w, "0");
+
+function isoDate(y: number, m: number, d: number): string | null {
+  if (m < 1 || m > 12 || d < 1 || d > 31) return null;
+  const dt = new Date(Date.UTC(y, m - 1, d));
+  if (dt.getUTCFullYear() !== y || dt.getUTCMonth() !== m - 1 || dt.getUTCDate() !== d) return null;
+  return `${pad(y, 4)}-${pad(m)}-${pad(d)}`;
+}
+
+function readDate(t: string, locale: Locale): string | null {
+  let m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(t);
+  if (m) return isoDate(Number(m[1]), Number(m[2]), Number(m[3]));
+  m = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4}|\d{2})$/.exec(t);
+  if (!m) return null;
+  const a = Number(m[1]);
+  const b = Number(m[2]);
+  let y = Number(m[3]);
+  if (m[3]!.length === 2) y += y < 70 ? 2000 : 1900;
+  // The system's order first; the other one only when the first cannot be a date (13/01/2026 in English).
+  const [d, mo] = locale === "fr" ? [a, b] : [b, a];
+  return isoDate(y, mo, d) ?? isoDate(y, d, mo);
+}
+
+/** What a typed field holds: a number in the engine's form, an ISO date, or the text as it stands. */
+export function readField(raw: string, locale: Locale): ReadField {
+  const t = raw.trim();
+  if (t === "") return { value: "" };
+  const date = readDate(t, locale);
+  if (date) return { value: date, format: "date" };
+  const pct = /^(.*?)\s*%$/.exec(t);
+  if (pct && pct[1] !== "") {
+    const p = readPlainNumber(pct[1]!, locale);
+    if (p) return { value: String(Number((p.n / 100).toPrecision(15))), format: "percent", decimals: p.decimals };
+  }
+  for (const [sign, code] of Object.entries(CURRENCY_SIGNS)) {
+    if (!t.startsWith(sign) && !t.endsWith(sign)) continue;
+    const body = (t.startsWith(sign) ? t.slice(sign.length) : t.slice(0, -sign.length)).trim();
+    const p = readPlainNumber(body, locale);
+    if (p) return { value: String(p.n), format: "currency", currency: code, decimals: p.decimals };
+  }
+  const p = readPlainNumber(t, locale);
+  if (p) return p.decimals > 0 || /[\s\u00a0\u202f.,]/.test(t.replace(/^[+-]/, "")) ? { value: String(p.n), format: "number", decimals: p.decimals } : { value: String(p.n) };
+  return { value: asText(raw) };
+}
+
+/**
+ * A text as a cell keeps it: one that would open a formula ("=…", "+…", "-…") gets the
+ * leading apostrophe the workbook uses for such texts, so a data file never computes.
+ */
+export const asText = (text: string) => (/^[=+-]/.test(text) ? `'${text}` : text);
+
+/** Every non-empty field as a cell; formatting is kept for fields typed as money, percent or dates. */
+export function fieldsToCells(rows: readonly (readonly string[])[], locale: Locale): { cells: ImportedCell[]; rowCount: number; colCount: number } {
+  const cells: ImportedCell[] = [];
+  let colCount = 0;
+  for (let r = 0; r < rows.length; r++) {
+    const row = rows[r]!;
+    if (row.length > colCount) colCount = row.length;
+    for (let c = 0; c < row.length; c++) {
+      const raw = row[c]!;
+      if (raw === "") continue;
+      const read = readField(raw, locale);
+      if (read.value === "") continue;
+      const cell: ImportedCell = { row: r, col: c, value: read.value };
+      if (read.format) {
+        cell.format = read.format;
+        if (read.currency) cell.numberStyle = { currency: read.currency, decimals: read.decimals ?? 2 };
+        else if (read.format !== "date" && read.decimals) cell.numberStyle = { decimals: read.decimals };
+      }
+      cells.push(cell);
+    }
+  }
+  return { cells, rowCount: rows.length, colCount };
+}

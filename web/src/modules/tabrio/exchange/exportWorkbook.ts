@@ -1,0 +1,68 @@
+// Exporting the open workbook: pending edits are saved first, the cells, formatting and
+// settings are read back from the store, the save dialog asks where, and the file is written
+// through the shell. Cancelling the dialog ends the export without a word.
+import type { TFunction } from "i18next";
+import { toast } from "sonner";
+import { chooseSavePath, writeBinaryFile } from "../../../ipc/dialog";
+import { errorMessage } from "../../../ipc/errors";
+import * as api from "../api";
+import type { Sheet } from "../api";
+import { readDocument } from "../settings/documents";
+import type { Locale } from "./csv";
+import { type ExportFormat, type ExportSheet, sheetCsv, workbookBytes } from "./writeWorkbook";
+
+const FILTERS: Readonly<Record<ExportFormat, string>> = { xlsx: "Excel", ods: "OpenDocument", csv: "CSV" };
+
+export type ExportApi = Pick<typeof api, "listCells" | "getCellMetadata" | "getSheetSettings">;
+
+/** Every sheet as the store holds it. */
+export async function exportSheets(a: ExportApi, sheets: readonly Sheet[]): Promise<ExportSheet[]> {
+  return Promise.all(
+    sheets.map(async (s) => {
+      const [cells, metadata, settings] = await Promise.all([a.listCells(s.id), a.getCellMetadata(s.id), a.getSheetSettings(s.id)]);
+      const docs: Record<string, unknown> = {};
+      for (const { key, value_json } of settings) {
+        try {
+          const doc = readDocument(key, JSON.parse(value_json));
+          if (doc !== null) docs[key] = doc;
+        } catch {
+          // A setting that is not JSON is ignored, as the page does.
+        }
+      }
+      return {
+        id: s.id,
+        name: s.name,
+        cells: cells.filter((c) => c.value !== null && c.value !== "").map((c) => ({ row: c.row, col: c.col, text: c.value! })),
+        metadata,
+        settings: docs,
+      };
+    }),
+  );
+}
+
+/** A file name without the characters file systems refuse. */
+export const exportFileName = (name: string, format: ExportFormat) => `${name.replace(/[\\/:*?"<>|]/g, " ").trim() || "Classeur"}.${format}`;
+
+export interface OpenWorkbook {
+  readonly name: string;
+  readonly sheets: readonly Sheet[];
+  readonly activeSheetId: string;
+  flush(): Promise<void>;
+}
+
+export async function exportWorkbook(t: TFunction, format: ExportFormat, book: OpenWorkbook, locale: Locale): Promise<void> {
+  try {
+    const path = await chooseSavePath(exportFileName(book.name, format), [{ name: FILTERS[format], extensions: [format] }]);
+    if (path === null) return;
+    await book.flush();
+    const sheets = await exportSheets(api, book.sheets);
+    const bytes =
+      format === "csv"
+        ? new TextEncoder().encode(sheetCsv(sheets, Math.max(0, sheets.findIndex((s) => s.id === book.activeSheetId)), locale))
+        : await workbookBytes(format, sheets);
+    await writeBinaryFile(path, bytes);
+    toast.success(t("exchange:workbook.exported"));
+  } catch (error) {
+    toast.error(t("exchange:workbook.exportFailed", { detail: errorMessage(error) }));
+  }
+}

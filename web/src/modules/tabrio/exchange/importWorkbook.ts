@@ -1,0 +1,45 @@
+// Importing a workbook file from the workbook list's chooser or from a file opened with the
+// program: the file is read whole first (nothing is created when it cannot be read), then
+// written with a progress notice while the page stays usable.
+import type { TFunction } from "i18next";
+import { toast } from "sonner";
+import { readBinaryFile } from "../../../ipc/dialog";
+import { errorMessage } from "../../../ipc/errors";
+import * as api from "../api";
+import type { Locale } from "./csv";
+import type { ImportedWorkbook } from "./model";
+import { readWorkbookFile, workbookNameOfFile } from "./readWorkbook";
+import { writeImportedWorkbook } from "./writeImport";
+
+/** The interface language, which the page's lang names: numbers and dates are read as its users type them. */
+const userLocale = (): Locale => (typeof document !== "undefined" && document.documentElement.lang.startsWith("en") ? "en" : "fr");
+
+/** The notice after an import: what was left out, and the functions kept as text. */
+export function importNotice(t: TFunction, book: ImportedWorkbook): string {
+  const cells = book.sheets.reduce((n, s) => n + s.cells.filter((c) => c.value !== "").length, 0);
+  const parts = [t("exchange:workbook.imported", { count: book.sheets.length, cells })];
+  const dropped = Object.entries(book.dropped).filter(([, n]) => (n ?? 0) > 0);
+  if (dropped.length > 0) parts.push(t("exchange:workbook.dropped", { list: dropped.map(([k, n]) => t(`exchange:workbook.kinds.${k}`, { count: n })).join(", ") }));
+  if (book.unknownFunctions.length > 0) parts.push(t("exchange:workbook.unknownFunctions", { list: book.unknownFunctions.join(", ") }));
+  return parts.join(" ");
+}
+
+/** Reads and writes the file; answers the new workbook's id, or null after showing why it failed. */
+export async function importWorkbook(t: TFunction, fileName: string, readBytes: () => Promise<Uint8Array>): Promise<string | null> {
+  const name = fileName.split(/[\\/]/).pop() ?? fileName;
+  const progress = toast.loading(t("exchange:workbook.reading", { name }));
+  try {
+    const book = await readWorkbookFile(await readBytes(), name, userLocale());
+    const id = await writeImportedWorkbook(api, workbookNameOfFile(name), book, ({ done, total }) => {
+      toast.loading(t("exchange:workbook.writing", { name, percent: total === 0 ? 100 : Math.floor((done * 100) / total) }), { id: progress });
+    });
+    toast.success(importNotice(t, book), { id: progress });
+    return id;
+  } catch (error) {
+    toast.error(t("exchange:workbook.importFailed", { name, detail: errorMessage(error) }), { id: progress });
+    return null;
+  }
+}
+
+/** The page's answer to a file opened through the system or the explorer. */
+export const openWorkbookFile = (t: TFunction, path: string) => importWorkbook(t, path, () => readBinaryFile(path));

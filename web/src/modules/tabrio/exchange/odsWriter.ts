@@ -1,0 +1,307 @@
+// The OpenDocument spreadsheet writer. The library's community edition writes ODS without
+// currency or ISO date styles and with formulas the office suite cannot read across sheets, so
+// the package is written here: cells with their value types and formulas in OpenFormula,
+// number styles, fonts, fills and alignment, merges, column widths, hidden rows and columns,
+// comments and frozen panes.
+import JSZip from "jszip";
+import { classifyCell } from "../../../formula";
+import type { CellMetadata } from "../api";
+import { type NumberStyle, cellKey } from "./model";
+
+export interface OdsCell {
+  readonly row: number;
+  readonly col: number;
+  readonly text: string;
+  /** What the engine computed: the cached value the file carries. */
+  readonly computed: { v: string | number | boolean | null; error?: string };
+  readonly isoDate: boolean;
+}
+
+export interface OdsSheet {
+  readonly name: string;
+  readonly cells: readonly OdsCell[];
+  readonly metadata: ReadonlyMap<string, Partial<CellMetadata>>;
+  readonly settings: Readonly<Record<string, unknown>>;
+}
+
+const esc = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const obj = (v: unknown): Record<string, unknown> => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
+
+const NS = [
+  'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"',
+  'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"',
+  'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"',
+  'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"',
+  'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"',
+  'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"',
+  'xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"',
+  'xmlns:dc="http://purl.org/dc/elements/1.1/"',
+  'xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"',
+].join(" ");
+
+const REF = "\\$?[A-Za-z]{1,3}\\$?\\d+";
+const SHEET = "(?:'(?:[^']|'')+'|[A-Za-z_][A-Za-z0-9_]*)";
+
+/** An engine formula body in OpenFormula: "Sheet!A1:B2" becomes "[$Sheet.A1:.B2]". */
+export function odfFormula(body: string): string {
+  const parts = body.split(/("(?:[^"]|"")*")/);
+  const re = new RegExp(`(^|[^A-Za-z0-9_.$'!])(?:(${SHEET})!)?(${REF})(?::(${REF}))?(?![A-Za-z0-9_(!])`, "g");
+  return parts
+    .map((p, i) =>
+      i % 2 === 1
+        ? p
+        : p.replace(re, (_m, lead: string, sheet: string | undefined, a: string, b: string | undefined) => {
+            const s = sheet === undefined ? "" : sheet.startsWith("'") ? `$${sheet}` : `$'${sheet}'`;
+            return `${lead}[${s}.${a.toUpperCase()}${b ? `:.${b.toUpperCase()}` : ""}]`;
+          }),
+    )
+    .join("");
+}
+
+const CURRENCY_SYMBOL: Readonly<Record<string, string>> = { EUR: "€", USD: "$", GBP: "£", CHF: "CHF", CAD: "CA$", JPY: "¥" };
+
+/** The data style of a format and its style, written once per distinct pair. */
+function dataStyle(name: string, format: string, style: NumberStyle): string {
+  const decimals = style.decimals ?? (format === "currency" || format === "number" ? 2 : 0);
+  const number = `<number:number number:decimal-places="${decimals}" number:min-decimal-places="${decimals}" number:min-integer-digits="1"${style.thousands === false ? "" : ' number:grouping="true"'}/>`;
+  switch (format) {
+    case "currency": {
+      const symbol = esc(CURRENCY_SYMBOL[style.currency ?? "EUR"] ?? "€");
+      const after = style.currency === undefined || style.currency === "EUR" || style.currency === "CHF";
+      const sym = `<number:currency-symbol>${symbol}</number:currency-symbol>`;
+      return `<number:currency-style style:name="${name}">${after ? `${number}<number:text> </number:text>${sym}` : `${sym}${number}`}</number:currency-style>`;
+    }
+    case "percent":
+      return `<number:percentage-style style:name="${name}">${number}<number:text>%</number:text></number:percentage-style>`;
+    case "date": {
+      const form = style.date ?? "short";
+      const y = '<number:year number:style="long"/>';
+      const m = '<number:month number:style="long"/>';
+      const d = '<number:day number:style="long"/>';
+      const t = (s: string) => `<number:text>${s}</number:text>`;
+      const time = '<number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/>';
+      const body =
+        form === "iso"
+          ? `${y}${t("-")}${m}${t("-")}${d}`
+          : form === "time"
+            ? `${time}<number:text>:</number:text><number:seconds number:style="long"/>`
+            : form === "long" || form === "medium"
+              ? `<number:day/>${t(" ")}<number:month number:textual="true"${form === "long" ? ' number:style="long"' : ""}/>${t(" ")}${y}`
+              : `${d}${t("/")}${m}${t("/")}${y}${form === "datetime" ? `${t(" ")}${time}` : ""}`;
+      return `<number:date-style style:name="${name}">${body}</number:date-style>`;
+    }
+    default:
+      return `<number:number-style style:name="${name}">${number}</number:number-style>`;
+  }
+}
+
+const BORDER_WIDTH: Readonly<Record<string, string>> = { thin: "0.74pt", medium: "1.76pt", thick: "2.49pt" };
+
+/** A `borders` entry as cell properties: each side its width, solid, and its colour. */
+function borderProps(border: Record<string, unknown> | undefined): string {
+  if (!border) return "";
+  return (["top", "bottom", "left", "right"] as const)
+    .map((side) => {
+      const v = border[side];
+      if (!v) return "";
+      const { style = "thin", color = "#000000" } = v === true ? {} : (v as { style?: string; color?: string });
+      return `fo:border-${side}="${BORDER_WIDTH[style] ?? "0.74pt"} solid ${esc(color)}"`;
+    })
+    .filter(Boolean)
+    .join(" ");
+}
+
+class Styles {
+  readonly cells = new Map<string, string>();
+  readonly data = new Map<string, string>();
+  readonly columns = new Map<number, string>();
+  readonly rows = new Map<string, string>();
+  readonly xml: string[] = [];
+
+  cell(md: Partial<CellMetadata> | undefined, numberStyle: NumberStyle | undefined, format: string | null | undefined, border: Record<string, unknown> | undefined): string | null {
+    let dataName = "";
+    if (format && format !== "general") {
+      const key = `${format}|${JSON.stringify(numberStyle ?? {})}`;
+      dataName = this.data.get(key) ?? "";
+      if (!dataName) {
+        dataName = `N${this.data.size + 1}`;
+        this.data.set(key, dataName);
+        this.xml.push(dataStyle(dataName, format, numberStyle ?? {}));
+      }
+    }
+    const text = [md?.font_weight === "bold" ? 'fo:font-weight="bold"' : "", md?.font_style === "italic" ? 'fo:font-style="italic"' : "", md?.color_hex ? `fo:color="${md.color_hex.toLowerCase()}"` : ""].filter(Boolean).join(" ");
+    const align = md?.text_align ? ({ left: "start", center: "center", right: "end" } as const)[md.text_align] : "";
+    const bg = [md?.bg_color_hex ? `fo:background-color="${md.bg_color_hex.toLowerCase()}"` : "", borderProps(border)].filter(Boolean).join(" ");
+    if (!dataName && !text && !align && !bg) return null;
+    const key = [dataName, text, align, bg].join("|");
+    let name = this.cells.get(key);
+    if (!name) {
+      name = `ce${this.cells.size + 1}`;
+      this.cells.set(key, name);
+      this.xml.push(
+        `<style:style style:name="${name}" style:family="table-cell"${dataName ? ` style:data-style-name="${dataName}"` : ""}>` +
+          (bg ? `<style:table-cell-properties ${bg}/>` : "") +
+          (align ? `<style:paragraph-properties fo:text-align="${align}"/>` : "") +
+          (text ? `<style:text-properties ${text}/>` : "") +
+          "</style:style>",
+      );
+    }
+    return name;
+  }
+
+  column(px: number): string {
+    let name = this.columns.get(px);
+    if (!name) {
+      name = `co${this.columns.size + 1}`;
+      this.columns.set(px, name);
+      // 96 pixels to the inch.
+      this.xml.push(`<style:style style:name="${name}" style:family="table-column"><style:table-column-properties style:column-width="${(px / 96).toFixed(4)}in"/></style:style>`);
+    }
+    return name;
+  }
+
+  row(px: number): string {
+    const key = String(px);
+    let name = this.rows.get(key);
+    if (!name) {
+      name = `ro${this.rows.size + 1}`;
+      this.rows.set(key, name);
+      this.xml.push(`<style:style style:name="${name}" style:family="table-row"><style:table-row-properties style:row-height="${(px / 96).toFixed(4)}in" style:use-optimal-row-height="false"/></style:style>`);
+    }
+    return name;
+  }
+}
+
+const ODF_VALUE_TYPE: Readonly<Record<string, string>> = { currency: "currency", percent: "percentage", date: "date" };
+
+function cellXml(c: OdsCell | undefined, styleName: string | null, format: string | null | undefined, currency: string | undefined, span: string, comment: string | undefined): string {
+  const style = styleName ? ` table:style-name="${styleName}"` : "";
+  const note = comment ? `<office:annotation><text:p>${esc(comment)}</text:p></office:annotation>` : "";
+  if (!c) return `<table:table-cell${style}${span}>${note}</table:table-cell>`;
+  const cls = classifyCell(c.text);
+  const formula = cls.kind === "formula" ? ` table:formula="of:=${esc(odfFormula(cls.body))}"` : "";
+  const v = c.computed.v;
+  let attrs: string;
+  let shown: string;
+  if (c.computed.error) {
+    attrs = ' office:value-type="string" office:string-value=""';
+    shown = c.computed.error;
+  } else if (c.isoDate && typeof v === "string") {
+    attrs = ` office:value-type="date" office:date-value="${esc(v.replace(" ", "T"))}"`;
+    shown = v;
+  } else if (typeof v === "number") {
+    const type = ODF_VALUE_TYPE[format ?? ""] ?? "float";
+    attrs = ` office:value-type="${type === "date" ? "float" : type}" office:value="${v}"${type === "currency" ? ` office:currency="${currency ?? "EUR"}"` : ""}`;
+    shown = String(v);
+  } else if (typeof v === "boolean") {
+    attrs = ` office:value-type="boolean" office:boolean-value="${v}"`;
+    shown = v ? "TRUE" : "FALSE";
+  } else {
+    attrs = ' office:value-type="string"';
+    shown = v ?? "";
+  }
+  return `<table:table-cell${style}${formula}${attrs}${span}>${note}<text:p>${esc(shown)}</text:p></table:table-cell>`;
+}
+
+function tableXml(sheet: OdsSheet, styles: Styles): string {
+  const byKey = new Map(sheet.cells.map((c) => [cellKey(c.row, c.col), c]));
+  const numberStyles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
+  const comments = obj(sheet.settings.comments) as Record<string, string>;
+  const borders = obj(sheet.settings.borders) as Record<string, Record<string, unknown>>;
+  const merges = Array.isArray(sheet.settings.merges) ? (sheet.settings.merges as { r1: number; r2: number; c1: number; c2: number }[]) : [];
+  const layout = obj(sheet.settings.layout);
+  const widths = obj(layout.colWidths);
+  const heights = obj(layout.rowHeights);
+  const hiddenCols = obj(sheet.settings.hidden_cols);
+  const hiddenRows = obj(sheet.settings.hidden_rows);
+  const keys = [...byKey.keys(), ...sheet.metadata.keys(), ...Object.keys(comments), ...Object.keys(borders)];
+  let rows = 0;
+  let cols = 0;
+  for (const k of keys) {
+    const [r, c] = k.split(",").map(Number) as [number, number];
+    rows = Math.max(rows, r + 1);
+    cols = Math.max(cols, c + 1);
+  }
+  for (const m of merges) {
+    rows = Math.max(rows, m.r2 + 1);
+    cols = Math.max(cols, m.c2 + 1);
+  }
+  const covered = new Set<string>();
+  const spans = new Map<string, string>();
+  for (const m of merges) {
+    spans.set(cellKey(m.r1, m.c1), ` table:number-columns-spanned="${m.c2 - m.c1 + 1}" table:number-rows-spanned="${m.r2 - m.r1 + 1}"`);
+    for (let r = m.r1; r <= m.r2; r++) for (let c = m.c1; c <= m.c2; c++) if (r !== m.r1 || c !== m.c1) covered.add(cellKey(r, c));
+  }
+  const out: string[] = [];
+  for (let c = 0; c < cols; c++) {
+    const w = typeof widths[c] === "number" ? (widths[c] as number) : 100;
+    out.push(`<table:table-column table:style-name="${styles.column(w)}"${hiddenCols[c] ? ' table:visibility="collapse"' : ""}/>`);
+  }
+  for (let r = 0; r < rows; r++) {
+    const h = heights[r];
+    out.push(`<table:table-row${typeof h === "number" ? ` table:style-name="${styles.row(h)}"` : ""}${hiddenRows[r] ? ' table:visibility="collapse"' : ""}>`);
+    for (let c = 0; c < cols; c++) {
+      const key = cellKey(r, c);
+      if (covered.has(key)) {
+        out.push("<table:covered-table-cell/>");
+        continue;
+      }
+      const md = sheet.metadata.get(key);
+      const ns = numberStyles[key];
+      const format = md?.number_format;
+      out.push(cellXml(byKey.get(key), styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key]));
+    }
+    out.push("</table:table-row>");
+  }
+  return `<table:table table:name="${esc(sheet.name)}">${out.join("")}</table:table>`;
+}
+
+function settingsXml(sheets: readonly OdsSheet[]): string {
+  const item = (name: string, type: string, v: string | number) => `<config:config-item config:name="${name}" config:type="${type}">${v}</config:config-item>`;
+  const tables = sheets
+    .map((s) => {
+      const f = obj(s.settings.frozen);
+      const rows = Number(f.rows ?? 0);
+      const cols = Number(f.cols ?? 0);
+      if (!rows && !cols) return "";
+      return (
+        `<config:config-item-map-entry config:name="${esc(s.name)}">` +
+        (cols ? item("HorizontalSplitMode", "short", 2) + item("HorizontalSplitPosition", "int", cols) + item("PositionRight", "int", cols) : "") +
+        (rows ? item("VerticalSplitMode", "short", 2) + item("VerticalSplitPosition", "int", rows) + item("PositionBottom", "int", rows) : "") +
+        item("ActiveSplitRange", "short", 2) +
+        "</config:config-item-map-entry>"
+      );
+    })
+    .join("");
+  return (
+    `<?xml version="1.0" encoding="UTF-8"?><office:document-settings ${NS} office:version="1.3"><office:settings>` +
+    `<config:config-item-set config:name="ooo:view-settings"><config:config-item-map-indexed config:name="Views"><config:config-item-map-entry>` +
+    item("ViewId", "string", "view1") +
+    `<config:config-item-map-named config:name="Tables">${tables}</config:config-item-map-named>` +
+    "</config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set></office:settings></office:document-settings>"
+  );
+}
+
+export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array> {
+  const styles = new Styles();
+  const tables = sheets.map((s) => tableXml(s, styles)).join("");
+  const content =
+    `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3">` +
+    `<office:automatic-styles>${styles.xml.join("")}</office:automatic-styles>` +
+    `<office:body><office:spreadsheet>${tables}</office:spreadsheet></office:body></office:document-content>`;
+  const zip = new JSZip();
+  // The media type goes first and uncompressed, as the format requires.
+  zip.file("mimetype", "application/vnd.oasis.opendocument.spreadsheet", { compression: "STORE" });
+  zip.file("content.xml", content);
+  zip.file("settings.xml", settingsXml(sheets));
+  zip.file("styles.xml", `<?xml version="1.0" encoding="UTF-8"?><office:document-styles ${NS} office:version="1.3"/>`);
+  zip.file(
+    "META-INF/manifest.xml",
+    '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">' +
+      '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>' +
+      ["content.xml", "settings.xml", "styles.xml"].map((f) => `<manifest:file-entry manifest:full-path="${f}" manifest:media-type="text/xml"/>`).join("") +
+      "</manifest:manifest>",
+  );
+  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE", mimeType: "application/vnd.oasis.opendocument.spreadsheet" });
+}
+

@@ -1,0 +1,274 @@
+// @vitest-environment jsdom
+// The import readers: delimited text as French and English users type it, the format codes
+// and formulas of the file formats, and files made by the office suite from one fixture.
+import JSZip from "jszip";
+import { describe, expect, it } from "vitest";
+import { decodeText, detectSeparator, parseDelimited, readField } from "./csv";
+import { engineFormula, unknownFunctions } from "./formulas";
+import { sheetWrites, type ImportedSheet, type ImportedWorkbook } from "./model";
+import { readFormatCode, serialToIso, isoToSerial, writeFormatCode } from "./numberFormats";
+import { readWorkbookFile, UnreadableWorkbook } from "./readWorkbook";
+import { CHART_FODS, FIXTURE_FODS } from "./testing/fixtureWorkbook";
+import { convert, officeAvailable } from "../../../test/office";
+
+describe("delimited text", () => {
+  it("decodes UTF-8 with and without a BOM, and Windows-1252", () => {
+    const utf8 = new TextEncoder().encode("Équipe;Coût\n");
+    expect(decodeText(new Uint8Array([0xef, 0xbb, 0xbf, ...utf8]))).toEqual({ text: "Équipe;Coût\n", encoding: "utf-8" });
+    expect(decodeText(utf8).text).toBe("Équipe;Coût\n");
+    expect(decodeText(new Uint8Array([0xc9, 0x71, 0x75, 0x69, 0x70, 0x65, 0x3b, 0x80]))).toEqual({ text: "Équipe;€", encoding: "windows-1252" });
+  });
+
+  it.each([
+    ["a,b,c\n1,2,3\n", "x.csv", ","],
+    ["nom;montant\nLoyer;850,50\nEau;12,30\n", "x.csv", ";"],
+    ["a\tb\n1,5\t2,5\n", "x.csv", "\t"],
+    ["single column\nvalue\n", "x.tsv", "\t"],
+    ['"a;b",c\n"d;e",f\n', "x.csv", ","],
+    ["a|b|c\n1|2|3\n", "x.csv", "|"],
+  ])("finds the separator of %j", (text, name, sep) => {
+    expect(detectSeparator(text, name)).toBe(sep);
+  });
+
+  it("keeps quoted separators, doubled quotes and line breaks inside a field", () => {
+    expect(parseDelimited('a,"b,""c""\nd",e\r\n1,2,3', ",")).toEqual([
+      ["a", 'b,"c"\nd', "e"],
+      ["1", "2", "3"],
+    ]);
+  });
+
+  it.each([
+    ["fr", "1 234,56", { value: "1234.56", format: "number", decimals: 2 }],
+    ["fr", "1.234,5", { value: "1234.5", format: "number", decimals: 1 }],
+    ["fr", "12.5", { value: "12.5", format: "number", decimals: 1 }],
+    ["fr", "850,50 €", { value: "850.5", format: "currency", currency: "EUR", decimals: 2 }],
+    ["fr", "12,5 %", { value: "0.125", format: "percent", decimals: 1 }],
+    ["fr", "15/03/2026", { value: "2026-03-15", format: "date" }],
+    ["fr", "03/04/2026", { value: "2026-04-03", format: "date" }],
+    ["en", "03/04/2026", { value: "2026-03-04", format: "date" }],
+    ["en", "13/01/2026", { value: "2026-01-13", format: "date" }],
+    ["en", "1,234.56", { value: "1234.56", format: "number", decimals: 2 }],
+    ["en", "$1,200.00", { value: "1200", format: "currency", currency: "USD", decimals: 2 }],
+    ["en", "12,5", { value: "12,5" }],
+    ["fr", "42", { value: "42" }],
+    ["fr", "007", { value: "007" }],
+    ["fr", "12 34", { value: "12 34" }],
+    ["fr", "31/02/2026", { value: "31/02/2026" }],
+    ["en", "2026-03-15", { value: "2026-03-15", format: "date" }],
+    ["fr", "Loyer", { value: "Loyer" }],
+    ["fr", "-12,5", { value: "-12.5", format: "number", decimals: 1 }],
+    ["en", "=HYPERLINK(\"x\")", { value: "'=HYPERLINK(\"x\")" }],
+    ["fr", "- à faire", { value: "'- à faire" }],
+  ] as const)("reads %s %j", (locale, raw, expected) => {
+    expect(readField(raw, locale)).toEqual(expected);
+  });
+
+  it("reads a file into one sheet named after it", async () => {
+    const bytes = new TextEncoder().encode("\ufeffPoste;Montant;Date\nLoyer;850,50 €;15/03/2026\n");
+    const book = await readWorkbookFile(bytes, "/tmp/Budget mars.csv", "fr");
+    expect(book.sheets.map((s) => [s.name, s.rowCount, s.colCount])).toEqual([["Budget mars", 2, 3]]);
+    expect(sheetWrites(book.sheets[0]!).cells.map((c) => c.value)).toEqual(["Poste", "Montant", "Date", "Loyer", "850.5", "2026-03-15"]);
+  });
+
+  it.each([
+    ["empty.csv", new Uint8Array(), /empty/],
+    ["data.bin", new Uint8Array([1, 2, 3]), /unsupported/],
+    ["binary.csv", new Uint8Array([0x50, 0x4b, 0x03, 0x04, 0, 0, 0]), /binary/],
+    ["broken.xlsx", new TextEncoder().encode("not a zip at all"), /./],
+  ])("refuses %s and says why", async (name, bytes, message) => {
+    const read = readWorkbookFile(bytes, name, "fr");
+    await expect(read).rejects.toBeInstanceOf(UnreadableWorkbook);
+    await expect(read).rejects.toThrow(message);
+  });
+});
+
+describe("format codes", () => {
+  it.each([
+    ["General", {}],
+    ["0.00", { format: "number", numberStyle: { decimals: 2, thousands: false } }],
+    ["#,##0", { format: "number", numberStyle: { decimals: 0 } }],
+    ["0.0%", { format: "percent", numberStyle: { decimals: 1 } }],
+    ['#,##0.00\\ [$€-40C];[RED]\\-#,##0.00\\ [$€-40C]', { format: "currency", numberStyle: { currency: "EUR", decimals: 2 } }],
+    ['"$"#,##0.00', { format: "currency", numberStyle: { currency: "USD", decimals: 2 } }],
+    ["dd/mm/yyyy", { format: "date", numberStyle: { date: "short" } }],
+    ["yyyy-mm-dd", { format: "date", numberStyle: { date: "iso" } }],
+    ["d mmmm yyyy", { format: "date", numberStyle: { date: "long" } }],
+    ["mm/dd/yy\\ hh:mm\\ AM/PM", { format: "date", numberStyle: { date: "datetime" } }],
+    ["hh:mm:ss", { format: "date", numberStyle: { date: "time" } }],
+    ["@", {}],
+  ])("reads %j", (code, expected) => {
+    expect(readFormatCode(code)).toEqual(expected);
+  });
+
+  it.each([
+    ["currency", { currency: "EUR", decimals: 2 }, "currency"],
+    ["currency", { currency: "USD", decimals: 0 }, "currency"],
+    ["percent", { decimals: 1 }, "percent"],
+    ["number", { decimals: 3, thousands: false as const }, "number"],
+    ["date", { date: "long" }, "date"],
+  ])("writes %s %j as a code that reads back the same", (format, style, back) => {
+    const code = writeFormatCode(format, style)!;
+    expect(readFormatCode(code)).toEqual({ format: back, numberStyle: back === "percent" ? { decimals: 1 } : style });
+  });
+
+  it.each([
+    [46096, "2026-03-15"],
+    [46096.5, "2026-03-15 12:00"],
+    [0.75, "18:00"],
+    [61, "1900-03-01"],
+  ])("serial %d is %s", (serial, iso) => {
+    expect(serialToIso(serial)).toBe(iso);
+    if (serial >= 61) expect(isoToSerial(iso)).toBe(serial);
+  });
+});
+
+describe("formulas", () => {
+  it.each([
+    ["SUM(B2:B3)*2", "ooxml", "SUM(B2:B3)*2"],
+    ["_xlfn.CONCAT(A1,\"_xlfn.\")", "ooxml", 'CONCAT(A1,"_xlfn.")'],
+    ["[Budget.B2]+A1", "odf", "Budget!B2+A1"],
+    ["Budget.B2+A1", "odf", "Budget!B2+A1"],
+    ["SUM([.B2:.B3])", "odf", "SUM(B2:B3)"],
+    ["SUM([$'My sheet'.A1:.A4])", "odf", "SUM('My sheet'!A1:A4)"],
+    ["SUM([Data.A1:Data.A4])", "odf", "SUM(Data!A1:A4)"],
+    ["STDEV.S(A1:A3)+1.5", "odf", "STDEV.S(A1:A3)+1.5"],
+  ] as const)("%s from %s reads %s", (body, from, expected) => {
+    expect(engineFormula(body, from)).toBe(expected);
+  });
+
+  it("keeps a formula whose function the engine lacks as text, and names the function once", async () => {
+    const fods = `<?xml version="1.0" encoding="UTF-8"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet><table:table table:name="T"><table:table-row>
+      <table:table-cell office:value-type="float" office:value="12"><text:p>12</text:p></table:table-cell>
+      <table:table-cell table:formula="of:=BAHTTEXT([.A1])" office:value-type="string" office:string-value="x"><text:p>x</text:p></table:table-cell>
+      <table:table-cell table:formula="of:=BAHTTEXT([.A1])&amp;SUM([.A1])" office:value-type="string" office:string-value="x"><text:p>x</text:p></table:table-cell>
+    </table:table-row></table:table></office:spreadsheet></office:body></office:document>`;
+    const book = await readWorkbookFile(new TextEncoder().encode(fods), "t.fods", "fr");
+    expect(book.sheets[0]!.cells.map((c) => c.value)).toEqual(["12", "'=BAHTTEXT(A1)", "'=BAHTTEXT(A1)&SUM(A1)"]);
+    expect(book.unknownFunctions).toEqual(["BAHTTEXT"]);
+  });
+
+  it("lists functions the engine lacks, not those inside texts", () => {
+    expect(unknownFunctions('SUM(A1)+CUBEVALUE("x")&"NOPE(1)"')).toEqual(["CUBEVALUE"]);
+    expect(unknownFunctions("IF(A1>0,VLOOKUP(A1,B:C,2,FALSE()),0)")).toEqual([]);
+  });
+});
+
+describe("what a sheet sends", () => {
+  it("drops default formatting and cleans the settings documents", () => {
+    const sheet: ImportedSheet = {
+      name: "S",
+      rowCount: 2,
+      colCount: 2,
+      cells: [
+        { row: 0, col: 0, value: "Titre", bold: true, background: "#FFFF00", color: "#000000" },
+        { row: 1, col: 0, value: "12", format: "currency", numberStyle: { currency: "EUR", decimals: 2 } },
+        { row: 1, col: 1, value: "", background: "#ffffff" },
+      ],
+      settings: { frozen: { rows: 50, cols: 0 }, merges: [{ r1: 0, c1: 0, r2: 0, c2: 0 }] },
+    };
+    const w = sheetWrites(sheet);
+    expect(w.cells).toEqual([
+      { row: 0, col: 0, value: "Titre", data_type: "text" },
+      { row: 1, col: 0, value: "12", data_type: "text" },
+    ]);
+    expect(w.metadata).toEqual([
+      { row: 0, col: 0, md: { color_hex: null, bg_color_hex: "#ffff00", font_weight: "bold", font_style: null, text_align: null, number_format: null } },
+      { row: 1, col: 0, md: { color_hex: null, bg_color_hex: null, font_weight: null, font_style: null, text_align: null, number_format: "currency" } },
+    ]);
+    expect(Object.fromEntries(w.settings)).toEqual({ frozen: '{"rows":20,"cols":0}', number_styles: '{"1,0":{"decimals":2,"currency":"EUR"}}' });
+  });
+});
+
+const budget = (book: ImportedWorkbook) => {
+  const sheet = book.sheets[0]!;
+  const at = (row: number, col: number) => sheet.cells.find((c) => c.row === row && c.col === col);
+  return { sheet, at };
+};
+
+/** The office suite drops view settings when it converts without a window: the frozen row is put back into its packages. */
+async function withFrozenRow(name: string, bytes: Uint8Array): Promise<Uint8Array> {
+  if (name.endsWith(".xls") || name.endsWith(".fods")) return bytes;
+  const zip = await JSZip.loadAsync(bytes);
+  if (name.endsWith(".xlsx")) {
+    const part = "xl/worksheets/sheet1.xml";
+    const xml = await zip.file(part)!.async("string");
+    zip.file(part, xml.replace(/(<sheetView\b[^>]*>)/, '$1<pane xSplit="0" ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>'));
+  } else {
+    const xml = await zip.file("settings.xml")!.async("string");
+    const items = '<config:config-item config:name="VerticalSplitMode" config:type="short">2</config:config-item><config:config-item config:name="VerticalSplitPosition" config:type="int">1</config:config-item>';
+    const views = `<config:config-item-map-indexed config:name="Views"><config:config-item-map-entry><config:config-item-map-named config:name="Tables"><config:config-item-map-entry config:name="Budget">${items}</config:config-item-map-entry></config:config-item-map-named></config:config-item-map-entry></config:config-item-map-indexed>`;
+    zip.file("settings.xml", xml.replace(/(<config:config-item-set config:name="ooo:view-settings">)/, `$1${views}`));
+  }
+  return zip.generateAsync({ type: "uint8array" });
+}
+
+describe.runIf(officeAvailable)("files made by the office suite", async () => {
+  const files = convert("fixture.fods", FIXTURE_FODS, ["xlsx", "xls", "ods"]);
+  const cases: [string, Uint8Array][] = [
+    ["fixture.xlsx", await withFrozenRow("x.xlsx", files.xlsx!)],
+    ["fixture.xls", files.xls!],
+    ["fixture.ods", await withFrozenRow("x.ods", files.ods!)],
+    ["fixture.fods", new TextEncoder().encode(FIXTURE_FODS)],
+  ];
+
+  it.each(cases)("%s lands with its sheets, values, formulas, merge and currency", async (name, bytes) => {
+    const book = await readWorkbookFile(bytes, name, "fr");
+    expect(book.sheets.map((s) => s.name)).toEqual(["Budget", "Notes"]);
+    const { sheet, at } = budget(book);
+    expect(at(0, 0)).toMatchObject({ value: "Budget 2026", background: "#ffff00" });
+    expect(at(1, 1)).toMatchObject({ value: "850.5", format: "currency", numberStyle: { currency: "EUR", decimals: 2 } });
+    expect(at(1, 2)).toMatchObject({ value: "2026-03-15", format: "date" });
+    expect(at(2, 1)!.value).toBe("=SUM(B2:B2)*2");
+    expect(book.sheets[1]!.cells.find((c) => c.col === 1)!.value).toBe("=Budget!B2+A1");
+    expect(sheet.settings.merges).toEqual([{ r1: 0, c1: 0, r2: 0, c2: 2 }]);
+    expect(book.unknownFunctions).toEqual([]);
+  });
+
+  // XLS keeps its fonts in records the library does not surface.
+  it.each(cases.filter(([n]) => !n.endsWith(".xls")))("%s keeps the bold centred title and the frozen row", async (name, bytes) => {
+    const { sheet, at } = budget(await readWorkbookFile(bytes, name, "fr"));
+    expect(at(0, 0)).toMatchObject({ bold: true, italic: true, align: "center" });
+    expect(sheet.settings.frozen).toEqual({ rows: 1, cols: 0 });
+  });
+});
+
+describe("conditional formats and validation of XLSX sheets", () => {
+  const SHEET = `<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/>
+    <conditionalFormatting sqref="B2:B10 D2"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan"><formula>100</formula></cfRule></conditionalFormatting>
+    <conditionalFormatting sqref="C2:C10"><cfRule type="cellIs" dxfId="0" priority="2" operator="between"><formula>1</formula><formula>5</formula></cfRule><cfRule type="expression" priority="3"><formula>MOD(ROW(),2)=0</formula></cfRule></conditionalFormatting>
+    <conditionalFormatting sqref="E1:E5"><cfRule type="colorScale" priority="4"><colorScale><cfvo type="min"/><cfvo type="max"/><color rgb="FFF8696B"/><color rgb="FF63BE7B"/></colorScale></cfRule></conditionalFormatting>
+    <dataValidations count="3"><dataValidation type="list" errorStyle="warning" sqref="F2:F20"><formula1>"Oui,Non, Peut-être"</formula1></dataValidation>
+    <dataValidation type="whole" operator="between" sqref="G2"><formula1>0</formula1><formula2>10</formula2></dataValidation>
+    <dataValidation type="custom" sqref="H2"><formula1>ISNUMBER(H2)</formula1></dataValidation></dataValidations></worksheet>`;
+  const STYLES = new DOMParser().parseFromString(
+    `<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dxfs count="1"><dxf><font><color rgb="FF9C0006"/></font><fill><patternFill><bgColor rgb="FFFFC7CE"/></patternFill></fill></dxf></dxfs></styleSheet>`,
+    "application/xml",
+  );
+
+  it("maps the rules the sheet settings hold and counts the others", async () => {
+    const { differentialStyles, sheetRules } = await import("./xlsxRules");
+    const rules = sheetRules(SHEET, differentialStyles(STYLES));
+    const style = { bgColor: "FFC7CE", fgColor: "9C0006" };
+    expect(rules.condFormat).toEqual([
+      { id: "import-cf-1", range: { r1: 1, r2: 9, c1: 1, c2: 1 }, op: "gt", threshold: 100, ...style },
+      { id: "import-cf-2", range: { r1: 1, r2: 1, c1: 3, c2: 3 }, op: "gt", threshold: 100, ...style },
+      { id: "import-cf-3", range: { r1: 1, r2: 9, c1: 2, c2: 2 }, op: "between", threshold: 1, threshold2: 5, ...style },
+      { id: "import-cf-4", range: { r1: 0, r2: 4, c1: 4, c2: 4 }, op: "color_scale", scaleMin: "F8696B", scaleMax: "63BE7B" },
+    ]);
+    expect(rules.validation).toEqual([
+      { id: "import-dv-1", range: { r1: 1, r2: 19, c1: 5, c2: 5 }, mode: "warn", type: "list", values: ["Oui", "Non", "Peut-être"] },
+      { id: "import-dv-2", range: { r1: 1, r2: 1, c1: 6, c2: 6 }, mode: "reject", type: "number", min: 0, max: 10 },
+    ]);
+    expect(rules.skipped).toEqual({ conditionalFormats: 1, validation: 1 });
+  });
+});
+
+describe.runIf(officeAvailable)("a chart made by the office suite", () => {
+  it("lands as a floating chart of the sheet's columns", async () => {
+    const book = await readWorkbookFile(convert("chart.fods", CHART_FODS, ["xlsx"]).xlsx!, "chart.xlsx", "fr");
+    const [chart] = book.sheets[0]!.settings.charts as { sourceSheet: string; config: Record<string, unknown>; anchor: { row: number; col: number } }[];
+    expect(chart).toMatchObject({ sourceSheet: "Data", anchor: { row: 3, col: 0 } });
+    expect(chart!.config).toMatchObject({ type: "bar", source: { range: "A1:B3", hasHeaderRow: true }, xAxisColumn: "A", series: [{ column: "B", label: "Ventes" }], title: "Ventes" });
+    expect(book.dropped.charts).toBeUndefined();
+  });
+});

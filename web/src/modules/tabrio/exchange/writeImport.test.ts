@@ -1,0 +1,85 @@
+// Writing an import: cells and formatting in slices of 100,000 per call with progress, and
+// nothing left behind when a write fails.
+import { describe, expect, it } from "vitest";
+import type { ImportedWorkbook } from "./model";
+import { type ImportApi, writeImportedWorkbook } from "./writeImport";
+
+function recordingApi(failOn?: string) {
+  const calls: [string, unknown[]][] = [];
+  const handler = (name: string, answer: unknown) => async (...args: unknown[]) => {
+    calls.push([name, args]);
+    if (name === failOn) throw { kind: "Internal", message: "disk full" };
+    return answer;
+  };
+  const api = {
+    createSpreadsheet: handler("createSpreadsheet", { id: "w1" }),
+    getSpreadsheet: handler("getSpreadsheet", { spreadsheet: { id: "w1" }, sheets: [{ id: "s1", name: "Feuille 1" }] }),
+    renameSheet: handler("renameSheet", null),
+    createSheet: handler("createSheet", { id: "s2" }),
+    setSheetDimensions: handler("setSheetDimensions", null),
+    setCellsBatch: handler("setCellsBatch", 0),
+    applyStructuralChange: handler("applyStructuralChange", null),
+    setSheetSetting: handler("setSheetSetting", null),
+    deleteSpreadsheet: handler("deleteSpreadsheet", null),
+    setActiveSheet: handler("setActiveSheet", null),
+  } as unknown as ImportApi;
+  return { api, calls };
+}
+
+const bigBook = (): ImportedWorkbook => ({
+  sheets: [
+    {
+      name: "Données",
+      rowCount: 250_001,
+      colCount: 1,
+      cells: Array.from({ length: 250_001 }, (_, row) => ({ row, col: 0, value: String(row), ...(row % 2 === 0 ? { format: "currency" as const, numberStyle: { currency: "USD", decimals: 2 } } : {}) })),
+      settings: { frozen: { rows: 1, cols: 0 } },
+    },
+    { name: "Notes", rowCount: 1, colCount: 1, cells: [{ row: 0, col: 0, value: "=Données!A1*2" }], settings: {} },
+  ],
+  unknownFunctions: [],
+  dropped: {},
+});
+
+describe("writing an import", () => {
+  it("sends cells and formatting in slices of 100,000 and reports progress", async () => {
+    const { api, calls } = recordingApi();
+    const progress: number[] = [];
+    const id = await writeImportedWorkbook(api, "Données", bigBook(), (p) => progress.push(p.done));
+    expect(id).toBe("w1");
+    const batches = calls.filter(([n]) => n === "setCellsBatch").map(([, a]) => [a[0], (a[1] as unknown[]).length]);
+    expect(batches).toEqual([["s1", 100_000], ["s1", 100_000], ["s1", 50_001], ["s2", 1]]);
+    const formatting = calls.filter(([n]) => n === "applyStructuralChange").map(([, a]) => a[0] as { index: number; count: number; metadata_writes: unknown[] });
+    expect(formatting.map((f) => [f.index, f.count, f.metadata_writes.length])).toEqual([[250_001, 1, 100_000], [250_001, 1, 25_001]]);
+    expect(calls.filter(([n]) => n === "renameSheet").map(([, a]) => a)).toEqual([["s1", "Données"]]);
+    expect(calls.filter(([n]) => n === "createSheet").map(([, a]) => a)).toEqual([["w1", "Notes", 1]]);
+    // The sheet keeps its size after the formatting's one-row insertion.
+    expect(calls.filter(([n]) => n === "setSheetDimensions").at(-2)).toEqual(["setSheetDimensions", ["s1", 250_001, 26]]);
+    expect(progress.at(-1)).toBe(250_001 + 125_001 + 1);
+    expect(progress).toEqual([...progress].sort((a, b) => a - b));
+  });
+
+  it("writes charts last, with the id of the sheet their data comes from", async () => {
+    const { api, calls } = recordingApi();
+    const book = bigBook();
+    book.sheets[0]!.settings.charts = [
+      { id: "c1", sourceSheet: "Notes", config: { type: "bar", source: { sheetId: "", range: "A1:A1", hasHeaderRow: false }, series: [] }, anchor: { row: 1, col: 2, dx: 0, dy: 0 }, width: 480, height: 300 },
+      { id: "c2", sourceSheet: "Gone", config: { type: "bar", source: { sheetId: "", range: "A1:A1", hasHeaderRow: false }, series: [] }, anchor: { row: 1, col: 2, dx: 0, dy: 0 }, width: 480, height: 300 },
+    ];
+    await writeImportedWorkbook(api, "Données", book);
+    const settings = calls.filter(([n]) => n === "setSheetSetting").map(([, a]) => a);
+    // 125,001 dollar styles are beyond what the store takes in one document: left out and counted.
+    expect(book.dropped.styles).toBe(1);
+    expect(settings.map(([sheet, key]) => `${sheet}:${key}`)).toEqual(["s1:frozen", "s1:charts"]);
+    // The charts document as the page's reader keeps it (its defaults filled in).
+    expect(JSON.parse(settings.at(-1)![2] as string)).toMatchObject([
+      { id: "c1", anchor: { row: 1, col: 2, dx: 0, dy: 0 }, width: 480, height: 300, config: { type: "bar", source: { sheetId: "s2", range: "A1:A1", hasHeaderRow: false }, series: [] } },
+    ]);
+  });
+
+  it.each(["setCellsBatch", "applyStructuralChange", "setSheetSetting", "createSheet"])("removes the workbook when %s fails", async (failing) => {
+    const { api, calls } = recordingApi(failing);
+    await expect(writeImportedWorkbook(api, "Données", bigBook())).rejects.toMatchObject({ message: "disk full" });
+    expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
+  });
+});

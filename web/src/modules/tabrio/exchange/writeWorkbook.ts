@@ -1,0 +1,215 @@
+// Writing a workbook as XLSX, ODS or CSV: the cell texts with the values the engine computes
+// for them, number formats, merges, sizes, hidden rows and columns, comments, the filter and
+// frozen panes, and the cells' fonts, fills, alignment and borders.
+import type * as XLSX from "@e965/xlsx";
+import JSZip from "jszip";
+import { Workbook, addressOf, classifyCell } from "../../../formula";
+import type { CellMetadata } from "../api";
+import type { Locale } from "./csv";
+import { type NumberStyle, cellKey } from "./model";
+import { isoToSerial, writeFormatCode } from "./numberFormats";
+import type { OdsSheet } from "./odsWriter";
+
+export interface ExportSheet {
+  readonly id: string;
+  readonly name: string;
+  readonly cells: readonly { readonly row: number; readonly col: number; readonly text: string }[];
+  readonly metadata: readonly (Pick<CellMetadata, "row" | "col"> & Partial<CellMetadata>)[];
+  /** The sheet settings documents by key, as the page reads them. */
+  readonly settings: Readonly<Record<string, unknown>>;
+}
+
+export type ExportFormat = "xlsx" | "ods" | "csv";
+
+const ERROR_CODES: Readonly<Record<string, number>> = { "#NULL!": 0x00, "#DIV/0!": 0x07, "#VALUE!": 0x0f, "#REF!": 0x17, "#NAME?": 0x1d, "#NUM!": 0x24, "#N/A": 0x2a };
+
+/** The engine computing every sheet from its texts, as the page does. */
+function computeBook(sheets: readonly ExportSheet[]): Workbook {
+  const wb = new Workbook();
+  wb.setSheets(sheets.map((s) => ({ id: s.id, name: s.name })));
+  for (const s of sheets) wb.loadCells(s.id, s.cells.map((c) => [addressOf(c.row, c.col), c.text] as const));
+  return wb;
+}
+
+type Scalar = string | number | boolean | null;
+
+function scalarOf(wb: Workbook, sheetId: string, address: string): { v: Scalar; error?: string } {
+  let v = wb.value(sheetId, address) as unknown;
+  if (v !== null && typeof v === "object" && (v as { kind?: string }).kind === "array") v = (v as { values: readonly unknown[] }).values[0] ?? null;
+  if (v !== null && typeof v === "object") {
+    const o = v as { kind: string; value?: number; code?: string };
+    if (o.kind === "uncertain") return { v: o.value ?? 0 };
+    if (o.kind === "error") return { v: null, error: o.code ?? "#VALUE!" };
+    return { v: wb.shown(sheetId, address) };
+  }
+  return { v: v as Scalar };
+}
+
+function cellObject(text: string, computed: { v: Scalar; error?: string }, format: string | undefined): XLSX.CellObject {
+  const cls = classifyCell(text);
+  if (cls.kind === "formula") {
+    const f = cls.body;
+    if (computed.error) return { t: "e", v: ERROR_CODES[computed.error] ?? 0x0f, f, w: computed.error };
+    if (typeof computed.v === "number") return { t: "n", v: computed.v, f, ...(format ? { z: format } : {}) };
+    if (typeof computed.v === "boolean") return { t: "b", v: computed.v, f };
+    return { t: "s", v: computed.v === null ? "" : String(computed.v), f };
+  }
+  const serial = format && /[dy]|h:mm/.test(format) ? isoToSerial(text) : null;
+  if (serial !== null) return { t: "n", v: serial, z: format };
+  if (cls.kind === "literal" && typeof cls.value === "number") return { t: "n", v: cls.value, ...(format ? { z: format } : {}) };
+  if (cls.kind === "literal" && typeof cls.value === "boolean") return { t: "b", v: cls.value };
+  if (cls.kind === "uncertain") return { t: "n", v: cls.value.value };
+  return { t: "s", v: text };
+}
+
+const obj = (v: unknown): Record<string, unknown> => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
+
+function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet): XLSX.WorkSheet {
+  const ws: XLSX.WorkSheet = {};
+  const formats = new Map(sheet.metadata.map((m) => [cellKey(m.row, m.col), m.number_format]));
+  const styles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
+  const comments = obj(sheet.settings.comments) as Record<string, string>;
+  let maxRow = 0;
+  let maxCol = 0;
+  const touch = (r: number, c: number) => {
+    maxRow = Math.max(maxRow, r);
+    maxCol = Math.max(maxCol, c);
+  };
+  for (const c of sheet.cells) {
+    const key = cellKey(c.row, c.col);
+    const address = addressOf(c.row, c.col);
+    const format = writeFormatCode(formats.get(key), styles[key]);
+    ws[address] = cellObject(c.text, scalarOf(wb, sheet.id, address), format);
+    touch(c.row, c.col);
+  }
+  for (const [key, text] of Object.entries(comments)) {
+    const [r, c] = key.split(",").map(Number) as [number, number];
+    const address = addressOf(r, c);
+    ws[address] ??= { t: "z" };
+    (ws[address] as XLSX.CellObject).c = [{ a: "Varelix", t: text }] as XLSX.Comments;
+    touch(r, c);
+  }
+  const merges = Array.isArray(sheet.settings.merges) ? (sheet.settings.merges as { r1: number; r2: number; c1: number; c2: number }[]) : [];
+  if (merges.length > 0) ws["!merges"] = merges.map((m) => ({ s: { r: m.r1, c: m.c1 }, e: { r: m.r2, c: m.c2 } }));
+  for (const m of merges) touch(m.r2, m.c2);
+  const layout = obj(sheet.settings.layout);
+  const widths = obj(layout.colWidths);
+  const heights = obj(layout.rowHeights);
+  const hiddenCols = obj(sheet.settings.hidden_cols);
+  const hiddenRows = obj(sheet.settings.hidden_rows);
+  // Every column at the page's width: the formats' narrower default would print "###".
+  const colCount = Math.max(maxCol + 1, ...Object.keys(widths).map((k) => Number(k) + 1), ...Object.keys(hiddenCols).map((k) => Number(k) + 1));
+  const cols: XLSX.ColInfo[] = [];
+  for (let i = 0; i < colCount; i++) cols.push({ wpx: typeof widths[i] === "number" ? (widths[i] as number) : 100, ...(hiddenCols[i] ? { hidden: true } : {}) });
+  ws["!cols"] = cols;
+  const rowIdx = [...new Set([...Object.keys(heights), ...Object.keys(hiddenRows)].map(Number))];
+  if (rowIdx.length > 0) {
+    const rows: XLSX.RowInfo[] = [];
+    for (const i of rowIdx) rows[i] = { hpx: typeof heights[i] === "number" ? (heights[i] as number) : 24, ...(hiddenRows[i] ? { hidden: true } : {}) };
+    ws["!rows"] = rows;
+  }
+  const filter = obj(obj(sheet.settings.filter).range);
+  if (typeof filter.r1 === "number") {
+    const f = filter as { r1: number; r2: number; c1: number; c2: number };
+    ws["!autofilter"] = { ref: x.utils.encode_range({ s: { r: f.r1, c: f.c1 }, e: { r: f.r2, c: f.c2 } }) };
+  }
+  ws["!ref"] = x.utils.encode_range({ s: { r: 0, c: 0 }, e: { r: maxRow, c: maxCol } });
+  return ws;
+}
+
+/** Sheet names as the file formats take them: at most 31 characters, without []:*?/\ and unique. */
+export function fileSheetNames(names: readonly string[]): string[] {
+  const seen = new Set<string>();
+  return names.map((raw, i) => {
+    const base = raw.replace(/[[\]:*?/\\]/g, " ").trim().slice(0, 31) || `Feuille ${i + 1}`;
+    let name = base;
+    for (let n = 2; seen.has(name.toLowerCase()); n++) name = `${base.slice(0, 26)} (${n})`;
+    seen.add(name.toLowerCase());
+    return name;
+  });
+}
+
+/** Puts frozen panes into the sheets of an XLSX package (the library's writer has none). */
+async function addFrozenPanes(bytes: Uint8Array, frozen: readonly ({ rows: number; cols: number } | null)[]): Promise<Uint8Array> {
+  if (frozen.every((f) => !f)) return bytes;
+  const zip = await JSZip.loadAsync(bytes);
+  for (let i = 0; i < frozen.length; i++) {
+    const f = frozen[i];
+    const part = `xl/worksheets/sheet${i + 1}.xml`;
+    const xml = f ? await zip.file(part)?.async("string") : undefined;
+    if (!f || !xml) continue;
+    const topLeft = addressOf(f.rows, f.cols);
+    const pane = `<pane${f.cols ? ` xSplit="${f.cols}"` : ""}${f.rows ? ` ySplit="${f.rows}"` : ""} topLeftCell="${topLeft}" activePane="${f.rows && f.cols ? "bottomRight" : f.rows ? "bottomLeft" : "topRight"}" state="frozen"/>`;
+    const views = `<sheetViews><sheetView workbookViewId="0">${pane}</sheetView></sheetViews>`;
+    const next = /<sheetViews>[\s\S]*?<\/sheetViews>/.test(xml) ? xml.replace(/<sheetViews>[\s\S]*?<\/sheetViews>/, views) : xml.replace(/(<sheetData[\s>])/, `${views}$1`);
+    zip.file(part, next);
+  }
+  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+}
+
+function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: readonly string[]): OdsSheet[] {
+  return sheets.map((s, i) => {
+    const metadata = new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m]));
+    return {
+      name: names[i]!,
+      metadata,
+      settings: s.settings,
+      cells: s.cells.map((c) => {
+        const computed = scalarOf(engine, s.id, addressOf(c.row, c.col));
+        const isoDate = metadata.get(cellKey(c.row, c.col))?.number_format === "date" && typeof computed.v === "string" && isoToSerial(computed.v) !== null;
+        return { row: c.row, col: c.col, text: c.text, computed, isoDate };
+      }),
+    };
+  });
+}
+
+export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly ExportSheet[]): Promise<Uint8Array> {
+  const engine = computeBook(sheets);
+  if (format === "ods") return (await import("./odsWriter")).odsBytes(odsSheets(sheets, engine, fileSheetNames(sheets.map((s) => s.name))));
+  const x = await import("@e965/xlsx");
+  const book = x.utils.book_new();
+  const names = fileSheetNames(sheets.map((s) => s.name));
+  sheets.forEach((s, i) => x.utils.book_append_sheet(book, worksheet(x, engine, s), names[i]));
+  const written = new Uint8Array(x.write(book, { bookType: "xlsx", type: "array", compression: true }) as ArrayBuffer);
+  const bytes = await (await import("./xlsxStyles")).addCellStyles(
+    written,
+    sheets.map((s) => ({ metadata: new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m])), borders: obj(s.settings.borders) })),
+  );
+  return addFrozenPanes(
+    bytes,
+    sheets.map((s) => {
+      const f = obj(s.settings.frozen);
+      return typeof f.rows === "number" || typeof f.cols === "number" ? { rows: Number(f.rows ?? 0), cols: Number(f.cols ?? 0) } : null;
+    }),
+  );
+}
+
+const quoteField = (text: string, sep: string) => (text.includes(sep) || /["\r\n]/.test(text) || /^\s|\s$/.test(text) ? `"${text.replace(/"/g, '""')}"` : text);
+
+/**
+ * One sheet as delimited text: what the cells show (formulas by their value), numbers in the
+ * user's notation — semicolons and decimal commas for French, commas and points for English —
+ * dates as ISO texts, UTF-8 with a BOM so that office programs take the encoding.
+ */
+export function sheetCsv(sheets: readonly ExportSheet[], index: number, locale: Locale): string {
+  const sheet = sheets[index]!;
+  const engine = computeBook(sheets);
+  const sep = locale === "fr" ? ";" : ",";
+  const grid: string[][] = [];
+  for (const c of sheet.cells) {
+    const computed = scalarOf(engine, sheet.id, addressOf(c.row, c.col));
+    let shown: string;
+    if (computed.error) shown = computed.error;
+    else if (typeof computed.v === "number") shown = locale === "fr" ? String(computed.v).replace(".", ",") : String(computed.v);
+    else if (typeof computed.v === "boolean") shown = computed.v ? "TRUE" : "FALSE";
+    else shown = computed.v ?? "";
+    (grid[c.row] ??= [])[c.col] = quoteField(shown, sep);
+  }
+  const width = grid.reduce((n, r) => Math.max(n, r ? r.length : 0), 0);
+  const lines: string[] = [];
+  for (let r = 0; r < grid.length; r++) {
+    const row = grid[r] ?? [];
+    lines.push(Array.from({ length: width }, (_, c) => row[c] ?? "").join(sep));
+  }
+  return `\ufeff${lines.join("\r\n")}\r\n`;
+}
