@@ -172,6 +172,10 @@ describe("account screens", () => {
       assert.equal(await second.evaluate(() => localStorage.getItem("varelix.auth.lastEmail")), EMAIL);
 
       await second.getByTestId("profile-button").click();
+      await second.getByRole("button", { name: "Se déconnecter" }).waitFor();
+      // At the foot of a long page: brought into view first, since the window's driver clicks
+      // where the button is without waiting for the page to scroll.
+      await second.evaluate(() => [...document.querySelectorAll("button")].find((b) => b.textContent === "Se déconnecter")?.scrollIntoView({ block: "center" }));
       await second.getByRole("button", { name: "Se déconnecter" }).click();
       await second.getByTestId("login").waitFor();
       assert.deepEqual((await app.invoke("cmd_auth_is_authenticated")).ok, false);
