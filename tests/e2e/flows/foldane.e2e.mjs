@@ -248,7 +248,7 @@ describe("file explorer page", () => {
     } finally {
       await app.stop();
       await rm(tree, { recursive: true, force: true });
-      await rm(dataHome, { recursive: true, force: true });
+      await rm(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
   });
 
@@ -272,7 +272,7 @@ describe("file explorer page", () => {
       await page.getByRole("group", { name: "Filtrer par catégorie" }).getByRole("button", { name: "Documents" }).waitFor();
     } finally {
       await app.stop();
-      await rm(dataHome, { recursive: true, force: true });
+      await rm(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
   });
 });
