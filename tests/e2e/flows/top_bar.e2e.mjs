@@ -1,5 +1,5 @@
 // The frame's top bar holds on one row at every width from the smallest window up: the
-// routes' names while they fit, else the current route's name, else the icons. Photographed
+// routes' names when wide, the current route's name on middling widths, else the icons. Photographed
 // at each width (the program window keeps its own size: photographed there once).
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -41,12 +41,10 @@ describe("top bar", () => {
           await page.setViewportSize({ width, height: 900 });
           await page.waitForFunction((w) => window.innerWidth === w, width);
         }
-        // The bar settles once it has measured whether the names fit.
-        await new Promise((resolve) => setTimeout(resolve, 200));
         const measures = await page.evaluate(() => {
           const bar = document.querySelector('[data-testid="top-bar"]');
           const nav = bar.querySelector("nav");
-          return `${bar.dataset.names} bar ${bar.scrollWidth}/${bar.clientWidth} nav ${nav.scrollWidth}/${nav.clientWidth}`;
+          return `bar ${bar.scrollWidth}/${bar.clientWidth} nav ${nav.scrollWidth}/${nav.clientWidth}`;
         });
         assert.ok(await oneRow(page), `one row at ${width ?? "the window's"} px: ${measures}`);
         // Every route is offered, whatever the width.
@@ -54,8 +52,9 @@ describe("top bar", () => {
         await page.screenshot({ path: join(shots, `top-bar-${width ?? "window"}.png`) });
       }
       if (TARGET === "harness") {
-        // Wide enough, every route shows its name.
-        assert.equal(await page.evaluate(() => document.querySelector('[data-testid="top-bar"]').dataset.names), "all");
+        // Wide enough (1920 px), every route shows its name.
+        const shownNames = await page.evaluate(() => [...document.querySelectorAll('[data-testid="top-bar"] nav > button span')].filter((name) => name.getBoundingClientRect().width > 0).length);
+        assert.equal(shownNames, 11);
         await page.setViewportSize({ width: 1200, height: 900 });
       }
     } finally {
