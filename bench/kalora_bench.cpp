@@ -1,5 +1,4 @@
-// Calendar speed against the bare work underneath, measured in the same run, with the ratio
-// printed at the end:
+// Calendar speed against the bare work underneath, measured in the same run:
 //   month view over 10,000 events of which 300 recur   vs the bare SQL of its window query;
 //   search over 100,000 events                          vs the bare FTS5 query;
 //   import of 5,000 events                              vs libical parsing the same file.
@@ -8,13 +7,14 @@
 #include "support/session_fixture.h"
 #include "support/temp_dir.h"
 
+#include "baseline.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <libical/ical.h>
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 
 namespace {
@@ -72,6 +72,7 @@ void month_view(benchmark::State& state) {
         auto listed = s.ok("cmd_kalora_list_events", {{"range", {{"from", june}, {"to", july}}}});
         benchmark::DoNotOptimize(listed);
     }
+    bench::measured_against(state, "bare_sql_month_window");
 }
 BENCHMARK(month_view)->Unit(benchmark::kMillisecond);
 
@@ -95,6 +96,7 @@ void search(benchmark::State& state) {
         auto hits = s.ok("cmd_kalora_search", {{"query", "budget proj"}});
         benchmark::DoNotOptimize(hits);
     }
+    bench::measured_against(state, "bare_fts_search");
 }
 BENCHMARK(search)->Unit(benchmark::kMillisecond);
 
@@ -139,6 +141,7 @@ void import_5000_events(benchmark::State& state) {
         s.reset();
         state.ResumeTiming();
     }
+    bench::measured_against(state, "libical_parse_5000_events");
 }
 BENCHMARK(import_5000_events)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -152,32 +155,4 @@ void libical_parse_5000_events(benchmark::State& state) {
 }
 BENCHMARK(libical_parse_5000_events)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's real time per iteration so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (auto const& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](char const* ours, char const* baseline) {
-        auto a = reporter.times.find(ours);
-        auto b = reporter.times.find(baseline);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-            return;
-        std::printf("ratio %s / %s = %.1f\n", ours, baseline, a->second / b->second);
-    };
-    ratio("month_view", "bare_sql_month_window");
-    ratio("search", "bare_fts_search");
-    ratio("import_5000_events/iterations:3", "libical_parse_5000_events");
-    benchmark::Shutdown();
-}

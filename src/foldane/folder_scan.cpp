@@ -1,6 +1,7 @@
 // The index writes of a folder scan.
 #include "foldane/folder_scan.h"
 
+#include "core/ids.h"
 #include "core/time.h"
 #include "core/unicode_text.h"
 #include "foldane/paths.h"
@@ -8,6 +9,7 @@
 #include "foldane/settings_store.h"
 #include "logfile/log.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -28,14 +30,61 @@ constexpr std::string_view ACTIVE_FILES_BELOW =
 constexpr std::string_view MARK_ORPHAN =
     "UPDATE foldane_files SET state = 'orphan', orphan_since = :now "
     "WHERE tenant_id = :tenant AND disk_id = :disk_id AND canonical_path = :path";
-constexpr std::string_view UPSERT_SCANNED_FILE =
-    "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, state, "
-    "orphan_since, created_at) VALUES (:id, :tenant, :disk_id, :path, :name, :ext, :size, :mtime, 'active', NULL, "
-    ":now) ON CONFLICT (tenant_id, disk_id, canonical_path) DO UPDATE SET name = excluded.name, ext = excluded.ext, "
-    "size = excluded.size, mtime = excluded.mtime, state = 'active', orphan_since = NULL "
-    "WHERE foldane_files.name IS NOT excluded.name OR foldane_files.ext IS NOT excluded.ext "
-    "OR foldane_files.size IS NOT excluded.size OR foldane_files.mtime IS NOT excluded.mtime "
-    "OR foldane_files.state IS NOT 'active' OR foldane_files.orphan_since IS NOT NULL";
+// The files of a listing are written many rows to a statement: the full-text index flushes
+// its pending rows at the end of every statement, so one statement per file cost a flush,
+// and soon a merge, per file. ?1 is the tenant, ?2 the disk, ?3 the time; each row then
+// takes six numbered values (id, path, name, extension, size, modification time).
+constexpr size_t FILES_PER_STATEMENT = 500;
+constexpr int SHARED_VALUES = 3;
+constexpr int VALUES_PER_FILE = 6;
+
+std::string upsert_scanned_files_sql(size_t rows) {
+    std::string sql = "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, "
+                      "state, orphan_since, created_at) VALUES ";
+    for (size_t row = 0; row < rows; ++row) {
+        int first = SHARED_VALUES + 1 + static_cast<int>(row) * VALUES_PER_FILE;
+        sql += fmt::format("{}(?{}, ?1, ?2, ?{}, ?{}, ?{}, ?{}, ?{}, 'active', NULL, ?3)", row == 0 ? "" : ", ", first,
+                           first + 1, first + 2, first + 3, first + 4, first + 5);
+    }
+    sql += " ON CONFLICT (tenant_id, disk_id, canonical_path) DO UPDATE SET name = excluded.name, ext = excluded.ext, "
+           "size = excluded.size, mtime = excluded.mtime, state = 'active', orphan_since = NULL "
+           "WHERE foldane_files.name IS NOT excluded.name OR foldane_files.ext IS NOT excluded.ext "
+           "OR foldane_files.size IS NOT excluded.size OR foldane_files.mtime IS NOT excluded.mtime "
+           "OR foldane_files.state IS NOT 'active' OR foldane_files.orphan_since IS NOT NULL";
+    return sql;
+}
+
+// Inserts new files and refreshes changed ones, FILES_PER_STATEMENT at a time.
+std::expected<void, FoldaneError> upsert_scanned_files(db::TenantScopedConn& conn, Uuid const& disk_id,
+                                                       std::vector<FsEntry const*> const& files, int64_t now) {
+    static std::string const full_batch_sql = upsert_scanned_files_sql(FILES_PER_STATEMENT);
+    std::vector<db::Value> values;
+    for (size_t start = 0; start < files.size(); start += FILES_PER_STATEMENT) {
+        size_t const rows = std::min(FILES_PER_STATEMENT, files.size() - start);
+        auto statement = rows == FILES_PER_STATEMENT ? conn.connection().prepare_cached(full_batch_sql)
+                                                     : conn.connection().prepare(upsert_scanned_files_sql(rows));
+        if (!statement)
+            return std::unexpected(FoldaneError(statement.error()));
+        values.clear();
+        values.emplace_back(conn.tenant_id());
+        values.emplace_back(disk_id);
+        values.emplace_back(now);
+        for (size_t i = start; i < start + rows; ++i) {
+            auto const& item = *files[i];
+            values.emplace_back(new_uuid_v7());
+            values.emplace_back(item.canonical_path);
+            values.emplace_back(item.name);
+            values.emplace_back(item.ext);
+            values.emplace_back(item.size.value_or(0));
+            values.emplace_back(item.mtime);
+        }
+        if (auto bound = statement->bind_positional(values); !bound)
+            return std::unexpected(FoldaneError(bound.error()));
+        if (auto written = statement->execute(); !written)
+            return std::unexpected(FoldaneError(written.error()));
+    }
+    return {};
+}
 
 std::expected<std::vector<std::string>, std::string> string_array(nlohmann::json const& value,
                                                                   std::string_view field) {
@@ -192,24 +241,17 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
 
     auto excluded_extensions = lowered_all(patterns->file_extensions);
     auto excluded_segments = lowered_all(patterns->dir_segments);
-    auto const now = now_ms();
+    std::vector<FsEntry const*> files;
     for (auto const& item : listing.items) {
         // The folder itself passed the segment test, so only the item's own name can match.
         if (item.kind != EntryKind::File || item.name.starts_with('.') ||
             has_excluded_extension(item.ext, excluded_extensions) ||
             has_lowered_segment(item.name, excluded_segments))
             continue;
-        auto upserted = conn.execute(UPSERT_SCANNED_FILE, {{":id", new_uuid_v7()},
-                                                           {":disk_id", *disk_id},
-                                                           {":path", item.canonical_path},
-                                                           {":name", item.name},
-                                                           {":ext", item.ext},
-                                                           {":size", item.size.value_or(0)},
-                                                           {":mtime", item.mtime},
-                                                           {":now", now}});
-        if (!upserted)
-            return std::unexpected(FoldaneError(upserted.error()));
+        files.push_back(&item);
     }
+    if (auto upserted = upsert_scanned_files(conn, *disk_id, files, now_ms()); !upserted)
+        return std::unexpected(upserted.error());
     if (auto committed = transaction->commit(); !committed)
         return std::unexpected(FoldaneError(committed.error()));
     return {};

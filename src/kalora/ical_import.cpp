@@ -1,6 +1,7 @@
-// Import of VEVENTs, one at a time, each stored by its own statement: a bad event does not
-// stop the others, and a second import of the same file finds every event again by its
-// derived id and stores nothing.
+// Import of VEVENTs, one at a time, inside one transaction where each event has a savepoint
+// of its own: a bad event is rolled back alone and does not stop the others, while the file
+// costs one commit instead of one per event. A second import of the same file finds every
+// event again by its derived id and stores nothing.
 #include "kalora/ical_import.h"
 
 #include "core/fs_util.h"
@@ -172,6 +173,32 @@ std::expected<ReadEvent, CommandError> read_vevent(IcalComponent const& event) {
     return out;
 }
 
+// One event's writes, kept or undone as a whole inside the import's transaction.
+class EventSavepoint {
+public:
+    static std::expected<EventSavepoint, AppError> open(db::Connection& connection) {
+        if (auto begun = connection.execute_batch("SAVEPOINT ical_import_event"); !begun)
+            return std::unexpected(begun.error());
+        return EventSavepoint(connection);
+    }
+    EventSavepoint(EventSavepoint&& other) noexcept : m_connection(std::exchange(other.m_connection, nullptr)) {}
+    EventSavepoint& operator=(EventSavepoint&&) = delete;
+    ~EventSavepoint() {
+        if (m_connection)
+            (void)m_connection->execute_batch("ROLLBACK TO ical_import_event; RELEASE ical_import_event");
+    }
+    std::expected<void, AppError> release() {
+        auto released = m_connection->execute_batch("RELEASE ical_import_event");
+        if (released)
+            m_connection = nullptr;
+        return released;
+    }
+
+private:
+    explicit EventSavepoint(db::Connection& connection) : m_connection(&connection) {}
+    db::Connection* m_connection;
+};
+
 void import_vevent(db::TenantScopedConn& conn, IcalComponent const& event, IcalImportReport& report) {
     auto summary = text_value(event, "SUMMARY");
     auto read = read_vevent(event);
@@ -191,9 +218,18 @@ void import_vevent(db::TenantScopedConn& conn, IcalComponent const& event, IcalI
         report.conflicts.push_back({id_hex, std::move(title), *summary});
         return;
     }
+    auto savepoint = EventSavepoint::open(conn.connection());
+    if (!savepoint) {
+        report.errors.push_back({id_hex, summary, display(CommandError(savepoint.error()))});
+        return;
+    }
     auto stored = insert_event_with_id(conn, read->id, read->input);
     if (!stored) {
         report.errors.push_back({id_hex, summary, display(stored.error())});
+        return;
+    }
+    if (auto kept = savepoint->release(); !kept) {
+        report.errors.push_back({id_hex, summary, display(CommandError(kept.error()))});
         return;
     }
     ++report.count_imported;
@@ -299,10 +335,20 @@ std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScoped
     if (!components)
         return std::unexpected(CommandError::invalid_input("invalid iCalendar: " + components.error()));
     auto const& candidates = components->front().name == "VCALENDAR" ? components->front().components : *components;
+    std::optional<db::Transaction> transaction;
+    if (!conn.connection().in_transaction()) {
+        auto begun = conn.transaction(db::TransactionKind::Immediate);
+        if (!begun)
+            return std::unexpected(CommandError(begun.error()));
+        transaction.emplace(std::move(*begun));
+    }
     IcalImportReport report;
     for (auto const& candidate : candidates)
         if (candidate.name == "VEVENT")
             import_vevent(conn, candidate, report);
+    if (transaction)
+        if (auto committed = transaction->commit(); !committed)
+            return std::unexpected(CommandError(committed.error()));
     return report;
 }
 

@@ -3,8 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
-#include <set>
+#include <unordered_set>
 
 namespace varelix::tabrio {
 
@@ -19,28 +20,56 @@ namespace {
 
 // A first pass over the text that only watches object keys: the DOM parser keeps the last
 // of two equal keys silently, and its callback form costs quadratic time on long arrays.
+// The keys of each open object are kept in a list reused from one object to the next (a
+// version payload holds a hundred thousand small records); an object with many keys moves
+// them to a hash set.
 class RepeatedKeyFinder : public JsonWalk {
 public:
     std::optional<std::string> repeated;
 
     bool start_object(std::size_t) override {
-        m_open_objects.emplace_back();
+        if (m_depth == m_open_objects.size())
+            m_open_objects.emplace_back();
+        auto& keys = m_open_objects[m_depth++];
+        keys.listed.clear();
+        keys.many.clear();
         return true;
     }
     bool key(string_t& key) override {
-        if (!m_open_objects.back().insert(key).second) {
+        if (!m_open_objects[m_depth - 1].insert(key)) {
             repeated = key;
             return false;
         }
         return true;
     }
     bool end_object() override {
-        m_open_objects.pop_back();
+        --m_depth;
         return true;
     }
 
 private:
-    std::vector<std::set<std::string>> m_open_objects;
+    struct Keys {
+        static constexpr size_t listed_at_most = 32;
+        std::vector<std::string> listed;
+        std::unordered_set<std::string> many;
+
+        // False when the key is already there.
+        bool insert(std::string const& key) {
+            if (!many.empty())
+                return many.insert(key).second;
+            if (std::ranges::find(listed, key) != listed.end())
+                return false;
+            if (listed.size() < listed_at_most) {
+                listed.push_back(key);
+                return true;
+            }
+            many.insert(listed.begin(), listed.end());
+            listed.clear();
+            return many.insert(key).second;
+        }
+    };
+    std::vector<Keys> m_open_objects;
+    size_t m_depth = 0;
 };
 
 } // namespace

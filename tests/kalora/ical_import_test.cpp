@@ -217,6 +217,32 @@ TEST(KaloraImport, ConflictsAndPerEventErrors) {
     EXPECT_EQ(report["count_errors"], 6);
 }
 
+// The file is stored in one transaction, each event under a savepoint of its own: an event
+// whose write the database refuses half-way leaves none of its rows, and the events around
+// it are kept.
+TEST(KaloraImport, AnEventRefusedByTheDatabaseIsUndoneAlone) {
+    SessionFixture s;
+    Importer in(s);
+    auto conn = s.conn();
+    ASSERT_TRUE(conn.connection().execute_batch(
+        "CREATE TRIGGER refuse_second AFTER INSERT ON kalora_events WHEN NEW.title = 'deux' "
+        "BEGIN SELECT RAISE(ABORT, 'refusé'); END"));
+    std::string text = "BEGIN:VCALENDAR\r\n";
+    for (std::string title : {"un", "deux", "trois"})
+        text += "BEGIN:VEVENT\r\nSUMMARY:" + title + "\r\nUID:" + title + "\r\nDTSTART:20240101T100000Z\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    auto report = in.ok(text);
+    EXPECT_EQ(report["count_imported"], 2);
+    ASSERT_EQ(report["errors"].size(), 1u);
+    EXPECT_EQ(report["errors"][0]["uid"], id_of("deux"));
+    auto titles = conn.query("SELECT title FROM kalora_events ORDER BY title");
+    ASSERT_TRUE(titles);
+    std::vector<std::string> stored;
+    for (auto const& row : *titles)
+        stored.push_back(row.get<std::string>(0).value());
+    EXPECT_EQ(stored, (std::vector<std::string>{"trois", "un"}));
+}
+
 TEST(KaloraImport, DateTimeForms) {
     SessionFixture s;
     Importer in(s);

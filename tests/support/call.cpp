@@ -1,11 +1,14 @@
 // Waiting calls and their failure descriptions (see call.h).
 #include "support/call.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace varelix::testing {
 
 namespace {
+
+std::atomic<bool> unlimited_wait{false};
 
 std::string describe(std::string_view command, InvokeOutcome const& outcome) {
     char const* kind = outcome.kind == InvokeOutcome::Kind::Ok      ? "ok"
@@ -18,6 +21,14 @@ std::string describe(std::string_view command, InvokeOutcome const& outcome) {
 }
 
 } // namespace
+
+std::optional<std::chrono::seconds> answer_wait_limit() {
+    if (unlimited_wait.load())
+        return std::nullopt;
+    return std::chrono::seconds(20);
+}
+
+void wait_for_answers_without_limit() { unlimited_wait.store(true); }
 
 InvokeOutcome answered_call(App& app, std::string_view command, CallBody args, std::string_view window_label) {
     auto outcome = call_command(app, command, std::move(args), window_label);

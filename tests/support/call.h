@@ -17,6 +17,11 @@
 
 namespace varelix::testing {
 
+// How long a call waits for its answer: 20 seconds in tests, where an answer that never
+// comes must fail the test; without limit in benchmarks, which time whatever it takes.
+[[nodiscard]] std::optional<std::chrono::seconds> answer_wait_limit();
+void wait_for_answers_without_limit();
+
 struct PendingCall {
     std::shared_ptr<std::promise<InvokeOutcome>> promise = std::make_shared<std::promise<InvokeOutcome>>();
     std::future<InvokeOutcome> future = promise->get_future();
@@ -25,8 +30,8 @@ struct PendingCall {
         return [promise = promise](InvokeOutcome outcome) { promise->set_value(std::move(outcome)); };
     }
     // nullopt when no answer came within the time.
-    std::optional<InvokeOutcome> wait(std::chrono::seconds limit = std::chrono::seconds(20)) {
-        if (future.wait_for(limit) != std::future_status::ready)
+    std::optional<InvokeOutcome> wait(std::optional<std::chrono::seconds> limit = answer_wait_limit()) {
+        if (limit && future.wait_for(*limit) != std::future_status::ready)
             return std::nullopt;
         return future.get();
     }

@@ -194,10 +194,29 @@ TEST(TabrioRestore, RefusesUnknownEmptyAndUnreadableVersions) {
                                             {"updated_at", 1}}});
     auto text = good.dump();
     auto doubled = "{\"cells\":[]," + text.substr(1);
+    // A key given twice inside the second of two records, and inside an object of 40 keys.
+    auto cell = [&](std::string const& extra) {
+        return "{\"sheet_id\":\"" + book.first_sheet + "\",\"row\":1,\"col\":0," + extra +
+               "\"data_type\":\"text\",\"created_at\":1,\"updated_at\":1}";
+    };
+    std::string many_keys;
+    for (int i = 0; i < 40; ++i)
+        many_keys += "\"x" + std::to_string(i) + "\":0,";
+    auto with_cells = [&](std::string const& cells) {
+        auto no_cells = good;
+        no_cells["cells"] = json::array();
+        auto written = no_cells.dump();
+        auto at = written.find("\"cells\":[]");
+        return written.substr(0, at) + "\"cells\":[" + cells + "]" + written.substr(at + 10);
+    };
+    auto doubled_in_record = with_cells(cell("") + "," + cell("\"col\":2,"));
+    auto doubled_among_many = with_cells(cell(many_keys + "\"x7\":1,"));
     for (auto const& [payload, reason] :
          std::vector<std::pair<std::string, std::string>>{{without_cells.dump(), "missing field `cells`"},
                                                           {fractional_row.dump(), "`row`"},
                                                           {doubled, "duplicate field `cells`"},
+                                                          {doubled_in_record, "duplicate field `col`"},
+                                                          {doubled_among_many, "duplicate field `x7`"},
                                                           {text + " x", "parse error"}}) {
         set_payload(s, version, payload);
         auto error = s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});

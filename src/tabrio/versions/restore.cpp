@@ -13,6 +13,7 @@
 
 #include "db/sql_text.h"
 
+#include <array>
 #include <unordered_set>
 
 namespace varelix::tabrio {
@@ -44,9 +45,11 @@ constexpr std::string_view insert_sheet_sql =
     "color_hex, created_at, updated_at) VALUES (:id, :sid, :thex, :name, :order_index, :row_count, :col_count, "
     ":color_id, :color_hex, :created_at, :now)";
 
+// Numbered rather than named: a version brings back every cell of the workbook, and each
+// name costs a lookup for every row.
 constexpr std::string_view insert_cell_sql =
     "INSERT INTO tabrio_cells (sheet_id, tenant_id, \"row\", col, value, formatted_value, data_type, created_at, "
-    "updated_at) VALUES (:sheet_id, :thex, :row, :col, :value, :formatted_value, :data_type, :created_at, :now)";
+    "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 
 constexpr std::string_view insert_metadata_sql =
     "INSERT INTO tabrio_cell_metadata (sheet_id, tenant_id, \"row\", col, color_id, bg_color_id, color_hex, "
@@ -90,6 +93,30 @@ std::expected<void, CommandError> insert_each(db::TenantScopedConn& conn, std::s
         return db_failure(statement);
     for (auto const& item : items) {
         if (auto bound = db::bind_with_tenant(*statement, conn.tenant_id(), params_of(item)); !bound)
+            return db_failure(bound);
+        if (auto written = statement->execute(); !written)
+            return db_failure(written);
+    }
+    return {};
+}
+
+std::expected<void, CommandError> insert_cells(db::TenantScopedConn& conn, std::vector<Cell> const& cells,
+                                               int64_t now) {
+    auto statement = conn.connection().prepare_cached(insert_cell_sql);
+    if (!statement)
+        return db_failure(statement);
+    std::array<db::Value, 9> values;
+    values[1] = db::Value(conn.tenant_hex());
+    values[8] = db::Value(now);
+    for (auto const& c : cells) {
+        values[0] = db::Value(c.sheet_id);
+        values[2] = db::Value(c.row);
+        values[3] = db::Value(c.col);
+        values[4] = db::Value(c.value);
+        values[5] = db::Value(c.formatted_value);
+        values[6] = db::Value(c.data_type);
+        values[7] = db::Value(c.created_at);
+        if (auto bound = statement->bind_positional(values); !bound)
             return db_failure(bound);
         if (auto written = statement->execute(); !written)
             return db_failure(written);
@@ -158,17 +185,7 @@ std::expected<void, CommandError> write_content(db::TenantScopedConn& conn, std:
     });
     if (!sheets)
         return sheets;
-    auto cells = insert_each(conn, insert_cell_sql, payload.cells, [&](Cell const& c) {
-        return db::Params{{":sheet_id", c.sheet_id},
-                          {":row", c.row},
-                          {":col", c.col},
-                          {":value", c.value},
-                          {":formatted_value", c.formatted_value},
-                          {":data_type", c.data_type},
-                          {":created_at", c.created_at},
-                          {":now", now}};
-    });
-    if (!cells)
+    if (auto cells = insert_cells(conn, payload.cells, now); !cells)
         return cells;
     auto formatting =
         insert_each(conn, insert_metadata_sql, within(metadata, version_sheets), [](CellMetadata const& m) {

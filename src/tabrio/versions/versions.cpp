@@ -15,7 +15,17 @@
 #include "tabrio/versions/snapshot_payload.h"
 #include "tabrio/workbook_extras.h"
 
+#include <blake3.h>
 #include <nlohmann/json.hpp>
+
+#include <array>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include <deque>
+#include <mutex>
+#include <unordered_set>
 
 namespace varelix::tabrio {
 
@@ -27,9 +37,13 @@ constexpr std::string_view insert_snapshot_sql =
     "INSERT INTO tabrio_spreadsheet_snapshots (id, tenant_id, spreadsheet_id, name, payload_json, label, "
     "snapshot_at, kind) VALUES (:id, :thex, :sid, :name, :payload, :label, :at, :kind)";
 
-constexpr std::string_view newest_payload_sql =
-    "SELECT payload_json FROM tabrio_spreadsheet_snapshots WHERE tenant_id = :thex AND spreadsheet_id = :sid "
+constexpr std::string_view newest_version_sql =
+    "SELECT id, octet_length(payload_json) FROM tabrio_spreadsheet_snapshots WHERE tenant_id = :thex AND "
+    "spreadsheet_id = :sid "
     "ORDER BY snapshot_at DESC LIMIT 1";
+
+constexpr std::string_view version_payload_sql =
+    "SELECT payload_json FROM tabrio_spreadsheet_snapshots WHERE id = :id AND tenant_id = :thex";
 
 constexpr std::string_view list_snapshots_sql =
     "SELECT id, spreadsheet_id, name, payload_json, label, snapshot_at, kind FROM tabrio_spreadsheet_snapshots "
@@ -108,6 +122,65 @@ std::optional<std::string_view> content_text(std::string_view payload) {
     return payload.substr(at);
 }
 
+using ContentHash = std::array<uint8_t, 32>;
+
+ContentHash hash_of(std::string_view text) {
+    blake3_hasher hasher;
+    blake3_hasher_init(&hasher);
+    blake3_hasher_update(&hasher, text.data(), text.size());
+    ContentHash digest{};
+    blake3_hasher_finalize(&hasher, digest.data(), digest.size());
+    return digest;
+}
+
+// What is kept of a payload the builder wrote: the hash of its content and the length of
+// the whole text (a stored text of another length is not the one written).
+struct WrittenPayload {
+    ContentHash content;
+    int64_t bytes = 0;
+};
+
+// The content hashes of the versions whose payloads this process's builder wrote, the most
+// recent ones. The builder writes equal contents as equal texts, so between its own
+// payloads equal hashes are equal contents and different ones a change: the newest payload
+// is then neither read back nor parsed. Payloads written otherwise (an earlier program,
+// another device) go through the comparison of their JSON values.
+class BuilderPayloads {
+public:
+    void add(std::string const& version_id, std::string_view payload) {
+        auto content = content_text(payload);
+        if (!content)
+            return;
+        WrittenPayload written{hash_of(*content), static_cast<int64_t>(payload.size())};
+        std::lock_guard lock(m_lock);
+        if (!m_hashes.emplace(version_id, written).second)
+            return;
+        m_order.push_back(version_id);
+        if (m_order.size() > capacity) {
+            m_hashes.erase(m_order.front());
+            m_order.pop_front();
+        }
+    }
+    std::optional<WrittenPayload> find(std::string const& version_id) {
+        std::lock_guard lock(m_lock);
+        auto found = m_hashes.find(version_id);
+        if (found == m_hashes.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    static constexpr size_t capacity = 1024;
+    std::mutex m_lock;
+    std::deque<std::string> m_order;
+    std::unordered_map<std::string, WrittenPayload> m_hashes;
+};
+
+BuilderPayloads& builder_payloads() {
+    static BuilderPayloads payloads;
+    return payloads;
+}
+
 bool same_content(std::string_view stored, std::string_view current) {
     auto stored_text = content_text(stored);
     auto current_text = content_text(current);
@@ -155,23 +228,19 @@ std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScope
     return BuiltPayload{std::move(payload.spreadsheet.name), std::move(*text)};
 }
 
-std::expected<SpreadsheetSnapshot, CommandError> tabrio_insert_snapshot(db::TenantScopedConn& conn,
-                                                                        SpreadsheetSnapshotInput const& input) {
-    if (input.spreadsheet_id.empty())
-        return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
-    auto kind = snapshot_kind_or_manual(input.kind);
-    if (!kind)
-        return std::unexpected(kind.error());
-    auto built = build_snapshot_payload(conn, input.spreadsheet_id);
-    if (!built)
-        return std::unexpected(built.error());
+namespace {
+
+// Stores a version of the payload already built.
+std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScopedConn& conn,
+                                                                SpreadsheetSnapshotInput const& input,
+                                                                SnapshotKind kind, BuiltPayload built) {
     SpreadsheetSnapshot snapshot{new_id(),
                                  input.spreadsheet_id,
-                                 std::move(built->workbook_name),
-                                 std::move(built->payload_json),
+                                 std::move(built.workbook_name),
+                                 std::move(built.payload_json),
                                  input.label,
                                  now_ms(),
-                                 std::string(snapshot_kind_text(*kind))};
+                                 std::string(snapshot_kind_text(kind))};
     auto inserted = run_write(conn, insert_snapshot_sql,
                               {{":id", snapshot.id},
                                {":sid", snapshot.spreadsheet_id},
@@ -182,27 +251,73 @@ std::expected<SpreadsheetSnapshot, CommandError> tabrio_insert_snapshot(db::Tena
                                {":kind", snapshot.kind}});
     if (!inserted)
         return std::unexpected(inserted.error());
+    builder_payloads().add(snapshot.id, snapshot.payload_json);
     return snapshot;
 }
 
+// Whether the current payload holds what the version does: compared by hash when this
+// process wrote the version, else with the stored text.
+std::expected<bool, CommandError> unchanged_since(db::TenantScopedConn& conn, std::string const& version_id,
+                                                  std::optional<int64_t> stored_bytes, std::string_view current) {
+    auto known = builder_payloads().find(version_id);
+    if (known && stored_bytes == known->bytes) {
+        auto content = content_text(current);
+        if (content)
+            return hash_of(*content) == known->content;
+    }
+    auto row = conn.query_optional(version_payload_sql, {{":id", version_id}});
+    if (!row)
+        return db_failure(row);
+    if (!*row)
+        return false;
+    auto stored = (*row)->get<std::string>(0);
+    if (!stored)
+        return db_failure(stored);
+    return same_content(*stored, current);
+}
+
+} // namespace
+
+std::expected<SpreadsheetSnapshot, CommandError> tabrio_insert_snapshot(db::TenantScopedConn& conn,
+                                                                        SpreadsheetSnapshotInput const& input) {
+    if (input.spreadsheet_id.empty())
+        return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
+    auto kind = snapshot_kind_or_manual(input.kind);
+    if (!kind)
+        return std::unexpected(kind.error());
+    auto built = build_snapshot_payload(conn, input.spreadsheet_id);
+    if (!built)
+        return std::unexpected(built.error());
+    return store_snapshot(conn, input, *kind, std::move(*built));
+}
+
+// The payload built for the change test is the one stored: building it a second time would
+// cost as much again and differ only in the capture time of the workbook record.
 std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snapshot(db::TenantScopedConn& conn,
                                                                                      std::string_view spreadsheet_id) {
     if (spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
-    auto newest = conn.query_optional(newest_payload_sql, {{":sid", spreadsheet_id}});
+    auto newest = conn.query_optional(newest_version_sql, {{":sid", spreadsheet_id}});
     if (!newest)
         return db_failure(newest);
+    auto current = build_snapshot_payload(conn, spreadsheet_id);
+    if (!current)
+        return std::unexpected(current.error());
     if (*newest) {
-        auto stored = (*newest)->get<std::string>(0);
-        if (!stored)
-            return db_failure(stored);
-        auto current = build_snapshot_payload(conn, spreadsheet_id);
-        if (!current)
-            return std::unexpected(current.error());
-        if (same_content(*stored, current->payload_json))
+        auto version_id = (*newest)->get<std::string>(0);
+        if (!version_id)
+            return db_failure(version_id);
+        auto stored_bytes = (*newest)->get<std::optional<int64_t>>(1);
+        if (!stored_bytes)
+            return db_failure(stored_bytes);
+        auto unchanged = unchanged_since(conn, *version_id, *stored_bytes, current->payload_json);
+        if (!unchanged)
+            return std::unexpected(unchanged.error());
+        if (*unchanged)
             return std::optional<SpreadsheetSnapshot>{};
     }
-    auto inserted = tabrio_insert_snapshot(conn, {std::string(spreadsheet_id), std::nullopt, std::string("auto")});
+    SpreadsheetSnapshotInput input{std::string(spreadsheet_id), std::nullopt, std::string("auto")};
+    auto inserted = store_snapshot(conn, input, SnapshotKind::Auto, std::move(*current));
     if (!inserted)
         return std::unexpected(inserted.error());
     return std::optional<SpreadsheetSnapshot>(std::move(*inserted));
