@@ -55,7 +55,7 @@ export function WorkbookExportMenu({ book }: { book: OpenWorkbook }) {
         {t("workbook.export")}
       </Button>
       {open && (
-        <div role="menu" className="absolute right-0 z-20 mt-1 flex w-72 flex-col rounded border border-line bg-panel p-1 shadow">
+        <div role="menu" className="absolute right-0 z-50 mt-1 flex w-72 flex-col rounded border border-line bg-panel p-1 shadow">
           {FORMATS.map((format) => (
             <button key={format} type="button" role="menuitem" className="flex flex-col rounded p-1 text-left text-sm hover:bg-surface" onClick={() => (setOpen(false), void exportWorkbook(t, format, book, locale))}>
               <span>{t(`workbook.${format}.label`)}</span>
