@@ -69,7 +69,7 @@ describe("a workbook file opened through the system", () => {
     rmSync(folder, { recursive: true, force: true });
   });
 
-  it("reaches the spreadsheet page, which says plainly that it cannot read it yet and creates nothing", async () => {
+  it("reaches the spreadsheet page, which reads it into a new workbook and opens it", async () => {
     const created = await harness.invoke("cmd_auth_create_user", {
       email: "files@example.com",
       displayName: "Files",
@@ -78,11 +78,9 @@ describe("a workbook file opened through the system", () => {
     assert.ok(created.body.ok, JSON.stringify(created.body));
     const page = await browser.context.newPage();
     await page.goto(`${harness.url}/?token=${harness.token}`);
-    await page.getByTestId("tabrio-list").waitFor();
-    await page
-      .locator("[data-sonner-toast]")
-      .filter({ hasText: "Ce fichier ne peut pas encore être ouvert dans le tableur : budget.csv. Aucun classeur n'a été créé." })
-      .waitFor();
-    assert.deepEqual((await harness.invoke("cmd_tabrio_list_spreadsheets")).body.ok, []);
+    await page.getByTestId("tabrio-workbook").waitFor();
+    const workbooks = (await harness.invoke("cmd_tabrio_list_spreadsheets")).body.ok;
+    assert.equal(workbooks.length, 1);
+    await page.waitForFunction(() => document.querySelector('[data-cell="B2"]')?.textContent === "800");
   });
 });
