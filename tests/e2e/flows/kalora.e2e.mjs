@@ -104,6 +104,19 @@ const pointer = (page, occurrenceId, toColumn = null, toMinute = 0) =>
     { occurrenceId, toColumn, toMinute },
   );
 
+/**
+ * Clicks a button of the dialog shown on top. The dialog can be taller than the window, and
+ * the window's driver clicks where a button is without scrolling to it: the click is the
+ * page's own, on the button itself.
+ */
+async function clickDialogButton(page, name) {
+  await page.waitForFunction((text) => [...document.querySelectorAll('[role="dialog"] button')].some((b) => b.textContent === text), name);
+  await page.evaluate((text) => {
+    const buttons = [...document.querySelectorAll('[role="dialog"] button')].filter((b) => b.textContent === text);
+    buttons[buttons.length - 1].click();
+  }, name);
+}
+
 /** A press on the free slot of the week column `column` (0 Monday) at `minute`. */
 const pressSlot = (page, column, minute) =>
   page.evaluate(
@@ -166,7 +179,7 @@ describe("calendar page", () => {
       await selectValue(page, "Se répète", "weekly");
       await page.getByRole("button", { name: "jeudi", exact: true }).click();
       assert.equal(await page.evaluate(() => document.querySelector('button[aria-label="lundi"]').getAttribute("aria-pressed")), "true");
-      await page.getByRole("button", { name: "Créer", exact: true }).click();
+      await clickDialogButton(page, "Créer");
       await toastText(page, "Événement créé").waitFor();
 
       const [series] = await storedEvents(app);
@@ -194,8 +207,8 @@ describe("calendar page", () => {
         await dialog.waitFor();
       };
       await openDialog();
-      await photograph(page, "event-dialog", { open: openDialog, close: () => page.getByRole("button", { name: "Annuler", exact: true }).click() });
-      await page.getByRole("button", { name: "Annuler", exact: true }).click();
+      await photograph(page, "event-dialog", { open: openDialog, close: () => clickDialogButton(page, "Annuler") });
+      await clickDialogButton(page, "Annuler");
 
       // Due at the scheduler's next pass: it starts in two minutes and reminds five before.
       const soon = Math.ceil((Date.now() + 2 * MINUTE) / MINUTE) * MINUTE;
@@ -216,10 +229,7 @@ describe("calendar page", () => {
       // Delete Monday's occurrence from its dialog: an exclusion of the series.
       await pointer(page, mondayId);
       await dialog.waitFor();
-      // The button sits at the foot of a dialog taller than the window: brought into view
-      // first, since the window's driver clicks where it is without scrolling the dialog.
-      await page.evaluate(() => [...document.querySelectorAll("button")].find((b) => b.textContent === "Supprimer…")?.scrollIntoView({ block: "center" }));
-      await page.getByRole("button", { name: "Supprimer…" }).click();
+      await clickDialogButton(page, "Supprimer…");
       await page.getByTestId("kalora-choice").waitFor();
       await page.getByRole("button", { name: "Cette occurrence seulement" }).click();
       await toastText(page, "Supprimé").waitFor();
@@ -238,7 +248,7 @@ describe("calendar page", () => {
       await page.getByRole("listbox", { name: "Résultats de la recherche" }).getByText(TITLE).first().click();
       await dialog.waitFor();
       assert.equal(await page.getByLabel("Titre", { exact: true }).inputValue(), TITLE);
-      await page.getByRole("button", { name: "Annuler", exact: true }).click();
+      await clickDialogButton(page, "Annuler");
 
       // The reminder the scheduler fires while the page is shown opens the calendar on it.
       await page.getByRole("button", { name: "Aujourd'hui", exact: true }).click();
@@ -248,7 +258,7 @@ describe("calendar page", () => {
       // Deleted through its dialog, it stays out of the export.
       await pointer(page, `${call.id}@${call.starts_at}`);
       await dialog.waitFor();
-      await page.getByRole("button", { name: "Supprimer…" }).click();
+      await clickDialogButton(page, "Supprimer…");
       await page.getByRole("button", { name: "Supprimer l'événement" }).click();
       await toastText(page, "Supprimé").waitFor();
       await drawnCount(page, "Appel client", (n) => n === 0);
