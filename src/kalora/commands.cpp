@@ -4,6 +4,7 @@
 #include "ipc/command.h"
 #include "ipc/tenant_job.h"
 #include "kalora/wire.h"
+#include "platform/shell.h"
 
 namespace varelix {
 
@@ -96,6 +97,20 @@ std::vector<std::filesystem::path> refused_folders(CommandContext& ctx) {
     return refused;
 }
 
+// Tells the page how far an import has come, at most once per percent: a file of 100,000
+// events takes seconds.
+kalora::ImportProgress import_progress_events(platform::Shell* shell) {
+    if (!shell)
+        return {};
+    return [shell, last = uint64_t(0)](uint64_t done, uint64_t total) mutable {
+        auto percent = total ? done * 100 / total : 100;
+        if (done != total && percent == last)
+            return;
+        last = percent;
+        shell->emit("kalora:import:progress", nlohmann::ordered_json{{"done", done}, {"total", total}});
+    };
+}
+
 } // namespace
 
 Reply cmd_kalora_import_ical(CommandContext& ctx, Args const& args) {
@@ -104,8 +119,9 @@ Reply cmd_kalora_import_ical(CommandContext& ctx, Args const& args) {
         return error_reply(path.error());
     if (path->empty())
         return error_reply(CommandError::invalid_input("empty input_path"));
-    return tenant_job(ctx, [path = std::move(*path), refused = refused_folders(ctx)](TenantScopedConn& conn) {
-        return reply_of(import_ical_file(conn, path, refused), import_report_json);
+    return tenant_job(ctx, [path = std::move(*path), refused = refused_folders(ctx),
+                            progress = import_progress_events(ctx.app().shell)](TenantScopedConn& conn) {
+        return reply_of(import_ical_file(conn, path, refused, progress), import_report_json);
     });
 }
 

@@ -330,7 +330,8 @@ std::expected<void, CommandError> check_input_path(std::filesystem::path const& 
     return {};
 }
 
-std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScopedConn& conn, std::string_view text) {
+std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScopedConn& conn, std::string_view text,
+                                                                ImportProgress const& progress) {
     auto components = read_ical(unfold_ical(text));
     if (!components)
         return std::unexpected(CommandError::invalid_input("invalid iCalendar: " + components.error()));
@@ -342,10 +343,17 @@ std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScoped
             return std::unexpected(CommandError(begun.error()));
         transaction.emplace(std::move(*begun));
     }
+    auto total = static_cast<uint64_t>(
+        std::ranges::count_if(candidates, [](auto const& candidate) { return candidate.name == "VEVENT"; }));
     IcalImportReport report;
-    for (auto const& candidate : candidates)
-        if (candidate.name == "VEVENT")
-            import_vevent(conn, candidate, report);
+    uint64_t done = 0;
+    for (auto const& candidate : candidates) {
+        if (candidate.name != "VEVENT")
+            continue;
+        import_vevent(conn, candidate, report);
+        if (progress)
+            progress(++done, total);
+    }
     if (transaction)
         if (auto committed = transaction->commit(); !committed)
             return std::unexpected(CommandError(committed.error()));
@@ -354,7 +362,8 @@ std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScoped
 
 std::expected<IcalImportReport, CommandError> import_ical_file(db::TenantScopedConn& conn,
                                                                std::filesystem::path const& path,
-                                                               std::vector<std::filesystem::path> const& refused_folders) {
+                                                               std::vector<std::filesystem::path> const& refused_folders,
+                                                               ImportProgress const& progress) {
     if (auto allowed = check_input_path(path, refused_folders); !allowed)
         return std::unexpected(allowed.error());
     auto text = read_file_text(path);
@@ -363,7 +372,7 @@ std::expected<IcalImportReport, CommandError> import_ical_file(db::TenantScopedC
     if (auto bad = first_invalid_utf8(*text))
         return std::unexpected(
             CommandError::invalid_input(fmt::format("non-UTF8 input: invalid utf-8 sequence from index {}", *bad)));
-    return parse_ical_events(conn, *text);
+    return parse_ical_events(conn, *text, progress);
 }
 
 } // namespace varelix::kalora

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,10 +42,15 @@ struct IcalImportReport {
 // Minutes before the start of a "-P…" TRIGGER; nothing for any other form.
 [[nodiscard]] std::optional<int64_t> parse_valarm_trigger(std::string_view value);
 
+// Told how many of the file's VEVENTs have been dealt with, out of how many; a big file takes
+// seconds, and the page shows how far the import has come.
+using ImportProgress = std::function<void(uint64_t done, uint64_t total)>;
+
 // Imports every VEVENT of `text`; InvalidInput "invalid iCalendar: …" before anything is
 // stored when the text is not iCalendar.
 [[nodiscard]] std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScopedConn& conn,
-                                                                              std::string_view text);
+                                                                              std::string_view text,
+                                                                              ImportProgress const& progress = {});
 
 // InvalidInput for a path that holds a NUL, is relative, or names anything but an ordinary
 // file: a folder, a device or pipe, a kernel pseudo-file (/proc, /sys, /dev), or one of the
@@ -57,6 +63,6 @@ struct IcalImportReport {
 // imports it.
 [[nodiscard]] std::expected<IcalImportReport, CommandError> import_ical_file(
     db::TenantScopedConn& conn, std::filesystem::path const& path,
-    std::vector<std::filesystem::path> const& refused_folders);
+    std::vector<std::filesystem::path> const& refused_folders, ImportProgress const& progress = {});
 
 } // namespace varelix::kalora

@@ -243,6 +243,22 @@ TEST(KaloraImport, AnEventRefusedByTheDatabaseIsUndoneAlone) {
     EXPECT_EQ(stored, (std::vector<std::string>{"trois", "un"}));
 }
 
+// Progress counts every VEVENT, refused ones included, and ends at the file's total; other
+// components are not counted.
+TEST(KaloraImport, ProgressCountsEveryEventUpToTheTotal) {
+    SessionFixture s;
+    auto conn = s.conn();
+    std::string text = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:todo\r\nEND:VTODO\r\n";
+    for (std::string title : {"un", "", "trois"})
+        text += "BEGIN:VEVENT\r\nSUMMARY:" + title + "\r\nUID:p-" + title + "\r\nDTSTART:20240101T100000Z\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    std::vector<std::pair<uint64_t, uint64_t>> told;
+    auto report = kalora::parse_ical_events(conn, text, [&](uint64_t done, uint64_t total) { told.emplace_back(done, total); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->count_imported, 2u);
+    EXPECT_EQ(told, (std::vector<std::pair<uint64_t, uint64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
 TEST(KaloraImport, DateTimeForms) {
     SessionFixture s;
     Importer in(s);

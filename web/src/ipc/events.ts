@@ -9,6 +9,7 @@ export type EventName =
   | "app://open-files"
   | "varelix:quick-capture"
   | "kalora:reminder:fired"
+  | "kalora:import:progress"
   | "foldane:fs:changed"
   | "mcp://call"
   | "updater://progress";

@@ -11,6 +11,7 @@ import { toast } from "sonner";
 import { useActivity } from "../../app/activity";
 import { useRoutes } from "../../app/routes";
 import { chooseFile, chooseSavePath } from "../../ipc/dialog";
+import { listen } from "../../ipc/events";
 import { Button } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { PALETTE } from "../palette";
@@ -119,6 +120,7 @@ export default function KaloraPage() {
   const [choice, setChoice] = useState<Choice | null>(null);
   const [busy, setBusy] = useState<"import" | "export" | "save" | null>(null);
   const [report, setReport] = useState<IcalImportReport | null>(null);
+  const [importShare, setImportShare] = useState<number | null>(null);
   const [exporting, setExporting] = useState(false);
   const [query, setQuery] = useState("");
   const [hits, setHits] = useState<EventSearchHit[] | null>(null);
@@ -182,7 +184,11 @@ export default function KaloraPage() {
 
   const importPath = useCallback(
     async (path: string) => {
-      const outcome = await runCommand(() => importIcal(path), { busy: (running) => setBusy(running ? "import" : null), failureText: failed("errors.import") });
+      setImportShare(null);
+      const release = listen<{ done: number; total: number }>("kalora:import:progress", ({ done, total }) =>
+        setImportShare(total > 0 ? Math.floor((done * 100) / total) : null),
+      );
+      const outcome = await runCommand(() => importIcal(path), { busy: (running) => setBusy(running ? "import" : null), failureText: failed("errors.import") }).finally(release);
       if (!outcome.ok) return;
       setReport(outcome.value);
       reload();
@@ -476,7 +482,7 @@ export default function KaloraPage() {
           )}
         </div>
         <Button variant="secondary" disabled={busy !== null} onClick={() => void chooseImport()}>
-          {busy === "import" ? t("importing") : t("import")}
+          {busy === "import" ? (importShare === null ? t("importing") : t("importingShare", { percent: importShare })) : t("import")}
         </Button>
         <Button variant="secondary" disabled={busy !== null} onClick={() => setExporting(true)}>
           {busy === "export" ? t("exporting") : t("export")}
