@@ -83,8 +83,10 @@ export async function whileBusy<T>(work: () => Promise<T>): Promise<T> {
 }
 
 function startSaver(id: string): void {
-  // The previous deck's changes still go out before its saver stops.
-  saver?.retire();
+  // Another deck's changes still go out before its saver stops. The same deck opened again
+  // shows what is stored, and a late write of the old saver could overwrite newer changes.
+  if (saver?.deckId === id) stopSaver();
+  else saver?.retire();
   const current = new DeckSaver(id, {
     update: api.updateDeck,
     onState: (state, error) => {
