@@ -6,11 +6,11 @@
 // opened another dashboard, edited the tile or cancelled the run is dropped (the engine still
 // finishes it; its own 30 s limit bounds that).
 import { create } from "zustand";
-import { registerPendingSave } from "../../app/pendingSaves";
 import { useActivity } from "../../app/activity";
+import { DelayedSave } from "../../ui/delayedSave";
 import { runCommand } from "../../ui/runCommand";
 import * as api from "./api";
-import type { BiDashboard, BiQueryResult, BiSource, BiSourceDescription } from "./api";
+import type { BiDashboard, BiDashboardPatch, BiQueryResult, BiSource, BiSourceDescription } from "./api";
 import { parseDefinition, removeSource, replaceSource, serializeDefinition, type DashboardDefinition, type Tile } from "./model/definition";
 import { fileName, fileSourceKind, sourceNameFrom } from "./model/sourceNames";
 import { sourcesUsed } from "./model/sqlTokens";
@@ -58,10 +58,7 @@ const get = useBi.getState;
 const busy = (running: boolean) => set({ busy: running });
 
 let tickets = 0;
-let saveTimer: ReturnType<typeof setTimeout> | undefined;
-let saving: Promise<void> | null = null;
-let dirty = false;
-let unregisterSave: (() => void) | null = null;
+let saver: DelayedSave<{ definition: DashboardDefinition }, BiDashboardPatch, BiDashboard> | null = null;
 
 export async function loadDashboards(): Promise<void> {
   const outcome = await runCommand(api.listDashboards);
@@ -92,7 +89,7 @@ export async function openDashboard(id: string): Promise<boolean> {
 function show(dashboard: BiDashboard) {
   const open = { id: dashboard.id, name: dashboard.name, definition: parseDefinition(dashboard.definition_json) };
   set({ open, saveState: "saved", descriptions: {}, tiles: {}, editor: null });
-  unregisterSave = registerPendingSave(flushSave);
+  startSaver(open.id);
   reportActivity(open);
   // The tiles first: a description loads its source as a query does, and run at the same time
   // the two would share the machine, so the sources are described once the tiles are drawn.
@@ -103,12 +100,34 @@ function show(dashboard: BiDashboard) {
   });
 }
 
+/**
+ * The open dashboard's definition, written a moment after each change. A failed write is shown
+ * as a notice and tried again with the next change or flush, never on its own: each try would
+ * raise one more notice.
+ */
+function startSaver(id: string): void {
+  const current = new DelayedSave({
+    patchOf: ({ definition }: { definition: DashboardDefinition }): BiDashboardPatch => ({ definition_json: serializeDefinition(definition) }),
+    write: async (patch: BiDashboardPatch) => {
+      const outcome = await runCommand(() => api.updateDashboard(id, patch));
+      if (!outcome.ok) throw outcome.error;
+      return outcome.value;
+    },
+    onState: (saveState) => {
+      if (saver === current) set({ saveState });
+    },
+    onSaved: (saved: BiDashboard) => set((s) => ({ dashboards: s.dashboards && [saved, ...s.dashboards.filter((d) => d.id !== id)] })),
+    delayMs: SAVE_DELAY_MS,
+  });
+  saver = current;
+}
+
 /** Saves what is pending and goes back to the list. */
 export async function closeDashboard(): Promise<void> {
   if (!get().open) return;
   await flushSave();
-  unregisterSave?.();
-  unregisterSave = null;
+  saver?.release();
+  saver = null;
   set({ open: null, descriptions: {}, tiles: {}, editor: null, saveState: "saved" });
   reportActivity(null);
 }
@@ -140,13 +159,14 @@ export async function renameDashboard(id: string, name: string): Promise<boolean
 export async function deleteDashboard(id: string): Promise<boolean> {
   if (get().open?.id === id) {
     // Nothing pending may be written after the delete: it would answer NotFound.
-    clearTimeout(saveTimer);
-    dirty = false;
-    await saving;
+    await saver?.drop();
   }
   const outcome = await runCommand(() => api.deleteDashboard(id), { busy });
   if (!outcome.ok) return false;
-  if (get().open?.id === id) await closeDashboard();
+  if (get().open?.id === id) {
+    await saver?.drop();
+    await closeDashboard();
+  }
   set((s) => ({ dashboards: s.dashboards && s.dashboards.filter((d) => d.id !== id) }));
   return true;
 }
@@ -155,36 +175,14 @@ export async function deleteDashboard(id: string): Promise<boolean> {
 export function changeDefinition(change: (definition: DashboardDefinition) => DashboardDefinition): void {
   const open = get().open;
   if (!open) return;
-  set({ open: { ...open, definition: change(open.definition) }, saveState: "pending" });
-  dirty = true;
-  clearTimeout(saveTimer);
-  saveTimer = setTimeout(() => void flushSave(), SAVE_DELAY_MS);
+  const definition = change(open.definition);
+  set({ open: { ...open, definition } });
+  saver?.record({ definition });
 }
 
 /** Writes the open definition now when it changed; resolves once it is written or has failed. */
 export async function flushSave(): Promise<void> {
-  clearTimeout(saveTimer);
-  // Another flush may start while this one waits: wait until none runs, so that this one
-  // returns only once what was pending when it was called is written.
-  while (saving) await saving;
-  const open = get().open;
-  if (!dirty || !open) return;
-  dirty = false;
-  set({ saveState: "saving" });
-  saving = (async () => {
-    const outcome = await runCommand(() => api.updateDashboard(open.id, { definition_json: serializeDefinition(get().open?.id === open.id ? get().open!.definition : open.definition) }));
-    if (outcome.ok) {
-      set((s) => ({ saveState: dirty ? "pending" : "saved", dashboards: s.dashboards && [outcome.value, ...s.dashboards.filter((d) => d.id !== open.id)] }));
-    } else {
-      dirty = true;
-      set({ saveState: "failed" });
-    }
-  })();
-  try {
-    await saving;
-  } finally {
-    saving = null;
-  }
+  await saver?.flush();
 }
 
 export async function describe(source: BiSource): Promise<void> {
@@ -289,10 +287,7 @@ export function dropSource(name: string): void {
 
 /** For tests: back to the first state. */
 export function resetBiStore(): void {
-  clearTimeout(saveTimer);
-  dirty = false;
-  saving = null;
-  unregisterSave?.();
-  unregisterSave = null;
+  saver?.release();
+  saver = null;
   set(initial, true);
 }

@@ -1,11 +1,7 @@
-// Autosave of the open note. Edits gather into one pending change sent 800 ms after the last
-// of them, as one update. Invariants:
-//  (1) a change leaves the pending slot only once the back end has answered its update; a
-//      failed update goes back under any newer edit and is tried again, so nothing typed is
-//      dropped while the user sees "not saved";
-//  (2) at most one update is in flight: the back end writes every column on each update, so
-//      two overlapping sends (or a colour sent beside an edit) could store older content;
-//  (3) the state is "saved" only when nothing is pending and nothing is in flight.
+// Autosave of the open note: edits gather into one update sent 800 ms after the last of them
+// and retried 5 s after a failure (the shared delayed save). A colour travels with the edits,
+// never beside them: the back end writes every column on each update.
+import { DelayedSave, saveStatusOf, type SaveStatus } from "../../ui/delayedSave";
 import type { Note, NotePatch } from "./api";
 import { markdownToText, trimWhiteSpace } from "./markdown";
 
@@ -20,7 +16,7 @@ export interface NoteChange {
   readonly colors?: Pick<NotePatch, "color_id" | "color_hex">;
 }
 
-export type SaveStatus = { readonly state: "saved" } | { readonly state: "saving" } | { readonly state: "error"; readonly error: unknown };
+export type { SaveStatus };
 
 export type TitleProblem = "empty" | "tooLong" | null;
 
@@ -49,75 +45,18 @@ export interface SaverDeps {
   readonly retryDelayMs?: number;
 }
 
-export class NoteSaver {
-  private pending: NoteChange | null = null;
-  private timer: ReturnType<typeof setTimeout> | undefined;
-  private chain: Promise<void> = Promise.resolve();
-  private inFlight = false;
-  private disposed = false;
-
+export class NoteSaver extends DelayedSave<NoteChange, NotePatch, Note> {
   constructor(
     readonly noteId: string,
-    private readonly deps: SaverDeps,
-  ) {}
-
-  /** Records an edit; newer members replace older ones. */
-  record(change: NoteChange): void {
-    if (this.disposed) return;
-    this.pending = { ...this.pending, ...change };
-    this.deps.onStatus({ state: "saving" });
-    this.schedule(this.deps.delayMs ?? SAVE_DELAY_MS);
-  }
-
-  get hasUnsaved(): boolean {
-    return this.pending !== null || this.inFlight;
-  }
-
-  /** Sends what is pending after any update in flight; true when nothing is left unsaved. Never rejects. */
-  flush(): Promise<boolean> {
-    this.cancelTimer();
-    this.chain = this.chain.then(() => this.sendPending());
-    return this.chain.then(() => !this.hasUnsaved);
-  }
-
-  /** Stops the timers; what is still pending is dropped, so flush first. */
-  dispose(): void {
-    this.disposed = true;
-    this.cancelTimer();
-  }
-
-  private async sendPending(): Promise<void> {
-    const change = this.pending;
-    if (change === null) return;
-    this.pending = null;
-    const patch = patchOf(change);
-    if (patch === null) {
-      if (!this.hasUnsaved) this.deps.onStatus({ state: "saved" });
-      return;
-    }
-    this.inFlight = true;
-    try {
-      const saved = await this.deps.update(this.noteId, patch);
-      this.inFlight = false;
-      this.deps.onSaved?.(saved, patch);
-      if (!this.hasUnsaved) this.deps.onStatus({ state: "saved" });
-    } catch (error) {
-      this.inFlight = false;
-      // Edits recorded while the update was in flight are newer than the failed change.
-      const newer = this.pending as NoteChange | null;
-      this.pending = { ...change, ...newer };
-      this.deps.onStatus({ state: "error", error });
-      if (!this.disposed) this.schedule(this.deps.retryDelayMs ?? RETRY_DELAY_MS);
-    }
-  }
-
-  private schedule(delay: number): void {
-    this.cancelTimer();
-    this.timer = setTimeout(() => void this.flush(), delay);
-  }
-
-  private cancelTimer(): void {
-    if (this.timer !== undefined) clearTimeout(this.timer);
-    this.timer = undefined;
+    deps: SaverDeps,
+  ) {
+    super({
+      patchOf,
+      write: (patch) => deps.update(noteId, patch),
+      onState: (state, error) => deps.onStatus(saveStatusOf(state, error)),
+      onSaved: (note, patch) => deps.onSaved?.(note, patch),
+      delayMs: deps.delayMs ?? SAVE_DELAY_MS,
+      retryDelayMs: deps.retryDelayMs ?? RETRY_DELAY_MS,
+    });
   }
 }

@@ -5,7 +5,6 @@
 import { create } from "zustand";
 import { toast } from "sonner";
 import { getI18n } from "react-i18next";
-import { registerPendingSave } from "../../app/pendingSaves";
 import { useActivity } from "../../app/activity";
 import { runCommand as runShared, type RunOptions } from "../../ui/runCommand";
 import { failureKey, notellaFailure } from "./failures";
@@ -86,16 +85,13 @@ const t = (key: string, options?: Record<string, unknown>) => getI18n().t(`notel
 export const ALIAS_NOTES = 200;
 
 let saver: NoteSaver | null = null;
-let releasePendingSave: (() => void) | null = null;
 let searchRun = 0;
 let detailsRun = 0;
 
 /** Back to a fresh page (tests, and a new session). */
 export function resetNotella(): void {
-  saver?.dispose();
-  releasePendingSave?.();
+  saver?.release();
   saver = null;
-  releasePendingSave = null;
   set(initial, true);
 }
 
@@ -199,17 +195,8 @@ function show(note: Note): void {
 }
 
 function startSaver(note: Note): void {
-  // The previous note's edits still go out before its saver stops; while they fail it keeps
-  // retrying and stays among the saves the quit handshake runs.
-  const previous = saver;
-  const releasePrevious = releasePendingSave;
-  if (previous) {
-    void previous.flush().then((done) => {
-      if (!done) return;
-      previous.dispose();
-      releasePrevious?.();
-    });
-  }
+  // The previous note's edits still go out before its saver stops.
+  saver?.retire();
   const current = new NoteSaver(note.id, {
     update: api.updateNote,
     onStatus: (saveStatus) => {
@@ -224,7 +211,6 @@ function startSaver(note: Note): void {
     },
   });
   saver = current;
-  releasePendingSave = registerPendingSave(() => current.flush());
 }
 
 /** Re-reads what surrounds the open note (after a save, an alias, a restore). */
@@ -317,10 +303,8 @@ export function flushSave(): Promise<boolean> {
 }
 
 function stopEditing(): void {
-  saver?.dispose();
-  releasePendingSave?.();
+  saver?.release();
   saver = null;
-  releasePendingSave = null;
   set({ opened: null, details: null, title: "", content: "", saveStatus: { state: "saved" } });
   useActivity.getState().clear("notella");
 }

@@ -3,7 +3,6 @@
 // runCommand, so a failure reaches the user as a toast and leaves the state as it was.
 import { create } from "zustand";
 import type { Node as ProseNode } from "prosemirror-model";
-import { registerPendingSave } from "../../app/pendingSaves";
 import { runCommand } from "../../ui/runCommand";
 import * as api from "./api";
 import type { Document } from "./api";
@@ -59,16 +58,13 @@ const get = useScriva.getState;
 const busy = (running: boolean) => set({ busy: running });
 
 let autosave: DocumentAutosave | null = null;
-let releasePendingSave: (() => void) | null = null;
 let generation = 0;
 let searchRun = 0;
 
 /** Back to a fresh page (tests, and a new session). */
 export function resetScriva(): void {
-  autosave?.dispose();
-  releasePendingSave?.();
+  autosave?.release();
   autosave = null;
-  releasePendingSave = null;
   set(initial, true);
 }
 
@@ -116,17 +112,8 @@ async function keepUnreadable(document: Document): Promise<void> {
 }
 
 function startAutosave(document: Document): void {
-  // The previous document's edits still go out before its autosave stops; while they
-  // fail it keeps retrying and stays among the saves the quit handshake runs.
-  const previous = autosave;
-  const releasePrevious = releasePendingSave;
-  if (previous) {
-    void previous.flush().then((done) => {
-      if (!done) return;
-      previous.dispose();
-      releasePrevious?.();
-    });
-  }
+  // The previous document's edits still go out before its autosave stops.
+  autosave?.retire();
   const current = new DocumentAutosave(document.id, {
     update: api.updateDocument,
     serialize: serializeContent,
@@ -141,7 +128,6 @@ function startAutosave(document: Document): void {
     },
   });
   autosave = current;
-  releasePendingSave = registerPendingSave(() => current.flush());
 }
 
 export async function createDocument(title: string): Promise<void> {
@@ -220,10 +206,8 @@ export async function withEditingPaused<T>(work: () => Promise<T>): Promise<T> {
 }
 
 function stopEditing(): void {
-  autosave?.dispose();
-  releasePendingSave?.();
+  autosave?.release();
   autosave = null;
-  releasePendingSave = null;
   set({ opened: null, saveStatus: { state: "saved" } });
 }
 

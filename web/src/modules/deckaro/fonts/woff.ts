@@ -3,8 +3,10 @@ export class FontConversionError extends Error {}
 
 export const INVALID_WOFF = "Police WOFF invalide.";
 
+// Through a Response rather than a Blob: the same stream in the page, and the one the test
+// DOM (whose Blob has no stream()) also offers, so benches that write decks embed real fonts.
 async function inflate(data: Uint8Array): Promise<Uint8Array> {
-  const stream = new Blob([data as BlobPart]).stream().pipeThrough(new DecompressionStream("deflate"));
+  const stream = new Response(data as BodyInit).body!.pipeThrough(new DecompressionStream("deflate"));
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 

@@ -68,7 +68,7 @@ describe("DeckSaver", () => {
     calls[0].settle(false);
     await vi.advanceTimersByTimeAsync(0);
     expect(states.at(-1)).toBe("error");
-    expect(saver.dirty).toBe(true);
+    expect(saver.hasUnsaved).toBe(true);
     await vi.advanceTimersByTimeAsync(5000);
     expect(calls).toHaveLength(2);
     expect(calls[1].patch.name).toBe("Nom");

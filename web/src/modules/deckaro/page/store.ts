@@ -2,7 +2,6 @@
 // through api.ts; list failures show as the page's error text, save failures as the editor's
 // save state.
 import { create } from "zustand";
-import { registerPendingSave } from "../../../app/pendingSaves";
 import { errorMessage } from "../../../ipc/errors";
 import { refreshVersionSummaries } from "../../../ui/versions/summaries";
 import { listLineage, recordLineage } from "../../lineage/api";
@@ -51,7 +50,6 @@ const set = useDeckPage.setState;
 const get = useDeckPage.getState;
 
 let saver: DeckSaver | null = null;
-let releasePending: (() => void) | null = null;
 
 const failureText = (error: unknown) => errorMessage(error);
 
@@ -85,7 +83,10 @@ export async function whileBusy<T>(work: () => Promise<T>): Promise<T> {
 }
 
 function startSaver(id: string): void {
-  stopSaver();
+  // Another deck's changes still go out before its saver stops. The same deck opened again
+  // shows what is stored, and a late write of the old saver could overwrite newer changes.
+  if (saver?.deckId === id) stopSaver();
+  else saver?.retire();
   const current = new DeckSaver(id, {
     update: api.updateDeck,
     onState: (state, error) => {
@@ -94,14 +95,11 @@ function startSaver(id: string): void {
     },
   });
   saver = current;
-  releasePending = registerPendingSave(() => current.flush());
 }
 
 function stopSaver(): void {
-  saver?.dispose();
+  saver?.release();
   saver = null;
-  releasePending?.();
-  releasePending = null;
 }
 
 function show(deck: Deck, document: DeckDocument): void {
@@ -162,7 +160,7 @@ export function renameDeck(name: string): void {
 /** Writes what is pending; true when nothing is left unsaved. */
 export const flushSave = (): Promise<boolean> => saver?.flush() ?? Promise.resolve(true);
 
-export const isDirty = () => saver?.dirty ?? false;
+export const isDirty = () => saver?.hasUnsaved ?? false;
 
 /** Back to the list once everything is written; a deck that cannot be saved stays open. */
 export async function backToList(): Promise<boolean> {
@@ -189,7 +187,8 @@ export async function deleteDeck(id: string): Promise<void> {
 
 /** The deck answered by a restore replaces the open one; a pending change is dropped. */
 export function showRestored(deck: Deck): void {
-  saver?.drop();
+  // What was pending belongs to the deck the restore replaced: it is never written.
+  stopSaver();
   const document = parseDeckJson(deck.deck_json);
   if (document === null) {
     stopSaver();

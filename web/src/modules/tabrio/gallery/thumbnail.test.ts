@@ -52,6 +52,23 @@ describe("thumbnail formats", () => {
     const layout = thumbnailLayout(preview([["A1", "=DATE(2026,1,5)"]], [], [{ address: "A1", number_format: "date" }]), "fr");
     expect(layout.boxes[0]!.text).toBe("05/01/2026");
   });
+
+  // The grid's texts, styles read by the page's rules: a thumbnail never shows a cell otherwise.
+  it.each([
+    ["0.6686", "percent", undefined, "fr", "66,9 %"],
+    ["1234.5", "number", undefined, "fr", "1 234,50"],
+    ["=DATE(2026,1,5)", "date", { date: "medium" }, "en", "Jan 5, 2026"],
+    ["1234.5", "general", { thousands: false, currency: "SEK", decimals: 1 }, "fr", "1234,5"],
+    ["=1/0", "number", undefined, "fr", ""],
+  ])("shows %s as %s with %j (%s) as the grid does: %s", (text, format, style, language, expected) => {
+    const layout = thumbnailLayout(preview([["A1", text]], style ? [["number_styles", { "0,0": style }]] : [], [{ address: "A1", number_format: format }]), language);
+    expect((layout.boxes[0]?.text ?? "").replace(/[\u00a0\u202f]/g, " ")).toBe(expected);
+  });
+
+  it("takes font sizes as the page reads them", () => {
+    const layout = thumbnailLayout(preview([["A1", "a"], ["B1", "b"], ["C1", "c"]], [["text_styles", { "0,0": { size: 14 }, "0,1": { size: 40 }, "0,2": { size: 13.5, wrap: true } }]]), "fr");
+    expect(layout.boxes.map((b) => [b.text, b.size, b.wrap])).toEqual([["a", 14, false], ["b", 12, false], ["c", 12, true]]);
+  });
 });
 
 describe("thumbnail conditional colours, bars, charts and spills", () => {

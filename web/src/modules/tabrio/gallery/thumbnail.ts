@@ -2,9 +2,10 @@
 // row heights, computed values formatted as the sheet formats them, fills and text colours,
 // conditional colours and data bars, check boxes, merges, borders and the floating charts.
 // A fresh formula engine is used for every picture, so nothing is kept between pictures.
-import { FormulaEngine, Workbook, addressOf, isArray, isError, isUncertain, parseAddress, showNumber, showValue, type Value } from "../../../formula";
+import { FormulaEngine, Workbook, addressOf, isArray, isError, isUncertain, parseAddress, showValue, type Value } from "../../../formula";
 import type { TemplatePreview } from "../api";
-import { readDocument } from "../settings/documents";
+import { formatValue, type NumberFormat } from "../page/cellFormat";
+import { readDocument, type NumberStyle, type TextStyle } from "../settings/documents";
 
 export const DEFAULT_COL_WIDTH = 100;
 export const DEFAULT_ROW_HEIGHT = 28;
@@ -205,41 +206,8 @@ function chartsOf(doc: unknown): FloatingChart[] {
   return out;
 }
 
-interface TextStyle {
-  size: number;
-  wrap: boolean;
-}
-function textStylesOf(doc: unknown): Map<string, TextStyle> {
-  const out = new Map<string, TextStyle>();
-  if (!isObject(doc)) return out;
-  for (const [k, v] of Object.entries(doc)) {
-    if (!/^\d+,\d+$/.test(k) || !isObject(v)) continue;
-    const size = typeof v.size === "number" && v.size >= 6 && v.size <= 72 ? v.size : DEFAULT_FONT_SIZE;
-    out.set(k, { size, wrap: v.wrap === true });
-  }
-  return out;
-}
-
-export interface NumberStyle {
-  decimals?: number;
-  thousands?: boolean;
-  date?: string;
-  currency?: string;
-}
-function numberStylesOf(doc: unknown): Map<string, NumberStyle> {
-  const out = new Map<string, NumberStyle>();
-  if (!isObject(doc)) return out;
-  for (const [k, v] of Object.entries(doc)) {
-    if (!/^\d+,\d+$/.test(k) || !isObject(v)) continue;
-    const style: NumberStyle = {};
-    if (Number.isInteger(v.decimals) && (v.decimals as number) >= 0 && (v.decimals as number) <= 10) style.decimals = v.decimals as number;
-    if (typeof v.thousands === "boolean") style.thousands = v.thousands;
-    if (typeof v.date === "string") style.date = v.date;
-    if (typeof v.currency === "string" && /^[A-Z]{3}$/.test(v.currency)) style.currency = v.currency;
-    out.set(k, style);
-  }
-  return out;
-}
+/** The sheet's text or number styles as the page reads them. */
+const cellStyles = <T>(key: "text_styles" | "number_styles", doc: unknown) => (readDocument(key, doc) as Record<string, T> | null) ?? {};
 
 /** A number after the first comma is read as a point, else the text. */
 function literal(text: string): Value {
@@ -247,42 +215,12 @@ function literal(text: string): Value {
   return text.trim() !== "" && Number.isFinite(n) ? n : text;
 }
 
-/** The engine counts days from 1970-01-01. */
-export function formatShown(value: Value, format: string | null, style: NumberStyle | undefined, language: string): string {
+const FORMATS: readonly string[] = ["general", "number", "currency", "percent", "date"] satisfies NumberFormat[];
+
+/** A picture shows nothing for no value, an error or an array; anything else as the grid shows it. */
+function shownText(value: Value, format: string | null, style: NumberStyle | null, language: string): string {
   if (value === null || isError(value) || isArray(value)) return "";
-  const locale = language.startsWith("en") ? "en-US" : "fr-FR";
-  const number = (n: number, extra: Intl.NumberFormatOptions = {}) => {
-    const digits = style?.decimals;
-    return n.toLocaleString(locale, {
-      useGrouping: style?.thousands ?? (format === "currency" || format === "number"),
-      ...(digits !== undefined ? { minimumFractionDigits: digits, maximumFractionDigits: digits } : { maximumFractionDigits: format === "currency" ? 2 : 10 }),
-      ...extra,
-    });
-  };
-  if (isUncertain(value)) {
-    if (style?.decimals !== undefined) return `${number(value.value)} ± ${number(value.uncertainty)}`;
-    return showValue(value);
-  }
-  if (typeof value === "string" && (format === null || format === "general")) return value;
-  if (typeof value !== "number") return showValue(value);
-  if (format === "date" || style?.date) {
-    const date = new Date(Math.round(value) * 86_400_000);
-    if (Number.isNaN(date.getTime())) return showNumber(value);
-    const form = style?.date === "long" ? { day: "numeric", month: "long", year: "numeric" } : style?.date === "medium" ? { day: "numeric", month: "short" } : {};
-    return date.toLocaleDateString(locale, { timeZone: "UTC", ...(form as Intl.DateTimeFormatOptions) });
-  }
-  if (format === "percent") return `${number(value * 100, style?.decimals === undefined ? { maximumFractionDigits: 1 } : {})} %`;
-  if (format === "currency" || style?.currency) {
-    const currency = style?.currency ?? "EUR";
-    return value.toLocaleString(locale, {
-      style: "currency",
-      currency,
-      useGrouping: style?.thousands ?? true,
-      ...(style?.decimals !== undefined ? { minimumFractionDigits: style.decimals, maximumFractionDigits: style.decimals } : {}),
-    });
-  }
-  if (style && (style.decimals !== undefined || style.thousands !== undefined) || format === "number") return number(value);
-  return showNumber(value);
+  return formatValue(value, format !== null && FORMATS.includes(format) ? (format as NumberFormat) : null, style, language);
 }
 
 function mix(a: string, b: string, t: number): string {
@@ -303,8 +241,8 @@ export function thumbnailLayout(preview: TemplatePreview, language: string, widt
   const rules = rulesOf(settings.get("cond_format"));
   const checkboxes = cellKeyedTrue(settings.get("checkboxes"));
   const borders = (readDocument("borders", settings.get("borders")) as Record<string, Json> | null) ?? {};
-  const textStyles = textStylesOf(settings.get("text_styles"));
-  const numberStyles = numberStylesOf(settings.get("number_styles"));
+  const textStyles = cellStyles<TextStyle>("text_styles", settings.get("text_styles"));
+  const numberStyles = cellStyles<NumberStyle>("number_styles", settings.get("number_styles"));
   const floating = chartsOf(settings.get("charts"));
 
   const texts = new Map<string, string>();
@@ -382,7 +320,7 @@ export function thumbnailLayout(preview: TemplatePreview, language: string, widt
   const shown = (r: number, c: number) => {
     const address = addressOf(r, c);
     const m = meta.get(address);
-    return formatShown(valueOf(address), m?.number_format ?? null, numberStyles.get(`${r},${c}`), language);
+    return shownText(valueOf(address), m?.number_format ?? null, numberStyles[`${r},${c}`] ?? null, language);
   };
 
   // The smallest and largest numbers of a rule's range, scanned once per rule within the caps.
@@ -499,7 +437,7 @@ export function thumbnailLayout(preview: TemplatePreview, language: string, widt
       let color = rule.color ?? m?.color_hex ?? null;
       if (rule.fill !== null && rule.color === null) color = m?.color_hex ?? "#0f172a";
       if (color !== null && fill === null && color.toLowerCase() === "#ffffff") color = null;
-      const style = textStyles.get(key);
+      const style = textStyles[key];
       const wrap = style?.wrap === true || text.includes("\n");
       if (fill !== null || text !== "" || checkbox !== null || rule.bar !== null) {
         const numberLike = typeof value === "number" || isUncertain(value);

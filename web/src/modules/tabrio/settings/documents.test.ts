@@ -7,6 +7,8 @@ describe("reading settings documents", () => {
     ["borders", { "0,0": { top: { style: "dotted" } } }, null],
     ["borders", { "0,0": { left: { style: "thick", color: "#AABBCC" } }, bad: { top: true } }, { "0,0": { left: { style: "thick", color: "#aabbcc" } } }],
     ["text_styles", { "0,0": { size: 12 }, "0,1": { size: 40 }, "0,2": { size: 14, wrap: true } }, { "0,2": { wrap: true, size: 14 } }],
+    ["text_styles", { "0,0": { size: 6 }, "0,1": { size: 36, wrap: false, bold: true }, "0,2": {}, "0,3": { size: 13.5 }, "0,4": { size: "14" }, "0,5": 14, "1,a": { size: 14 } }, { "0,0": { size: 6 }, "0,1": { size: 36 } }],
+    ["text_styles", { "0,0": { wrap: false }, "0,1": null }, null],
     ["frozen", { rows: 50, cols: 2 }, { rows: 20, cols: 2 }],
     ["frozen", { rows: 0, cols: -1 }, null],
     [
