@@ -10,13 +10,17 @@
 #include "core/atomic_write.h"
 #include "core/own_folders.h"
 #include "core/unicode_text.h"
+#include "db/file_snapshot.h"
 #include "logfile/log.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +75,70 @@ std::expected<std::string, AppError> copy_database(db::ConnectionPool& pool, fs:
     }
     return read_file_capped(copy->path(), MAX_PLAINTEXT_BYTES);
 }
+
+// How long the file snapshot waits for its second connection before the copy through the
+// engine, which needs one, is taken instead.
+constexpr auto SECOND_CONNECTION_WAIT = std::chrono::milliseconds(200);
+
+// The payload's plaintext: the database file itself, read under a read transaction when it
+// holds one consistent state (its pages go in as they are, each checked, never decrypted and
+// encrypted again), or else the engine's VACUUM INTO copy read back. Both open with the data
+// key; the first also keeps the database's free pages.
+class DatabaseSource {
+public:
+    static std::expected<DatabaseSource, AppError> take(db::ConnectionPool& pool, fs::path const& destination) {
+        DatabaseSource source;
+        if (source.take_file_snapshot(pool))
+            return source;
+        auto copy = copy_database(pool, destination);
+        if (!copy)
+            return std::unexpected(copy.error());
+        source.m_copy = std::move(*copy);
+        source.m_size = source.m_copy.size();
+        return source;
+    }
+
+    [[nodiscard]] uint64_t size() const { return m_size; }
+
+    // Once: the snapshot's read transaction ends here, so the log can be written back while
+    // the backup is encrypted and stored.
+    [[nodiscard]] std::expected<void, AppError> fill(std::span<char> into) {
+        if (m_snapshot) {
+            auto read = m_snapshot->read(into);
+            m_snapshot.reset();
+            m_reader.reset();
+            return read;
+        }
+        std::memcpy(into.data(), m_copy.data(), m_copy.size());
+        m_copy = {};
+        return {};
+    }
+
+private:
+    // Any failure on this way only means the other is taken: its own errors are the ones
+    // the caller hears.
+    bool take_file_snapshot(db::ConnectionPool& pool) {
+        auto reader = pool.get();
+        if (!reader)
+            return false;
+        auto folder = pool.get(SECOND_CONNECTION_WAIT);
+        if (!folder)
+            return false;
+        auto snapshot = db::FileSnapshot::take(**reader, **folder);
+        if (!snapshot || !*snapshot || (*snapshot)->size() > MAX_PLAINTEXT_BYTES || !(*snapshot)->verify_pages())
+            return false;
+        m_size = (*snapshot)->size();
+        m_reader.emplace(std::move(*reader));
+        m_snapshot.emplace(std::move(**snapshot));
+        return true;
+    }
+
+    // Declared before the snapshot, whose read transaction it carries: released after it.
+    std::optional<db::PooledConnection> m_reader;
+    std::optional<db::FileSnapshot> m_snapshot;
+    std::string m_copy;
+    uint64_t m_size = 0;
+};
 
 std::mutex& folder_lock(fs::path const& folder) {
     static std::mutex guard;
@@ -169,7 +237,7 @@ std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::
     fs::create_directories(destination.parent_path(), ec);
     if (ec)
         return std::unexpected(AppError::internal(ec.message()));
-    auto plaintext = copy_database(*live->pool, destination);
+    auto plaintext = DatabaseSource::take(*live->pool, destination);
     if (!plaintext)
         return std::unexpected(plaintext.error());
 
@@ -180,7 +248,8 @@ std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::
     if (!envelopes)
         return std::unexpected(auth_failure(envelopes.error()));
 
-    auto sealed = seal_backup(*plaintext, {to_hex(context->tenant_id), *params, std::move(*envelopes)}, live->key);
+    auto sealed = seal_backup_in_place(plaintext->size(), {to_hex(context->tenant_id), *params, std::move(*envelopes)},
+                                       live->key, [&](std::span<char> into) { return plaintext->fill(into); });
     if (!sealed)
         return std::unexpected(sealed.error());
     auto in_progress = destination;

@@ -8,12 +8,35 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
 namespace varelix {
 
 namespace {
+
+// Where the run of bytes from `at` that a string takes as they are (printable ASCII but the
+// quote and the backslash) ends. Eight bytes at a time: an image inline as base64 makes one
+// string of megabytes.
+size_t plain_run_end(std::string_view text, size_t at) {
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    auto has_zero_byte = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    char const* p = text.data() + at;
+    char const* const end = text.data() + text.size();
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        bool const below_space = ((word - ones * 0x20) & ~word & highs) != 0;
+        if ((word & highs) != 0 || below_space || has_zero_byte(word ^ (ones * '"')) ||
+            has_zero_byte(word ^ (ones * '\\')))
+            break;
+        p += 8;
+    }
+    return static_cast<size_t>(p - text.data());
+}
 
 class Validator {
 public:
@@ -160,6 +183,7 @@ private:
     bool string() {
         ++m_at; // the opening quote
         for (;;) {
+            m_at = plain_run_end(m_text, m_at);
             if (at_end())
                 return fail("unterminated string");
             auto const c = static_cast<unsigned char>(m_text[m_at]);

@@ -46,6 +46,8 @@ public:
     // A name the statement does not declare is a Db error and binds nothing further.
     [[nodiscard]] std::expected<void, AppError> bind(std::string_view name, Value const& value);
     [[nodiscard]] std::expected<void, AppError> bind_all(Params const& params);
+    // The text copied once, by the library, straight from where it lies.
+    [[nodiscard]] std::expected<void, AppError> bind(TextInPlace param);
     // ?1..?n: the number of values must equal the statement's parameter count.
     [[nodiscard]] std::expected<void, AppError> bind_positional(std::span<Value const> values);
 

@@ -59,4 +59,11 @@ struct NamedParam {
 };
 using Params = std::vector<NamedParam>;
 
+// A text parameter read where it lies rather than copied into a Value: for documents of
+// many megabytes, where every copy on the way to the library is felt.
+struct TextInPlace {
+    std::string_view name;
+    std::string_view text;
+};
+
 } // namespace varelix::db

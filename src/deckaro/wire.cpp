@@ -7,10 +7,10 @@
 namespace varelix::deckaro {
 
 std::expected<DeckInput, ArgError> read_deck_input(Args const& args, std::string_view key) {
-    auto value = args.value(key);
+    auto value = args.value_in_place(key);
     if (!value)
         return std::unexpected(value.error());
-    auto record = RecordReader::open(args, key, *value, "DeckInput");
+    auto record = RecordReader::open(args, key, **value, "DeckInput");
     if (!record)
         return std::unexpected(record.error());
     auto name = record->text("name");
@@ -23,10 +23,10 @@ std::expected<DeckInput, ArgError> read_deck_input(Args const& args, std::string
 }
 
 std::expected<DeckPatch, ArgError> read_deck_patch(Args const& args, std::string_view key) {
-    auto value = args.value(key);
+    auto value = args.value_in_place(key);
     if (!value)
         return std::unexpected(value.error());
-    auto record = RecordReader::open(args, key, *value, "DeckPatch");
+    auto record = RecordReader::open(args, key, **value, "DeckPatch");
     if (!record)
         return std::unexpected(record.error());
     auto name = record->optional_text("name");
@@ -92,11 +92,11 @@ std::expected<OverlaySettingsInput, ArgError> read_overlay_settings_input(Args c
     return OverlaySettingsInput{std::move(*document_id), std::move(*master_id)};
 }
 
-nlohmann::ordered_json deck_json(Deck const& d) {
+nlohmann::ordered_json deck_json(Deck d) {
     nlohmann::ordered_json out;
-    out["id"] = d.id;
-    out["name"] = d.name;
-    out["deck_json"] = d.deck_json;
+    out["id"] = std::move(d.id);
+    out["name"] = std::move(d.name);
+    out["deck_json"] = std::move(d.deck_json);
     out["created_at"] = d.created_at;
     out["updated_at"] = d.updated_at;
     return out;

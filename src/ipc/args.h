@@ -41,6 +41,12 @@ public:
     [[nodiscard]] std::expected<std::vector<std::string>, ArgError> text_list(std::string_view key) const;
     // The value as sent (a record or a choice the owning module reads; null included).
     [[nodiscard]] std::expected<nlohmann::json, ArgError> value(std::string_view key) const;
+    // The same value read where it lies, for a record whose members are copied out at once
+    // (a document of many megabytes is then copied once, not twice); it lives as long as
+    // the call's payload.
+    [[nodiscard]] std::expected<nlohmann::json const*, ArgError> value_in_place(std::string_view key) const {
+        return required(key);
+    }
 
     // Optional keys: absent, JSON null, or a payload that is not an object give nullopt.
     [[nodiscard]] std::expected<std::optional<std::string>, ArgError> optional_text(std::string_view key) const;
