@@ -58,7 +58,7 @@ std::expected<std::optional<FileSnapshot>, AppError> FileSnapshot::take(Connecti
             return std::unexpected(folded.error());
         if (auto begun = reader.execute_batch("BEGIN DEFERRED"); !begun)
             return std::unexpected(begun.error());
-        FileSnapshot snapshot(&reader, 0);
+        FileSnapshot snapshot(&reader, &folder, 0);
         // The read transaction starts here, on the state the page count is read from.
         auto pages = single_integer(reader, "PRAGMA page_count");
         if (!pages)
@@ -81,15 +81,17 @@ std::expected<std::optional<FileSnapshot>, AppError> FileSnapshot::take(Connecti
 }
 
 FileSnapshot::FileSnapshot(FileSnapshot&& other) noexcept
-    : m_reader(std::exchange(other.m_reader, nullptr)), m_size(other.m_size) {}
+    : m_reader(std::exchange(other.m_reader, nullptr)), m_folder(other.m_folder), m_size(other.m_size) {}
 
 FileSnapshot::~FileSnapshot() {
     if (m_reader && m_reader->in_transaction())
         (void)m_reader->execute_batch("ROLLBACK");
 }
 
-std::expected<void, AppError> FileSnapshot::verify_pages() const {
-    auto statement = m_reader->prepare("PRAGMA cipher_integrity_check");
+std::expected<void, AppError> FileSnapshot::verify_pages() const { return verify_file_pages(*m_reader); }
+
+std::expected<void, AppError> verify_file_pages(Connection& connection) {
+    auto statement = connection.prepare("PRAGMA cipher_integrity_check");
     if (!statement)
         return std::unexpected(statement.error());
     // The check answers one row per damaged page, and none when every page is whole.
@@ -99,14 +101,16 @@ std::expected<void, AppError> FileSnapshot::verify_pages() const {
         return std::unexpected(AppError::db(text ? text : "cipher_integrity_check"));
     }
     if (code != SQLITE_DONE)
-        return std::unexpected(db_err(m_reader->handle(), code, "PRAGMA cipher_integrity_check"));
+        return std::unexpected(db_err(connection.handle(), code, "PRAGMA cipher_integrity_check"));
     return {};
 }
 
 std::expected<void, AppError> FileSnapshot::read(std::span<char> into) const {
     if (into.size() != m_size)
         return std::unexpected(AppError::internal("instantané de base : taille de destination inattendue"));
-    sqlite3_file* file = database_file(*m_reader);
+    // Through the other connection's handle on the same file: the bytes are the snapshot's
+    // as long as the reader's transaction is open, whichever handle reads them.
+    sqlite3_file* file = database_file(*m_folder);
     if (!file)
         return std::unexpected(AppError::db("instantané de base : fichier introuvable"));
     constexpr size_t chunk = size_t{8} << 20;
@@ -115,7 +119,7 @@ std::expected<void, AppError> FileSnapshot::read(std::span<char> into) const {
         int code = file->pMethods->xRead(file, into.data() + at, static_cast<int>(length),
                                          static_cast<sqlite3_int64>(at));
         if (code != SQLITE_OK)
-            return std::unexpected(db_err(m_reader->handle(), code, "lecture du fichier de base"));
+            return std::unexpected(db_err(m_folder->handle(), code, "lecture du fichier de base"));
     }
     return {};
 }

@@ -20,12 +20,18 @@
 
 namespace varelix::db {
 
+// Every page's authentication code checked against its bytes in the connection's database
+// file: the check a copy through the engine makes on each page it decrypts. Db with the
+// first failure.
+[[nodiscard]] std::expected<void, AppError> verify_file_pages(Connection& connection);
+
 class FileSnapshot {
 public:
     // `reader` keeps the snapshot's read transaction open for the snapshot's lifetime;
-    // `folder` writes the log back and checks it, and is free again on return. nullopt when
-    // the file does not hold one consistent state now (see above), or when its size is not
-    // the page count of that state.
+    // `folder` writes the log back and checks it, and then reads the file's bytes (read()),
+    // so the page check on `reader` and the read can run on two threads at once. Both stay
+    // lent to the snapshot while it lives. nullopt when the file does not hold one
+    // consistent state now (see above), or when its size is not the page count of that state.
     [[nodiscard]] static std::expected<std::optional<FileSnapshot>, AppError> take(Connection& reader,
                                                                                   Connection& folder);
 
@@ -35,16 +41,19 @@ public:
     ~FileSnapshot();
 
     [[nodiscard]] uint64_t size() const { return m_size; }
-    // Every page's authentication code checked against its bytes in the file: the check a
-    // copy through the engine made on each page it decrypted. Db with the first failure.
+    // verify_file_pages on the reader, inside the snapshot.
     [[nodiscard]] std::expected<void, AppError> verify_pages() const;
+    // The connection whose transaction holds the snapshot.
+    [[nodiscard]] Connection& reader() const { return *m_reader; }
     // The file's size() bytes into `into`, which holds exactly that many.
     [[nodiscard]] std::expected<void, AppError> read(std::span<char> into) const;
 
 private:
-    FileSnapshot(Connection* reader, uint64_t size) : m_reader(reader), m_size(size) {}
+    FileSnapshot(Connection* reader, Connection* folder, uint64_t size)
+        : m_reader(reader), m_folder(folder), m_size(size) {}
 
     Connection* m_reader;
+    Connection* m_folder;
     uint64_t m_size;
 };
 

@@ -16,7 +16,7 @@ std::expected<DeckInput, ArgError> read_deck_input(Args const& args, std::string
     auto name = record->text("name");
     if (!name)
         return std::unexpected(name.error());
-    auto deck = record->text("deck_json");
+    auto deck = record->text_taken("deck_json");
     if (!deck)
         return std::unexpected(deck.error());
     return DeckInput{std::move(*name), std::move(*deck)};
@@ -32,7 +32,7 @@ std::expected<DeckPatch, ArgError> read_deck_patch(Args const& args, std::string
     auto name = record->optional_text("name");
     if (!name)
         return std::unexpected(name.error());
-    auto deck = record->optional_text("deck_json");
+    auto deck = record->optional_text_taken("deck_json");
     if (!deck)
         return std::unexpected(deck.error());
     return DeckPatch{std::move(*name), std::move(*deck)};

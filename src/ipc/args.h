@@ -31,6 +31,12 @@ struct ArgError {
 class Args {
 public:
     Args(std::string_view command, nlohmann::json const& payload) : m_command(command), m_payload(payload) {}
+    // A payload the call hands over: nothing reads it once the command's own part is done,
+    // so a reader may move a large text out of it instead of copying it (RecordReader's
+    // *_taken readers).
+    struct HandedOver {};
+    Args(std::string_view command, nlohmann::json& payload, HandedOver)
+        : m_command(command), m_payload(payload), m_handed_over(&payload) {}
 
     // Required keys: absent, or a payload that is not an object, is "missing required key".
     [[nodiscard]] std::expected<std::string, ArgError> text(std::string_view key) const;
@@ -65,6 +71,10 @@ public:
                                         std::string_view expected) const;
 
     [[nodiscard]] std::string_view command() const { return m_command; }
+    // `value` (inside the payload) made writable when the payload was handed over, else null.
+    [[nodiscard]] nlohmann::json* writable(nlohmann::json const& value) const {
+        return m_handed_over ? const_cast<nlohmann::json*>(&value) : nullptr;
+    }
 
 private:
     // The value under a required key, or the missing-key / bytes-payload error.
@@ -74,6 +84,7 @@ private:
 
     std::string_view m_command;
     nlohmann::json const& m_payload;
+    nlohmann::json* m_handed_over = nullptr;
 };
 
 // Received values may nest at most this many arrays and objects inside one another.
