@@ -7,6 +7,10 @@
 
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +30,21 @@ size_t plain_run_end(std::string_view text, size_t at) {
     auto has_zero_byte = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
     char const* p = text.data() + at;
     char const* const end = text.data() + text.size();
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor has it: as signed bytes, everything from 0x80
+    // up is below the space too.
+    __m128i const space = _mm_set1_epi8(0x20);
+    __m128i const quote = _mm_set1_epi8('"');
+    __m128i const backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        __m128i const stop = _mm_or_si128(_mm_cmplt_epi8(block, space),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+        if (_mm_movemask_epi8(stop) != 0)
+            break;
+        p += 16;
+    }
+#endif
     while (end - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);

@@ -93,7 +93,10 @@ std::expected<OverlaySettingsInput, ArgError> read_overlay_settings_input(Args c
 }
 
 nlohmann::ordered_json deck_json(Deck d) {
-    nlohmann::ordered_json out;
+    // Room for the five members first: the object's storage copies its members when it
+    // grows (their keys are const), and one of them is the whole document.
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out.get_ref<nlohmann::ordered_json::object_t&>().reserve(5);
     out["id"] = std::move(d.id);
     out["name"] = std::move(d.name);
     out["deck_json"] = std::move(d.deck_json);
