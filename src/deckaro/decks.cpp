@@ -31,9 +31,14 @@ constexpr std::string_view update_deck_sql =
 
 // The row as the update left it is read in the update's own transaction, and only its
 // head when the patch brought the document. Not RETURNING: that loads every old column,
-// so a new document also cost a copy of the whole old one.
-constexpr auto load_live_deck_head_sql = db::sql_concat(
-    "SELECT ", deck_head_columns, " FROM deckaro_decks WHERE tenant_id = :thex AND id = :id AND deleted_at IS NULL");
+// so a new document also cost a copy of the whole old one. The head never touches the
+// document: id and name sit before it in the row, and the times, which sit after it (only
+// reachable through all of it), come from the list index, found by the time just written.
+constexpr std::string_view load_written_deck_head_sql =
+    "SELECT d.id, d.name, i.created_at, i.updated_at FROM deckaro_decks AS d "
+    "JOIN deckaro_decks AS i INDEXED BY idx_deckaro_decks_list "
+    "ON i.tenant_id = d.tenant_id AND i.deleted_at IS NULL AND i.updated_at = :now AND i.id = d.id "
+    "WHERE d.tenant_id = :thex AND d.id = :id";
 
 constexpr std::string_view trash_deck_sql =
     "UPDATE deckaro_decks SET deleted_at = :now, updated_at = :now, device_id = :device "
@@ -110,7 +115,8 @@ std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::s
     if (!transaction)
         return std::unexpected(transaction.error());
     // The document goes to the library straight from the patch: at 64 MiB, each copy counts.
-    db::Params params{{":name", name}, {":now", now_ms()}, {":device", *device}, {":id", id}};
+    int64_t const now = now_ms();
+    db::Params params{{":name", name}, {":now", now}, {":device", *device}, {":id", id}};
     std::expected<int64_t, AppError> changed;
     if (patch.deck_json) {
         changed = conn.execute(update_deck_sql, params, db::TextInPlace{":deck", *patch.deck_json});
@@ -122,8 +128,10 @@ std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::s
         return std::unexpected(changed.error());
     if (*changed == 0)
         return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
-    auto row = conn.query_optional(patch.deck_json ? load_live_deck_head_sql.view() : load_live_deck_sql.view(),
-                                   {{":id", id}});
+    db::Params read_params{{":id", id}};
+    if (patch.deck_json)
+        read_params.push_back({":now", now});
+    auto row = conn.query_optional(patch.deck_json ? load_written_deck_head_sql : load_live_deck_sql.view(), read_params);
     if (!row)
         return std::unexpected(row.error());
     if (!*row)
