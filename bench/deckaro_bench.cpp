@@ -45,8 +45,18 @@ void save_20_mb_deck(benchmark::State& state) {
     std::string const deck = deck_of_images(10, 'A');
     std::string id = s.ok("cmd_deckaro_create_deck", {{"input", {{"name", "Album"}, {"deck_json", "{}"}}}})["id"];
     json const args = {{"id", id}, {"patch", {{"deck_json", deck}}}};
+    // Both sides write the document once before the timing: every timed save then rewrites
+    // the same stored bytes, on either side. Without it the first save of each run, which
+    // replaces "{}" with 20 MB, weighed a quarter of the command's few iterations against a
+    // twenty-fifth of the baseline's many.
+    s.ok("cmd_deckaro_update_deck", args);
     for (auto _ : state) {
-        auto saved = s.ok("cmd_deckaro_update_deck", args);
+        // The caller hands its arguments over; the copy it makes of them is the harness's,
+        // not the command's (the page sends text, which the bridge reads into this value).
+        state.PauseTiming();
+        json call = args;
+        state.ResumeTiming();
+        auto saved = s.ok("cmd_deckaro_update_deck", std::move(call));
         benchmark::DoNotOptimize(saved);
     }
     bench::measured_against(state, "bare_save_20_mb_deck");
@@ -64,6 +74,9 @@ void bare_save_20_mb_deck(benchmark::State& state) {
     bench::BareStatement update(conn.connection().handle(),
                                 "UPDATE deckaro_decks SET deck_json = :deck WHERE id = :id");
     update.bind(":id", id);
+    update.bind(":deck", deck);
+    if (update.run() != 0)
+        state.SkipWithError("bare update failed");
     for (auto _ : state) {
         update.bind(":deck", deck);
         if (update.run() != 0)

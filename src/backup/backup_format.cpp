@@ -210,8 +210,8 @@ std::expected<std::array<uint8_t, PAYLOAD_NONCE_BYTES>, AppError> decode_payload
     return nonce;
 }
 
-std::expected<SealedBackup, AppError> seal_backup(std::string_view plaintext, SealInputs inputs,
-                                                  SecretBytes const& data_key) {
+std::expected<SealedBackup, AppError> seal_backup_in_place(uint64_t plaintext_size, SealInputs inputs,
+                                                           SecretBytes const& data_key, PlaintextFill const& fill) {
     std::array<uint8_t, PAYLOAD_NONCE_BYTES> nonce{};
     if (auto filled = fill_random(nonce); !filled)
         return std::unexpected(AppError::crypto(filled.error().text));
@@ -221,29 +221,43 @@ std::expected<SealedBackup, AppError> seal_backup(std::string_view plaintext, Se
     header.argon2_params = std::move(inputs.argon2_params);
     header.key_envelopes = std::move(inputs.key_envelopes);
     header.payload.nonce = to_hex(nonce);
-    header.payload.size = plaintext.size();
+    header.payload.size = plaintext_size;
     auto header_bytes = write_backup_header_json(header);
     if (!header_bytes)
         return std::unexpected(AppError::internal("header serialize: " + header_bytes.error()));
     if (header_bytes->size() > MAX_HEADER_BYTES)
         return std::unexpected(AppError::internal("header de backup trop grand"));
     auto aad = backup_aad(header.tenant_id, *header_bytes);
-    auto key = derive_backup_key(data_key);
 
+    std::string head(BACKUP_MAGIC);
+    append_le32(head, static_cast<uint32_t>(header_bytes->size()));
+    head.append(*header_bytes);
+    size_t const payload_offset = head.size();
     std::string out;
-    out.reserve(PREFIX_BYTES + header_bytes->size() + plaintext.size() + TAG_BYTES);
-    out.append(BACKUP_MAGIC);
-    append_le32(out, static_cast<uint32_t>(header_bytes->size()));
-    out.append(*header_bytes);
-    size_t const payload_offset = out.size();
-    out.resize(payload_offset + plaintext.size() + TAG_BYTES);
+    // Every byte is written below: the buffer is not zeroed first.
+    out.resize_and_overwrite(payload_offset + plaintext_size + TAG_BYTES, [](char*, size_t size) { return size; });
+    std::memcpy(out.data(), head.data(), head.size());
+    if (auto filled = fill(std::span<char>(out.data() + payload_offset, plaintext_size)); !filled)
+        return std::unexpected(filled.error());
+
+    // Encrypted where it lies: the cipher reads each block before writing it back.
+    auto key = derive_backup_key(data_key);
+    auto* payload = reinterpret_cast<unsigned char*>(out.data() + payload_offset);
     unsigned long long sealed_length = 0;
-    auto* cipher = reinterpret_cast<unsigned char*>(out.data() + payload_offset);
-    if (crypto_aead_xchacha20poly1305_ietf_encrypt(
-            cipher, &sealed_length, reinterpret_cast<unsigned char const*>(plaintext.data()), plaintext.size(),
-            reinterpret_cast<unsigned char const*>(aad.data()), aad.size(), nullptr, nonce.data(), key.data()) != 0)
+    if (crypto_aead_xchacha20poly1305_ietf_encrypt(payload, &sealed_length, payload, plaintext_size,
+                                                   reinterpret_cast<unsigned char const*>(aad.data()), aad.size(),
+                                                   nullptr, nonce.data(), key.data()) != 0)
         return std::unexpected(AppError::crypto("backup encrypt: \u00e9chec du chiffrement"));
     return SealedBackup{std::move(out), header.created_at};
+}
+
+std::expected<SealedBackup, AppError> seal_backup(std::string_view plaintext, SealInputs inputs,
+                                                  SecretBytes const& data_key) {
+    return seal_backup_in_place(plaintext.size(), std::move(inputs), data_key,
+                                [plaintext](std::span<char> into) -> std::expected<void, AppError> {
+                                    std::memcpy(into.data(), plaintext.data(), plaintext.size());
+                                    return {};
+                                });
 }
 
 std::expected<SecretBytes, AppError> open_backup_payload(std::string_view file, ParsedBackup const& parsed,

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,12 @@ struct SealedBackup {
 // The whole file in one buffer reserved at its final size.
 [[nodiscard]] std::expected<SealedBackup, AppError> seal_backup(std::string_view plaintext, SealInputs inputs,
                                                                 SecretBytes const& data_key);
+// The same with the plaintext written by `fill` straight into its place in the file's
+// buffer (exactly plaintext_size bytes) and encrypted there: no second copy of it is held.
+using PlaintextFill = std::function<std::expected<void, AppError>(std::span<char>)>;
+[[nodiscard]] std::expected<SealedBackup, AppError> seal_backup_in_place(uint64_t plaintext_size, SealInputs inputs,
+                                                                         SecretBytes const& data_key,
+                                                                         PlaintextFill const& fill);
 
 // The database copy inside a parsed file, opened with the unwrapped data key.
 [[nodiscard]] std::expected<SecretBytes, AppError> open_backup_payload(std::string_view file, ParsedBackup const& parsed,

@@ -10,13 +10,18 @@
 #include "core/atomic_write.h"
 #include "core/own_folders.h"
 #include "core/unicode_text.h"
+#include "db/file_snapshot.h"
 #include "logfile/log.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +76,102 @@ std::expected<std::string, AppError> copy_database(db::ConnectionPool& pool, fs:
     }
     return read_file_capped(copy->path(), MAX_PLAINTEXT_BYTES);
 }
+
+// How long the file snapshot waits for its second connection before the copy through the
+// engine, which needs one, is taken instead.
+constexpr auto SECOND_CONNECTION_WAIT = std::chrono::milliseconds(200);
+
+// The payload's plaintext: the database file itself, read under a read transaction when it
+// holds one consistent state (its pages go in as they are, never decrypted and encrypted
+// again, and each page's code is checked meanwhile), or else the engine's VACUUM INTO copy
+// read back. Both open with the data key; the first also keeps the database's free pages.
+class DatabaseSource {
+public:
+    static std::expected<DatabaseSource, AppError> take(db::ConnectionPool& pool, fs::path const& destination) {
+        DatabaseSource source;
+        if (source.take_file_snapshot(pool))
+            return source;
+        return copied(pool, destination);
+    }
+
+    static std::expected<DatabaseSource, AppError> copied(db::ConnectionPool& pool, fs::path const& destination) {
+        DatabaseSource source;
+        auto copy = copy_database(pool, destination);
+        if (!copy)
+            return std::unexpected(copy.error());
+        source.m_copy = std::move(*copy);
+        source.m_size = source.m_copy.size();
+        return source;
+    }
+
+    DatabaseSource(DatabaseSource&&) noexcept = default;
+    DatabaseSource& operator=(DatabaseSource&&) = delete;
+    ~DatabaseSource() { (void)pages_whole(); }
+
+    [[nodiscard]] uint64_t size() const { return m_size; }
+
+    // Once. The page check runs on the reader while the other connection reads the bytes
+    // and the backup is encrypted; pages_whole() waits for it.
+    [[nodiscard]] std::expected<void, AppError> fill(std::span<char> into) {
+        if (m_snapshot) {
+            m_check = std::async(std::launch::async,
+                                 [reader = &m_snapshot->reader()] { return db::verify_file_pages(*reader); });
+            return m_snapshot->read(into);
+        }
+        std::memcpy(into.data(), m_copy.data(), m_copy.size());
+        m_copy = {};
+        return {};
+    }
+
+    // Whether every page read from the file passed its check (always, for the engine's
+    // copy, which checked each page as it decrypted it). Ends the snapshot's transaction.
+    [[nodiscard]] bool pages_whole() {
+        bool whole = true;
+        if (m_check.valid()) {
+            auto checked = m_check.get();
+            if (!checked) {
+                log::warn(BACKUP_LOG_TARGET, "page de base endommag\u00e9e, copie par le moteur : {}",
+                          checked.error().message);
+                whole = false;
+            }
+        }
+        m_snapshot.reset();
+        m_folder.reset();
+        m_reader.reset();
+        return whole;
+    }
+
+private:
+    DatabaseSource() = default;
+
+    // Any failure on this way only means the other is taken: its own errors are the ones
+    // the caller hears.
+    bool take_file_snapshot(db::ConnectionPool& pool) {
+        auto reader = pool.get();
+        if (!reader)
+            return false;
+        auto folder = pool.get(SECOND_CONNECTION_WAIT);
+        if (!folder)
+            return false;
+        auto snapshot = db::FileSnapshot::take(**reader, **folder);
+        if (!snapshot || !*snapshot || (*snapshot)->size() > MAX_PLAINTEXT_BYTES)
+            return false;
+        m_size = (*snapshot)->size();
+        m_reader.emplace(std::move(*reader));
+        m_folder.emplace(std::move(*folder));
+        m_snapshot.emplace(std::move(**snapshot));
+        return true;
+    }
+
+    // Declared before the snapshot, which uses them, and the check after it, which uses it:
+    // destroyed the other way round.
+    std::optional<db::PooledConnection> m_reader;
+    std::optional<db::PooledConnection> m_folder;
+    std::optional<db::FileSnapshot> m_snapshot;
+    std::future<std::expected<void, AppError>> m_check;
+    std::string m_copy;
+    uint64_t m_size = 0;
+};
 
 std::mutex& folder_lock(fs::path const& folder) {
     static std::mutex guard;
@@ -169,7 +270,7 @@ std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::
     fs::create_directories(destination.parent_path(), ec);
     if (ec)
         return std::unexpected(AppError::internal(ec.message()));
-    auto plaintext = copy_database(*live->pool, destination);
+    auto plaintext = DatabaseSource::take(*live->pool, destination);
     if (!plaintext)
         return std::unexpected(plaintext.error());
 
@@ -180,7 +281,20 @@ std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::
     if (!envelopes)
         return std::unexpected(auth_failure(envelopes.error()));
 
-    auto sealed = seal_backup(*plaintext, {to_hex(context->tenant_id), *params, std::move(*envelopes)}, live->key);
+    SealInputs const inputs{to_hex(context->tenant_id), *params, std::move(*envelopes)};
+    uint64_t payload_size = plaintext->size();
+    auto sealed = seal_backup_in_place(payload_size, inputs, live->key,
+                                       [&](std::span<char> into) { return plaintext->fill(into); });
+    if (!plaintext->pages_whole()) {
+        // A damaged page in the file: the engine's copy fails on it if it is in use (and the
+        // user hears so), and leaves it out if it is free.
+        auto copied = DatabaseSource::copied(*live->pool, destination);
+        if (!copied)
+            return std::unexpected(copied.error());
+        payload_size = copied->size();
+        sealed = seal_backup_in_place(payload_size, inputs, live->key,
+                                      [&](std::span<char> into) { return copied->fill(into); });
+    }
     if (!sealed)
         return std::unexpected(sealed.error());
     auto in_progress = destination;
@@ -189,7 +303,7 @@ std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::
         return std::unexpected(AppError::internal(written.error()));
 
     log::info(BACKUP_LOG_TARGET, "Backup cr\u00e9\u00e9 : {} ({} bytes, payload {} bytes)", path_text(destination),
-              sealed->bytes.size(), plaintext->size());
+              sealed->bytes.size(), payload_size);
     return BackupWritten{path_text(destination), sealed->bytes.size(), sealed->created_at};
 }
 

@@ -7,13 +7,55 @@
 
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
 namespace varelix {
 
 namespace {
+
+// Where the run of bytes from `at` that a string takes as they are (printable ASCII but the
+// quote and the backslash) ends. Eight bytes at a time: an image inline as base64 makes one
+// string of megabytes.
+size_t plain_run_end(std::string_view text, size_t at) {
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    auto has_zero_byte = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    char const* p = text.data() + at;
+    char const* const end = text.data() + text.size();
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor has it: as signed bytes, everything from 0x80
+    // up is below the space too.
+    __m128i const space = _mm_set1_epi8(0x20);
+    __m128i const quote = _mm_set1_epi8('"');
+    __m128i const backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        __m128i const stop = _mm_or_si128(_mm_cmplt_epi8(block, space),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+        if (_mm_movemask_epi8(stop) != 0)
+            break;
+        p += 16;
+    }
+#endif
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        bool const below_space = ((word - ones * 0x20) & ~word & highs) != 0;
+        if ((word & highs) != 0 || below_space || has_zero_byte(word ^ (ones * '"')) ||
+            has_zero_byte(word ^ (ones * '\\')))
+            break;
+        p += 8;
+    }
+    return static_cast<size_t>(p - text.data());
+}
 
 class Validator {
 public:
@@ -160,6 +202,7 @@ private:
     bool string() {
         ++m_at; // the opening quote
         for (;;) {
+            m_at = plain_run_end(m_text, m_at);
             if (at_end())
                 return fail("unterminated string");
             auto const c = static_cast<unsigned char>(m_text[m_at]);

@@ -46,6 +46,9 @@ public:
     // A name the statement does not declare is a Db error and binds nothing further.
     [[nodiscard]] std::expected<void, AppError> bind(std::string_view name, Value const& value);
     [[nodiscard]] std::expected<void, AppError> bind_all(Params const& params);
+    // The text read by the library where it lies, not copied: it must outlive the run, and
+    // a statement given back to the cache (or reset) lets go of it.
+    [[nodiscard]] std::expected<void, AppError> bind(TextInPlace param);
     // ?1..?n: the number of values must equal the statement's parameter count.
     [[nodiscard]] std::expected<void, AppError> bind_positional(std::span<Value const> values);
 

@@ -45,6 +45,9 @@ public:
 
     // Rows changed; a statement that yields a row is an error.
     [[nodiscard]] std::expected<int64_t, AppError> execute(std::string_view sql, Params const& params = {});
+    // The same with one more text bound where it lies.
+    [[nodiscard]] std::expected<int64_t, AppError> execute(std::string_view sql, Params const& params,
+                                                           TextInPlace text);
     [[nodiscard]] std::expected<std::vector<Row>, AppError> query(std::string_view sql, Params const& params = {});
     // No row is Db "Query returned no rows".
     [[nodiscard]] std::expected<Row, AppError> query_one(std::string_view sql, Params const& params = {});

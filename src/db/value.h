@@ -59,4 +59,12 @@ struct NamedParam {
 };
 using Params = std::vector<NamedParam>;
 
+// A text parameter read where it lies rather than copied into a Value (or by the library):
+// for documents of many megabytes, where every copy on the way is felt. The text must stay
+// alive until the statement has run.
+struct TextInPlace {
+    std::string_view name;
+    std::string_view text;
+};
+
 } // namespace varelix::db

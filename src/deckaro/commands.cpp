@@ -44,8 +44,11 @@ Reply cmd_deckaro_update_deck(CommandContext& ctx, Args const& args) {
     auto patch = read_deck_patch(args, "patch");
     if (!patch)
         return error_reply(patch.error());
-    return tenant_job(ctx, [id = std::move(*id), patch = std::move(*patch)](TenantScopedConn& conn) {
-        return reply_of(update_deck(conn, id, patch), deck_json);
+    return tenant_job(ctx, [id = std::move(*id), patch = std::move(*patch)](TenantScopedConn& conn) mutable {
+        auto deck = update_deck(conn, id, std::move(patch));
+        if (!deck)
+            return error_reply(deck.error());
+        return ok_reply(deck_json(std::move(*deck)));
     });
 }
 

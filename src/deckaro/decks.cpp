@@ -25,14 +25,20 @@ constexpr std::string_view list_decks_sql =
     "SELECT id, name, created_at, updated_at, octet_length(deck_json) FROM deckaro_decks "
     "WHERE tenant_id = :thex AND deleted_at IS NULL ORDER BY updated_at DESC, id DESC";
 
-// RETURNING reads the row in the same statement, so the answer is what this write left;
-// the document is read back only when the patch did not bring it.
-constexpr char update_deck_head_sql[] =
+constexpr std::string_view update_deck_sql =
     "UPDATE deckaro_decks SET name = COALESCE(:name, name), deck_json = COALESCE(:deck, deck_json), "
-    "updated_at = :now, device_id = :device WHERE tenant_id = :thex AND id = :id AND deleted_at IS NULL "
-    "RETURNING ";
-constexpr auto update_deck_sql = db::sql_concat(update_deck_head_sql, deck_columns);
-constexpr auto update_deck_with_document_sql = db::sql_concat(update_deck_head_sql, deck_head_columns);
+    "updated_at = :now, device_id = :device WHERE tenant_id = :thex AND id = :id AND deleted_at IS NULL";
+
+// The row as the update left it is read in the update's own transaction, and only its
+// head when the patch brought the document. Not RETURNING: that loads every old column,
+// so a new document also cost a copy of the whole old one. The head never touches the
+// document: id and name sit before it in the row, and the times, which sit after it (only
+// reachable through all of it), come from the list index, found by the time just written.
+constexpr std::string_view load_written_deck_head_sql =
+    "SELECT d.id, d.name, i.created_at, i.updated_at FROM deckaro_decks AS d "
+    "JOIN deckaro_decks AS i INDEXED BY idx_deckaro_decks_list "
+    "ON i.tenant_id = d.tenant_id AND i.deleted_at IS NULL AND i.updated_at = :now AND i.id = d.id "
+    "WHERE d.tenant_id = :thex AND d.id = :id";
 
 constexpr std::string_view trash_deck_sql =
     "UPDATE deckaro_decks SET deleted_at = :now, updated_at = :now, device_id = :device "
@@ -86,8 +92,7 @@ std::expected<std::vector<DeckSummary>, CommandError> list_decks(db::TenantScope
     return std::move(*decks);
 }
 
-std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::string_view id,
-                                              DeckPatch const& patch) {
+std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::string_view id, DeckPatch patch) {
     if (id.empty())
         return std::unexpected(deckaro_error(DeckaroError::EmptyId));
     if (patch.is_empty())
@@ -106,19 +111,36 @@ std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::s
     auto device = conn.device_id();
     if (!device)
         return std::unexpected(device.error());
-    auto rows = conn.query(patch.deck_json ? update_deck_with_document_sql.view() : update_deck_sql.view(),
-                           {{":name", name},
-                            {":deck", patch.deck_json},
-                            {":now", now_ms()},
-                            {":device", *device},
-                            {":id", id}});
-    if (!rows)
-        return std::unexpected(rows.error());
-    if (rows->empty())
+    auto transaction = conn.transaction(db::TransactionKind::Immediate);
+    if (!transaction)
+        return std::unexpected(transaction.error());
+    // The document goes to the library straight from the patch: at 64 MiB, each copy counts.
+    int64_t const now = now_ms();
+    db::Params params{{":name", name}, {":now", now}, {":device", *device}, {":id", id}};
+    std::expected<int64_t, AppError> changed;
+    if (patch.deck_json) {
+        changed = conn.execute(update_deck_sql, params, db::TextInPlace{":deck", *patch.deck_json});
+    } else {
+        params.push_back({":deck", nullptr});
+        changed = conn.execute(update_deck_sql, params);
+    }
+    if (!changed)
+        return std::unexpected(changed.error());
+    if (*changed == 0)
         return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
-    auto deck = patch.deck_json ? map_deck_head_row(rows->front(), *patch.deck_json) : map_deck_row(rows->front());
+    db::Params read_params{{":id", id}};
+    if (patch.deck_json)
+        read_params.push_back({":now", now});
+    auto row = conn.query_optional(patch.deck_json ? load_written_deck_head_sql : load_live_deck_sql.view(), read_params);
+    if (!row)
+        return std::unexpected(row.error());
+    if (!*row)
+        return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
+    auto deck = patch.deck_json ? map_deck_head_row(**row, std::move(*patch.deck_json)) : map_deck_row(**row);
     if (!deck)
         return std::unexpected(deck.error());
+    if (auto committed = transaction->commit(); !committed)
+        return std::unexpected(committed.error());
     return std::move(*deck);
 }
 

@@ -32,7 +32,7 @@ namespace varelix::deckaro {
 // beside a valid one) and answers the row as this write left it. NotFound "présentation
 // <id>" when the tenant has no such live deck.
 [[nodiscard]] std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::string_view id,
-                                                            DeckPatch const& patch);
+                                                            DeckPatch patch);
 
 // Moves the live deck to the trash; its versions and their blobs stay. NotFound when the
 // tenant has no such live deck (a second delete included).

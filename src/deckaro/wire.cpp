@@ -7,32 +7,32 @@
 namespace varelix::deckaro {
 
 std::expected<DeckInput, ArgError> read_deck_input(Args const& args, std::string_view key) {
-    auto value = args.value(key);
+    auto value = args.value_in_place(key);
     if (!value)
         return std::unexpected(value.error());
-    auto record = RecordReader::open(args, key, *value, "DeckInput");
+    auto record = RecordReader::open(args, key, **value, "DeckInput");
     if (!record)
         return std::unexpected(record.error());
     auto name = record->text("name");
     if (!name)
         return std::unexpected(name.error());
-    auto deck = record->text("deck_json");
+    auto deck = record->text_taken("deck_json");
     if (!deck)
         return std::unexpected(deck.error());
     return DeckInput{std::move(*name), std::move(*deck)};
 }
 
 std::expected<DeckPatch, ArgError> read_deck_patch(Args const& args, std::string_view key) {
-    auto value = args.value(key);
+    auto value = args.value_in_place(key);
     if (!value)
         return std::unexpected(value.error());
-    auto record = RecordReader::open(args, key, *value, "DeckPatch");
+    auto record = RecordReader::open(args, key, **value, "DeckPatch");
     if (!record)
         return std::unexpected(record.error());
     auto name = record->optional_text("name");
     if (!name)
         return std::unexpected(name.error());
-    auto deck = record->optional_text("deck_json");
+    auto deck = record->optional_text_taken("deck_json");
     if (!deck)
         return std::unexpected(deck.error());
     return DeckPatch{std::move(*name), std::move(*deck)};
@@ -92,11 +92,14 @@ std::expected<OverlaySettingsInput, ArgError> read_overlay_settings_input(Args c
     return OverlaySettingsInput{std::move(*document_id), std::move(*master_id)};
 }
 
-nlohmann::ordered_json deck_json(Deck const& d) {
-    nlohmann::ordered_json out;
-    out["id"] = d.id;
-    out["name"] = d.name;
-    out["deck_json"] = d.deck_json;
+nlohmann::ordered_json deck_json(Deck d) {
+    // Room for the five members first: the object's storage copies its members when it
+    // grows (their keys are const), and one of them is the whole document.
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out.get_ref<nlohmann::ordered_json::object_t&>().reserve(5);
+    out["id"] = std::move(d.id);
+    out["name"] = std::move(d.name);
+    out["deck_json"] = std::move(d.deck_json);
     out["created_at"] = d.created_at;
     out["updated_at"] = d.updated_at;
     return out;

@@ -25,7 +25,8 @@ namespace varelix::deckaro {
                                                                                         std::string_view key);
 
 // {id, name, deck_json, created_at, updated_at}
-[[nodiscard]] nlohmann::ordered_json deck_json(Deck const& deck);
+// Takes the deck by value: a caller done with it moves its document in rather than copying it.
+[[nodiscard]] nlohmann::ordered_json deck_json(Deck deck);
 // {id, name, created_at, updated_at, size_bytes}
 [[nodiscard]] nlohmann::ordered_json deck_summary_json(DeckSummary const& summary);
 // {id, deck_id, name, deck_json, label, snapshot_at, kind}

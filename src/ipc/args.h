@@ -31,6 +31,12 @@ struct ArgError {
 class Args {
 public:
     Args(std::string_view command, nlohmann::json const& payload) : m_command(command), m_payload(payload) {}
+    // A payload the call hands over: nothing reads it once the command's own part is done,
+    // so a reader may move a large text out of it instead of copying it (RecordReader's
+    // *_taken readers).
+    struct HandedOver {};
+    Args(std::string_view command, nlohmann::json& payload, HandedOver)
+        : m_command(command), m_payload(payload), m_handed_over(&payload) {}
 
     // Required keys: absent, or a payload that is not an object, is "missing required key".
     [[nodiscard]] std::expected<std::string, ArgError> text(std::string_view key) const;
@@ -41,6 +47,12 @@ public:
     [[nodiscard]] std::expected<std::vector<std::string>, ArgError> text_list(std::string_view key) const;
     // The value as sent (a record or a choice the owning module reads; null included).
     [[nodiscard]] std::expected<nlohmann::json, ArgError> value(std::string_view key) const;
+    // The same value read where it lies, for a record whose members are copied out at once
+    // (a document of many megabytes is then copied once, not twice); it lives as long as
+    // the call's payload.
+    [[nodiscard]] std::expected<nlohmann::json const*, ArgError> value_in_place(std::string_view key) const {
+        return required(key);
+    }
 
     // Optional keys: absent, JSON null, or a payload that is not an object give nullopt.
     [[nodiscard]] std::expected<std::optional<std::string>, ArgError> optional_text(std::string_view key) const;
@@ -59,6 +71,10 @@ public:
                                         std::string_view expected) const;
 
     [[nodiscard]] std::string_view command() const { return m_command; }
+    // `value` (inside the payload) made writable when the payload was handed over, else null.
+    [[nodiscard]] nlohmann::json* writable(nlohmann::json const& value) const {
+        return m_handed_over ? const_cast<nlohmann::json*>(&value) : nullptr;
+    }
 
 private:
     // The value under a required key, or the missing-key / bytes-payload error.
@@ -68,6 +84,7 @@ private:
 
     std::string_view m_command;
     nlohmann::json const& m_payload;
+    nlohmann::json* m_handed_over = nullptr;
 };
 
 // Received values may nest at most this many arrays and objects inside one another.

@@ -96,7 +96,7 @@ void run_command(App& app, CommandEntry const& entry, CallRecord call, Runs runs
     std::optional<Reply> reply;
     try {
         CommandContext context(app, entry.name, call.window_label);
-        Args args(entry.name, call.payload);
+        Args args(entry.name, call.payload, Args::HandedOver{});
         reply.emplace(entry.function(context, args));
     } catch (std::exception const& error) {
         log::error(ipc_target, "commande {} : exception : {}", entry.name, error.what());

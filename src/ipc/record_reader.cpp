@@ -24,6 +24,26 @@ std::expected<std::string, ArgError> RecordReader::text(std::string_view name) c
     return found->get<std::string>();
 }
 
+std::string RecordReader::taken(nlohmann::json const& found) const {
+    if (auto* writable = m_args->writable(found))
+        return std::move(writable->get_ref<std::string&>());
+    return found.get<std::string>();
+}
+
+std::expected<std::string, ArgError> RecordReader::text_taken(std::string_view name) const {
+    auto const* found = member(name);
+    if (found && found->is_string())
+        return taken(*found);
+    return text(name);
+}
+
+std::expected<std::optional<std::string>, ArgError> RecordReader::optional_text_taken(std::string_view name) const {
+    auto const* found = member(name);
+    if (found && found->is_string())
+        return std::optional<std::string>(taken(*found));
+    return optional_text(name);
+}
+
 std::expected<std::optional<std::string>, ArgError> RecordReader::optional_text(std::string_view name) const {
     auto const* found = member(name);
     if (!found || found->is_null())

@@ -29,6 +29,11 @@ public:
     [[nodiscard]] std::expected<std::string, ArgError> text(std::string_view member) const;
     // Absent and null both give nothing.
     [[nodiscard]] std::expected<std::optional<std::string>, ArgError> optional_text(std::string_view member) const;
+    // The same two, moving the text out of a payload the call handed over (Args::HandedOver)
+    // rather than copying it: for documents of megabytes, read once.
+    [[nodiscard]] std::expected<std::string, ArgError> text_taken(std::string_view member) const;
+    [[nodiscard]] std::expected<std::optional<std::string>, ArgError> optional_text_taken(
+        std::string_view member) const;
     // A whole number within the signed 64-bit range (a float or a larger number is refused).
     [[nodiscard]] std::expected<int64_t, ArgError> int64(std::string_view member) const;
     // Absent: Leave; null: Clear; a value: Set.
@@ -56,6 +61,7 @@ private:
     RecordReader(Args const& args, std::string_view key, nlohmann::json const& value)
         : m_args(&args), m_key(key), m_value(&value) {}
     [[nodiscard]] nlohmann::json const* member(std::string_view name) const;
+    [[nodiscard]] std::string taken(nlohmann::json const& found) const;
     [[nodiscard]] std::expected<int64_t, ArgError> to_int64(nlohmann::json const& found) const;
 
     Args const* m_args;

@@ -76,6 +76,30 @@ TEST(BackupRestore, EveryRowComesBackAndTheModulesAnswerAtOnce) {
         EXPECT_FALSE(name.starts_with(".varelix-restore")) << name; // the staging folder is gone
 }
 
+// A reader still on older frames of the log keeps the file from holding the latest state:
+// that backup is copied through the engine instead, and has the latest rows all the same.
+TEST(BackupRestore, ABackupMadeWhileAReaderHoldsTheLogRestoresTheLatestRows) {
+    AccountFixture installation;
+    installation.create("bob@example.com", "Bob", "pw");
+    fill_modules(installation);
+    TempDir out;
+    auto pool = session_pool(installation);
+    TableRows rows;
+    {
+        auto holder = pool->get();
+        ASSERT_TRUE(holder);
+        ASSERT_TRUE((*holder)->execute_batch("BEGIN"));
+        ASSERT_TRUE((*holder)->query_one("SELECT count(*) FROM sqlite_master"));
+        installation.ok("cmd_notella_create_note", {{"input", {{"title", "Après"}}}});
+        installation.ok("cmd_backup_create", {{"destPath", (out / "held.varelix-backup").string()}});
+        rows = all_rows(*pool);
+    }
+    AccountFixture target;
+    target.ok("cmd_backup_restore", restore_args(out / "held.varelix-backup", "pw"));
+    EXPECT_EQ(all_rows(*session_pool(target)), rows);
+    EXPECT_EQ(rows["notella_notes"].size(), 2u);
+}
+
 TEST(BackupRestore, TheRecoveryPhraseTypedLooselyAlsoRestores) {
     auto& s = source();
     AccountFixture target;

@@ -42,6 +42,12 @@ TEST(DeckaroDecks, CreateGetUpdateAndDeleteKeepTheRecordWhole) {
     EXPECT_EQ(renamed["created_at"], created["created_at"]);
     EXPECT_GE(renamed["updated_at"], created["updated_at"]);
     EXPECT_EQ(s.ok("cmd_deckaro_get_deck", {{"id", id}}), renamed);
+    // With a document, the answer's head is read without the document: it must still be the row's.
+    for (json const& patch : {json{{"deck_json", "[1]"}}, json{{"name", "Bilan 3"}, {"deck_json", "[2]"}}}) {
+        auto saved = s.ok("cmd_deckaro_update_deck", {{"id", id}, {"patch", patch}});
+        EXPECT_EQ(saved["created_at"], created["created_at"]) << patch.dump();
+        EXPECT_EQ(s.ok("cmd_deckaro_get_deck", {{"id", id}}), saved) << patch.dump();
+    }
 
     EXPECT_TRUE(s.ok("cmd_deckaro_delete_deck", {{"id", id}}).is_null());
     EXPECT_TRUE(s.ok("cmd_deckaro_get_deck", {{"id", id}}).is_null());
