@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the schema migrations the way the program runs them.
 
-Applies 001..042 in order on in-memory databases, each in its own deferred transaction
+Applies 001..043 in order on in-memory databases, each in its own deferred transaction
 with foreign keys off and a foreign-key check after the commit (as the migration runner
 does), then compares the final schema with expected_schema.txt and runs a sanity pass:
 constraints, cascades, full-text triggers, and an upgrade from an early version with
@@ -17,7 +17,7 @@ import sqlite3
 import sys
 from pathlib import Path
 
-LATEST_SCHEMA_VERSION = 42
+LATEST_SCHEMA_VERSION = 43
 FILE_NAME = re.compile(r"^(\d{3})_([a-z0-9_]+)\.sql$")
 FTS5_SHADOW_SUFFIXES = ("_data", "_idx", "_docsize", "_config", "_content")
 
@@ -296,6 +296,19 @@ def sanity_fresh(conn):
     check(fts_matches(conn, "foldane_files_fts", "bilan") == {file_rowid}, "file FTS misses the new name")
     check(len(fts_matches(conn, "foldane_folders_fts", "ecoles")) == 2, "folder FTS insert")
     fts_consistent(conn, "foldane_files_fts", "explorer")
+    # A scan's marker holds the insert trigger back until the scan fills the rows itself.
+    conn.execute("BEGIN")
+    conn.execute("INSERT INTO foldane_files_fts_deferred (marker) VALUES (1)")
+    conn.execute("INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, created_at) "
+                 "VALUES (?, ?, ?, '/Écoles/Différé.txt', 'Différé.txt', 'txt', 1, 1, 1)", (blob(2), tenant, blob(1)))
+    check(fts_matches(conn, "foldane_files_fts", "differe") == set(), "file FTS insert ran under the marker")
+    conn.execute("INSERT INTO foldane_files_fts (rowid, name, canonical_path, ext) "
+                 "SELECT rowid, name, canonical_path, ext FROM foldane_files WHERE id = ?", (blob(2),))
+    conn.execute("DELETE FROM foldane_files_fts_deferred")
+    conn.execute("COMMIT")
+    check(len(fts_matches(conn, "foldane_files_fts", "differe")) == 1, "file FTS bulk fill")
+    fts_consistent(conn, "foldane_files_fts", "explorer after a deferred fill")
+    conn.execute("DELETE FROM foldane_files WHERE id = ?", (blob(2),))
     conn.execute("DELETE FROM foldane_folders WHERE id = ?", (blob(1),))
     check(conn.execute("SELECT count(*) FROM foldane_folders").fetchone()[0] == 0, "folder cascade to children")
     check(fts_matches(conn, "foldane_folders_fts", "ecoles") == set(), "folder FTS delete")
@@ -561,6 +574,14 @@ def sanity_upgrade(migrations):
                  "snapshot_at) VALUES ('s1', ?, 'd1', 'Roman', '{}', 1)", (t,))
 
     migrate(conn, migrations, LATEST_SCHEMA_VERSION)
+    check(len(fts_matches(conn, "foldane_files_fts", "rentree")) == 1, "file FTS lost in the upgrade")
+    fts_consistent(conn, "foldane_files_fts", "upgrade to the latest version")
+    conn.execute("INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, created_at) "
+                 "VALUES (?, ?, ?, '/Écoles/Bilan.pdf', 'Bilan.pdf', 'pdf', 1, 1, 1)", (blob(3), tenant, blob(1)))
+    check(len(fts_matches(conn, "foldane_files_fts", "bilan")) == 1, "file FTS insert after the upgrade")
+    check(conn.execute("EXPLAIN QUERY PLAN SELECT id FROM foldane_files WHERE tenant_id = ? AND disk_id = ?",
+                       (tenant, blob(1))).fetchall()[0][3].startswith("SEARCH foldane_files USING INDEX"),
+          "files of a disk are no longer found through an index")
     check(len(fts_matches(conn, "notella_notes_fts", "vivante")) == 1, "note FTS back-fill of live notes")
     fts_consistent(conn, "notella_notes_fts", "upgrade")
     check(conn.execute("SELECT kind FROM scriva_document_snapshots").fetchone()[0] == "manual",

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 
@@ -38,6 +39,19 @@ constexpr size_t FILES_PER_STATEMENT = 500;
 constexpr int SHARED_VALUES = 3;
 constexpr int VALUES_PER_FILE = 6;
 
+// The files a scan adds get their full-text rows from one statement after the inserts
+// rather than one trigger run each: the insert trigger stands aside while the marker row
+// exists, and the marker lives only inside the scan's write transaction. SQLite numbers a
+// new row one past the largest rowid while that stays below its maximum, so the rows past
+// the largest rowid read before the inserts are exactly the ones this scan added. Near the
+// maximum it draws numbers at random instead, and the trigger is left to do the work.
+constexpr std::string_view LAST_FILE_ROWID = "SELECT coalesce(max(rowid), 0) FROM foldane_files";
+constexpr std::string_view HOLD_FULL_TEXT = "INSERT OR REPLACE INTO foldane_files_fts_deferred (marker) VALUES (1)";
+constexpr std::string_view FILL_FULL_TEXT =
+    "INSERT INTO foldane_files_fts (rowid, name, canonical_path, ext) "
+    "SELECT rowid, name, canonical_path, ext FROM foldane_files WHERE rowid > :after";
+constexpr std::string_view RELEASE_FULL_TEXT = "DELETE FROM foldane_files_fts_deferred";
+
 std::string upsert_scanned_files_sql(size_t rows) {
     std::string sql = "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, "
                       "state, orphan_since, created_at) VALUES ";
@@ -55,8 +69,8 @@ std::string upsert_scanned_files_sql(size_t rows) {
 }
 
 // Inserts new files and refreshes changed ones, FILES_PER_STATEMENT at a time.
-std::expected<void, FoldaneError> upsert_scanned_files(db::TenantScopedConn& conn, Uuid const& disk_id,
-                                                       std::vector<FsEntry const*> const& files, int64_t now) {
+std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn, Uuid const& disk_id,
+                                                      std::vector<FsEntry const*> const& files, int64_t now) {
     static std::string const full_batch_sql = upsert_scanned_files_sql(FILES_PER_STATEMENT);
     std::vector<db::Value> values;
     for (size_t start = 0; start < files.size(); start += FILES_PER_STATEMENT) {
@@ -84,6 +98,35 @@ std::expected<void, FoldaneError> upsert_scanned_files(db::TenantScopedConn& con
             return std::unexpected(FoldaneError(written.error()));
     }
     return {};
+}
+
+std::expected<void, FoldaneError> run(db::Connection& connection, std::string_view sql, db::Params const& params = {}) {
+    if (auto done = connection.execute(sql, params); !done)
+        return std::unexpected(FoldaneError(done.error()));
+    return {};
+}
+
+// write_scanned_files with the full-text rows of the new files filled in one statement.
+std::expected<void, FoldaneError> upsert_scanned_files(db::TenantScopedConn& conn, Uuid const& disk_id,
+                                                       std::vector<FsEntry const*> const& files, int64_t now) {
+    if (files.empty())
+        return {};
+    auto& connection = conn.connection();
+    auto last = connection.query_one(LAST_FILE_ROWID);
+    if (!last)
+        return std::unexpected(FoldaneError(last.error()));
+    auto last_rowid = last->get<int64_t>(0);
+    if (!last_rowid)
+        return std::unexpected(FoldaneError(last_rowid.error()));
+    if (*last_rowid > std::numeric_limits<int64_t>::max() - static_cast<int64_t>(files.size()))
+        return write_scanned_files(conn, disk_id, files, now);
+    if (auto held = run(connection, HOLD_FULL_TEXT); !held)
+        return held;
+    if (auto written = write_scanned_files(conn, disk_id, files, now); !written)
+        return written;
+    if (auto filled = run(connection, FILL_FULL_TEXT, {{":after", *last_rowid}}); !filled)
+        return filled;
+    return run(connection, RELEASE_FULL_TEXT);
 }
 
 std::expected<std::vector<std::string>, std::string> string_array(nlohmann::json const& value,

@@ -40,6 +40,23 @@ int64_t file_updates(SessionFixture& s) {
     return *conn.connection().query_one("SELECT count(*) FROM test_file_updates")->get<int64_t>(0);
 }
 
+// The full-text index agrees with its content table row for row, and no scan left its
+// marker behind (which would keep every later insert out of the index).
+void expect_full_text_in_step(SessionFixture& s) {
+    auto conn = s.conn();
+    auto checked = conn.connection().execute(
+        "INSERT INTO foldane_files_fts (foldane_files_fts, rank) VALUES ('integrity-check', 1)");
+    EXPECT_TRUE(checked) << checked.error().message;
+    EXPECT_EQ(*conn.connection().query_one("SELECT count(*) FROM foldane_files_fts_deferred")->get<int64_t>(0), 0);
+}
+
+int64_t full_text_hits(SessionFixture& s, std::string const& match) {
+    auto conn = s.conn();
+    return *conn.connection()
+                .query_one("SELECT count(*) FROM foldane_files_fts WHERE foldane_files_fts MATCH :m", {{":m", match}})
+                ->get<int64_t>(0);
+}
+
 } // namespace
 
 TEST(FoldaneScan, ListsFoldersAndFilesButIndexesOnlyKeptFiles) {
@@ -230,4 +247,61 @@ TEST(FoldaneScan, ExclusionSettingDecidesWhatIsSkipped) {
     auto refused = s.error("cmd_foldane_scan_folder", {{"path", tree.root()}});
     EXPECT_EQ(refused["kind"], "DatabaseError");
     EXPECT_TRUE(refused["message"].get<std::string>().starts_with("settings json: ")) << refused.dump();
+}
+
+// The files a scan adds get their full-text rows in one statement after the inserts; a
+// rescan mixes new, changed, unchanged and vanished files across several statements.
+TEST(FoldaneScan, FullTextRowsFollowEveryKindOfScanWrite) {
+    SessionFixture s;
+    FolderTree tree;
+    for (int i = 0; i < 600; ++i)
+        tree.file("piece " + std::to_string(i) + ".txt");
+    scan(s, tree.root());
+    EXPECT_EQ(full_text_hits(s, "piece"), 600);
+    expect_full_text_in_step(s);
+
+    tree.file("piece 3.txt", "changed");
+    std::filesystem::remove(tree.path("piece 4.txt"));
+    for (int i = 0; i < 520; ++i)
+        tree.file("annexe " + std::to_string(i) + ".txt");
+    scan(s, tree.root());
+    EXPECT_EQ(full_text_hits(s, "annexe"), 520);
+    EXPECT_EQ(full_text_hits(s, "piece"), 600); // the orphan keeps its row until deleted
+    expect_full_text_in_step(s);
+
+    // Files written by anything but a scan still get their rows from the trigger.
+    auto conn = s.conn();
+    ASSERT_TRUE(conn.execute(
+        "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, created_at) "
+        "SELECT randomblob(16), :tenant, disk_id, '/ailleurs/devis.pdf', 'devis.pdf', 'pdf', 1, 1, 1 "
+        "FROM foldane_files LIMIT 1"));
+    EXPECT_EQ(full_text_hits(s, "devis"), 1);
+    expect_full_text_in_step(s);
+}
+
+TEST(FoldaneScan, AFailedScanLeavesTheFullTextIndexAsItWas) {
+    SessionFixture s;
+    FolderTree tree;
+    tree.file("avant.txt");
+    scan(s, tree.root());
+    for (int i = 0; i < 700; ++i)
+        tree.file("lot " + std::to_string(i) + ".txt");
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.connection().execute_batch(
+            "CREATE TRIGGER test_refuse BEFORE INSERT ON foldane_files WHEN new.name = 'lot 650.txt' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    }
+    EXPECT_EQ(s.error("cmd_foldane_scan_folder", {{"path", tree.root()}})["kind"], "DatabaseError");
+    EXPECT_EQ(count_rows(s, "foldane_files"), 1);
+    EXPECT_EQ(full_text_hits(s, "lot"), 0);
+    expect_full_text_in_step(s);
+
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.connection().execute_batch("DROP TRIGGER test_refuse;"));
+    }
+    scan(s, tree.root());
+    EXPECT_EQ(full_text_hits(s, "lot"), 700);
+    expect_full_text_in_step(s);
 }
