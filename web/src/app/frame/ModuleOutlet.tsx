@@ -57,7 +57,7 @@ export function ModuleOutlet({ route }: { route: Route }) {
         </div>
       )}
     >
-      <Suspense fallback={<p className="m-8 text-muted">{t(route === "scriva" ? "loading.editor" : "loading.default")}</p>}>
+      <Suspense fallback={<p className="m-8 text-muted" data-page-loading="">{t(route === "scriva" ? "loading.editor" : "loading.default")}</p>}>
         <Page route={shown} />
       </Suspense>
     </ModuleBoundary>
