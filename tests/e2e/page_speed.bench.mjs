@@ -116,11 +116,19 @@ const openDocument = (page, title, last) =>
       const until = window.benchPainted;
       const start = performance.now();
       [...document.querySelectorAll('[data-testid="scriva-list"] button')].find((button) => button.textContent === title).click();
-      return until(
+      const ms = await until(
         start,
         () => document.querySelector('[data-testid="document-editor"]')?.lastElementChild?.textContent === last,
         "document",
       );
+      // The editor lays out only the blocks near the screen: its first screen counts as
+      // painted once its first block is rendered, not merely in the page.
+      const first = document.querySelector('[data-testid="document-editor"]').firstElementChild;
+      const rendered = () => first.checkVisibility({ contentVisibilityAuto: true });
+      if (rendered()) return ms;
+      while (!rendered()) await new Promise((resolve) => requestAnimationFrame(resolve));
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      return performance.now() - start;
     },
     { title, last },
   );
