@@ -10,10 +10,11 @@ import { chooseFile } from "../../ipc/dialog";
 import { grantFileAccess, takeQueuedFiles } from "../api";
 import { installGlobalKeys } from "../globalKeys";
 import { useOverlays, type Overlay } from "../overlays";
-import { frameTasks, modules } from "../moduleContract";
+import { frameTasks, modules, navigableModules } from "../moduleContract";
 import { OPEN_FILE_EVENT, openDialogFilters, openPath, takeOpenedFiles, type IntakeEffects } from "../openedFiles";
 import { useRoutes } from "../routes";
 import { TextPromptHost } from "../../ui/promptText";
+import { NAMESPACES } from "../../i18n/namespaces";
 import { runCommand, toastFailure } from "../../ui/runCommand";
 import { useFrameCommands } from "../palette/useFrameCommands";
 import { ProblemReportDialog } from "../report/ProblemReportDialog";
@@ -22,6 +23,7 @@ import { UpdateBanner } from "../updates/UpdateBanner";
 import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
+import { loadPage, preloadInTurn } from "./preload";
 import { TopBar } from "./TopBar";
 
 const CAPTURE_EVENTS: Readonly<Record<string, Overlay>> = { "varelix:action-capture": "actionCapture", "varelix:note-capture": "noteCapture" };
@@ -67,6 +69,16 @@ export function Frame() {
     const stops = frameTasks().map((start) => start(notices));
     return () => stops.forEach((stop) => stop());
   }, [i18n]);
+
+  // Once the frame is shown, every text and every page's code, before they are asked for.
+  useEffect(
+    () =>
+      preloadInTurn([
+        () => i18n.loadNamespaces([...NAMESPACES]),
+        ...navigableModules().flatMap(({ route, page }) => (page ? [() => loadPage(route, page)] : [])),
+      ]),
+    [i18n],
+  );
 
   useEffect(() => {
     const release = listen("app://open-files", () => void takeOpenedFiles(effects()));

@@ -7,16 +7,20 @@ import { moduleOf, type ModulePage, type PageComponent } from "../moduleContract
 import { REPORT_PROBLEM_EVENT } from "../palette/useFrameCommands";
 import type { Route } from "../routes";
 import { Button } from "../../ui/controls";
+import { loadedPage, loadPage } from "./preload";
 
 /** The page a route shows: its module's own, or the home page for a route without one. */
 export function pageRouteFor(route: Route): Route {
   return moduleOf(route)?.page ? route : "home";
 }
 
+// One component per route for the program's life, so a page is never remounted by a change
+// of component: its code itself when it was loaded beforehand (no suspension, no loading
+// line), else a lazy one.
 const pages = new Map<Route, PageComponent>();
 function pageFor(route: Route, page: ModulePage) {
   let shown = pages.get(route);
-  if (!shown) pages.set(route, (shown = lazy(page.load)));
+  if (!shown) pages.set(route, (shown = loadedPage(route) ?? lazy(() => loadPage(route, page))));
   return shown;
 }
 
@@ -57,7 +61,7 @@ export function ModuleOutlet({ route }: { route: Route }) {
         </div>
       )}
     >
-      <Suspense fallback={<p className="m-8 text-muted">{t(route === "scriva" ? "loading.editor" : "loading.default")}</p>}>
+      <Suspense fallback={<p className="m-8 text-muted" data-page-loading="">{t(route === "scriva" ? "loading.editor" : "loading.default")}</p>}>
         <Page route={shown} />
       </Suspense>
     </ModuleBoundary>

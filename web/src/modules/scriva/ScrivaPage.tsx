@@ -21,7 +21,9 @@ function followTarget(target: string, t: TFunction): void {
 }
 
 export default function ScrivaPage() {
-  const { t } = useTranslation(["scriva", "exchange"]);
+  // The editor's texts with the list's: its toolbar holds the writing assistant's button, whose
+  // texts would otherwise hold the first open of a document back while they load.
+  const { t } = useTranslation(["scriva", "exchange", "mindra"]);
   const opened = useScriva((s) => s.opened);
   const id = opened?.document.id ?? null;
   const title = useScriva((s) => s.title);

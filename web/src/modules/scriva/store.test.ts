@@ -33,6 +33,21 @@ describe("documents page state", () => {
     expect(useScriva.getState()).toMatchObject({ opened: { readable: false }, editable: true });
   });
 
+  it.each([
+    ["opened", () => makeDocument({ id: "d1" }), { opened: { document: { id: "d1" } } }],
+    ["gone", () => null, { opened: null }],
+    ["failed", () => Promise.reject({ kind: "DatabaseError", message: "disk full" }), { opened: null }],
+  ])("leaves the list busy only while a document opens (%s), and the list is drawn once with the editor", async (_case, answer, state) => {
+    answers({ cmd_scriva_get_document: answer });
+    const seen: { busy: boolean; opened: boolean }[] = [];
+    const release = useScriva.subscribe((s) => seen.push({ busy: s.busy, opened: s.opened !== null }));
+    await openDocument("d1", () => {});
+    release();
+    expect(useScriva.getState()).toMatchObject({ busy: false, ...state });
+    // No state where the list is shown again, no longer busy, before the editor replaces it.
+    if (useScriva.getState().opened) expect(seen).not.toContainEqual({ busy: false, opened: false });
+  });
+
   it("opens an unreadable document read-only when it could not be kept", async () => {
     answers({
       cmd_scriva_get_document: () => makeDocument({ id: "d1", content_json: "{not a document" }),

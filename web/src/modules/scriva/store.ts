@@ -91,13 +91,14 @@ export async function search(typed: string): Promise<void> {
   if (outcome.ok && run === searchRun) set({ results: outcome.value });
 }
 
-function show(document: Document): boolean {
+function show(document: Document, also: Partial<ScrivaState> = {}): boolean {
   const parsed = parseContent(document.content_json);
   set({
     opened: { document, doc: parsed.doc, readable: parsed.readable, generation: ++generation },
     title: document.title,
     editable: true,
     saveStatus: { state: "saved" },
+    ...also,
   });
   return parsed.readable;
 }
@@ -145,14 +146,16 @@ export function openCreated(document: Document): void {
 
 /** Opens a document; one that is gone is taken off the list with a notice. */
 export async function openDocument(id: string, gone: () => void): Promise<void> {
-  const outcome = await runCommand(() => api.getDocument(id), { busy });
+  // The list stays busy until the editor replaces it, in the same render: drawing it once
+  // more only to take it away delays the document.
+  const outcome = await runCommand(() => api.getDocument(id), { busy, keepBusyOnSuccess: true });
   if (!outcome.ok) return;
   if (outcome.value === null) {
     gone();
-    set({ documents: withoutDocument(get().documents ?? [], id) });
+    set({ documents: withoutDocument(get().documents ?? [], id), busy: false });
     return;
   }
-  if (!show(outcome.value)) await keepUnreadable(outcome.value);
+  if (!show(outcome.value, { busy: false })) await keepUnreadable(outcome.value);
   startAutosave(outcome.value);
 }
 

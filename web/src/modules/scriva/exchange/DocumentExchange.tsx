@@ -106,8 +106,10 @@ export function PageSheet({ document, children }: { document: Document; children
   const page = readPageProperties(document.page_properties);
   const run = "text-center text-xs text-muted";
   if (page.view === "continuous") return <div className="mx-4 min-h-full bg-panel px-8 py-6" data-testid="scriva-sheet" data-view="continuous">{children}</div>;
+  // The page's shadow is drawn without blur: a blurred shadow along a long document's whole
+  // height costs WebKit more to paint than the text itself when the document opens.
   return (
-    <div className="mx-auto flex min-h-full max-w-3xl flex-col rounded-sm border border-line bg-panel px-16 py-12 shadow-sm" data-testid="scriva-sheet" data-view="page">
+    <div className="mx-auto flex min-h-full max-w-3xl flex-col rounded-sm border border-line bg-panel px-16 py-12 shadow-[0_1px_0_0_rgb(0_0_0/0.08)]" data-testid="scriva-sheet" data-view="page">
       {page.header && <div className={`${run} mb-6 border-b border-line pb-2`} data-testid="scriva-page-header">{page.header}</div>}
       <div className="flex-1">{children}</div>
       {(page.footer || page.pageNumbers) && (
