@@ -9,6 +9,13 @@ import type { NameResolver } from "./parser";
 import { MemoValues } from "./readers";
 import type { SpillPlan } from "./spill";
 
+/** A cell by sheet id, row and column (0-based). */
+export interface DroppedCell {
+  readonly sheet: SheetId;
+  readonly row: number;
+  readonly col: number;
+}
+
 export interface SheetExtent {
   /** Largest 1-based row number holding a non-empty cell (0 for an empty sheet). */
   readonly rows: number;
@@ -36,8 +43,18 @@ export class Memo {
   readonly values = new MemoValues();
   readonly plans = new Map<SheetId, SpillPlan>();
   readonly formulaCells = new Map<SheetId, FormulaCellIndex>();
-  /** Formula cells whose references, followed through cells not yet computed, lead back to none of them. */
+  /**
+   * Formula cells a loop search found on no reference loop. An edit can close a loop only by
+   * bringing in a formula, so the marks outlive edits that bring in none, and computing a cell.
+   */
   readonly loopFree = new CellMap<true>();
+  /** The engine generation that judged the marks: a function registered since can make new reads. */
+  loopFreeGeneration = 0;
+  /**
+   * Formula cells whose values the edits since the last computation took out, each after the
+   * cells it reads: computed in this order first, a long chain needs no search from its far end.
+   */
+  readonly dropped: DroppedCell[] = [];
   /**
    * The used part of each sheet where whole columns and rows were cut: an edit anywhere that
    * moves it changes what they read, so the values must go.
@@ -64,6 +81,7 @@ export class Memo {
     this.values.clear();
     this.plans.clear();
     this.loopFree.clear();
+    this.dropped.length = 0;
     this.cutAt.clear();
   }
 }

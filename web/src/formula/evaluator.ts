@@ -67,6 +67,11 @@ export class Run {
     this.engine = engine;
     this.ctx = ctx;
     this.memo = ctx.memo;
+    // A function registered since the marks were made can give a formula reads it did not have.
+    if (this.memo.loopFreeGeneration !== engine.generation) {
+      this.memo.loopFree.clear();
+      this.memo.loopFreeGeneration = engine.generation;
+    }
   }
 
   /** Forgets what an interrupted attempt left behind, before the next attempt. */
@@ -155,8 +160,6 @@ export class Run {
     }
     const value = this.computeFormula(sheet, row, col, cls, known.parsed);
     values.set(id, row, col, value);
-    // A computed cell is settled by its value; the loop-free mark is no longer needed.
-    this.memo.loopFree.delete(id, row, col);
     return value;
   }
 

@@ -95,10 +95,11 @@ export class LoopSearch {
       this.edgeCount = 0;
       const first = this.add(sheet, row, col);
       this.list(first, valueZones, startClass);
-      // Most formulas read no formula that is still to compute: nothing to search.
-      // Such a formula is computed right after: no need to mark it loop-free.
+      // Most formulas read no formula that is still to compute: nothing to search. Marked, it is
+      // not searched again when an edit takes its value out.
       if (this.nextTo[first] === this.nextFrom[first]) {
         if (this.flags[first]! & SELF_LOOP) memo.values.set(sheet.id, row, col, this.loopError(first));
+        else memo.loopFree.set(sheet.id, row, col, true);
         return 1;
       }
       this.numbers.set(sheet.id, row, col, first);
