@@ -4,17 +4,11 @@
 import type { CellAddress, SheetId } from "./address";
 import { CellMap } from "./cell-map";
 import type { FormulaCellIndex } from "./formula-cells";
+import { CellList, DropWalk } from "./dropped";
 import { LoopSearch } from "./loops";
 import type { NameResolver } from "./parser";
 import { MemoValues } from "./readers";
 import type { SpillPlan } from "./spill";
-
-/** A cell by sheet id, row and column (0-based). */
-export interface DroppedCell {
-  readonly sheet: SheetId;
-  readonly row: number;
-  readonly col: number;
-}
 
 export interface SheetExtent {
   /** Largest 1-based row number holding a non-empty cell (0 for an empty sheet). */
@@ -54,7 +48,9 @@ export class Memo {
    * Formula cells whose values the edits since the last computation took out, each after the
    * cells it reads: computed in this order first, a long chain needs no search from its far end.
    */
-  readonly dropped: DroppedCell[] = [];
+  readonly dropped = new CellList();
+  /** Where the invalidation walks, its stacks kept from one edit to the next. */
+  readonly dropWalk = new DropWalk();
   /**
    * The used part of each sheet where whole columns and rows were cut: an edit anywhere that
    * moves it changes what they read, so the values must go.
@@ -81,7 +77,7 @@ export class Memo {
     this.values.clear();
     this.plans.clear();
     this.loopFree.clear();
-    this.dropped.length = 0;
+    this.dropped.clear();
     this.cutAt.clear();
   }
 }

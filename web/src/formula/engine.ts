@@ -307,7 +307,7 @@ export class FormulaEngine implements EngineServices {
     const known = values.get(ctx.sheet.id, p.row, p.col);
     if (known !== undefined) return known;
     const run = shared ?? new Run(this, ctx);
-    if (ctx.memo.dropped.length > 0) {
+    if (ctx.memo.dropped.size > 0) {
       this.computeDropped(run, ctx);
       const now = values.get(ctx.sheet.id, p.row, p.col);
       if (now !== undefined) return now;
@@ -323,8 +323,8 @@ export class FormulaEngine implements EngineServices {
     const memo = ctx.memo;
     const dropped = memo.dropped;
     try {
-      for (let i = 0; i < dropped.length; i++) {
-        const cell = dropped[i]!;
+      for (let i = 0; i < dropped.size; i++) {
+        const cell = dropped.at(i);
         if (memo.values.has(cell.sheet, cell.row, cell.col)) continue;
         const view = sheetView(cell.sheet, ctx);
         if (!view) continue;
@@ -334,7 +334,7 @@ export class FormulaEngine implements EngineServices {
         else this.topLevelCell(run, view, cell.row, cell.col);
       }
     } finally {
-      dropped.length = 0;
+      dropped.clear();
     }
   }
 

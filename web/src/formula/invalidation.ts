@@ -2,7 +2,8 @@
 // formula whose zones hold one of them leave the memo; the rest is kept.
 import { type CellAddress, type SheetId, parseAddress } from "./address";
 import { classifyCell } from "./classify";
-import type { DroppedCell, EvaluationContext, Memo } from "./context";
+import type { EvaluationContext, Memo } from "./context";
+import { type DroppedCell, ENTER, ENTER_IF_HELD, LEAVE } from "./dropped";
 import { isFormulaText } from "./formula-cells";
 import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
 import { sheetView } from "./sheet-cells";
@@ -85,23 +86,13 @@ function dropDependants(memo: Memo, changes: readonly CellChange[], changed: Pla
   return dropReaders(memo, changed);
 }
 
-/** What the walk does with an entry of its stack. */
-const ENTER_IF_HELD = 0;
-const ENTER = 1;
-const LEAVE = 2;
-
 /**
- * Readers put on the stack while the walk keeps the order; past it the walk only drops, so that a
- * dense web of formulas (each reading all those above it) costs no more room than the cells.
+ * Readers put on the stack in all. A reader met on several paths is put there each time: past the
+ * bound (a dense web of formulas met in an unlucky order) the memo is dropped, as for too many cells.
  */
-const MAX_ORDERED_PUSHES = 8 * MAX_INVALIDATED;
+const MAX_PUSHES = 8 * MAX_INVALIDATED;
 /** Cells listed for computation across edits not followed by a read; past it the list is let go. */
 const MAX_LISTED = 4 * MAX_INVALIDATED;
-
-// The walk's stack and the cells it leaves, kept from one edit to the next.
-const stackCells: Place[] = [];
-const stackWhat: number[] = [];
-const left: Place[] = [];
 
 /**
  * Takes out of the memo every formula that reads a changed cell, directly or through others,
@@ -113,22 +104,20 @@ function dropReaders(memo: Memo, changed: readonly Place[]): boolean {
   const values = memo.values;
   const readers = values.readers;
   const holdsValue = (d: Reader) => values.has(d.sheet, d.row, d.col);
-  let ordered = true;
   let pushes = 0;
   let remaining = readers.size;
   let entered = 0;
   // Entries still to enter, as the work bound counts the cells still to visit.
   let waiting = changed.length;
+  const walk = memo.dropWalk;
+  const stack = walk.stack;
   try {
-    for (let i = changed.length - 1; i >= 0; i--) {
-      stackCells.push(changed[i]!);
-      stackWhat.push(ENTER);
-    }
-    while (stackCells.length > 0) {
-      const cell = stackCells.pop()!;
-      const what = stackWhat.pop()!;
+    for (let i = changed.length - 1; i >= 0; i--) walk.push(changed[i]!, ENTER);
+    while (stack.size > 0) {
+      const what = walk.topWhat();
+      const cell = stack.pop();
       if (what === LEAVE) {
-        if (ordered) left.push(cell);
+        walk.left.push(cell);
         continue;
       }
       waiting--;
@@ -138,36 +127,26 @@ function dropReaders(memo: Memo, changed: readonly Place[]): boolean {
       }
       if (++entered > MAX_INVALIDATED) return false;
       if (remaining * (waiting + 1) > MAX_INVALIDATION_WORK) return false;
-      if (ordered) {
-        stackCells.push(cell);
-        stackWhat.push(LEAVE);
-      }
+      walk.push(cell, LEAVE);
       values.ranges.changeInside(cell.sheet, cell.row, cell.col);
       // Readers stay filed while their texts stand; only those holding a value are followed.
       // Each of them will be entered, and past the bound the memo is dropped anyway.
       const room = MAX_INVALIDATED - entered;
       const found = readers.readersOf(cell.sheet, cell.row, cell.col, holdsValue, room);
-      if (found > room) return false;
-      if (ordered && (pushes += found) > MAX_ORDERED_PUSHES) ordered = false;
+      if (found > room || (pushes += found) > MAX_PUSHES) return false;
       for (let i = 0; i < found; i++) {
         const d = readers.found(i);
         if (d.spills) return false;
-        if (!ordered) {
-          values.delete(d.sheet, d.row, d.col);
-          remaining--;
-        }
-        stackCells.push(d);
-        stackWhat.push(ordered ? ENTER_IF_HELD : ENTER);
+        walk.push(d, ENTER_IF_HELD);
         waiting++;
       }
     }
     const dropped = memo.dropped;
-    if (!ordered || dropped.length + left.length > MAX_LISTED) dropped.length = 0;
-    else for (let i = left.length - 1; i >= 0; i--) dropped.push(left[i]!);
+    const left = walk.left;
+    if (dropped.size + left.size > MAX_LISTED) dropped.clear();
+    else for (let i = left.size - 1; i >= 0; i--) dropped.push(left.at(i));
     return true;
   } finally {
-    stackCells.length = 0;
-    stackWhat.length = 0;
-    left.length = 0;
+    walk.clear();
   }
 }
