@@ -322,6 +322,7 @@ export class FormulaEngine implements EngineServices {
   private computeDropped(run: Run, ctx: EvaluationContext): void {
     const memo = ctx.memo;
     const dropped = memo.dropped;
+    run.recomputing = true;
     try {
       for (let i = 0; i < dropped.size; i++) {
         const cell = dropped.at(i);
@@ -334,6 +335,7 @@ export class FormulaEngine implements EngineServices {
         else this.topLevelCell(run, view, cell.row, cell.col);
       }
     } finally {
+      run.recomputing = false;
       dropped.clear();
     }
   }

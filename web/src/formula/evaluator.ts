@@ -47,6 +47,8 @@ interface ReadRecorder {
 export class Run {
   steps = 0;
   depth = 0;
+  /** Set while the cells an edit took out are computed again: their loop-free marks are kept for the next edit. */
+  recomputing = false;
   /** Cells being evaluated, each with its depth on the stack of cells. */
   readonly inProgress = new CellMap<number>();
   private readonly stackSheets: SheetId[] = [];
@@ -169,7 +171,7 @@ export class Run {
     if (!this.memo.loopFree.has(id, row, col)) {
       const finished = (this.finished ??= this.memo.loopSearch.lendList());
       finished.clear();
-      const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished);
+      const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished, this.recomputing);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
       // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
