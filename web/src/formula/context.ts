@@ -4,6 +4,7 @@
 import type { CellAddress, SheetId } from "./address";
 import { CellMap } from "./cell-map";
 import type { FormulaCellIndex } from "./formula-cells";
+import { CellList, DropWalk } from "./dropped";
 import { LoopSearch } from "./loops";
 import type { NameResolver } from "./parser";
 import { MemoValues } from "./readers";
@@ -36,8 +37,20 @@ export class Memo {
   readonly values = new MemoValues();
   readonly plans = new Map<SheetId, SpillPlan>();
   readonly formulaCells = new Map<SheetId, FormulaCellIndex>();
-  /** Formula cells whose references, followed through cells not yet computed, lead back to none of them. */
+  /**
+   * Formula cells a loop search found on no reference loop. An edit can close a loop only by
+   * bringing in a formula, so the marks outlive edits that bring in none, and computing a cell.
+   */
   readonly loopFree = new CellMap<true>();
+  /** The engine generation that judged the marks: a function registered since can make new reads. */
+  loopFreeGeneration = 0;
+  /**
+   * Formula cells whose values the edits since the last computation took out, each after the
+   * cells it reads: computed in this order first, a long chain needs no search from its far end.
+   */
+  readonly dropped = new CellList();
+  /** Where the invalidation walks, its stacks kept from one edit to the next. */
+  readonly dropWalk = new DropWalk();
   /**
    * The used part of each sheet where whole columns and rows were cut: an edit anywhere that
    * moves it changes what they read, so the values must go.
@@ -64,6 +77,7 @@ export class Memo {
     this.values.clear();
     this.plans.clear();
     this.loopFree.clear();
+    this.dropped.clear();
     this.cutAt.clear();
   }
 }

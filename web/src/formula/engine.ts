@@ -3,7 +3,7 @@
 import { type CellAddress, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
-import { type FormulaClass, classifyCell } from "./classify";
+import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { type ResolvedZone, type Zones, resolveZones, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
@@ -303,13 +303,60 @@ export class FormulaEngine implements EngineServices {
   private cellThrough(address: CellAddress, ctx: EvaluationContext, shared: Run | null): Value {
     const p = parseAddress(address);
     if (!p) return errorValue("#REF!", `Invalid cell ref "${address}"`);
-    const known = ctx.memo.values.get(ctx.sheet.id, p.row, p.col);
+    const values = ctx.memo.values;
+    const known = values.get(ctx.sheet.id, p.row, p.col);
     if (known !== undefined) return known;
     const run = shared ?? new Run(this, ctx);
-    const attempt = (): Value => run.cellValue(ctx.sheet, p.row, p.col);
-    const value = this.topLevel(run, attempt, () => [{ sheet: ctx.sheet, row: p.row, col: p.col }]);
-    const at = addressOf(p.row, p.col);
-    if (!ctx.memo.values.has(ctx.sheet.id, p.row, p.col) && ctx.sheet.cellText(at)) ctx.memo.values.set(ctx.sheet.id, p.row, p.col, value);
+    if (ctx.memo.dropped.size > 0) {
+      this.computeDropped(run, ctx);
+      const now = values.get(ctx.sheet.id, p.row, p.col);
+      if (now !== undefined) return now;
+    }
+    return this.topLevelCell(run, ctx.sheet, p.row, p.col);
+  }
+
+  /**
+   * Computes first what the last edits took out, each cell after those it reads: down a long
+   * chain, each then reads values already there, with no search from the far end.
+   */
+  private computeDropped(run: Run, ctx: EvaluationContext): void {
+    const memo = ctx.memo;
+    const dropped = memo.dropped;
+    run.recomputing = true;
+    try {
+      for (let i = 0; i < dropped.size; i++) {
+        const cell = dropped.at(i);
+        if (memo.values.has(cell.sheet, cell.row, cell.col)) continue;
+        const view = sheetView(cell.sheet, ctx);
+        if (!view) continue;
+        // A formula still filed as it was when dropped has the same text: no need to read it again.
+        const filed = memo.values.readers.filedAt(cell.sheet, cell.row, cell.col);
+        if (filed === cell) this.topLevelCell(run, view, cell.row, cell.col, filed.text, filed.cls);
+        else this.topLevelCell(run, view, cell.row, cell.col);
+      }
+    } finally {
+      run.recomputing = false;
+      dropped.clear();
+    }
+  }
+
+  /** A cell's value computed from the top, kept in the memo when the cell holds a text. */
+  private topLevelCell(run: Run, sheet: SheetView, row: number, col: number, text: string | null = null, cls: CellClass | null = null): Value {
+    let value: Value;
+    run.reset();
+    try {
+      value = run.cellValue(sheet, row, col, text, cls);
+    } catch (e) {
+      value = isPassing(e)
+        ? this.recover(
+            run,
+            () => run.cellValue(sheet, row, col),
+            () => [{ sheet, row, col }],
+          )
+        : toErrorValue(e);
+    }
+    const values = run.memo.values;
+    if (!values.has(sheet.id, row, col) && sheet.cellText(addressOf(row, col))) values.set(sheet.id, row, col, value);
     return value;
   }
 
@@ -320,6 +367,11 @@ export class FormulaEngine implements EngineServices {
     } catch (e) {
       if (!isPassing(e)) return toErrorValue(e);
     }
+    return this.recover(run, attempt, roots);
+  }
+
+  /** After running out of depth or steps: the cells read are computed bottom-up, then once more from the top. */
+  private recover(run: Run, attempt: () => Value, roots: () => WalkRoot[]): Value {
     run.evaluateBottomUp();
     walkDependencies(run, roots(), this.formulaZones);
     run.reset();

@@ -69,6 +69,37 @@ describe("long chains", () => {
   });
 });
 
+describe("recalculation down long chains", () => {
+  const chain = (rows: number, extra: Record<string, string> = {}): Record<string, string> => {
+    const cells: Record<string, string> = { A1: "1" };
+    for (let r = 2; r <= rows; r++) cells[`A${r}`] = `=A${r - 1}+1`;
+    return { ...cells, ...extra };
+  };
+  /** A web of formulas, edits in turn, and cells read alone after each before the whole sheet: all as a fresh workbook of the same texts reads them. */
+  const cases: [string, Record<string, string>, [string, string | null][][], string[]][] = [
+    ["a 5,000-cell chain edited at its head", chain(5000), [[["A1", "7"]], [["A1", "-3"]], [["A1", ""]]], ["A5000", "A2500"]],
+    ["edits one after another before a read, one turning a chain cell into a number", chain(5000), [[["A1", "2"], ["B1", "1"]], [["A2500", "7"]], [["A1", "3"]]], ["A5000", "A2499"]],
+    ["a far end that also reads the head", chain(3000, { A3000: "=A2999+A1" }), [[["A1", "5"]], [["A1", "6"]]], ["A3000"]],
+    ["an edit closing a loop through computed cells, then opening it", chain(1500, { B1: "=IFERROR(A1500;0)+1" }), [[["A1", "=IFERROR(A1500;0)+1"]], [["A1", "4"]]], ["A1500", "B1", "A1"]],
+    ["each cell reading every cell above it", Object.fromEntries([["B1", "1"], ...Array.from({ length: 400 }, (_, i) => [`B${i + 2}`, `=MAX(B$1:B${i + 1})+1`])]), [[["B1", "10"]], [["B1", "2"]]], []],
+  ];
+  test.each(cases)("%s", (_, cells, edits, reads) => {
+    const kept = makeWorkbook({ S: cells });
+    kept.evaluateSheet("s1");
+    const texts = { ...cells };
+    for (const edit of edits) {
+      kept.editCells("s1", edit);
+      for (const [address, text] of edit) {
+        if (text) texts[address] = text;
+        else delete texts[address];
+      }
+      const fresh = makeWorkbook({ S: texts });
+      for (const address of reads) expect(kept.value("s1", address), `${address} after ${JSON.stringify(edit)}`).toEqual(fresh.value("s1", address));
+      expect(Object.fromEntries(kept.evaluateSheet("s1"))).toEqual(Object.fromEntries(fresh.evaluateSheet("s1")));
+    }
+  });
+});
+
 describe("spills", () => {
   test("an array spills over empty cells and is blocked by a filled one", () => {
     const wb = makeWorkbook({ S: { A1: "=SEQUENCE(3)", B1: "=SUM(A1:A3)", C1: "=A1#" } });

@@ -47,6 +47,8 @@ interface ReadRecorder {
 export class Run {
   steps = 0;
   depth = 0;
+  /** Set while the cells an edit took out are computed again: their loop-free marks are kept for the next edit. */
+  recomputing = false;
   /** Cells being evaluated, each with its depth on the stack of cells. */
   readonly inProgress = new CellMap<number>();
   private readonly stackSheets: SheetId[] = [];
@@ -67,6 +69,11 @@ export class Run {
     this.engine = engine;
     this.ctx = ctx;
     this.memo = ctx.memo;
+    // A function registered since the marks were made can give a formula reads it did not have.
+    if (this.memo.loopFreeGeneration !== engine.generation) {
+      this.memo.loopFree.clear();
+      this.memo.loopFreeGeneration = engine.generation;
+    }
   }
 
   /** Forgets what an interrupted attempt left behind, before the next attempt. */
@@ -155,8 +162,6 @@ export class Run {
     }
     const value = this.computeFormula(sheet, row, col, cls, known.parsed);
     values.set(id, row, col, value);
-    // A computed cell is settled by its value; the loop-free mark is no longer needed.
-    this.memo.loopFree.delete(id, row, col);
     return value;
   }
 
@@ -166,7 +171,7 @@ export class Run {
     if (!this.memo.loopFree.has(id, row, col)) {
       const finished = (this.finished ??= this.memo.loopSearch.lendList());
       finished.clear();
-      const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished);
+      const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished, this.recomputing);
       const onLoop = this.memo.values.get(id, row, col);
       if (onLoop !== undefined) return onLoop;
       // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up

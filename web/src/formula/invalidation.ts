@@ -3,6 +3,8 @@
 import { type CellAddress, type SheetId, parseAddress } from "./address";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, Memo } from "./context";
+import { type DroppedCell, ENTER, ENTER_IF_HELD, LEAVE } from "./dropped";
+import { isFormulaText } from "./formula-cells";
 import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
 import { sheetView } from "./sheet-cells";
 import type { DependencyReader, Reader } from "./readers";
@@ -40,7 +42,7 @@ function mayGetAnchor(ch: CellChange, ctx: EvaluationContext, deps: DependencyRe
   return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
 }
 
-type Place = { readonly sheet: SheetId; readonly row: number; readonly col: number };
+type Place = DroppedCell;
 
 /** What the memo learnt from the old texts of the changed cells goes; null when a cell cannot be found. */
 function forgetChangedTexts(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext): Place[] | null {
@@ -56,46 +58,95 @@ function forgetChangedTexts(memo: Memo, changes: readonly CellChange[], ctx: Eva
   return places;
 }
 
-function dropDependants(memo: Memo, changes: readonly CellChange[], queue: Place[], ctx: EvaluationContext, deps: DependencyReader): boolean {
+function dropDependants(memo: Memo, changes: readonly CellChange[], changed: Place[], ctx: EvaluationContext, deps: DependencyReader): boolean {
   for (const plan of memo.plans.values()) if (plan.hasSpills()) return false;
   for (const [sheet, cut] of memo.cutAt) {
     const now = sheetView(sheet, ctx)?.extent?.();
     if (!now || now.rows !== cut.rows || now.cols !== cut.cols) return false;
   }
-  // An edit can close a loop through cells that were never computed.
-  memo.loopFree.clear();
   const spills = (text: string | null | undefined): boolean => {
     const cls = classifyCell(text);
     return cls.kind === "formula" && deps.maySpill(cls.body, ctx);
   };
-  for (const ch of changes) if (spills(ch.previousText) || spills(sheetView(ch.sheet, ctx)!.cellText(ch.address))) return false;
-  for (const cell of queue) {
+  let bringsFormula = false;
+  for (const ch of changes) {
+    const text = sheetView(ch.sheet, ctx)!.cellText(ch.address);
+    if (spills(ch.previousText) || spills(text)) return false;
+    if (isFormulaText(text)) bringsFormula = true;
+  }
+  // A loop needs a reference that was not there: only a formula brought in can close one, even
+  // through cells never computed. Literals and emptied cells only take references away.
+  if (bringsFormula) memo.loopFree.clear();
+  for (const cell of changed) {
     // A cell without a value yet (a new one) is noted too, so that a whole read computes it first.
     if (!memo.values.delete(cell.sheet, cell.row, cell.col)) memo.values.noteStale(cell.sheet, cell.row, cell.col);
   }
+  memo.values.catchUp(ctx, deps);
+  if (memo.values.readers.blind) return false;
+  return dropReaders(memo, changed);
+}
+
+/**
+ * Readers put on the stack in all. A reader met on several paths is put there each time: past the
+ * bound (a dense web of formulas met in an unlucky order) the memo is dropped, as for too many cells.
+ */
+const MAX_PUSHES = 8 * MAX_INVALIDATED;
+/** Cells listed for computation across edits not followed by a read; past it the list is let go. */
+const MAX_LISTED = 4 * MAX_INVALIDATED;
+
+/**
+ * Takes out of the memo every formula that reads a changed cell, directly or through others,
+ * depth first, so that each cell is left after every reader of it: read backwards, that order puts
+ * each cell after the cells it reads, and the memo keeps it for the next computation. A reader met
+ * on two paths is entered once, when it still holds its value.
+ */
+function dropReaders(memo: Memo, changed: readonly Place[]): boolean {
   const values = memo.values;
   const readers = values.readers;
-  values.catchUp(ctx, deps);
-  if (readers.blind) return false;
-  let remaining = readers.size;
   const holdsValue = (d: Reader) => values.has(d.sheet, d.row, d.col);
-  for (let qi = 0; qi < queue.length; qi++) {
-    if (qi + 1 > MAX_INVALIDATED) return false;
-    if (remaining * (queue.length - qi) > MAX_INVALIDATION_WORK) return false;
-    const cell = queue[qi]!;
-    values.ranges.changeInside(cell.sheet, cell.row, cell.col);
-    // Readers stay filed while their texts stand; only those holding a value are queued.
-    // Each of them would be queued, and the queue past its bound drops the memo anyway.
-    const room = MAX_INVALIDATED - queue.length;
-    const found = readers.readersOf(cell.sheet, cell.row, cell.col, holdsValue, room);
-    if (found > room) return false;
-    for (let i = 0; i < found; i++) {
-      const d = readers.found(i);
-      if (d.spills) return false;
-      remaining--;
-      values.delete(d.sheet, d.row, d.col);
-      queue.push(d);
+  let pushes = 0;
+  let remaining = readers.size;
+  let entered = 0;
+  // Entries still to enter, as the work bound counts the cells still to visit.
+  let waiting = changed.length;
+  const walk = memo.dropWalk;
+  const stack = walk.stack;
+  try {
+    for (let i = changed.length - 1; i >= 0; i--) walk.push(changed[i]!, ENTER);
+    while (stack.size > 0) {
+      const what = walk.topWhat();
+      const cell = stack.pop();
+      if (what === LEAVE) {
+        walk.left.push(cell);
+        continue;
+      }
+      waiting--;
+      if (what === ENTER_IF_HELD) {
+        if (!values.delete(cell.sheet, cell.row, cell.col)) continue;
+        remaining--;
+      }
+      if (++entered > MAX_INVALIDATED) return false;
+      if (remaining * (waiting + 1) > MAX_INVALIDATION_WORK) return false;
+      walk.push(cell, LEAVE);
+      values.ranges.changeInside(cell.sheet, cell.row, cell.col);
+      // Readers stay filed while their texts stand; only those holding a value are followed.
+      // Each of them will be entered, and past the bound the memo is dropped anyway.
+      const room = MAX_INVALIDATED - entered;
+      const found = readers.readersOf(cell.sheet, cell.row, cell.col, holdsValue, room);
+      if (found > room || (pushes += found) > MAX_PUSHES) return false;
+      for (let i = 0; i < found; i++) {
+        const d = readers.found(i);
+        if (d.spills) return false;
+        walk.push(d, ENTER_IF_HELD);
+        waiting++;
+      }
     }
+    const dropped = memo.dropped;
+    const left = walk.left;
+    if (dropped.size + left.size > MAX_LISTED) dropped.clear();
+    else for (let i = left.size - 1; i >= 0; i--) dropped.push(left.at(i));
+    return true;
+  } finally {
+    walk.clear();
   }
-  return true;
 }

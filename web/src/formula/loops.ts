@@ -84,9 +84,19 @@ export class LoopSearch {
    * Answers how many formulas still to compute the deepest reading path it went down holds, and
    * adds to `finished` the cells found on no loop, each after the cells it reads.
    */
-  settle(sheet: SheetView, row: number, col: number, ctx: EvaluationContext, memo: Memo, valueZones: TextZones, startClass: CellClass | null, finished: SettledCells | null): number {
+  settle(
+    sheet: SheetView,
+    row: number,
+    col: number,
+    ctx: EvaluationContext,
+    memo: Memo,
+    valueZones: TextZones,
+    startClass: CellClass | null,
+    finished: SettledCells | null,
+    markAlone: boolean,
+  ): number {
     // Listing a cell's reads computes nothing, so a search never starts inside another; this is a guard.
-    if (this.busy) return new LoopSearch().settle(sheet, row, col, ctx, memo, valueZones, startClass, finished);
+    if (this.busy) return new LoopSearch().settle(sheet, row, col, ctx, memo, valueZones, startClass, finished, markAlone);
     this.busy = true;
     this.ctx = ctx;
     this.memo = memo;
@@ -95,10 +105,12 @@ export class LoopSearch {
       this.edgeCount = 0;
       const first = this.add(sheet, row, col);
       this.list(first, valueZones, startClass);
-      // Most formulas read no formula that is still to compute: nothing to search.
-      // Such a formula is computed right after: no need to mark it loop-free.
+      // Most formulas read no formula that is still to compute: nothing to search. Such a formula
+      // is computed right after; marked when asked (a computation after an edit, likely to come
+      // again), it is not searched the next time an edit takes its value out.
       if (this.nextTo[first] === this.nextFrom[first]) {
         if (this.flags[first]! & SELF_LOOP) memo.values.set(sheet.id, row, col, this.loopError(first));
+        else if (markAlone) memo.loopFree.set(sheet.id, row, col, true);
         return 1;
       }
       this.numbers.set(sheet.id, row, col, first);
@@ -266,7 +278,8 @@ export function settleLoops(
   valueZones: TextZones,
   startClass: CellClass | null = null,
   finished: SettledCells | null = null,
+  markAlone = false,
 ): number {
   if (settled(memo, sheet.id, row, col)) return 0;
-  return memo.loopSearch.settle(sheet, row, col, ctx, memo, valueZones, startClass, finished);
+  return memo.loopSearch.settle(sheet, row, col, ctx, memo, valueZones, startClass, finished, markAlone);
 }

@@ -3,7 +3,7 @@
 // computed and stays filed while its text stands, whether its value is dropped or not.
 import { type SheetId, addressOf } from "./address";
 import { CellMap } from "./cell-map";
-import { classifyCell } from "./classify";
+import { type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
 import { type ResolvedZone, zoneContains } from "./dependencies";
 import { RangeCache } from "./range-cache";
@@ -19,6 +19,9 @@ export interface Reader {
   /** Null when a sheet it names cannot be found: then no edit can be judged. */
   readonly zones: "all" | readonly ResolvedZone[] | null;
   readonly spills: boolean;
+  /** The text it was filed with and its class, which hold while it stays filed; null when its sheet was not found. */
+  readonly text: string | null;
+  readonly cls: FormulaClass | null;
 }
 
 function readsCell(r: Reader, sheet: SheetId, row: number, col: number): boolean {
@@ -82,6 +85,11 @@ export class ReaderIndex {
 
   has(sheet: SheetId, row: number, col: number): boolean {
     return this.filed.has(sheet, row, col);
+  }
+
+  /** The formula filed at a cell, if any. */
+  filedAt(sheet: SheetId, row: number, col: number): Reader | undefined {
+    return this.filed.get(sheet, row, col);
   }
 
   add(reader: Reader): void {
@@ -262,13 +270,14 @@ export class MemoValues extends CellMap<Value> {
   private file(sheet: SheetId, row: number, col: number, ctx: EvaluationContext, deps: DependencyReader): void {
     const view: SheetView | null = sheetView(sheet, ctx);
     if (!view) {
-      this.readers.add({ sheet, row, col, zones: null, spills: false });
+      this.readers.add({ sheet, row, col, zones: null, spills: false, text: null, cls: null });
       return;
     }
-    const cls = classifyCell(view.cellText(addressOf(row, col)));
+    const text = view.cellText(addressOf(row, col));
+    const cls = classifyCell(text);
     if (cls.kind !== "formula") return;
     const zones = deps.formulaZones(cls, view, ctx);
     const spills = zones !== null && deps.maySpill(cls.body, ctx);
-    this.readers.add({ sheet, row, col, zones, spills });
+    this.readers.add({ sheet, row, col, zones, spills, text, cls });
   }
 }

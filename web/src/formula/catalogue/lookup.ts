@@ -26,7 +26,7 @@ export const LOOKUP_ROWS: readonly FamilyRow[] = [
   ["TOROW", "tableau:range,[ignorer],[par_colonne:boolean]", "Met un tableau sur une seule ligne.", "=TOROW(A1:C3)"],
   ["TRANSPOSE", "tableau:range", "Échange lignes et colonnes.", "=TRANSPOSE(A1:C2)"],
   ["UNIQUE", "tableau:range,[par_colonne:boolean],[une_seule_fois:boolean]", "Valeurs distinctes d'un tableau, sans tenir compte de la casse.", "=UNIQUE(A2:A50)"],
-  ["VLOOKUP", "valeur:any,table:range,colonne,[approché:boolean]", "Cherche une valeur dans la première colonne et renvoie celle de la colonne donnée.", '=VLOOKUP("abc";A1:B3;2;FALSE)', { slug: "recherchev", interpretation: "La première correspondance est renvoyée ; avec FAUX la casse compte." }],
+  ["VLOOKUP", "valeur:any,table:range,colonne,[approché:boolean]", "Cherche une valeur dans la première colonne et renvoie celle de la colonne donnée.", '=VLOOKUP("abc";A1:B3;2;FALSE)', { slug: "recherchev", interpretation: "La première correspondance est renvoyée ; sans FAUX, à défaut d'égale, la plus grande valeur inférieure d'une colonne triée ; avec FAUX la casse compte." }],
   ["VSTACK", "...tableaux:range", "Empile des tableaux les uns sous les autres.", "=VSTACK(A1:B2;A5:B6)"],
   ["XLOOKUP", "valeur:any,recherche:range,retour:range,[si_absent:any],[mode],[sens]", "Cherche une valeur et renvoie l'élément de même position.", '=XLOOKUP("b";A1:A9;B1:B9;"absent")'],
 ];

@@ -8,7 +8,7 @@ describe("lookup functions", () => {
   test.each([
     ['=VLOOKUP("abc";A1:B3;2)', 1],
     ['=VLOOKUP("abc";A1:B3;2;FALSE)', 2],
-    ['=HLOOKUP(3;D1:D4;1)', "err"],
+    ['=HLOOKUP(3;D1:D4;1;FALSE)', "err"],
     ["=MATCH(5;D1:D4;0)", 3],
     ["=MATCH(6;D1:D4)", 3],
     ["=MATCH(6;D1:D4;1)", 3],
@@ -40,7 +40,7 @@ describe("lookup functions", () => {
     ["=MATCH(5;D1:D4;-1)", "#VALUE!", "MATCH matchType -1 not supported"],
     ["=MATCH(0;D1:D4)", "#N/A", "MATCH no match"],
     ['=VLOOKUP("abc";A1:B3;3)', "#REF!", "VLOOKUP col > width"],
-    ['=VLOOKUP("q";A1:B3;2)', "#N/A", "VLOOKUP no match"],
+    ['=VLOOKUP("q";A1:B3;2;FALSE)', "#N/A", "VLOOKUP no match"],
     ['=XLOOKUP("q";A1:A3;B1:B3)', "#N/A", "XLOOKUP no match"],
     ["=INDEX(A1:B3;4;1)", "#REF!", "INDEX out of range"],
     ['=INDIRECT("b3")', "#REF!", "INDIRECT invalid"],
@@ -53,6 +53,36 @@ describe("lookup functions", () => {
   test("ROW and COLUMN without argument read the cell being evaluated", () => {
     const wb = makeWorkbook({ S: { C7: "=ROW()*100+COLUMN()" } });
     expect(wb.value("s1", "C7")).toBe(703);
+  });
+});
+
+describe("approximate lookups in a sorted first column or row", () => {
+  const SORTED = {
+    ...{ D1: "1", D2: "3", D3: "5", D4: "7", E1: "one", E2: "three", E3: "five", E4: "seven" },
+    ...{ G1: "1", H1: "3", I1: "5", J1: "7", G2: "a", H2: "b", I2: "c", J2: "d" },
+    ...{ K1: "apple", K2: "banana", K3: "cherry", L1: "1", L2: "2", L3: "3" },
+  };
+  // The key below the value when none equals it; an equal key first; "#N/A" only when every key is greater or the match is exact.
+  test.each([
+    ["=VLOOKUP(4;D1:E4;2)", "three"],
+    ["=VLOOKUP(4;D1:E4;2;TRUE)", "three"],
+    ["=VLOOKUP(100;D1:E4;2)", "seven"],
+    ["=VLOOKUP(5;D1:E4;2)", "five"],
+    ['=VLOOKUP("blue";K1:L3;2)', 2],
+    ["=VLOOKUP(0;D1:E4;2)", "#N/A VLOOKUP no match"],
+    ["=VLOOKUP(4;D1:E4;2;FALSE)", "#N/A VLOOKUP no match"],
+    ["=HLOOKUP(4;G1:J2;2)", "b"],
+    ["=HLOOKUP(8;G1:J2;2;TRUE)", "d"],
+    ["=HLOOKUP(0;G1:J2;2)", "#N/A HLOOKUP no match"],
+    ["=HLOOKUP(4;G1:J2;2;FALSE)", "#N/A HLOOKUP no match"],
+    ["=MATCH(4;D1:D4;1)", 2],
+    ["=MATCH(0;D1:D4;1)", "#N/A MATCH no match"],
+  ])("%s", (formula, expected) => {
+    const v = evalIn(SORTED, formula);
+    if (typeof expected === "string" && expected.startsWith("#")) {
+      const e = errorOf(v);
+      expect(`${e.code} ${e.detail}`).toBe(expected);
+    } else expect(v).toBe(expected);
   });
 });
 

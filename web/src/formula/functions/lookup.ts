@@ -3,7 +3,7 @@ import { columnIndex, columnLetters } from "../address";
 import { orderValues, toText, valuesEqual } from "../coerce";
 import { fail, raise } from "../errors";
 import { MAX_COLS, MAX_ROWS } from "../limits";
-import { type Scalar, type Value, arrayOf, isArray, isError, isUncertain } from "../values";
+import { type ArrayValue, type Scalar, type Value, arrayOf, isArray, isError, isUncertain } from "../values";
 import { at, bool, int, matrix, num, str } from "./args";
 import { ARRAY_FUNCTIONS } from "./arrays";
 import { indexedMatch } from "./lookup-index";
@@ -25,17 +25,45 @@ function lookupTable(name: "VLOOKUP" | "HLOOKUP", args: Value[]): Value {
   const index = int(args[2]);
   if (index < 1) fail("#VALUE!", `${name}: index must be at least 1`);
   if (index > table.cols) fail("#REF!", `${name} ${name === "VLOOKUP" ? "col" : "row"} > width`);
-  const loose = name === "HLOOKUP" || args[3] === undefined || bool(args[3], true);
-  if (name === "VLOOKUP") {
+  const approximate = args[3] === undefined || bool(args[3], true);
+  const loose = name === "HLOOKUP" || approximate;
+  const r = firstMatch(table, needle, loose, name === "VLOOKUP");
+  if (r >= 0) return at(table, r, index - 1);
+  // Without an equal key, a sorted first column gives the row of the largest key below the value.
+  const below = approximate ? lastNotGreater(table.values, table.cols, table.rows, needle) : -1;
+  return below >= 0 ? at(table, below, index - 1) : fail("#N/A", `${name} no match`);
+}
+
+/** The first row whose key equals the needle, errors skipped, or -1. */
+function firstMatch(table: ArrayValue, needle: Scalar, loose: boolean, indexed: boolean): number {
+  if (indexed) {
     const r = indexedMatch(table.values, table.cols, table.rows, needle, loose ? "loose" : "strict");
-    if (r !== null) return r >= 0 ? at(table, r, index - 1) : fail("#N/A", `${name} no match`);
+    if (r !== null) return r;
   }
   for (let r = 0; r < table.rows; r++) {
     const cell = at(table, r, 0);
     if (isError(cell)) continue;
-    if (loose ? valuesEqual(cell, needle) : strictEqual(cell, needle)) return at(table, r, index - 1);
+    if (loose ? valuesEqual(cell, needle) : strictEqual(cell, needle)) return r;
   }
-  return fail("#N/A", `${name} no match`);
+  return -1;
+}
+
+/**
+ * Of `count` values (element i at values[i * stride]), read from the top, the position of the last
+ * one not greater than the needle, stopping at the first greater one; blanks, errors and values
+ * that cannot be ordered against the needle are passed over. -1 when there is none.
+ */
+function lastNotGreater(values: readonly Scalar[], stride: number, count: number, needle: Value): number {
+  let found = -1;
+  for (let i = 0; i < count; i++) {
+    const v = values[i * stride] ?? null;
+    if (isError(v) || v === null) continue;
+    const o = orderValues(v, needle);
+    if (o === null) continue;
+    if (o > 0) break;
+    found = i;
+  }
+  return found;
 }
 
 /** Position of the first value equal to the needle, errors skipped, or -1. */
@@ -64,15 +92,7 @@ function match(args: Value[]): number {
     return i + 1;
   }
   if (type !== 1) fail("#VALUE!", "MATCH matchType must be 0 or 1");
-  let found = -1;
-  for (let i = 0; i < list.length; i++) {
-    const v = list[i]!;
-    if (isError(v) || v === null) continue;
-    const o = orderValues(v, needle);
-    if (o === null) continue;
-    if (o > 0) break;
-    found = i;
-  }
+  const found = lastNotGreater(list, 1, list.length, needle);
   if (found < 0) fail("#N/A", "MATCH no match");
   return found + 1;
 }

@@ -81,6 +81,20 @@ describe("text functions", () => {
     expect(errorOf(evalIn({}, formula))).toEqual({ kind: "error", code, detail });
   });
 
+  // A range given where one text is expected: a single cell is read as its value, a larger range
+  // fails the same way whichever function receives it.
+  test.each([
+    ["UPPER", " A  B "],
+    ["LOWER", " a  b "],
+    ["TRIM", "a B"],
+    ["PROPER", " A  B "],
+    ["LEN", 6],
+  ])("%s of a range", (fn, single) => {
+    const cells = { A1: " a  B ", A2: "c" };
+    expect(evalIn(cells, `=${fn}(A1:A1)`)).toBe(single);
+    expect(errorOf(evalIn(cells, `=${fn}(A1:A2)`))).toEqual({ kind: "error", code: "#VALUE!", detail: "Expected text, got range" });
+  });
+
   test.each([
     ["(a+)+", true],
     ["(a*)*", true],
