@@ -36,19 +36,6 @@ void write_sheet(JsonText& out, Sheet const& s) {
     out.close_object();
 }
 
-void write_cell(JsonText& out, Cell const& c) {
-    out.open_object();
-    out.text("sheet_id", c.sheet_id);
-    out.integer("row", c.row);
-    out.integer("col", c.col);
-    out.optional_text("value", c.value);
-    out.optional_text("formatted_value", c.formatted_value);
-    out.text("data_type", c.data_type);
-    out.integer("created_at", c.created_at);
-    out.integer("updated_at", c.updated_at);
-    out.close_object();
-}
-
 void write_cell_metadata(JsonText& out, CellMetadata const& m) {
     out.open_object();
     out.text("sheet_id", m.sheet_id);
@@ -96,50 +83,77 @@ CommandError unwritable_payload(SnapshotPayload const& payload) {
 
 } // namespace
 
+SnapshotPayloadText::SnapshotPayloadText(Spreadsheet const& spreadsheet, std::vector<Sheet> const& sheets,
+                                         size_t reserve_bytes) {
+    m_out.reserve(reserve_bytes);
+    m_out.open_object();
+    write_spreadsheet(m_out, spreadsheet);
+    m_out.open_array("sheets");
+    for (auto const& sheet : sheets)
+        write_sheet(m_out, sheet);
+    m_out.close_array();
+    m_out.open_array("cells");
+}
+
+void SnapshotPayloadText::cell(CellFields const& c) {
+    auto optional_text = [&](std::string_view key, std::optional<std::string_view> value) {
+        if (value)
+            m_out.text(key, *value);
+        else
+            m_out.null(key);
+    };
+    m_out.open_object();
+    m_out.text("sheet_id", c.sheet_id);
+    m_out.integer("row", c.row);
+    m_out.integer("col", c.col);
+    optional_text("value", c.value);
+    optional_text("formatted_value", c.formatted_value);
+    m_out.text("data_type", c.data_type);
+    m_out.integer("created_at", c.created_at);
+    m_out.integer("updated_at", c.updated_at);
+    m_out.close_object();
+}
+
+std::expected<std::string, CommandError> SnapshotPayloadText::finish(SnapshotPayload const& parts) {
+    m_out.close_array();
+    if (parts.cell_metadata) {
+        m_out.open_array("cell_metadata");
+        for (auto const& metadata : *parts.cell_metadata)
+            write_cell_metadata(m_out, metadata);
+        m_out.close_array();
+    }
+    if (parts.sheet_settings) {
+        m_out.open_array("sheet_settings");
+        for (auto const& setting : *parts.sheet_settings) {
+            m_out.open_object();
+            m_out.text("sheet_id", setting.sheet_id);
+            m_out.text("key", setting.key);
+            m_out.text("value_json", setting.value_json);
+            m_out.close_object();
+        }
+        m_out.close_array();
+    }
+    if (parts.spreadsheet_settings) {
+        m_out.open_array("spreadsheet_settings");
+        for (auto const& setting : *parts.spreadsheet_settings) {
+            m_out.open_object();
+            m_out.text("key", setting.key);
+            m_out.text("value_json", setting.value_json);
+            m_out.close_object();
+        }
+        m_out.close_array();
+    }
+    m_out.close_object();
+    if (m_out.failed())
+        return std::unexpected(unwritable_payload(parts));
+    return m_out.take();
+}
+
 std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload) {
-    JsonText out;
-    out.reserve(256 + payload.cells.size() * 160);
-    out.open_object();
-    write_spreadsheet(out, payload.spreadsheet);
-    out.open_array("sheets");
-    for (auto const& sheet : payload.sheets)
-        write_sheet(out, sheet);
-    out.close_array();
-    out.open_array("cells");
-    for (auto const& cell : payload.cells)
-        write_cell(out, cell);
-    out.close_array();
-    if (payload.cell_metadata) {
-        out.open_array("cell_metadata");
-        for (auto const& metadata : *payload.cell_metadata)
-            write_cell_metadata(out, metadata);
-        out.close_array();
-    }
-    if (payload.sheet_settings) {
-        out.open_array("sheet_settings");
-        for (auto const& setting : *payload.sheet_settings) {
-            out.open_object();
-            out.text("sheet_id", setting.sheet_id);
-            out.text("key", setting.key);
-            out.text("value_json", setting.value_json);
-            out.close_object();
-        }
-        out.close_array();
-    }
-    if (payload.spreadsheet_settings) {
-        out.open_array("spreadsheet_settings");
-        for (auto const& setting : *payload.spreadsheet_settings) {
-            out.open_object();
-            out.text("key", setting.key);
-            out.text("value_json", setting.value_json);
-            out.close_object();
-        }
-        out.close_array();
-    }
-    out.close_object();
-    if (out.failed())
-        return std::unexpected(unwritable_payload(payload));
-    return out.take();
+    SnapshotPayloadText text(payload.spreadsheet, payload.sheets, 256 + payload.cells.size() * 160);
+    for (auto const& c : payload.cells)
+        text.cell({c.sheet_id, c.row, c.col, c.value, c.formatted_value, c.data_type, c.created_at, c.updated_at});
+    return text.finish(payload);
 }
 
 } // namespace varelix::tabrio

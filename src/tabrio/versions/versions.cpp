@@ -3,6 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "core/unicode_text.h"
 #include "db/read_columns.h"
 #include "tabrio/cell_metadata.h"
 #include "tabrio/cells.h"
@@ -22,10 +23,6 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
-
-#include <deque>
-#include <mutex>
-#include <unordered_set>
 
 namespace varelix::tabrio {
 
@@ -69,6 +66,60 @@ std::expected<void, CommandError> append_cells(db::TenantScopedConn& conn, std::
         cells.insert(cells.end(), std::make_move_iterator(listed->begin()), std::make_move_iterator(listed->end()));
     }
     return {};
+}
+
+// Whether a stored text reads as the store's reader reads it (valid UTF-8); a text of
+// ASCII alone needs no closer look.
+bool readable_text(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return is_valid_utf8(text);
+    return true;
+}
+
+// Every cell of the sheets written straight from the rows the store reads, without making
+// records of them. False when a row is not one that the store's reader takes as it is (a
+// text that is not UTF-8, a column of another type) or a sheet has no id: the caller then
+// reads the cells as records, which refuses that row with the store's own reason.
+std::expected<bool, CommandError> stream_cells(db::TenantScopedConn& conn, std::vector<Sheet> const& sheets,
+                                               SnapshotPayloadText& text) {
+    using Kind = db::RowView::Kind;
+    for (auto const& sheet : sheets) {
+        if (sheet.id.empty())
+            return false;
+        bool as_stored = true;
+        auto optional_text = [&](db::RowView const& row, int column) -> std::optional<std::string_view> {
+            if (row.kind(column) == Kind::Null)
+                return std::nullopt;
+            if (row.kind(column) != Kind::Text)
+                as_stored = false;
+            return row.text(column);
+        };
+        auto required_text = [&](db::RowView const& row, int column) {
+            if (row.kind(column) != Kind::Text)
+                as_stored = false;
+            return row.text(column);
+        };
+        auto integer = [&](db::RowView const& row, int column) {
+            if (row.kind(column) != Kind::Integer)
+                as_stored = false;
+            return row.integer(column);
+        };
+        auto walked = tabrio_each_stored_cell(conn, sheet.id, [&](db::RowView const& row) {
+            CellFields cell{required_text(row, 0), integer(row, 1),       integer(row, 2), optional_text(row, 3),
+                            optional_text(row, 4), required_text(row, 5), integer(row, 6), integer(row, 7)};
+            as_stored = as_stored && readable_text(cell.sheet_id) && readable_text(cell.value.value_or("")) &&
+                        readable_text(cell.formatted_value.value_or("")) && readable_text(cell.data_type);
+            if (as_stored)
+                text.cell(cell);
+            return as_stored && !text.failed();
+        });
+        if (!walked)
+            return std::unexpected(walked.error());
+        if (!as_stored || text.failed())
+            return false;
+    }
+    return true;
 }
 
 // Numbers are equal only when of the same kind (non-negative integer, negative integer,
@@ -209,8 +260,13 @@ std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScope
     if (!sheets)
         return std::unexpected(sheets.error());
     payload.sheets = std::move(*sheets);
-    if (auto cells = append_cells(conn, payload.sheets, payload.cells); !cells)
-        return std::unexpected(cells.error());
+    SnapshotPayloadText text(payload.spreadsheet, payload.sheets);
+    auto streamed = stream_cells(conn, payload.sheets, text);
+    if (!streamed)
+        return std::unexpected(streamed.error());
+    if (!*streamed)
+        if (auto cells = append_cells(conn, payload.sheets, payload.cells); !cells)
+            return std::unexpected(cells.error());
     auto extras = collect_sheet_extras(conn, payload.sheets);
     if (!extras)
         return std::unexpected(extras.error());
@@ -222,10 +278,10 @@ std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScope
     payload.spreadsheet_settings = std::move(*settings);
     if (auto done = reading->commit(); !done)
         return db_failure(done);
-    auto text = write_snapshot_payload_json(payload);
-    if (!text)
-        return std::unexpected(text.error());
-    return BuiltPayload{std::move(payload.spreadsheet.name), std::move(*text)};
+    auto written = *streamed ? text.finish(payload) : write_snapshot_payload_json(payload);
+    if (!written)
+        return std::unexpected(written.error());
+    return BuiltPayload{std::move(payload.spreadsheet.name), std::move(*written)};
 }
 
 namespace {
