@@ -1,6 +1,8 @@
 // Compact JSON text (see json_text.h).
 #include "core/json_text.h"
 
+#include <array>
+
 namespace varelix {
 
 namespace {
@@ -28,6 +30,15 @@ size_t utf8_sequence(std::string_view text, size_t at) {
     }
     return 0;
 }
+
+// The bytes that a string cannot copy as they are: the quote, the backslash and the
+// control characters, escaped; the lead bytes of UTF-8 sequences, checked.
+constexpr std::array<bool, 256> needs_care = [] {
+    std::array<bool, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c)
+        table[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    return table;
+}();
 
 } // namespace
 
@@ -114,7 +125,7 @@ void JsonText::string(std::string_view value) {
     auto flush = [&] { m_out.append(value.data() + run, at - run); };
     while (at < value.size()) {
         auto const c = static_cast<uint8_t>(value[at]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        if (!needs_care[c]) {
             ++at;
             continue;
         }

@@ -143,6 +143,16 @@ std::expected<void, AppError> Statement::bind(std::string_view name, Value const
     return {};
 }
 
+std::expected<void, AppError> Statement::bind_borrowed_text(std::string_view name, std::string_view text) {
+    int index = sqlite3_bind_parameter_index(m_stmt, std::string(name).c_str());
+    if (index == 0)
+        return std::unexpected(logged_db_error("Invalid parameter name: " + std::string(name), m_sql));
+    int code = sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (code != SQLITE_OK)
+        return std::unexpected(fail(code));
+    return {};
+}
+
 std::expected<void, AppError> Statement::bind_all(Params const& params) {
     for (auto const& param : params) {
         auto bound = bind(param.name, param.value);

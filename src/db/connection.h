@@ -65,6 +65,10 @@ public:
     // A name the statement does not declare is a Db error and binds nothing further.
     [[nodiscard]] std::expected<void, AppError> bind(std::string_view name, Value const& value);
     [[nodiscard]] std::expected<void, AppError> bind_all(Params const& params);
+    // Binds a text where it lies, without the copies a Value and the library would make:
+    // for texts of many megabytes. The text must stay alive and unchanged until the
+    // statement has run.
+    [[nodiscard]] std::expected<void, AppError> bind_borrowed_text(std::string_view name, std::string_view text);
     // ?1..?n: the number of values must equal the statement's parameter count.
     [[nodiscard]] std::expected<void, AppError> bind_positional(std::span<Value const> values);
 

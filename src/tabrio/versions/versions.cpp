@@ -68,6 +68,20 @@ std::expected<void, CommandError> append_cells(db::TenantScopedConn& conn, std::
     return {};
 }
 
+// Room for the text of a new payload: that of the newest version with some to spare, so
+// that a payload of many megabytes is not copied over and over as it grows. Only a hint:
+// nothing when there is no version or it cannot be read.
+size_t room_for_payload(db::TenantScopedConn& conn, std::string_view spreadsheet_id) {
+    auto newest = conn.query_optional(newest_version_sql, {{":sid", spreadsheet_id}});
+    if (!newest || !*newest)
+        return 0;
+    auto bytes = (*newest)->get<std::optional<int64_t>>(1);
+    if (!bytes || !*bytes || **bytes <= 0)
+        return 0;
+    auto const stored = static_cast<size_t>(**bytes);
+    return stored + stored / 8 + 4096;
+}
+
 // Whether a stored text reads as the store's reader reads it (valid UTF-8); a text of
 // ASCII alone needs no closer look.
 bool readable_text(std::string_view text) {
@@ -198,11 +212,15 @@ struct WrittenPayload {
 // another device) go through the comparison of their JSON values.
 class BuilderPayloads {
 public:
-    void add(std::string const& version_id, std::string_view payload) {
-        auto content = content_text(payload);
-        if (!content)
-            return;
-        WrittenPayload written{hash_of(*content), static_cast<int64_t>(payload.size())};
+    // `content` is the hash of the payload's content when the caller has it already.
+    void add(std::string const& version_id, std::string_view payload, std::optional<ContentHash> content) {
+        if (!content) {
+            auto text = content_text(payload);
+            if (!text)
+                return;
+            content = hash_of(*text);
+        }
+        WrittenPayload written{*content, static_cast<int64_t>(payload.size())};
         std::lock_guard lock(m_lock);
         if (!m_hashes.emplace(version_id, written).second)
             return;
@@ -260,7 +278,7 @@ std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScope
     if (!sheets)
         return std::unexpected(sheets.error());
     payload.sheets = std::move(*sheets);
-    SnapshotPayloadText text(payload.spreadsheet, payload.sheets);
+    SnapshotPayloadText text(payload.spreadsheet, payload.sheets, room_for_payload(conn, spreadsheet_id));
     auto streamed = stream_cells(conn, payload.sheets, text);
     if (!streamed)
         return std::unexpected(streamed.error());
@@ -286,10 +304,19 @@ std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScope
 
 namespace {
 
-// Stores a version of the payload already built.
+// The hash of the content of a payload this builder wrote; nothing for another text.
+std::optional<ContentHash> content_hash(std::string_view payload) {
+    auto content = content_text(payload);
+    if (!content)
+        return std::nullopt;
+    return hash_of(*content);
+}
+
+// Stores a version of the payload already built (whose content hash may be known).
 std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScopedConn& conn,
                                                                 SpreadsheetSnapshotInput const& input,
-                                                                SnapshotKind kind, BuiltPayload built) {
+                                                                SnapshotKind kind, BuiltPayload built,
+                                                                std::optional<ContentHash> content = std::nullopt) {
     SpreadsheetSnapshot snapshot{new_id(),
                                  input.spreadsheet_id,
                                  std::move(built.workbook_name),
@@ -297,30 +324,37 @@ std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScoped
                                  input.label,
                                  now_ms(),
                                  std::string(snapshot_kind_text(kind))};
-    auto inserted = run_write(conn, insert_snapshot_sql,
-                              {{":id", snapshot.id},
-                               {":sid", snapshot.spreadsheet_id},
-                               {":name", snapshot.name},
-                               {":payload", snapshot.payload_json},
-                               {":label", snapshot.label},
-                               {":at", snapshot.snapshot_at},
-                               {":kind", snapshot.kind}});
-    if (!inserted)
-        return std::unexpected(inserted.error());
-    builder_payloads().add(snapshot.id, snapshot.payload_json);
+    {
+        // The payload is bound where it lies: it stays as it is until the statement has run.
+        auto statement = conn.connection().prepare_cached(insert_snapshot_sql);
+        if (!statement)
+            return db_failure(statement);
+        auto bound = db::bind_with_tenant(*statement, conn.tenant_id(),
+                                          {{":id", snapshot.id},
+                                           {":sid", snapshot.spreadsheet_id},
+                                           {":name", snapshot.name},
+                                           {":label", snapshot.label},
+                                           {":at", snapshot.snapshot_at},
+                                           {":kind", snapshot.kind}});
+        if (!bound)
+            return db_failure(bound);
+        if (auto payload = statement->bind_borrowed_text(":payload", snapshot.payload_json); !payload)
+            return db_failure(payload);
+        if (auto inserted = statement->execute(); !inserted)
+            return db_failure(inserted);
+    }
+    builder_payloads().add(snapshot.id, snapshot.payload_json, content);
     return snapshot;
 }
 
 // Whether the current payload holds what the version does: compared by hash when this
 // process wrote the version, else with the stored text.
 std::expected<bool, CommandError> unchanged_since(db::TenantScopedConn& conn, std::string const& version_id,
-                                                  std::optional<int64_t> stored_bytes, std::string_view current) {
+                                                  std::optional<int64_t> stored_bytes, std::string_view current,
+                                                  std::optional<ContentHash> const& current_content) {
     auto known = builder_payloads().find(version_id);
-    if (known && stored_bytes == known->bytes) {
-        auto content = content_text(current);
-        if (content)
-            return hash_of(*content) == known->content;
-    }
+    if (known && stored_bytes == known->bytes && current_content)
+        return *current_content == known->content;
     auto row = conn.query_optional(version_payload_sql, {{":id", version_id}});
     if (!row)
         return db_failure(row);
@@ -359,6 +393,7 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snap
     auto current = build_snapshot_payload(conn, spreadsheet_id);
     if (!current)
         return std::unexpected(current.error());
+    auto const current_content = content_hash(current->payload_json);
     if (*newest) {
         auto version_id = (*newest)->get<std::string>(0);
         if (!version_id)
@@ -366,14 +401,14 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snap
         auto stored_bytes = (*newest)->get<std::optional<int64_t>>(1);
         if (!stored_bytes)
             return db_failure(stored_bytes);
-        auto unchanged = unchanged_since(conn, *version_id, *stored_bytes, current->payload_json);
+        auto unchanged = unchanged_since(conn, *version_id, *stored_bytes, current->payload_json, current_content);
         if (!unchanged)
             return std::unexpected(unchanged.error());
         if (*unchanged)
             return std::optional<SpreadsheetSnapshot>{};
     }
     SpreadsheetSnapshotInput input{std::string(spreadsheet_id), std::nullopt, std::string("auto")};
-    auto inserted = store_snapshot(conn, input, SnapshotKind::Auto, std::move(*current));
+    auto inserted = store_snapshot(conn, input, SnapshotKind::Auto, std::move(*current), current_content);
     if (!inserted)
         return std::unexpected(inserted.error());
     return std::optional<SpreadsheetSnapshot>(std::move(*inserted));
