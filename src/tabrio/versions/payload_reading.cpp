@@ -12,7 +12,6 @@
 
 #include <array>
 #include <limits>
-#include <memory>
 #include <variant>
 
 namespace varelix::tabrio {
