@@ -1,6 +1,8 @@
 // Workbook versions and templates through the dispatcher on a real encrypted database,
 // each against copying the same rows with plain SQL on the session's connection (no JSON,
-// no checks), measured in the same run:
+// no checks), measured in the same run. The copies land in a table of the same encrypted
+// file, so they pay what the version pays for storing its rows: page encryption, the
+// write-ahead log and its checkpoints (a temporary table lives in memory and pays none):
 //   - an automatic version of a 100,000-cell workbook (a cell changes before each one),
 //     against copying its cells out into a scratch table;
 //   - restoring that version, against putting the cells back from the scratch table;
@@ -16,14 +18,15 @@ using namespace varelix;
 using namespace varelix::bench;
 using nlohmann::json;
 
-// A workbook of 100,000 cells and a scratch table for the plain-SQL copy of its cells.
+// A workbook of 100,000 cells and a scratch table, in the same database file, for the
+// plain-SQL copy of its cells.
 struct FilledWorkbook {
     testing::SessionFixture session;
     Book book = new_book(session);
 
     FilledWorkbook() {
         fill_sheet(session, book.sheet, 1'000, 100);
-        RawSql(session).exec("CREATE TEMP TABLE IF NOT EXISTS bench_cells AS SELECT * FROM tabrio_cells WHERE 0");
+        RawSql(session).exec("CREATE TABLE IF NOT EXISTS bench_cells AS SELECT * FROM tabrio_cells WHERE 0");
     }
     void copy_out(RawSql& raw) const {
         raw.exec("BEGIN");

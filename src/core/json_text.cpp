@@ -1,6 +1,9 @@
 // Compact JSON text (see json_text.h).
 #include "core/json_text.h"
 
+#include <array>
+#include <cstring>
+
 namespace varelix {
 
 namespace {
@@ -27,6 +30,27 @@ size_t utf8_sequence(std::string_view text, size_t at) {
         return continuation(at + 1, low, high) && continuation(at + 2) && continuation(at + 3) ? 4 : 0;
     }
     return 0;
+}
+
+// The bytes that a string cannot copy as they are: the quote, the backslash and the
+// control characters, escaped; the lead bytes of UTF-8 sequences, checked.
+constexpr std::array<bool, 256> needs_care = [] {
+    std::array<bool, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c)
+        table[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    return table;
+}();
+
+// Whether any of the eight bytes at `bytes` needs care, tested on the word at once (the
+// usual tests for a byte below a bound or equal to a value): most text has none.
+bool word_needs_care(char const* bytes) {
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highs = 0x8080808080808080;
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    auto has_zero = [&](uint64_t v) { return (v - ones) & ~v & highs; };
+    uint64_t const control = (word - ones * 0x20) & ~word & highs;
+    return (control | (word & highs) | has_zero(word ^ (ones * '"')) | has_zero(word ^ (ones * '\\'))) != 0;
 }
 
 } // namespace
@@ -113,8 +137,12 @@ void JsonText::string(std::string_view value) {
     size_t at = 0;
     auto flush = [&] { m_out.append(value.data() + run, at - run); };
     while (at < value.size()) {
+        if (value.size() - at >= 8 && !word_needs_care(value.data() + at)) {
+            at += 8;
+            continue;
+        }
         auto const c = static_cast<uint8_t>(value[at]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        if (!needs_care[c]) {
             ++at;
             continue;
         }

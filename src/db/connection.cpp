@@ -62,8 +62,8 @@ std::expected<Value const*, AppError> Row::value(size_t index) const {
 }
 
 AppError Row::type_error(size_t index, Value const& found) const {
-    return AppError::db(fmt::format("Invalid column type {} at index: {}, name: {}", type_name(found), index,
-                                    (*m_columns)[index]));
+    return AppError::db(
+        fmt::format("Invalid column type {} at index: {}, name: {}", type_name(found), index, (*m_columns)[index]));
 }
 
 AppError Row::blob_size_error(size_t index, size_t expected, size_t found) const {
@@ -166,7 +166,8 @@ std::expected<void, AppError> Statement::bind_positional(std::span<Value const> 
     int needed = sqlite3_bind_parameter_count(m_stmt);
     if (static_cast<size_t>(needed) != values.size())
         return std::unexpected(logged_db_error(
-            fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", values.size(), needed), m_sql));
+            fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", values.size(), needed),
+            m_sql));
     for (size_t i = 0; i < values.size(); ++i) {
         int code = bind_value(m_stmt, static_cast<int>(i + 1), values[i]);
         if (code != SQLITE_OK)
@@ -246,6 +247,43 @@ std::expected<void, AppError> Statement::query_each(std::function<bool(Row const
     }
     sqlite3_reset(m_stmt);
     return {};
+}
+
+std::expected<void, AppError> Statement::query_each_view(std::function<bool(RowView const&)> const& on_row) {
+    RowView const row(m_stmt);
+    for (;;) {
+        int code = sqlite3_step(m_stmt);
+        if (code == SQLITE_DONE)
+            break;
+        if (code != SQLITE_ROW) {
+            auto error = fail(code);
+            sqlite3_reset(m_stmt);
+            return std::unexpected(error);
+        }
+        if (!on_row(row))
+            break;
+    }
+    sqlite3_reset(m_stmt);
+    return {};
+}
+
+RowView::Kind RowView::kind(int index) const {
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_TEXT: return Kind::Text;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Null;
+    }
+}
+
+int64_t RowView::integer(int index) const { return static_cast<int64_t>(sqlite3_column_int64(m_stmt, index)); }
+
+std::string_view RowView::text(int index) const {
+    auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(m_stmt, index));
+    if (!text)
+        return {};
+    return {text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, index))};
 }
 
 std::expected<std::vector<Row>, AppError> Statement::query_all() {

@@ -29,6 +29,25 @@ inline constexpr std::string_view db_target = "varelix_desktop_lib::db";
 
 class Connection;
 
+// The current row of a running query, read in place: nothing is copied and nothing is
+// checked, so it lives only during the call that receives it. For reads that turn many
+// rows straight into something else (a version's text); other reads take a Row.
+class RowView {
+public:
+    enum class Kind { Null, Integer, Real, Text, Blob };
+
+    [[nodiscard]] Kind kind(int index) const;
+    // The column's integer; meaningful only when its kind is Integer.
+    [[nodiscard]] int64_t integer(int index) const;
+    // The column's bytes; meaningful only when its kind is Text.
+    [[nodiscard]] std::string_view text(int index) const;
+
+private:
+    friend class Statement;
+    explicit RowView(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    sqlite3_stmt* m_stmt;
+};
+
 // A prepared statement. A cached one goes back to its connection's cache when it dies
 // (reset, bindings cleared); a plain one is finalised. Must not outlive its connection.
 class Statement {
@@ -58,6 +77,7 @@ public:
     [[nodiscard]] std::expected<std::vector<Row>, AppError> query_all();
     // Stops early when on_row answers false.
     [[nodiscard]] std::expected<void, AppError> query_each(std::function<bool(Row const&)> const& on_row);
+    [[nodiscard]] std::expected<void, AppError> query_each_view(std::function<bool(RowView const&)> const& on_row);
 
     // Clears the bindings and rewinds, ready for another run.
     void reset();

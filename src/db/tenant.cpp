@@ -88,6 +88,14 @@ std::expected<void, AppError> TenantScopedConn::query_each(std::string_view sql,
     return statement->query_each(on_row);
 }
 
+std::expected<void, AppError> TenantScopedConn::query_each_view(std::string_view sql, Params const& params,
+                                                                std::function<bool(RowView const&)> const& on_row) {
+    auto statement = prepare_bound(sql, params);
+    if (!statement)
+        return std::unexpected(statement.error());
+    return statement->query_each_view(on_row);
+}
+
 std::expected<std::optional<Row>, AppError> TenantScopedConn::query_optional(std::string_view sql,
                                                                              Params const& params) {
     std::optional<Row> first;

@@ -56,6 +56,9 @@ public:
     // Streams rows without keeping them; stops when on_row answers false.
     [[nodiscard]] std::expected<void, AppError> query_each(std::string_view sql, Params const& params,
                                                            std::function<bool(Row const&)> const& on_row);
+    // The same, each row seen in place (RowView) rather than copied.
+    [[nodiscard]] std::expected<void, AppError> query_each_view(std::string_view sql, Params const& params,
+                                                                std::function<bool(RowView const&)> const& on_row);
 
     [[nodiscard]] std::expected<Transaction, AppError> transaction(TransactionKind kind = TransactionKind::Deferred) {
         return m_connection->begin(kind);

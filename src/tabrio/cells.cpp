@@ -135,4 +135,12 @@ std::expected<std::vector<Cell>, CommandError> tabrio_list_cells(db::TenantScope
                                cell_from_row);
 }
 
+std::expected<void, CommandError> tabrio_each_stored_cell(db::TenantScopedConn& conn, std::string_view sheet_id,
+                                                          std::function<bool(db::RowView const&)> const& on_row) {
+    auto walked = conn.query_each_view(list_cells_sql, {{":sheet_id", sheet_id}}, on_row);
+    if (!walked)
+        return db_failure(walked);
+    return {};
+}
+
 } // namespace varelix::tabrio

@@ -8,6 +8,7 @@
 #include "tabrio/records.h"
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,11 @@ namespace varelix::tabrio {
 [[nodiscard]] std::expected<std::vector<Cell>, CommandError> tabrio_list_cells(db::TenantScopedConn& conn,
                                                                                std::string_view sheet_id,
                                                                                std::optional<CellRange> const& range);
+
+// The cells of tabrio_list_cells without a range, in its order, each row seen in place
+// (the columns of cell_columns, unchecked) rather than made into a record: for a reader
+// that turns a whole sheet straight into text. Stops when on_row answers false.
+[[nodiscard]] std::expected<void, CommandError> tabrio_each_stored_cell(
+    db::TenantScopedConn& conn, std::string_view sheet_id, std::function<bool(db::RowView const&)> const& on_row);
 
 } // namespace varelix::tabrio

@@ -20,9 +20,6 @@ namespace {
 
 // A first pass over the text that only watches object keys: the DOM parser keeps the last
 // of two equal keys silently, and its callback form costs quadratic time on long arrays.
-// The keys of each open object are kept in a list reused from one object to the next (a
-// version payload holds a hundred thousand small records); an object with many keys moves
-// them to a hash set.
 class RepeatedKeyFinder : public JsonWalk {
 public:
     std::optional<std::string> repeated;
@@ -30,9 +27,7 @@ public:
     bool start_object(std::size_t) override {
         if (m_depth == m_open_objects.size())
             m_open_objects.emplace_back();
-        auto& keys = m_open_objects[m_depth++];
-        keys.listed.clear();
-        keys.many.clear();
+        m_open_objects[m_depth++].clear();
         return true;
     }
     bool key(string_t& key) override {
@@ -48,31 +43,27 @@ public:
     }
 
 private:
-    struct Keys {
-        static constexpr size_t listed_at_most = 32;
-        std::vector<std::string> listed;
-        std::unordered_set<std::string> many;
-
-        // False when the key is already there.
-        bool insert(std::string const& key) {
-            if (!many.empty())
-                return many.insert(key).second;
-            if (std::ranges::find(listed, key) != listed.end())
-                return false;
-            if (listed.size() < listed_at_most) {
-                listed.push_back(key);
-                return true;
-            }
-            many.insert(listed.begin(), listed.end());
-            listed.clear();
-            return many.insert(key).second;
-        }
-    };
-    std::vector<Keys> m_open_objects;
+    std::vector<ObjectKeys> m_open_objects;
     size_t m_depth = 0;
 };
 
 } // namespace
+
+bool ObjectKeys::insert(std::string const& key) {
+    if (!m_many.empty())
+        return m_many.insert(key).second;
+    if (std::ranges::find(m_listed, key) != m_listed.end())
+        return false;
+    if (m_listed.size() < listed_at_most) {
+        m_listed.push_back(key);
+        return true;
+    }
+    m_many.insert(m_listed.begin(), m_listed.end());
+    m_listed.clear();
+    return m_many.insert(key).second;
+}
+
+std::string repeated_key_reason(std::string_view key) { return fmt::format("duplicate field `{}`", key); }
 
 std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text) {
     RepeatedKeyFinder finder;
@@ -80,7 +71,7 @@ std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view te
     if (!finder.fault.empty())
         return std::unexpected(finder.fault);
     if (finder.repeated)
-        return std::unexpected(fmt::format("duplicate field `{}`", *finder.repeated));
+        return std::unexpected(repeated_key_reason(*finder.repeated));
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (nlohmann::json::exception const& error) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace varelix::tabrio {
@@ -36,6 +37,27 @@ public:
     bool end_array() override { return true; }
     bool parse_error(std::size_t, std::string const&, nlohmann::json::exception const& error) override;
 };
+
+// The keys met so far in one open object, to refuse a key given twice. A list reused from
+// one object to the next (a version payload holds a hundred thousand small records); an
+// object with many keys moves them to a hash set.
+class ObjectKeys {
+public:
+    void clear() {
+        m_listed.clear();
+        m_many.clear();
+    }
+    // False when the key is already there.
+    bool insert(std::string const& key);
+
+private:
+    static constexpr size_t listed_at_most = 32;
+    std::vector<std::string> m_listed;
+    std::unordered_set<std::string> m_many;
+};
+
+// "duplicate field `{}`", the reason given for a key met twice in one object.
+[[nodiscard]] std::string repeated_key_reason(std::string_view key);
 
 // One JSON value with nothing but white space around it, no duplicated key; else the
 // reader's description of the first fault.

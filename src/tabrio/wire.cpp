@@ -27,12 +27,12 @@ nlohmann::ordered_json structural_change_result_json(StructuralChangeResult cons
     return out;
 }
 
-nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot const& s) {
+nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot s) {
     nlohmann::ordered_json out;
     out["id"] = s.id;
     out["spreadsheet_id"] = s.spreadsheet_id;
     out["name"] = s.name;
-    out["payload_json"] = s.payload_json;
+    out["payload_json"] = std::move(s.payload_json);
     out["label"] = or_null(s.label);
     out["snapshot_at"] = s.snapshot_at;
     out["kind"] = s.kind;

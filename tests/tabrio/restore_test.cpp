@@ -175,6 +175,48 @@ TEST(TabrioRestore, AFailingRowLeavesTheWorkbookAsItWas) {
     EXPECT_EQ(s.ok("cmd_tabrio_get_spreadsheet", {{"id", book.id}})["spreadsheet"]["name"], "Intact");
 }
 
+// Many cells go in by one statement: a refused one among them gives the reason it gives
+// alone, the first in the payload's order, and leaves nothing written.
+TEST(TabrioRestore, ARefusedCellAmongManyGivesItsOwnReason) {
+    SessionFixture s;
+    auto book = make_workbook(s, "Intact");
+    auto version = take_version(s, book.id);
+    put_cells(s, book.first_sheet, {{0, 0, "présent"}});
+    auto good = json::parse(payload_text(s, version));
+    auto cell = [&](std::string const& sheet, int64_t row) {
+        return json{{"sheet_id", sheet},          {"row", row},          {"col", 0},        {"value", "v"},
+                    {"formatted_value", nullptr}, {"data_type", "text"}, {"created_at", 1}, {"updated_at", 1}};
+    };
+    auto with_cells = [&](std::vector<std::pair<size_t, json>> const& faults) {
+        auto payload = good;
+        payload["cells"] = json::array();
+        for (int64_t row = 0; row < 300; ++row)
+            payload["cells"].push_back(cell(book.first_sheet, row));
+        for (auto const& [at, replaced] : faults)
+            payload["cells"][at] = replaced;
+        return payload.dump();
+    };
+    std::string const repeated = "UNIQUE constraint failed: tabrio_cells.sheet_id, tabrio_cells.row, tabrio_cells.col";
+    std::string const orphan = "FOREIGN KEY constraint failed";
+    for (auto const& [payload, reason] : std::vector<std::pair<std::string, std::string>>{
+             {with_cells({{70, cell(book.first_sheet, 5)}}), repeated},
+             {with_cells({{298, cell(book.first_sheet, 1)}}), repeated},
+             // Alone, the cell of no sheet is refused at the end of its own statement,
+             // before the repeated one after it is written.
+             {with_cells({{130, cell("feuille_inexistante", 0)}, {140, cell(book.first_sheet, 3)}}), orphan},
+         }) {
+        set_payload(s, version, payload);
+        EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}}),
+                  (json{{"kind", "DatabaseError"}, {"message", reason}}));
+        EXPECT_EQ(cells_of(s, book.first_sheet).size(), 1u);
+    }
+    set_payload(s, version, with_cells({}));
+    s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", version}});
+    auto restored = cells_of(s, book.first_sheet);
+    ASSERT_EQ(restored.size(), 300u);
+    EXPECT_EQ(std::get<0>(restored.back()), 299);
+}
+
 TEST(TabrioRestore, RefusesUnknownEmptyAndUnreadableVersions) {
     SessionFixture s;
     auto book = make_workbook(s);

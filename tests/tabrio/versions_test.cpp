@@ -3,6 +3,7 @@
 // list and the summaries.
 #include "tabrio_factory.h"
 
+#include "tabrio/versions/snapshot_payload.h"
 #include "tabrio/versions/versions.h"
 
 using namespace varelix;
@@ -90,6 +91,51 @@ TEST(TabrioVersions, AutomaticVersionOnlyWhenContentChanged) {
     ASSERT_TRUE(
         conn.execute("UPDATE tabrio_spreadsheet_snapshots SET payload_json = '[]', snapshot_at = 9000000000000000"));
     EXPECT_FALSE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
+}
+
+// The cells are written straight from the store's rows: the text is the one the records'
+// writer gives for the same cells, whatever they hold.
+TEST(TabrioVersions, PayloadCellsAreWrittenAsTheirRecordsWould) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto second = add_sheet(s, book.id, "Deux");
+    auto conn = s.conn();
+    auto put = [&](std::string const& sheet, int64_t row, db::Value value, db::Value formatted, std::string type) {
+        ASSERT_TRUE(conn.execute("INSERT INTO tabrio_cells (sheet_id, tenant_id, \"row\", col, value, formatted_value, "
+                                 "data_type, created_at, updated_at) VALUES (:s, :thex, :r, 2, :v, :f, :t, -5, "
+                                 "9007199254740993)",
+                                 {{":s", sheet}, {":r", row}, {":v", value}, {":f", formatted}, {":t", type}}));
+    };
+    put(book.first_sheet, 0, "guillemet \" barre \\ tab\t fin\x01 é € 😀", "1,5 €", "text");
+    put(book.first_sheet, 9223372036854775807, nullptr, nullptr, "number");
+    put(book.first_sheet, 1, "=SUM(A1:A2)", "", "formula");
+    put(second, 3, "", nullptr, "text");
+
+    auto built = varelix::tabrio::build_snapshot_payload(conn, book.id);
+    ASSERT_TRUE(built) << built.error().message;
+    auto records = varelix::tabrio::read_snapshot_payload(built->payload_json);
+    ASSERT_TRUE(records) << records.error();
+    ASSERT_EQ(records->cells.size(), 4u);
+    EXPECT_EQ(records->cells[2].row, 9223372036854775807);
+    EXPECT_EQ(records->cells[3].sheet_id, second);
+    EXPECT_EQ(varelix::tabrio::write_snapshot_payload_json(*records).value(), built->payload_json);
+}
+
+// A stored text that is not UTF-8 is refused as the store's reader refuses it, and no
+// version is written.
+TEST(TabrioVersions, ACellThatIsNotUtf8RefusesTheVersion) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    put_cells(s, book.first_sheet, {{0, 0, "a"}, {0, 1, "b"}});
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET formatted_value = CAST(x'41ff' AS TEXT) WHERE col = 1"));
+    }
+    json const refused = {{"kind", "DatabaseError"},
+                          {"message", "Invalid UTF-8 text at index: 4, name: formatted_value"}};
+    EXPECT_EQ(s.error("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}), refused);
+    EXPECT_EQ(s.error("cmd_tabrio_create_snapshot", {{"input", {{"spreadsheet_id", book.id}}}}), refused);
+    EXPECT_EQ(versions_in_table(s), 0);
 }
 
 TEST(TabrioVersions, CreateChecksLabelsKindsAndIds) {

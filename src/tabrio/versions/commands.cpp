@@ -27,7 +27,11 @@ Reply cmd_tabrio_auto_snapshot(CommandContext& ctx, Args const& args) {
     if (!spreadsheet_id)
         return error_reply(spreadsheet_id.error());
     return tenant_job(ctx, [spreadsheet_id = std::move(*spreadsheet_id)](TenantScopedConn& conn) {
-        return reply_of(tabrio_auto_snapshot(conn, spreadsheet_id), spreadsheet_snapshot_json);
+        auto taken = tabrio_auto_snapshot(conn, spreadsheet_id);
+        // The new version's payload moves into the answer rather than being copied.
+        if (taken && *taken)
+            return ok_reply(spreadsheet_snapshot_json(std::move(**taken)));
+        return reply_of(taken, spreadsheet_snapshot_json);
     });
 }
 

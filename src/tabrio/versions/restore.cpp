@@ -14,6 +14,7 @@
 #include "db/sql_text.h"
 
 #include <array>
+#include <span>
 #include <unordered_set>
 
 namespace varelix::tabrio {
@@ -50,6 +51,27 @@ constexpr std::string_view insert_sheet_sql =
 constexpr std::string_view insert_cell_sql =
     "INSERT INTO tabrio_cells (sheet_id, tenant_id, \"row\", col, value, formatted_value, data_type, created_at, "
     "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr size_t cell_columns_written = 9;
+
+// Cells go in by statements of many rows each: what a statement costs besides its rows
+// (opening the table, its indexes and the sheets it refers to) is then paid once per batch
+// rather than once per cell.
+constexpr size_t cells_per_statement = 64;
+
+std::string const& insert_cells_batch_sql() {
+    static std::string const sql = [] {
+        std::string text(insert_cell_sql.substr(0, insert_cell_sql.find(" VALUES ")));
+        text += " VALUES ";
+        for (size_t row = 0; row < cells_per_statement; ++row) {
+            text += row == 0 ? "(" : ",(";
+            for (size_t column = 0; column < cell_columns_written; ++column)
+                text += column == 0 ? "?" : ",?";
+            text += ")";
+        }
+        return text;
+    }();
+    return sql;
+}
 
 constexpr std::string_view insert_metadata_sql =
     "INSERT INTO tabrio_cell_metadata (sheet_id, tenant_id, \"row\", col, color_id, bg_color_id, color_hex, "
@@ -100,28 +122,64 @@ std::expected<void, CommandError> insert_each(db::TenantScopedConn& conn, std::s
     return {};
 }
 
-std::expected<void, CommandError> insert_cells(db::TenantScopedConn& conn, std::vector<Cell> const& cells,
-                                               int64_t now) {
+void put_cell_values(std::span<db::Value> values, Cell const& c, db::Value const& tenant, int64_t now) {
+    values[0] = db::Value(c.sheet_id);
+    values[1] = tenant;
+    values[2] = db::Value(c.row);
+    values[3] = db::Value(c.col);
+    values[4] = db::Value(c.value);
+    values[5] = db::Value(c.formatted_value);
+    values[6] = db::Value(c.data_type);
+    values[7] = db::Value(c.created_at);
+    values[8] = db::Value(now);
+}
+
+// Each cell with its own statement, in order; the first refused one fails them all.
+std::expected<void, CommandError> insert_cells_one_by_one(db::TenantScopedConn& conn, std::span<Cell const> cells,
+                                                          db::Value const& tenant, int64_t now) {
     auto statement = conn.connection().prepare_cached(insert_cell_sql);
     if (!statement)
         return db_failure(statement);
-    std::array<db::Value, 9> values;
-    values[1] = db::Value(conn.tenant_hex());
-    values[8] = db::Value(now);
+    std::array<db::Value, cell_columns_written> values;
     for (auto const& c : cells) {
-        values[0] = db::Value(c.sheet_id);
-        values[2] = db::Value(c.row);
-        values[3] = db::Value(c.col);
-        values[4] = db::Value(c.value);
-        values[5] = db::Value(c.formatted_value);
-        values[6] = db::Value(c.data_type);
-        values[7] = db::Value(c.created_at);
+        put_cell_values(values, c, tenant, now);
         if (auto bound = statement->bind_positional(values); !bound)
             return db_failure(bound);
         if (auto written = statement->execute(); !written)
             return db_failure(written);
     }
     return {};
+}
+
+// A batch refused as a whole leaves nothing of itself (the statement is undone) and is
+// written again cell by cell, so the reason given is that of the first cell refused, as
+// when every cell goes in alone. When the failure ended the transaction itself, nothing is
+// written again outside it.
+std::expected<void, CommandError> insert_cells(db::TenantScopedConn& conn, std::vector<Cell> const& cells,
+                                               int64_t now) {
+    db::Value const tenant(conn.tenant_hex());
+    std::span<Cell const> rest(cells);
+    std::vector<db::Value> values(cells_per_statement * cell_columns_written);
+    while (rest.size() >= cells_per_statement) {
+        auto batch = rest.first(cells_per_statement);
+        rest = rest.subspan(cells_per_statement);
+        auto statement = conn.connection().prepare_cached(insert_cells_batch_sql());
+        if (!statement)
+            return db_failure(statement);
+        for (size_t i = 0; i < batch.size(); ++i)
+            put_cell_values(std::span(values).subspan(i * cell_columns_written, cell_columns_written), batch[i], tenant,
+                            now);
+        if (auto bound = statement->bind_positional(values); !bound)
+            return db_failure(bound);
+        auto written = statement->execute();
+        if (written)
+            continue;
+        if (!conn.connection().in_transaction())
+            return db_failure(written);
+        if (auto alone = insert_cells_one_by_one(conn, batch, tenant, now); !alone)
+            return alone;
+    }
+    return insert_cells_one_by_one(conn, rest, tenant, now);
 }
 
 template <typename Item>

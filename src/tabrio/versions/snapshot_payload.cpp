@@ -1,9 +1,8 @@
-// Version payload text (see snapshot_payload.h).
+// Version payload text (see snapshot_payload.h); the reading is in payload_reading.cpp.
 #include "tabrio/versions/snapshot_payload.h"
 
 #include "core/json_text.h"
 #include "tabrio/record_json.h"
-#include "tabrio/strict_json.h"
 
 namespace varelix::tabrio {
 
@@ -34,19 +33,6 @@ void write_sheet(JsonText& out, Sheet const& s) {
     out.optional_text("color_hex", s.color_hex);
     out.integer("created_at", s.created_at);
     out.integer("updated_at", s.updated_at);
-    out.close_object();
-}
-
-void write_cell(JsonText& out, Cell const& c) {
-    out.open_object();
-    out.text("sheet_id", c.sheet_id);
-    out.integer("row", c.row);
-    out.integer("col", c.col);
-    out.optional_text("value", c.value);
-    out.optional_text("formatted_value", c.formatted_value);
-    out.text("data_type", c.data_type);
-    out.integer("created_at", c.created_at);
-    out.integer("updated_at", c.updated_at);
     out.close_object();
 }
 
@@ -95,241 +81,79 @@ CommandError unwritable_payload(SnapshotPayload const& payload) {
     return CommandError::internal("serialize snapshot: invalid UTF-8");
 }
 
-using Reason = std::string;
-
-// Assigns a read member to its field, or keeps the first reason.
-struct FieldReader {
-    StrictRecord const& record;
-    std::optional<Reason> fault;
-
-    void text(std::string_view key, std::string& into) { take(record.text(key), into); }
-    void optional_text(std::string_view key, std::optional<std::string>& into) {
-        take(record.optional_text(key), into);
-    }
-    void int64(std::string_view key, int64_t& into) { take(record.int64(key), into); }
-    void optional_int64(std::string_view key, std::optional<int64_t>& into) { take(record.optional_int64(key), into); }
-
-    template <typename T, typename Field>
-    void take(std::expected<T, Reason> read, Field& into) {
-        if (fault)
-            return;
-        if (!read)
-            fault = std::move(read.error());
-        else
-            into = std::move(*read);
-    }
-};
-
-template <typename T>
-std::expected<T, Reason> finish(FieldReader const& fields, T record) {
-    if (fields.fault)
-        return std::unexpected(*fields.fault);
-    return record;
-}
-
-std::expected<Spreadsheet, Reason> read_spreadsheet(nlohmann::json const& value) {
-    auto record = StrictRecord::open(value, "Spreadsheet");
-    if (!record)
-        return std::unexpected(record.error());
-    Spreadsheet s;
-    FieldReader f{*record, {}};
-    f.text("id", s.id);
-    f.text("name", s.name);
-    f.optional_text("description", s.description);
-    f.int64("created_at", s.created_at);
-    f.int64("updated_at", s.updated_at);
-    f.optional_int64("last_opened_at", s.last_opened_at);
-    f.optional_text("active_sheet_id", s.active_sheet_id);
-    return finish(f, std::move(s));
-}
-
-std::expected<Sheet, Reason> read_sheet(nlohmann::json const& value) {
-    auto record = StrictRecord::open(value, "Sheet");
-    if (!record)
-        return std::unexpected(record.error());
-    Sheet s;
-    FieldReader f{*record, {}};
-    f.text("id", s.id);
-    f.text("spreadsheet_id", s.spreadsheet_id);
-    f.text("name", s.name);
-    f.int64("order_index", s.order_index);
-    f.int64("row_count", s.row_count);
-    f.int64("col_count", s.col_count);
-    f.optional_int64("color_id", s.color_id);
-    f.optional_text("color_hex", s.color_hex);
-    f.int64("created_at", s.created_at);
-    f.int64("updated_at", s.updated_at);
-    return finish(f, std::move(s));
-}
-
-std::expected<Cell, Reason> read_cell(nlohmann::json const& value) {
-    auto record = StrictRecord::open(value, "Cell");
-    if (!record)
-        return std::unexpected(record.error());
-    Cell c;
-    FieldReader f{*record, {}};
-    f.text("sheet_id", c.sheet_id);
-    f.int64("row", c.row);
-    f.int64("col", c.col);
-    f.optional_text("value", c.value);
-    f.optional_text("formatted_value", c.formatted_value);
-    f.text("data_type", c.data_type);
-    f.int64("created_at", c.created_at);
-    f.int64("updated_at", c.updated_at);
-    return finish(f, std::move(c));
-}
-
-std::expected<CellMetadata, Reason> read_cell_metadata(nlohmann::json const& value) {
-    auto record = StrictRecord::open(value, "CellMetadata");
-    if (!record)
-        return std::unexpected(record.error());
-    CellMetadata m;
-    FieldReader f{*record, {}};
-    f.text("sheet_id", m.sheet_id);
-    f.int64("row", m.row);
-    f.int64("col", m.col);
-    f.optional_int64("color_id", m.color_id);
-    f.optional_int64("bg_color_id", m.bg_color_id);
-    f.optional_text("color_hex", m.color_hex);
-    f.optional_text("bg_color_hex", m.bg_color_hex);
-    f.optional_text("font_weight", m.font_weight);
-    f.optional_text("font_style", m.font_style);
-    f.optional_text("text_align", m.text_align);
-    f.optional_text("number_format", m.number_format);
-    return finish(f, std::move(m));
-}
-
-std::expected<SnapshotSheetSetting, Reason> read_snapshot_sheet_setting(nlohmann::json const& value) {
-    auto record = StrictRecord::open(value, "SnapshotSheetSetting");
-    if (!record)
-        return std::unexpected(record.error());
-    SnapshotSheetSetting s;
-    FieldReader f{*record, {}};
-    f.text("sheet_id", s.sheet_id);
-    f.text("key", s.key);
-    f.text("value_json", s.value_json);
-    return finish(f, std::move(s));
-}
-
-std::expected<SheetSetting, Reason> read_sheet_setting(nlohmann::json const& value) {
-    auto record = StrictRecord::open(value, "SheetSetting");
-    if (!record)
-        return std::unexpected(record.error());
-    SheetSetting s;
-    FieldReader f{*record, {}};
-    f.text("key", s.key);
-    f.text("value_json", s.value_json);
-    return finish(f, std::move(s));
-}
-
-// An optional list member read element by element: absent or null stays absent.
-template <typename T, typename Read>
-std::expected<std::optional<std::vector<T>>, Reason> read_optional_list(StrictRecord const& record,
-                                                                        std::string_view key, Read read) {
-    auto items = record.optional_list(key);
-    if (!items)
-        return std::unexpected(std::move(items.error()));
-    if (!*items)
-        return std::optional<std::vector<T>>{};
-    auto read_items = read_each<T>(**items, read);
-    if (!read_items)
-        return std::unexpected(std::move(read_items.error()));
-    return std::optional<std::vector<T>>(std::move(*read_items));
-}
-
-template <typename T, typename Read>
-std::expected<std::vector<T>, Reason> read_required_list(StrictRecord const& record, std::string_view key, Read read) {
-    auto items = record.list(key);
-    if (!items)
-        return std::unexpected(std::move(items.error()));
-    return read_each<T>(*items, read);
-}
-
 } // namespace
 
-std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload) {
-    JsonText out;
-    out.reserve(256 + payload.cells.size() * 160);
-    out.open_object();
-    write_spreadsheet(out, payload.spreadsheet);
-    out.open_array("sheets");
-    for (auto const& sheet : payload.sheets)
-        write_sheet(out, sheet);
-    out.close_array();
-    out.open_array("cells");
-    for (auto const& cell : payload.cells)
-        write_cell(out, cell);
-    out.close_array();
-    if (payload.cell_metadata) {
-        out.open_array("cell_metadata");
-        for (auto const& metadata : *payload.cell_metadata)
-            write_cell_metadata(out, metadata);
-        out.close_array();
-    }
-    if (payload.sheet_settings) {
-        out.open_array("sheet_settings");
-        for (auto const& setting : *payload.sheet_settings) {
-            out.open_object();
-            out.text("sheet_id", setting.sheet_id);
-            out.text("key", setting.key);
-            out.text("value_json", setting.value_json);
-            out.close_object();
-        }
-        out.close_array();
-    }
-    if (payload.spreadsheet_settings) {
-        out.open_array("spreadsheet_settings");
-        for (auto const& setting : *payload.spreadsheet_settings) {
-            out.open_object();
-            out.text("key", setting.key);
-            out.text("value_json", setting.value_json);
-            out.close_object();
-        }
-        out.close_array();
-    }
-    out.close_object();
-    if (out.failed())
-        return std::unexpected(unwritable_payload(payload));
-    return out.take();
+SnapshotPayloadText::SnapshotPayloadText(Spreadsheet const& spreadsheet, std::vector<Sheet> const& sheets,
+                                         size_t reserve_bytes) {
+    m_out.reserve(reserve_bytes);
+    m_out.open_object();
+    write_spreadsheet(m_out, spreadsheet);
+    m_out.open_array("sheets");
+    for (auto const& sheet : sheets)
+        write_sheet(m_out, sheet);
+    m_out.close_array();
+    m_out.open_array("cells");
 }
 
-std::expected<SnapshotPayload, std::string> read_snapshot_payload(std::string_view text) {
-    auto parsed = parse_strict_json(text);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    auto record = StrictRecord::open(*parsed, "SnapshotPayload");
-    if (!record)
-        return std::unexpected(std::move(record.error()));
-    auto const* spreadsheet_value = parsed->contains("spreadsheet") ? &parsed->at("spreadsheet") : nullptr;
-    if (!spreadsheet_value || spreadsheet_value->is_null())
-        return std::unexpected(std::string("missing field `spreadsheet` in SnapshotPayload"));
-    SnapshotPayload payload;
-    auto spreadsheet = read_spreadsheet(*spreadsheet_value);
-    if (!spreadsheet)
-        return std::unexpected(std::move(spreadsheet.error()));
-    payload.spreadsheet = std::move(*spreadsheet);
-    auto sheets = read_required_list<Sheet>(*record, "sheets", read_sheet);
-    if (!sheets)
-        return std::unexpected(std::move(sheets.error()));
-    payload.sheets = std::move(*sheets);
-    auto cells = read_required_list<Cell>(*record, "cells", read_cell);
-    if (!cells)
-        return std::unexpected(std::move(cells.error()));
-    payload.cells = std::move(*cells);
-    auto metadata = read_optional_list<CellMetadata>(*record, "cell_metadata", read_cell_metadata);
-    if (!metadata)
-        return std::unexpected(std::move(metadata.error()));
-    payload.cell_metadata = std::move(*metadata);
-    auto sheet_settings =
-        read_optional_list<SnapshotSheetSetting>(*record, "sheet_settings", read_snapshot_sheet_setting);
-    if (!sheet_settings)
-        return std::unexpected(std::move(sheet_settings.error()));
-    payload.sheet_settings = std::move(*sheet_settings);
-    auto settings = read_optional_list<SheetSetting>(*record, "spreadsheet_settings", read_sheet_setting);
-    if (!settings)
-        return std::unexpected(std::move(settings.error()));
-    payload.spreadsheet_settings = std::move(*settings);
-    return payload;
+void SnapshotPayloadText::cell(CellFields const& c) {
+    auto optional_text = [&](std::string_view key, std::optional<std::string_view> value) {
+        if (value)
+            m_out.text(key, *value);
+        else
+            m_out.null(key);
+    };
+    m_out.open_object();
+    m_out.text("sheet_id", c.sheet_id);
+    m_out.integer("row", c.row);
+    m_out.integer("col", c.col);
+    optional_text("value", c.value);
+    optional_text("formatted_value", c.formatted_value);
+    m_out.text("data_type", c.data_type);
+    m_out.integer("created_at", c.created_at);
+    m_out.integer("updated_at", c.updated_at);
+    m_out.close_object();
+}
+
+std::expected<std::string, CommandError> SnapshotPayloadText::finish(SnapshotPayload const& parts) {
+    m_out.close_array();
+    if (parts.cell_metadata) {
+        m_out.open_array("cell_metadata");
+        for (auto const& metadata : *parts.cell_metadata)
+            write_cell_metadata(m_out, metadata);
+        m_out.close_array();
+    }
+    if (parts.sheet_settings) {
+        m_out.open_array("sheet_settings");
+        for (auto const& setting : *parts.sheet_settings) {
+            m_out.open_object();
+            m_out.text("sheet_id", setting.sheet_id);
+            m_out.text("key", setting.key);
+            m_out.text("value_json", setting.value_json);
+            m_out.close_object();
+        }
+        m_out.close_array();
+    }
+    if (parts.spreadsheet_settings) {
+        m_out.open_array("spreadsheet_settings");
+        for (auto const& setting : *parts.spreadsheet_settings) {
+            m_out.open_object();
+            m_out.text("key", setting.key);
+            m_out.text("value_json", setting.value_json);
+            m_out.close_object();
+        }
+        m_out.close_array();
+    }
+    m_out.close_object();
+    if (m_out.failed())
+        return std::unexpected(unwritable_payload(parts));
+    return m_out.take();
+}
+
+std::expected<std::string, CommandError> write_snapshot_payload_json(SnapshotPayload const& payload) {
+    SnapshotPayloadText text(payload.spreadsheet, payload.sheets, 256 + payload.cells.size() * 160);
+    for (auto const& c : payload.cells)
+        text.cell({c.sheet_id, c.row, c.col, c.value, c.formatted_value, c.data_type, c.created_at, c.updated_at});
+    return text.finish(payload);
 }
 
 } // namespace varelix::tabrio

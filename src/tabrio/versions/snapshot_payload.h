@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/app_error.h"
+#include "core/json_text.h"
 #include "tabrio/records.h"
 
 #include <expected>
@@ -11,6 +12,37 @@
 #include <string_view>
 
 namespace varelix::tabrio {
+
+// A cell's fields as stored, borrowed: a cell written straight from the row that holds it.
+struct CellFields {
+    std::string_view sheet_id;
+    int64_t row = 0;
+    int64_t col = 0;
+    std::optional<std::string_view> value;
+    std::optional<std::string_view> formatted_value;
+    std::string_view data_type;
+    int64_t created_at = 0;
+    int64_t updated_at = 0;
+};
+
+// The payload text written in its order as its parts come: the workbook and its sheets,
+// then the cells one by one (a builder streams them from the store rather than hold a
+// hundred thousand records), then the optional parts.
+class SnapshotPayloadText {
+public:
+    SnapshotPayloadText(Spreadsheet const& spreadsheet, std::vector<Sheet> const& sheets, size_t reserve_bytes = 0);
+
+    void cell(CellFields const& cell);
+    // Whether a text written so far was not UTF-8.
+    [[nodiscard]] bool failed() const { return m_out.failed(); }
+    // Closes the cells and writes the optional parts of `parts` that are present. Internal
+    // "serialize snapshot: {}" when a text was not UTF-8, named from the records of
+    // `parts` (its workbook, sheets, cells and optional parts).
+    [[nodiscard]] std::expected<std::string, CommandError> finish(SnapshotPayload const& parts);
+
+private:
+    JsonText m_out;
+};
 
 // spreadsheet, sheets, cells, then each of cell_metadata, sheet_settings and
 // spreadsheet_settings only when present ([] when empty); no white space.

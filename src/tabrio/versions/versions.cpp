@@ -3,6 +3,7 @@
 
 #include "core/ids.h"
 #include "core/time.h"
+#include "core/unicode_text.h"
 #include "db/read_columns.h"
 #include "tabrio/cell_metadata.h"
 #include "tabrio/cells.h"
@@ -22,10 +23,6 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
-
-#include <deque>
-#include <mutex>
-#include <unordered_set>
 
 namespace varelix::tabrio {
 
@@ -69,6 +66,74 @@ std::expected<void, CommandError> append_cells(db::TenantScopedConn& conn, std::
         cells.insert(cells.end(), std::make_move_iterator(listed->begin()), std::make_move_iterator(listed->end()));
     }
     return {};
+}
+
+// Room for the text of a new payload: that of the newest version with some to spare, so
+// that a payload of many megabytes is not copied over and over as it grows. Only a hint:
+// nothing when there is no version or it cannot be read.
+size_t room_for_payload(db::TenantScopedConn& conn, std::string_view spreadsheet_id) {
+    auto newest = conn.query_optional(newest_version_sql, {{":sid", spreadsheet_id}});
+    if (!newest || !*newest)
+        return 0;
+    auto bytes = (*newest)->get<std::optional<int64_t>>(1);
+    if (!bytes || !*bytes || **bytes <= 0)
+        return 0;
+    auto const stored = static_cast<size_t>(**bytes);
+    return stored + stored / 8 + 4096;
+}
+
+// Whether a stored text reads as the store's reader reads it (valid UTF-8); a text of
+// ASCII alone needs no closer look.
+bool readable_text(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return is_valid_utf8(text);
+    return true;
+}
+
+// Every cell of the sheets written straight from the rows the store reads, without making
+// records of them. False when a row is not one that the store's reader takes as it is (a
+// text that is not UTF-8, a column of another type) or a sheet has no id: the caller then
+// reads the cells as records, which refuses that row with the store's own reason.
+std::expected<bool, CommandError> stream_cells(db::TenantScopedConn& conn, std::vector<Sheet> const& sheets,
+                                               SnapshotPayloadText& text) {
+    using Kind = db::RowView::Kind;
+    for (auto const& sheet : sheets) {
+        if (sheet.id.empty())
+            return false;
+        bool as_stored = true;
+        auto optional_text = [&](db::RowView const& row, int column) -> std::optional<std::string_view> {
+            if (row.kind(column) == Kind::Null)
+                return std::nullopt;
+            if (row.kind(column) != Kind::Text)
+                as_stored = false;
+            return row.text(column);
+        };
+        auto required_text = [&](db::RowView const& row, int column) {
+            if (row.kind(column) != Kind::Text)
+                as_stored = false;
+            return row.text(column);
+        };
+        auto integer = [&](db::RowView const& row, int column) {
+            if (row.kind(column) != Kind::Integer)
+                as_stored = false;
+            return row.integer(column);
+        };
+        auto walked = tabrio_each_stored_cell(conn, sheet.id, [&](db::RowView const& row) {
+            CellFields cell{required_text(row, 0), integer(row, 1),       integer(row, 2), optional_text(row, 3),
+                            optional_text(row, 4), required_text(row, 5), integer(row, 6), integer(row, 7)};
+            as_stored = as_stored && readable_text(cell.sheet_id) && readable_text(cell.value.value_or("")) &&
+                        readable_text(cell.formatted_value.value_or("")) && readable_text(cell.data_type);
+            if (as_stored)
+                text.cell(cell);
+            return as_stored && !text.failed();
+        });
+        if (!walked)
+            return std::unexpected(walked.error());
+        if (!as_stored || text.failed())
+            return false;
+    }
+    return true;
 }
 
 // Numbers are equal only when of the same kind (non-negative integer, negative integer,
@@ -147,11 +212,15 @@ struct WrittenPayload {
 // another device) go through the comparison of their JSON values.
 class BuilderPayloads {
 public:
-    void add(std::string const& version_id, std::string_view payload) {
-        auto content = content_text(payload);
-        if (!content)
-            return;
-        WrittenPayload written{hash_of(*content), static_cast<int64_t>(payload.size())};
+    // `content` is the hash of the payload's content when the caller has it already.
+    void add(std::string const& version_id, std::string_view payload, std::optional<ContentHash> content) {
+        if (!content) {
+            auto text = content_text(payload);
+            if (!text)
+                return;
+            content = hash_of(*text);
+        }
+        WrittenPayload written{*content, static_cast<int64_t>(payload.size())};
         std::lock_guard lock(m_lock);
         if (!m_hashes.emplace(version_id, written).second)
             return;
@@ -209,8 +278,13 @@ std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScope
     if (!sheets)
         return std::unexpected(sheets.error());
     payload.sheets = std::move(*sheets);
-    if (auto cells = append_cells(conn, payload.sheets, payload.cells); !cells)
-        return std::unexpected(cells.error());
+    SnapshotPayloadText text(payload.spreadsheet, payload.sheets, room_for_payload(conn, spreadsheet_id));
+    auto streamed = stream_cells(conn, payload.sheets, text);
+    if (!streamed)
+        return std::unexpected(streamed.error());
+    if (!*streamed)
+        if (auto cells = append_cells(conn, payload.sheets, payload.cells); !cells)
+            return std::unexpected(cells.error());
     auto extras = collect_sheet_extras(conn, payload.sheets);
     if (!extras)
         return std::unexpected(extras.error());
@@ -222,18 +296,27 @@ std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScope
     payload.spreadsheet_settings = std::move(*settings);
     if (auto done = reading->commit(); !done)
         return db_failure(done);
-    auto text = write_snapshot_payload_json(payload);
-    if (!text)
-        return std::unexpected(text.error());
-    return BuiltPayload{std::move(payload.spreadsheet.name), std::move(*text)};
+    auto written = *streamed ? text.finish(payload) : write_snapshot_payload_json(payload);
+    if (!written)
+        return std::unexpected(written.error());
+    return BuiltPayload{std::move(payload.spreadsheet.name), std::move(*written)};
 }
 
 namespace {
 
-// Stores a version of the payload already built.
+// The hash of the content of a payload this builder wrote; nothing for another text.
+std::optional<ContentHash> content_hash(std::string_view payload) {
+    auto content = content_text(payload);
+    if (!content)
+        return std::nullopt;
+    return hash_of(*content);
+}
+
+// Stores a version of the payload already built (whose content hash may be known).
 std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScopedConn& conn,
                                                                 SpreadsheetSnapshotInput const& input,
-                                                                SnapshotKind kind, BuiltPayload built) {
+                                                                SnapshotKind kind, BuiltPayload built,
+                                                                std::optional<ContentHash> content = std::nullopt) {
     SpreadsheetSnapshot snapshot{new_id(),
                                  input.spreadsheet_id,
                                  std::move(built.workbook_name),
@@ -241,30 +324,37 @@ std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScoped
                                  input.label,
                                  now_ms(),
                                  std::string(snapshot_kind_text(kind))};
-    auto inserted = run_write(conn, insert_snapshot_sql,
-                              {{":id", snapshot.id},
-                               {":sid", snapshot.spreadsheet_id},
-                               {":name", snapshot.name},
-                               {":payload", snapshot.payload_json},
-                               {":label", snapshot.label},
-                               {":at", snapshot.snapshot_at},
-                               {":kind", snapshot.kind}});
-    if (!inserted)
-        return std::unexpected(inserted.error());
-    builder_payloads().add(snapshot.id, snapshot.payload_json);
+    {
+        // The payload is bound where it lies: it stays as it is until the statement has run.
+        auto statement = conn.connection().prepare_cached(insert_snapshot_sql);
+        if (!statement)
+            return db_failure(statement);
+        auto bound = db::bind_with_tenant(*statement, conn.tenant_id(),
+                                          {{":id", snapshot.id},
+                                           {":sid", snapshot.spreadsheet_id},
+                                           {":name", snapshot.name},
+                                           {":label", snapshot.label},
+                                           {":at", snapshot.snapshot_at},
+                                           {":kind", snapshot.kind}});
+        if (!bound)
+            return db_failure(bound);
+        if (auto payload = statement->bind(db::TextInPlace{":payload", snapshot.payload_json}); !payload)
+            return db_failure(payload);
+        if (auto inserted = statement->execute(); !inserted)
+            return db_failure(inserted);
+    }
+    builder_payloads().add(snapshot.id, snapshot.payload_json, content);
     return snapshot;
 }
 
 // Whether the current payload holds what the version does: compared by hash when this
 // process wrote the version, else with the stored text.
 std::expected<bool, CommandError> unchanged_since(db::TenantScopedConn& conn, std::string const& version_id,
-                                                  std::optional<int64_t> stored_bytes, std::string_view current) {
+                                                  std::optional<int64_t> stored_bytes, std::string_view current,
+                                                  std::optional<ContentHash> const& current_content) {
     auto known = builder_payloads().find(version_id);
-    if (known && stored_bytes == known->bytes) {
-        auto content = content_text(current);
-        if (content)
-            return hash_of(*content) == known->content;
-    }
+    if (known && stored_bytes == known->bytes && current_content)
+        return *current_content == known->content;
     auto row = conn.query_optional(version_payload_sql, {{":id", version_id}});
     if (!row)
         return db_failure(row);
@@ -303,6 +393,7 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snap
     auto current = build_snapshot_payload(conn, spreadsheet_id);
     if (!current)
         return std::unexpected(current.error());
+    auto const current_content = content_hash(current->payload_json);
     if (*newest) {
         auto version_id = (*newest)->get<std::string>(0);
         if (!version_id)
@@ -310,14 +401,14 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snap
         auto stored_bytes = (*newest)->get<std::optional<int64_t>>(1);
         if (!stored_bytes)
             return db_failure(stored_bytes);
-        auto unchanged = unchanged_since(conn, *version_id, *stored_bytes, current->payload_json);
+        auto unchanged = unchanged_since(conn, *version_id, *stored_bytes, current->payload_json, current_content);
         if (!unchanged)
             return std::unexpected(unchanged.error());
         if (*unchanged)
             return std::optional<SpreadsheetSnapshot>{};
     }
     SpreadsheetSnapshotInput input{std::string(spreadsheet_id), std::nullopt, std::string("auto")};
-    auto inserted = store_snapshot(conn, input, SnapshotKind::Auto, std::move(*current));
+    auto inserted = store_snapshot(conn, input, SnapshotKind::Auto, std::move(*current), current_content);
     if (!inserted)
         return std::unexpected(inserted.error());
     return std::optional<SpreadsheetSnapshot>(std::move(*inserted));
