@@ -233,20 +233,7 @@ Row Statement::read_row(std::shared_ptr<std::vector<std::string> const> const& c
 
 std::expected<void, AppError> Statement::query_each(std::function<bool(Row const&)> const& on_row) {
     auto columns = column_names();
-    for (;;) {
-        int code = sqlite3_step(m_stmt);
-        if (code == SQLITE_DONE)
-            break;
-        if (code != SQLITE_ROW) {
-            auto error = fail(code);
-            sqlite3_reset(m_stmt);
-            return std::unexpected(error);
-        }
-        if (!on_row(read_row(columns)))
-            break;
-    }
-    sqlite3_reset(m_stmt);
-    return {};
+    return query_each_view([&](RowView const&) { return on_row(read_row(columns)); });
 }
 
 std::expected<void, AppError> Statement::query_each_view(std::function<bool(RowView const&)> const& on_row) {
