@@ -65,8 +65,15 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
       onRevision: () => void reload(false),
     });
     routine.current = r;
-    void r.start();
-    return () => r.stop();
+    // The versions are read once the opened workbook is on screen: for a large workbook their
+    // answers would otherwise hold back its first frame.
+    let later: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => (later = setTimeout(() => void r.start())));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(later);
+      r.stop();
+    };
   }, [id, session, reload]);
 
   useEffect(() => {
