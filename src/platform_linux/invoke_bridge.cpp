@@ -24,11 +24,15 @@ struct Bridge {
     WebKitWebView* view = nullptr; // not owned: the view owns the manager
 };
 
-// One call's answer: sent once, on the main thread, whatever thread the command ends on.
+// One call's answer: sent once, on the main thread, whatever thread the command ends on. As
+// a JavaScript object, or as its JSON text when the call asked for it: WebKit copies an
+// object to the page property by property, which costs seconds for an answer of 100,000
+// records, where one string crosses at once and the page's JSON.parse takes milliseconds.
 class PendingReply {
 public:
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-        : m_reply(webkit_script_message_reply_ref(reply)), m_context(JSC_CONTEXT(g_object_ref(context))) {}
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, bool as_text)
+        : m_reply(webkit_script_message_reply_ref(reply)), m_context(JSC_CONTEXT(g_object_ref(context))),
+          m_as_text(as_text) {}
     ~PendingReply() {
         webkit_script_message_reply_unref(m_reply);
         g_object_unref(m_context);
@@ -43,7 +47,8 @@ public:
         nlohmann::ordered_json envelope;
         envelope[member] = std::move(value);
         auto text = to_wire_text(envelope);
-        JSCValue* answer = jsc_value_new_from_json(m_context, text.c_str());
+        JSCValue* answer = m_as_text ? jsc_value_new_string(m_context, text.c_str())
+                                     : jsc_value_new_from_json(m_context, text.c_str());
         webkit_script_message_reply_return_value(m_reply, answer);
         g_object_unref(answer);
     }
@@ -51,6 +56,7 @@ public:
 private:
     WebKitScriptMessageReply* m_reply;
     JSCContext* m_context;
+    bool m_as_text;
     std::atomic<bool> m_settled{false};
 };
 
@@ -100,9 +106,19 @@ std::optional<std::pair<std::string, CallBody>> read_call(JSCValue* message) {
     return std::pair{std::move(name), std::move(payload)};
 }
 
+// Whether the call {cmd, args, text: true} wants its answer as JSON text.
+bool wants_text(JSCValue* message) {
+    if (!jsc_value_is_object(message))
+        return false;
+    JSCValue* flag = jsc_value_object_get_property(message, "text");
+    bool wanted = jsc_value_is_boolean(flag) && jsc_value_to_boolean(flag);
+    g_object_unref(flag);
+    return wanted;
+}
+
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto* bridge = static_cast<Bridge*>(data);
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), wants_text(message));
     char const* uri = bridge->view ? webkit_web_view_get_uri(bridge->view) : nullptr;
     if (!uri || !is_own_origin(uri)) {
         log::warn(log::lib, "appel refusé depuis une origine étrangère : {}", uri ? uri : "(aucune)");

@@ -1,6 +1,7 @@
 // The invoke bridge: pages call `window.webkit.messageHandlers.invoke.postMessage({cmd,
 // args})` and get a promise that resolves with the answer {"ok": value} or {"err": error
-// value}; the page's transport (web/src/ipc/transport.ts) turns it into the value or a
+// value}, or with that answer's JSON text when the message says `text: true`; the page's
+// transport (web/src/ipc/transport.ts) asks for the text and turns it into the value or a
 // rejection, as it does for the harness. WebKit can only reject with an Error text, so the
 // error value travels inside the answer. Events reach the pages through
 // `window.__varelixEmit(event, payload)`.

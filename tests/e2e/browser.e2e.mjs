@@ -122,11 +122,12 @@ describe("front end against the harness", () => {
       window.webkit = {
         messageHandlers: {
           invoke: {
-            // As the program's bridge answers: the value or the error inside the answer.
+            // As the program's bridge answers: the value or the error inside the answer, as
+            // JSON text when asked for it.
             postMessage: async (message) => {
               posted.push(message);
-              if (message.cmd === "cmd_fail") return { err: { kind: "NotFound", message: "absent" } };
-              return { ok: 7 };
+              const answer = message.cmd === "cmd_fail" ? { err: { kind: "NotFound", message: "absent" } } : { ok: 7 };
+              return message.text ? JSON.stringify(answer) : answer;
             },
           },
         },
@@ -145,8 +146,8 @@ describe("front end against the harness", () => {
     assert.deepEqual(result, {
       kind: "app",
       posted: [
-        { cmd: "cmd_ok", args: { a: 1 } },
-        { cmd: "cmd_fail", args: {} },
+        { cmd: "cmd_ok", args: { a: 1 }, text: true },
+        { cmd: "cmd_fail", args: {}, text: true },
       ],
       value: 7,
       error: { kind: "NotFound", message: "absent" },

@@ -129,6 +129,21 @@ TEST_F(BridgeTest, PromisesSettleWithTheCommandsOwnValues) {
     EXPECT_EQ(page_call(view, "cmd_help_open", {{"page", "Guide"}}), (Json{{"err", "page d'aide refusée : Guide"}}));
 }
 
+TEST_F(BridgeTest, ACallAskingForTextGetsTheAnswersJsonText) {
+    auto* view = open("main", "varelix://localhost/index.html");
+    auto text = [&](std::string const& command, Json const& args) {
+        return run_script(view, "const answer = await window.webkit.messageHandlers.invoke.postMessage(" +
+                                    Json{{"cmd", command}, {"args", args}, {"text", true}}.dump() +
+                                    "); return [typeof answer, JSON.parse(answer)];");
+    };
+    EXPECT_EQ(text("cmd_app_update_mode", Json::object()), Json::array({"string", {{"ok", "auto"}}}));
+    EXPECT_EQ(text("cmd_help_open", {{"page", "Guide"}}), Json::array({"string", {{"err", "page d'aide refusée : Guide"}}}));
+    // Any other value of the member leaves the answer an object.
+    EXPECT_EQ(run_script(view, "return typeof await window.webkit.messageHandlers.invoke.postMessage("
+                               "{cmd: 'cmd_app_update_mode', args: {}, text: 'yes'});"),
+              Json("object"));
+}
+
 TEST_F(BridgeTest, TheHelpWindowAndOtherOriginsAreRefused) {
     auto* help = open("aide", "varelix://localhost/aide/index.html");
     EXPECT_EQ(page_call(help, "cmd_app_update_mode", Json::object()),

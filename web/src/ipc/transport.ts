@@ -16,7 +16,8 @@ export type Unlisten = () => void;
 export type TransportKind = "app" | "harness" | "none";
 
 interface InvokeHandler {
-  postMessage(message: { cmd: string; args: unknown }): Promise<WireAnswer>;
+  /** `text`: the answer comes as its JSON text, which crosses from the program far faster than an object. */
+  postMessage(message: { cmd: string; args: unknown; text?: boolean }): Promise<WireAnswer | string>;
 }
 
 /**
@@ -76,7 +77,8 @@ async function invokeOverHttp(name: string, args: TransportArgs): Promise<unknow
   return settle((await response.json()) as WireAnswer);
 }
 
-function settle(answer: WireAnswer): unknown {
+function settle(received: WireAnswer | string): unknown {
+  const answer = typeof received === "string" ? (JSON.parse(received) as WireAnswer) : received;
   if (answer && Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
   return answer?.ok;
 }
@@ -89,7 +91,7 @@ function settle(answer: WireAnswer): unknown {
  */
 export function invoke(name: string, args: TransportArgs = {}): Promise<unknown> {
   const handler = invokeHandler();
-  if (handler) return handler.postMessage({ cmd: name, args }).then(settle);
+  if (handler) return handler.postMessage({ cmd: name, args, text: true }).then(settle);
   if (transportKind() === "harness") return invokeOverHttp(name, args);
   return Promise.reject(new TransportError("aucun back end joignable depuis cette page"));
 }

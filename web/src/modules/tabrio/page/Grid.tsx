@@ -109,7 +109,10 @@ export function Grid(props: GridProps) {
 
   const measure = useCallback(() => {
     const el = scroller.current;
-    if (el) setView({ top: el.scrollTop, left: el.scrollLeft, width: el.clientWidth, height: el.clientHeight });
+    if (!el) return;
+    const next = { top: el.scrollTop, left: el.scrollLeft, width: el.clientWidth, height: el.clientHeight };
+    // The observer's first report repeats the measure of the first layout: no new drawing for it.
+    setView((v) => (v.top === next.top && v.left === next.left && v.width === next.width && v.height === next.height ? v : next));
   }, []);
 
   useLayoutEffect(() => {

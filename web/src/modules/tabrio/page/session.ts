@@ -75,7 +75,11 @@ export class WorkbookSession {
     this.settings.subscribe(() => this.changed());
   }
 
-  /** Opens a workbook with the cells of every sheet, so that formulas between sheets compute. */
+  /**
+   * Opens a workbook with the cells of every sheet, so that formulas between sheets compute.
+   * The sheets come with the workbook, so their cells, formatting and named ranges and the
+   * active sheet's settings are read at once; the grid is first drawn with all of them.
+   */
   static async open(id: string, services: SessionServices): Promise<WorkbookSession> {
     const found = await api.getSpreadsheet(id);
     if (!found) throw new WorkbookUnavailable("missing");
@@ -84,8 +88,8 @@ export class WorkbookSession {
     session.sheets = found.sheets;
     session.activeSheetId = found.spreadsheet.active_sheet_id ?? found.sheets[0]?.id ?? "";
     if (!found.sheets.some((s) => s.id === session.activeSheetId)) session.activeSheetId = found.sheets[0]?.id ?? "";
-    await session.reloadCells();
-    void session.settings.load(session.activeSheetId);
+    // A settings read that fails is kept by the store and shown on the page; it never rejects.
+    await Promise.all([session.loadSheets(found.sheets), session.settings.load(session.activeSheetId)]);
     void moveWaitingScript(api, id, typeof localStorage === "undefined" ? null : localStorage);
     return session;
   }
@@ -170,8 +174,16 @@ export class WorkbookSession {
 
   /** Reads the sheets, every sheet's cells and the named ranges again from the back end. */
   async reloadCells(): Promise<void> {
-    const [sheets, ranges] = await Promise.all([api.listSheets(this.spreadsheet.id), api.listNamedRanges(this.spreadsheet.id)]);
-    const [cells, formats] = await Promise.all([Promise.all(sheets.map((s) => api.listCells(s.id))), Promise.all(sheets.map((s) => api.getCellMetadata(s.id)))]);
+    await this.loadSheets(await api.listSheets(this.spreadsheet.id));
+  }
+
+  /** Reads the cells and formatting of these sheets and the workbook's named ranges, and takes them. */
+  private async loadSheets(sheets: Sheet[]): Promise<void> {
+    const [ranges, cells, formats] = await Promise.all([
+      api.listNamedRanges(this.spreadsheet.id),
+      Promise.all(sheets.map((s) => api.listCells(s.id))),
+      Promise.all(sheets.map((s) => api.getCellMetadata(s.id))),
+    ]);
     this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
     this.applyLoaded(
       sheets,

@@ -23,6 +23,9 @@ export const workbookVersionStore: VersionStore = {
   remove: (id) => api.deleteSnapshot(id),
 };
 
+/** How long after the workbook's first frame its versions are read. */
+const VERSIONS_AFTER_MS = 400;
+
 export interface WorkbookVersionsPanelProps {
   readonly session: WorkbookSession;
   readonly open: boolean;
@@ -65,8 +68,15 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
       onRevision: () => void reload(false),
     });
     routine.current = r;
-    void r.start();
-    return () => r.stop();
+    // The versions are read, and the automatic version made, a moment after the opened
+    // workbook is on screen: for a large workbook they would otherwise hold back its first frames.
+    let later: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => (later = setTimeout(() => void r.start(), VERSIONS_AFTER_MS)));
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(later);
+      r.stop();
+    };
   }, [id, session, reload]);
 
   useEffect(() => {
