@@ -145,7 +145,7 @@ const bareOpen = (page, id) =>
       const call = async (cmd, args) => {
         const handler = window.webkit?.messageHandlers?.invoke;
         const answer = handler
-          ? await handler.postMessage({ cmd, args })
+          ? JSON.parse(await handler.postMessage({ cmd, args, text: true }))
           : await (await fetch(`/invoke/${cmd}`, { method: "POST", credentials: "same-origin", headers: { "Content-Type": "application/json" }, body: JSON.stringify(args) })).json();
         if (!("ok" in answer)) throw new Error(`${cmd}: ${JSON.stringify(answer.err)}`);
         return answer.ok;
