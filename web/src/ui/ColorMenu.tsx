@@ -1,0 +1,73 @@
+// The colour menu of an item that takes one of the palette's eight colours or a colour of the
+// user's own. The texts come from the page's namespace (`color.names.*`, `color.custom` and,
+// where an item may have no colour, `color.none`), so each page keeps its own wording.
+import { Popover } from "radix-ui";
+import { Palette } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { usePrefs } from "../prefs/theme";
+import { PALETTE, paletteShade } from "../modules/palette";
+import { Button } from "./controls";
+
+export type ColorPick = { readonly paletteId: number } | { readonly hex: string };
+
+export interface ColorMenuProps {
+  /** The namespace that holds the menu's texts. */
+  namespace: string;
+  /** The trigger's name, read aloud and shown as its tooltip. */
+  label: string;
+  /** The colour the item is shown with, tinting the trigger; null for none. */
+  current: string | null;
+  /** The value the free colour's field starts from. */
+  custom: string | null;
+  /** The palette colour the item holds, reported by each swatch's pressed state; leave it out where the page shows no such state. */
+  pressed?: number | null;
+  /** Offers "no colour" too: the one choice that is null. */
+  withNone?: boolean;
+  onChoose(choice: ColorPick | null): void;
+}
+
+const FREE_COLOR_START = "#2f5bd3";
+
+export function ColorMenu({ namespace, label, current, custom, pressed, withNone = false, onChoose }: ColorMenuProps) {
+  const { t } = useTranslation(namespace);
+  const theme = usePrefs((s) => s.theme);
+  return (
+    <Popover.Root>
+      <Popover.Trigger asChild>
+        <Button variant="ghost" aria-label={label} title={label}>
+          <Palette className="h-4 w-4" style={current ? { color: current } : undefined} />
+        </Button>
+      </Popover.Trigger>
+      <Popover.Portal>
+        <Popover.Content className="z-50 flex flex-col gap-2 rounded-lg border border-line bg-panel p-3 font-ui text-ink shadow-lg" sideOffset={4}>
+          <div className="grid grid-cols-4 gap-2">
+            {PALETTE.map((color) => (
+              <Popover.Close asChild key={color.id}>
+                <button
+                  type="button"
+                  aria-label={t(`color.names.${color.name}`)}
+                  title={t(`color.names.${color.name}`)}
+                  aria-pressed={pressed === undefined ? undefined : pressed === color.id}
+                  className="h-6 w-6 rounded-full border border-line"
+                  style={{ background: paletteShade(color.id, theme) ?? undefined }}
+                  onClick={() => onChoose({ paletteId: color.id })}
+                />
+              </Popover.Close>
+            ))}
+          </div>
+          <label className="flex items-center justify-between gap-2 text-sm">
+            {t("color.custom")}
+            <input type="color" defaultValue={custom ?? FREE_COLOR_START} onChange={(event) => onChoose({ hex: event.target.value })} />
+          </label>
+          {withNone && (
+            <Popover.Close asChild>
+              <Button variant="secondary" onClick={() => onChoose(null)}>
+                {t("color.none")}
+              </Button>
+            </Popover.Close>
+          )}
+        </Popover.Content>
+      </Popover.Portal>
+    </Popover.Root>
+  );
+}
