@@ -2,9 +2,9 @@
 // `promptText`; the frame mounts the one host that shows the question asked last.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Dialog } from "radix-ui";
 import { create } from "zustand";
-import { Button, SubmitForm, TextField } from "./controls";
+import { DialogActions, DialogShell } from "./ConfirmDialog";
+import { SubmitForm, TextField } from "./controls";
 
 interface Question {
   readonly title: string;
@@ -40,26 +40,11 @@ function TextPrompt({ question }: { question: Question }) {
   const [text, setText] = useState("");
   useEffect(() => () => question.answer(null), [question]);
   return (
-    <Dialog.Root open onOpenChange={(open) => open || question.answer(null)}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content
-          data-testid="text-prompt"
-          className="fixed top-1/2 left-1/2 z-50 flex w-[28rem] max-w-[90vw] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 rounded-xl border border-line bg-panel p-5 font-ui text-ink shadow-lg"
-        >
-          <Dialog.Title className="text-lg font-semibold">{question.title}</Dialog.Title>
-          <Dialog.Description className="text-sm whitespace-pre-line text-muted">{question.message}</Dialog.Description>
-          <SubmitForm onSubmit={async () => question.answer(text)}>
-            <TextField label={question.title} value={text} autoFocus onChange={(event) => setText(event.target.value)} />
-            <div className="flex justify-end gap-2">
-              <Button variant="secondary" onClick={() => question.answer(null)}>
-                {t("actions.cancel")}
-              </Button>
-              <Button type="submit">{t("actions.confirm")}</Button>
-            </div>
-          </SubmitForm>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <DialogShell testId="text-prompt" title={question.title} description={question.message} onCancel={() => question.answer(null)}>
+      <SubmitForm onSubmit={async () => question.answer(text)}>
+        <TextField label={question.title} value={text} autoFocus onChange={(event) => setText(event.target.value)} />
+        <DialogActions cancel={t("actions.cancel")} onCancel={() => question.answer(null)} confirm={t("actions.confirm")} />
+      </SubmitForm>
+    </DialogShell>
   );
 }

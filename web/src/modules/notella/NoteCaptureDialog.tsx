@@ -2,10 +2,10 @@
 // title and a text saved as a new note. A refused save keeps what was typed and shows why.
 import { Suspense, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Dialog } from "radix-ui";
 import { toast } from "sonner";
 import { useOverlays } from "../../app/overlays";
-import { Button, SubmitForm, TextArea, TextField } from "../../ui/controls";
+import { DialogActions, DialogShell } from "../../ui/ConfirmDialog";
+import { SubmitForm, TextArea, TextField } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
 import { createNote, type Note } from "./api";
 
@@ -53,29 +53,12 @@ function NoteCaptureForm({ close }: { close(): void }) {
   };
 
   return (
-    <Dialog.Root open onOpenChange={(next) => (next ? undefined : close())}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 bg-black/40" />
-        <Dialog.Content
-          data-testid="note-capture-dialog"
-          className="fixed top-1/2 left-1/2 flex w-[32rem] max-w-[90vw] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 rounded-xl border border-line bg-panel p-6 font-ui text-ink shadow-lg"
-        >
-          <Dialog.Title className="text-lg font-semibold">{t("capture.title")}</Dialog.Title>
-          <Dialog.Description className="text-sm text-muted">{t("capture.description")}</Dialog.Description>
-          <SubmitForm onSubmit={save}>
-            <TextField label={t("capture.noteTitle")} value={title} onChange={(e) => setTitle(e.target.value)} autoFocus />
-            <TextArea label={t("capture.noteText")} value={text} rows={6} onChange={(e) => setText(e.target.value)} />
-            <div className="flex justify-end gap-2">
-              <Button variant="secondary" onClick={close} disabled={busy}>
-                {t("capture.cancel")}
-              </Button>
-              <Button type="submit" disabled={busy}>
-                {t("capture.save")}
-              </Button>
-            </div>
-          </SubmitForm>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <DialogShell testId="note-capture-dialog" title={t("capture.title")} description={t("capture.description")} onCancel={close} wide>
+      <SubmitForm onSubmit={save}>
+        <TextField label={t("capture.noteTitle")} value={title} onChange={(e) => setTitle(e.target.value)} autoFocus />
+        <TextArea label={t("capture.noteText")} value={text} rows={6} onChange={(e) => setText(e.target.value)} />
+        <DialogActions cancel={t("capture.cancel")} onCancel={close} confirm={t("capture.save")} busy={busy} />
+      </SubmitForm>
+    </DialogShell>
   );
 }
