@@ -8,39 +8,15 @@
 // opened with the program is imported the same way.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { existsSync } from "node:fs";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { promisify } from "node:util";
-import { launchBrowser, startHarness } from "../harness.mjs";
+import { SOFFICE, convert, exportTo, noToasts, openWithProgram, printedText, snapshotter, toast } from "./screens.mjs";
 import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
 
-const run = promisify(execFile);
-const shots = shotsDir("deckaro_exchange");
+const photograph = snapshotter(shotsDir("deckaro_exchange"));
 const ACCOUNT = { email: "paul@example.com", displayName: "Paul", password: "correct horse battery" };
-const SOFFICE = ["/usr/bin/soffice", "/usr/bin/libreoffice"].find((p) => existsSync(p));
 after(closeTargets);
-
-async function photograph(page, name) {
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
-}
-
-/** Converts `file` with LibreOffice into `format` in `outDir`, with a profile of its own. */
-async function convert(work, file, format, outDir) {
-  const profile = `file://${join(work, "lo-profile")}`;
-  await run(SOFFICE, [`-env:UserInstallation=${profile}`, "--headless", "--convert-to", format, "--outdir", outDir, file], { timeout: 120_000 });
-}
-
-async function pdfText(work, file) {
-  const outDir = join(work, "pdf");
-  await convert(work, file, "pdf", outDir);
-  const pdf = join(outDir, file.split("/").pop().replace(/\.\w+$/, ".pdf"));
-  const { stdout } = await run("pdftotext", [pdf, "-"]);
-  return stdout;
-}
 
 // A small presentation as LibreOffice's flat XML: two pages, texts and a 1×1 PNG.
 const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
@@ -69,19 +45,6 @@ const EXPORTED = {
     { id: "s3", layout: "blank", notes: "", skipped: true, elements: [textBox("c1", 60, "Diapositive mise de côté", "title")] },
   ],
 };
-
-const toast = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
-
-/** Answers the next save dialog with `path` and keeps the bytes the page writes there. */
-async function captureExport(page, path) {
-  const written = [];
-  await page.route(`**/invoke/${encodeURIComponent("plugin:dialog|save")}`, (route) => route.fulfill({ json: { ok: path } }));
-  await page.route(`**/invoke/${encodeURIComponent("plugin:fs|write_file")}`, (route) => {
-    written.push(route.request().postDataJSON());
-    return route.fulfill({ json: { ok: null } });
-  });
-  return written;
-}
 
 async function storedDeck(app, name) {
   for (let i = 0; i < 100; i++) {
@@ -117,19 +80,16 @@ describe("presentation files", () => {
       // Export in both formats; LibreOffice reads every visible slide's text.
       for (const format of ["pptx", "odp"]) {
         const target = join(work, `Plan 2026 T1.${format}`);
-        const written = await captureExport(page, target);
-        if (format === "odp") await page.getByRole("button", { name: "Exporter" }).click();
-        await page.getByRole("menuitem", { name: format === "pptx" ? "PowerPoint (.pptx)" : "OpenDocument (.odp)" }).click();
-        await page.locator("[data-sonner-toast]").first().waitFor();
-        assert.deepEqual(await page.locator("[data-sonner-toast]").allInnerTexts(), ["Présentation exportée."]);
-        assert.equal(written.length, 1);
-        assert.equal(written[0].path, target);
-        await writeFile(target, Buffer.from(written[0].data));
-        const text = await pdfText(work, target);
+        await exportTo(page, target, async () => {
+          if (format === "odp") await page.getByRole("button", { name: "Exporter" }).click();
+          await page.getByRole("menuitem", { name: format === "pptx" ? "PowerPoint (.pptx)" : "OpenDocument (.odp)" }).click();
+          await page.locator("[data-sonner-toast]").first().waitFor();
+          assert.deepEqual(await page.locator("[data-sonner-toast]").allInnerTexts(), ["Présentation exportée."]);
+        });
+        const text = await printedText(work, target, { layout: false });
         for (const words of ["Cap sur 2026", "Premier engagement", "Second engagement", "Ventes du trimestre", "Mois", "Janvier", "1200", "Nord", "2026"]) assert.ok(text.includes(words), `${format}: ${words} missing from ${text}`);
         assert.ok(!text.includes("mise de côté"), `${format}: the skipped slide was shown`);
-        await page.unrouteAll();
-        await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 15_000 });
+        await noToasts(page);
       }
 
       // LibreOffice writes a presentation in both formats; the deck list imports each.
@@ -171,20 +131,15 @@ describe("presentation files", () => {
     const flat = join(work, "Salon.fodp");
     await writeFile(flat, FLAT_ODP);
     await convert(work, flat, "pptx", work);
-    const harness = await startHarness({ files: [join(work, "Salon.pptx")] });
-    const browser = await launchBrowser({ locale: "fr-FR", viewport: { width: 1200, height: 900 } });
+    const app = await openWithProgram(join(work, "Salon.pptx"), ACCOUNT);
     try {
-      assert.ok((await harness.invoke("cmd_auth_create_user", ACCOUNT)).body.ok);
-      const page = await browser.context.newPage();
-      await page.goto(`${harness.url}/?token=${harness.token}`);
-      await page.getByTestId("module-deckaro").waitFor();
-      await page.getByTestId("deck-editor").waitFor();
-      await page.getByText("2 diapositive(s) importée(s).").waitFor();
-      const decks = (await harness.invoke("cmd_deckaro_list_decks", {})).body.ok;
+      await app.page.getByTestId("module-deckaro").waitFor();
+      await app.page.getByTestId("deck-editor").waitFor();
+      await app.page.getByText("2 diapositive(s) importée(s).").waitFor();
+      const decks = (await app.invoke("cmd_deckaro_list_decks", {})).ok;
       assert.deepEqual(decks.map((d) => d.name), ["Salon"]);
     } finally {
-      await browser.close();
-      await harness.stop();
+      await app.stop();
       await rm(work, { recursive: true, force: true });
     }
   });

@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, realpath, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { showExplorer } from "./screens.mjs";
 import { closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const shots = shotsDir("foldane");
@@ -67,12 +68,7 @@ describe("file explorer page", () => {
     try {
       const { page } = app;
       assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
-      await page.evaluate((root) => {
-        localStorage.setItem("varelix.lastRoute", "foldane");
-        localStorage.setItem("varelix.foldane.addedFolders", JSON.stringify([root]));
-      }, tree);
-      await page.reload();
-      await page.getByTestId("module-foldane").waitFor();
+      await showExplorer(page, [tree]);
 
       // First launch: the question must be answered before anything else.
       await page.getByRole("dialog").getByText("Bienvenue dans FOLDANE").waitFor();

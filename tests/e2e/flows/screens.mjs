@@ -1,8 +1,16 @@
-// What the page flows share to photograph screens: each one in the light and the dark
-// theme, into the target's artifacts folder of the suite.
+// What the page flows share: photographing screens (each one in the light and the dark theme,
+// or once as it stands) into the target's artifacts folder of the suite, and the steps of the
+// file exchange flows (opening a file from the explorer or with the program, exporting through
+// the save dialog, and reading the files with LibreOffice, headless, as an independent suite).
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
+import { execFile } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
+import { promisify } from "node:util";
+import { launchBrowser, startHarness } from "../harness.mjs";
+
+const run = promisify(execFile);
 
 export const theme = (page) => page.evaluate(() => document.documentElement.getAttribute("data-theme"));
 
@@ -28,3 +36,109 @@ export const photographer = (shots) =>
     assert.equal(await theme(page), "night");
     await cycle();
   };
+
+/** Photographs the screen once, as it stands. */
+export const snapshotter = (shots) =>
+  async function snapshot(page, name) {
+    await mkdir(shots, { recursive: true });
+    await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
+  };
+
+export const toast = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+
+/** Waits until no notice is shown, so the next step's notice is the only one. */
+export const noToasts = (page) => page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 15_000 });
+
+/** LibreOffice's program, or undefined where it is not installed. */
+export const SOFFICE = ["/usr/bin/soffice", "/usr/bin/libreoffice"].find((p) => existsSync(p));
+
+/** Converts `file` with LibreOffice into `format` in `outDir`, with a profile of its own under `work`. */
+export async function convert(work, file, format, outDir) {
+  const profile = `file://${join(work, "lo-profile")}`;
+  await run(SOFFICE, [`-env:UserInstallation=${profile}`, "--headless", "--convert-to", format, "--outdir", outDir, file], { timeout: 120_000 });
+}
+
+/** The text LibreOffice prints of `file`: laid out with its white space folded, or as pdftotext reads it (`layout: false`). */
+export async function printedText(work, file, { layout = true } = {}) {
+  const outDir = join(work, "pdf");
+  await convert(work, file, "pdf", outDir);
+  const pdf = join(outDir, file.split("/").pop().replace(/\.\w+$/, ".pdf"));
+  if (!layout) return (await run("pdftotext", [pdf, "-"])).stdout;
+  const { stdout } = await run("pdftotext", ["-layout", pdf, "-"]);
+  return stdout.replace(/\s+/g, " ");
+}
+
+/**
+ * Exports through the page's save dialog, answered with `target`: `steps` click the export and
+ * wait for the page to say it is written. The one write must go to `target`, whose bytes are
+ * then stored there for an independent reader.
+ */
+export async function exportTo(page, target, steps) {
+  const written = [];
+  await page.route(`**/invoke/${encodeURIComponent("plugin:dialog|save")}`, (route) => route.fulfill({ json: { ok: target } }));
+  await page.route(`**/invoke/${encodeURIComponent("plugin:fs|write_file")}`, (route) => {
+    written.push(route.request().postDataJSON());
+    return route.fulfill({ json: { ok: null } });
+  });
+  await steps();
+  assert.equal(written.length, 1);
+  assert.equal(written[0].path, target);
+  await writeFile(target, Buffer.from(written[0].data));
+  await page.unrouteAll();
+}
+
+/** Shows the explorer with `folders` among its own, as the program starts with them. */
+export async function showExplorer(page, folders) {
+  await page.evaluate((added) => {
+    localStorage.setItem("varelix.lastRoute", "foldane");
+    localStorage.setItem("varelix.foldane.addedFolders", JSON.stringify(added));
+  }, folders);
+  await page.reload();
+  await page.getByTestId("module-foldane").waitFor();
+}
+
+/**
+ * Opens `file` of `folder` from the explorer: the folder among the explorer's own, the
+ * first-launch question answered, the folder chosen and the file's row double-clicked (a
+ * dispatched event, which the program window's driver has no gesture for).
+ */
+export async function openFromExplorer(page, folder, file) {
+  await showExplorer(page, [folder]);
+  await page.getByRole("button", { name: "Continuer" }).click();
+  await page.locator(`button[title="${folder}"]`).click();
+  const row = `[data-testid="explorer-row"][data-path="${file}"]`;
+  await page.locator(row).waitFor();
+  await page.evaluate((selector) => {
+    const element = document.querySelector(selector);
+    const box = element.getBoundingClientRect();
+    element.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10 }));
+  }, row);
+}
+
+/**
+ * Starts the program as if `file` were opened with it, `account` signed up, in the harness
+ * and Chromium only (the program window is handed no files); resolves with `{page,
+ * invoke(name, args) -> {ok} | {err}, stop()}`, the page showing its first screen.
+ */
+export async function openWithProgram(file, account) {
+  const harness = await startHarness({ files: [file] });
+  const browser = await launchBrowser({ locale: "fr-FR", viewport: { width: 1200, height: 900 } });
+  const invoke = async (name, args = {}) => (await harness.invoke(name, args)).body;
+  try {
+    assert.ok((await invoke("cmd_auth_create_user", account)).ok);
+    const page = await browser.context.newPage();
+    await page.goto(`${harness.url}/?token=${harness.token}`);
+    return {
+      page,
+      invoke,
+      async stop() {
+        await browser.close();
+        await harness.stop();
+      },
+    };
+  } catch (error) {
+    await browser.close();
+    await harness.stop();
+    throw error;
+  }
+}

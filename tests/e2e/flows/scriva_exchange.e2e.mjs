@@ -8,37 +8,15 @@
 // entries. A document opened with the program lands in a new document the same way.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { existsSync } from "node:fs";
-import { mkdir, mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { promisify } from "node:util";
-import { launchBrowser, startHarness } from "../harness.mjs";
+import { SOFFICE, convert, exportTo, noToasts, openFromExplorer, openWithProgram, printedText, snapshotter, toast } from "./screens.mjs";
 import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
 
-const run = promisify(execFile);
-const shots = shotsDir("scriva_exchange");
+const photograph = snapshotter(shotsDir("scriva_exchange"));
 const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
-const SOFFICE = ["/usr/bin/soffice", "/usr/bin/libreoffice"].find((p) => existsSync(p));
 after(closeTargets);
-
-async function photograph(page, name) {
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
-}
-
-async function convert(work, file, format, outDir) {
-  const profile = `file://${join(work, "lo-profile")}`;
-  await run(SOFFICE, [`-env:UserInstallation=${profile}`, "--headless", "--convert-to", format, "--outdir", outDir, file], { timeout: 120_000 });
-}
-
-async function pdfText(work, file) {
-  const outDir = join(work, "pdf");
-  await convert(work, file, "pdf", outDir);
-  const { stdout } = await run("pdftotext", ["-layout", join(outDir, file.split("/").pop().replace(/\.\w+$/, ".pdf")), "-"]);
-  return stdout.replace(/\s+/g, " ");
-}
 
 const PIXEL_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 // LibreOffice's flat XML: headings, marks, nested lists, a table, an image, a link, a footnote.
@@ -64,18 +42,6 @@ const FLAT_ODT = `<?xml version="1.0" encoding="UTF-8"?>
 <text:p><draw:frame draw:name="Pixel" svg:width="2cm" svg:height="2cm" text:anchor-type="as-char"><draw:image><office:binary-data>${PIXEL_PNG}</office:binary-data></draw:image></draw:frame></text:p>
 <text:p text:style-name="P9">Après le saut de page.</text:p>
 </office:text></office:body></office:document>`;
-
-const toast = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
-
-async function captureExport(page, path) {
-  const written = [];
-  await page.route(`**/invoke/${encodeURIComponent("plugin:dialog|save")}`, (route) => route.fulfill({ json: { ok: path } }));
-  await page.route(`**/invoke/${encodeURIComponent("plugin:fs|write_file")}`, (route) => {
-    written.push(route.request().postDataJSON());
-    return route.fulfill({ json: { ok: null } });
-  });
-  return written;
-}
 
 async function storedDocument(invoke, title, accept = () => true) {
   for (let i = 0; i < 100; i++) {
@@ -134,17 +100,14 @@ describe("document files", () => {
 
       for (const format of ["docx", "odt"]) {
         const target = join(work, `Rapport export.${format}`);
-        const written = await captureExport(page, target);
-        await page.getByRole("button", { name: "Exporter…" }).click();
-        await page.getByRole("menuitem", { name: format === "docx" ? "Word (.docx)" : "OpenDocument (.odt)" }).click();
-        await toast(page, "Document exporté.").waitFor();
-        assert.equal(written.length, 1);
-        assert.equal(written[0].path, target);
-        await writeFile(target, Buffer.from(written[0].data));
-        const text = await pdfText(work, target);
+        await exportTo(page, target, async () => {
+          await page.getByRole("button", { name: "Exporter…" }).click();
+          await page.getByRole("menuitem", { name: format === "docx" ? "Word (.docx)" : "OpenDocument (.odt)" }).click();
+          await toast(page, "Document exporté.").waitFor();
+        });
+        const text = await printedText(work, target);
         for (const words of ["Rapport annuel", "gras", "Objectifs", "Premier point", "Janvier", "Source : enquête interne.", "Société Exemple", "Confidentiel — 1"]) assert.ok(text.includes(words), `${format}: ${words} missing from ${text}`);
-        await page.unrouteAll();
-        await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 15_000 });
+        await noToasts(page);
       }
 
       // The continuous view drops the page's look and is stored too.
@@ -179,21 +142,7 @@ describe("document files", () => {
     try {
       const { page } = app;
       assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
-      await page.evaluate((root) => {
-        localStorage.setItem("varelix.lastRoute", "foldane");
-        localStorage.setItem("varelix.foldane.addedFolders", JSON.stringify([root]));
-      }, folder);
-      await page.reload();
-      await page.getByTestId("module-foldane").waitFor();
-      await page.getByRole("button", { name: "Continuer" }).click();
-      await page.locator(`button[title="${folder}"]`).click();
-      const file = join(folder, "Rapport.docx");
-      await page.locator(`[data-testid="explorer-row"][data-path="${file}"]`).waitFor();
-      await page.evaluate((selector) => {
-        const element = document.querySelector(selector);
-        const box = element.getBoundingClientRect();
-        element.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10 }));
-      }, `[data-testid="explorer-row"][data-path="${file}"]`);
+      await openFromExplorer(page, folder, join(folder, "Rapport.docx"));
       await page.getByTestId("scriva-editor").waitFor();
       await toast(page, "Document importé").waitFor();
       await photograph(page, "from-explorer");
@@ -210,18 +159,13 @@ describe("document files", () => {
     const flat = join(work, "Rapport.fodt");
     await writeFile(flat, FLAT_ODT);
     await convert(work, flat, "odt", work);
-    const harness = await startHarness({ files: [join(work, "Rapport.odt")] });
-    const browser = await launchBrowser({ locale: "fr-FR", viewport: { width: 1200, height: 900 } });
+    const app = await openWithProgram(join(work, "Rapport.odt"), ACCOUNT);
     try {
-      assert.ok((await harness.invoke("cmd_auth_create_user", ACCOUNT)).body.ok);
-      const page = await browser.context.newPage();
-      await page.goto(`${harness.url}/?token=${harness.token}`);
-      await page.getByTestId("scriva-editor").waitFor();
-      await page.getByText("Document importé.").waitFor();
-      assertImported(await storedDocument(async (name, args) => (await harness.invoke(name, args)).body, "Rapport"));
+      await app.page.getByTestId("scriva-editor").waitFor();
+      await app.page.getByText("Document importé.").waitFor();
+      assertImported(await storedDocument(app.invoke, "Rapport"));
     } finally {
-      await browser.close();
-      await harness.stop();
+      await app.stop();
       await rm(work, { recursive: true, force: true });
     }
   });

@@ -8,37 +8,15 @@
 // in a new workbook the same way, and a 100,000-row CSV imports while the page stays usable.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { existsSync } from "node:fs";
-import { mkdir, mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { promisify } from "node:util";
-import { launchBrowser, startHarness } from "../harness.mjs";
+import { SOFFICE, convert, exportTo, noToasts, openFromExplorer, openWithProgram, printedText, snapshotter, toast } from "./screens.mjs";
 import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
 
-const run = promisify(execFile);
-const shots = shotsDir("tabrio_exchange");
+const photograph = snapshotter(shotsDir("tabrio_exchange"));
 const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
-const SOFFICE = ["/usr/bin/soffice", "/usr/bin/libreoffice"].find((p) => existsSync(p));
 after(closeTargets);
-
-async function photograph(page, name) {
-  await mkdir(shots, { recursive: true });
-  await page.screenshot({ path: join(shots, `${name}.png`), fullPage: true });
-}
-
-async function convert(work, file, format, outDir) {
-  const profile = `file://${join(work, "lo-profile")}`;
-  await run(SOFFICE, [`-env:UserInstallation=${profile}`, "--headless", "--convert-to", format, "--outdir", outDir, file], { timeout: 120_000 });
-}
-
-async function pdfText(work, file) {
-  const outDir = join(work, "pdf");
-  await convert(work, file, "pdf", outDir);
-  const { stdout } = await run("pdftotext", ["-layout", join(outDir, file.split("/").pop().replace(/\.\w+$/, ".pdf")), "-"]);
-  return stdout.replace(/\s+/g, " ");
-}
 
 // Two sheets as LibreOffice's flat XML: a merged yellow title, a currency column and formulas.
 const FLAT_ODS = `<?xml version="1.0" encoding="UTF-8"?>
@@ -56,18 +34,6 @@ const FLAT_ODS = `<?xml version="1.0" encoding="UTF-8"?>
 </table:table>
 <table:table table:name="Notes"><table:table-row><table:table-cell table:formula="of:=[Budget.B3]/2" office:value-type="float" office:value="850.5"><text:p>850,5</text:p></table:table-cell></table:table-row></table:table>
 </office:spreadsheet></office:body></office:document>`;
-
-const toast = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
-
-async function captureExport(page, path) {
-  const written = [];
-  await page.route(`**/invoke/${encodeURIComponent("plugin:dialog|save")}`, (route) => route.fulfill({ json: { ok: path } }));
-  await page.route(`**/invoke/${encodeURIComponent("plugin:fs|write_file")}`, (route) => {
-    written.push(route.request().postDataJSON());
-    return route.fulfill({ json: { ok: null } });
-  });
-  return written;
-}
 
 /** The imported workbook as the store holds it: sheet names, cells, formatting and settings. */
 async function storedWorkbook(invoke, name) {
@@ -128,17 +94,14 @@ describe("workbook files", () => {
       // The open workbook, exported in both formats, prints its texts and computed values.
       for (const format of ["xlsx", "ods"]) {
         const target = join(work, `Budget export.${format}`);
-        const written = await captureExport(page, target);
-        await page.getByRole("button", { name: "Exporter…" }).click();
-        await page.getByRole("menuitem", { name: format === "xlsx" ? "Excel (.xlsx)" : "OpenDocument (.ods)" }).click();
-        await toast(page, "Classeur exporté.").waitFor();
-        assert.equal(written.length, 1);
-        assert.equal(written[0].path, target);
-        await writeFile(target, Buffer.from(written[0].data));
-        const text = await pdfText(work, target);
+        await exportTo(page, target, async () => {
+          await page.getByRole("button", { name: "Exporter…" }).click();
+          await page.getByRole("menuitem", { name: format === "xlsx" ? "Excel (.xlsx)" : "OpenDocument (.ods)" }).click();
+          await toast(page, "Classeur exporté.").waitFor();
+        });
+        const text = await printedText(work, target);
         for (const words of ["Budget 2026", "Loyer", "850.50 €", "Total", "1,701.00 €", "850.5"]) assert.ok(text.includes(words), `${format}: ${words} missing from ${text}`);
-        await page.unrouteAll();
-        await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 15_000 });
+        await noToasts(page);
       }
 
       // A file that is not a workbook says why and creates nothing.
@@ -204,21 +167,7 @@ describe("workbook files", () => {
     try {
       const { page } = app;
       assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
-      await page.evaluate((root) => {
-        localStorage.setItem("varelix.lastRoute", "foldane");
-        localStorage.setItem("varelix.foldane.addedFolders", JSON.stringify([root]));
-      }, folder);
-      await page.reload();
-      await page.getByTestId("module-foldane").waitFor();
-      await page.getByRole("button", { name: "Continuer" }).click();
-      await page.locator(`button[title="${folder}"]`).click();
-      const file = join(folder, "Budget.xlsx");
-      await page.locator(`[data-testid="explorer-row"][data-path="${file}"]`).waitFor();
-      await page.evaluate((selector) => {
-        const element = document.querySelector(selector);
-        const box = element.getBoundingClientRect();
-        element.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10 }));
-      }, `[data-testid="explorer-row"][data-path="${file}"]`);
+      await openFromExplorer(page, folder, join(folder, "Budget.xlsx"));
       await page.getByTestId("tabrio-workbook").waitFor();
       await toast(page, "Classeur importé : 2 feuilles").waitFor();
       await photograph(page, "from-explorer");
@@ -235,18 +184,13 @@ describe("workbook files", () => {
     const flat = join(work, "Budget.fods");
     await writeFile(flat, FLAT_ODS);
     await convert(work, flat, "ods", work);
-    const harness = await startHarness({ files: [join(work, "Budget.ods")] });
-    const browser = await launchBrowser({ locale: "fr-FR", viewport: { width: 1200, height: 900 } });
+    const app = await openWithProgram(join(work, "Budget.ods"), ACCOUNT);
     try {
-      assert.ok((await harness.invoke("cmd_auth_create_user", ACCOUNT)).body.ok);
-      const page = await browser.context.newPage();
-      await page.goto(`${harness.url}/?token=${harness.token}`);
-      await page.getByTestId("tabrio-workbook").waitFor();
-      await page.getByText("Classeur importé : 2 feuilles").waitFor();
-      assertImported(await storedWorkbook(async (name, args) => (await harness.invoke(name, args)).body, "Budget"));
+      await app.page.getByTestId("tabrio-workbook").waitFor();
+      await app.page.getByText("Classeur importé : 2 feuilles").waitFor();
+      assertImported(await storedWorkbook(app.invoke, "Budget"));
     } finally {
-      await browser.close();
-      await harness.stop();
+      await app.stop();
       await rm(work, { recursive: true, force: true });
     }
   });
