@@ -65,6 +65,15 @@ function assertImported(stored) {
   assert.equal(stored.metadata.find((m) => m.row === 0 && m.col === 0).font_weight, "bold");
 }
 
+/** Signs the account up and goes to the workbook list through the navigation. */
+async function showWorkbookList({ page, invoke }) {
+  assert.ok((await invoke("cmd_auth_create_user", ACCOUNT)).ok);
+  await page.reload();
+  await page.getByTestId("app-frame").waitFor();
+  await page.getByTestId("nav-tabrio").click();
+  await page.getByTestId("tabrio-list").waitFor();
+}
+
 describe("workbook files", () => {
   it("imports LibreOffice's XLSX and exports workbooks LibreOffice prints", async (t) => {
     const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
@@ -72,11 +81,7 @@ describe("workbook files", () => {
     const app = await startApp(dataHome);
     try {
       const { page } = app;
-      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
-      await page.reload();
-      await page.getByTestId("app-frame").waitFor();
-      await page.getByTestId("nav-tabrio").click();
-      await page.getByTestId("tabrio-list").waitFor();
+      await showWorkbookList(app);
       await page.getByRole("button", { name: "Importer…" }).waitFor();
       await photograph(page, "list");
       if (TARGET === "window") return t.skip("file choosers and native dialogs cannot be answered in the program window");
@@ -126,11 +131,7 @@ describe("workbook files", () => {
     const app = await startApp(dataHome);
     try {
       const { page } = app;
-      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
-      await page.reload();
-      await page.getByTestId("app-frame").waitFor();
-      await page.getByTestId("nav-tabrio").click();
-      await page.getByTestId("tabrio-list").waitFor();
+      await showWorkbookList(app);
       const lines = ["Date;Poste;Montant"];
       for (let i = 1; i < 100_000; i++) lines.push(`${String((i % 28) + 1).padStart(2, "0")}/03/2026;Poste ${i};${i},50 €`);
       const file = join(work, "Grand livre.csv");
