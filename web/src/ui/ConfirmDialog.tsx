@@ -62,15 +62,15 @@ export function DialogActions({ cancel, onCancel, confirm, onConfirm, danger = f
   );
 }
 
+export type ConfirmDialogProps = Pick<DialogShellProps, "testId" | "title" | "description"> &
+  Pick<DialogActionsProps, "cancel" | "confirm" | "danger" | "focusConfirm"> & { onAnswer(yes: boolean): void };
+
 /** A yes-or-no question: `onAnswer(true)` on confirm, `onAnswer(false)` on cancel, Escape or a click outside. */
-export function ConfirmDialog({
-  onAnswer,
-  ...question
-}: Omit<DialogShellProps, "onCancel" | "children" | "wide"> & Pick<DialogActionsProps, "cancel" | "confirm" | "danger" | "focusConfirm"> & { onAnswer(yes: boolean): void }) {
-  const { testId, title, description, ...actions } = question;
+export function ConfirmDialog({ testId, title, description, cancel, confirm, danger, focusConfirm, onAnswer }: ConfirmDialogProps) {
+  const no = () => onAnswer(false);
   return (
-    <DialogShell testId={testId} title={title} description={description} onCancel={() => onAnswer(false)}>
-      <DialogActions {...actions} onCancel={() => onAnswer(false)} onConfirm={() => onAnswer(true)} />
+    <DialogShell testId={testId} title={title} description={description} onCancel={no}>
+      <DialogActions cancel={cancel} onCancel={no} confirm={confirm} onConfirm={() => onAnswer(true)} danger={danger} focusConfirm={focusConfirm} />
     </DialogShell>
   );
 }
