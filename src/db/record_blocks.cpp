@@ -80,8 +80,8 @@ void stop(void* data) {
 bool install() {
     if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_system) != SQLITE_OK || !g_system.xMalloc)
         return false;
-    static sqlite3_mem_methods reusing{reusing_malloc, reusing_free, reusing_realloc, block_size,
-                                       rounded_up,     start,        stop,            nullptr};
+    static sqlite3_mem_methods reusing{reusing_malloc, reusing_free, reusing_realloc, block_size, rounded_up,
+                                       start,          stop,         nullptr};
     reusing.pAppData = g_system.pAppData;
     return sqlite3_config(SQLITE_CONFIG_MALLOC, &reusing) == SQLITE_OK;
 }

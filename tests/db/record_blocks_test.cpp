@@ -12,7 +12,8 @@ std::unique_ptr<db::Connection> new_table(std::filesystem::path const& path) {
     auto connection = db::Connection::open(path, db::OpenMode::CreateIfMissing);
     EXPECT_TRUE(connection);
     EXPECT_TRUE(db::apply_cipher_key(**connection, test_key()));
-    EXPECT_TRUE((*connection)->execute_batch("CREATE TABLE t (id INTEGER PRIMARY KEY, body TEXT NOT NULL, at INTEGER)"));
+    EXPECT_TRUE(
+        (*connection)->execute_batch("CREATE TABLE t (id INTEGER PRIMARY KEY, body TEXT NOT NULL, at INTEGER)"));
     EXPECT_TRUE((*connection)->execute("INSERT INTO t (id, body, at) VALUES (1, '', 0)"));
     return std::move(*connection);
 }
