@@ -1,5 +1,6 @@
 // SQLite connection, statements and transactions (see connection.h).
 #include "db/connection.h"
+#include "db/record_blocks.h"
 
 #include "logfile/log.h"
 
@@ -316,6 +317,7 @@ std::expected<std::unique_ptr<Connection>, AppError> Connection::open(std::files
     std::string const& name = path.native();
     if (name.find('\0') != std::string::npos)
         return std::unexpected(logged_db_error("path contains a NUL byte", "open"));
+    (void)install_record_block_reuse();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;

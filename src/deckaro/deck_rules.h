@@ -20,5 +20,8 @@ inline constexpr size_t max_deck_json_bytes = 64 * 1024 * 1024; // 67,108,864
 // Size first (over 64 MiB is refused without parsing, the message rounding up to whole MiB),
 // then exactly one JSON value of any type.
 [[nodiscard]] std::expected<void, CommandError> check_deck_json(std::string_view deck_json);
+// Its two halves, for a caller that runs the syntax check beside other work.
+[[nodiscard]] std::expected<void, CommandError> check_deck_json_size(std::string_view deck_json);
+[[nodiscard]] std::expected<void, CommandError> check_deck_json_syntax(std::string_view deck_json);
 
 } // namespace varelix::deckaro

@@ -8,6 +8,9 @@
 #include "deckaro/deck_rules.h"
 #include "deckaro/deckaro_error.h"
 
+#include <future>
+#include <system_error>
+
 namespace varelix::deckaro {
 
 namespace {
@@ -43,6 +46,83 @@ constexpr std::string_view load_written_deck_head_sql =
 constexpr std::string_view trash_deck_sql =
     "UPDATE deckaro_decks SET deleted_at = :now, updated_at = :now, device_id = :device "
     "WHERE tenant_id = :thex AND id = :id AND deleted_at IS NULL";
+
+// A document's syntax, checked at once when it is small, or, from a megabyte up, on a thread
+// of its own while the write runs: on a 20 MB deck the check took about a third of a save,
+// all of it spent waiting for the bytes to reach this core, and the write needs none of its
+// result until it commits. The size rule always comes first, before any statement.
+class SyntaxCheck {
+public:
+    static constexpr size_t checked_beside_the_write = 1024 * 1024;
+
+    // The refusal of an oversized document, or of a small invalid one, comes back at once.
+    static std::expected<SyntaxCheck, CommandError> start(std::optional<std::string> const& document) {
+        SyntaxCheck check;
+        if (!document)
+            return check;
+        if (auto ok = check_deck_json_size(*document); !ok)
+            return std::unexpected(ok.error());
+        if (document->size() >= checked_beside_the_write) {
+            try {
+                check.m_running = std::async(
+                    std::launch::async, [text = std::string_view(*document)] { return check_deck_json_syntax(text); });
+                return check;
+            } catch (std::system_error const&) {
+                // No thread to be had: the check runs here, as for a small document.
+            }
+        }
+        if (auto ok = check_deck_json_syntax(*document); !ok)
+            return std::unexpected(ok.error());
+        return check;
+    }
+
+    // Waits for a check still running; a check already passed (or none) answers at once.
+    std::expected<void, CommandError> outcome() {
+        return m_running.valid() ? m_running.get() : std::expected<void, CommandError>{};
+    }
+
+private:
+    std::future<std::expected<void, CommandError>> m_running;
+};
+
+// The patch's UPDATE and the read-back of the row it left, in one BEGIN IMMEDIATE
+// transaction left open in `transaction` for the caller to commit. The document goes to the
+// library straight from the patch: at 64 MiB, each copy counts.
+std::expected<db::Row, CommandError> write_patch(db::TenantScopedConn& conn,
+                                                 std::optional<db::Transaction>& transaction, std::string_view id,
+                                                 std::optional<std::string> const& name,
+                                                 std::optional<std::string> const& document, int64_t now) {
+    auto begun = conn.transaction(db::TransactionKind::Immediate);
+    if (!begun)
+        return std::unexpected(begun.error());
+    transaction.emplace(std::move(*begun));
+    // Inside the transaction: this installation's id, when it is first made here, goes
+    // with the write if a refused document rolls it back.
+    auto device = conn.device_id();
+    if (!device)
+        return std::unexpected(device.error());
+    db::Params params{{":name", name}, {":now", now}, {":device", *device}, {":id", id}};
+    std::expected<int64_t, AppError> changed;
+    if (document) {
+        changed = conn.execute(update_deck_sql, params, db::TextInPlace{":deck", *document});
+    } else {
+        params.push_back({":deck", nullptr});
+        changed = conn.execute(update_deck_sql, params);
+    }
+    if (!changed)
+        return std::unexpected(changed.error());
+    if (*changed == 0)
+        return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
+    db::Params read_params{{":id", id}};
+    if (document)
+        read_params.push_back({":now", now});
+    auto row = conn.query_optional(document ? load_written_deck_head_sql : load_live_deck_sql.view(), read_params);
+    if (!row)
+        return std::unexpected(row.error());
+    if (!*row)
+        return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
+    return std::move(**row);
+}
 
 } // namespace
 
@@ -104,39 +184,20 @@ std::expected<Deck, CommandError> update_deck(db::TenantScopedConn& conn, std::s
             return std::unexpected(checked.error());
         name = std::move(*checked);
     }
-    if (patch.deck_json)
-        if (auto ok = check_deck_json(*patch.deck_json); !ok)
-            return std::unexpected(ok.error());
+    auto syntax = SyntaxCheck::start(patch.deck_json);
+    if (!syntax)
+        return std::unexpected(syntax.error());
 
-    auto device = conn.device_id();
-    if (!device)
-        return std::unexpected(device.error());
-    auto transaction = conn.transaction(db::TransactionKind::Immediate);
-    if (!transaction)
-        return std::unexpected(transaction.error());
-    // The document goes to the library straight from the patch: at 64 MiB, each copy counts.
+    // Nothing below is committed before the syntax check has answered: a document found
+    // invalid leaves the transaction to roll back, so the refused patch writes nothing.
+    std::optional<db::Transaction> transaction;
     int64_t const now = now_ms();
-    db::Params params{{":name", name}, {":now", now}, {":device", *device}, {":id", id}};
-    std::expected<int64_t, AppError> changed;
-    if (patch.deck_json) {
-        changed = conn.execute(update_deck_sql, params, db::TextInPlace{":deck", *patch.deck_json});
-    } else {
-        params.push_back({":deck", nullptr});
-        changed = conn.execute(update_deck_sql, params);
-    }
-    if (!changed)
-        return std::unexpected(changed.error());
-    if (*changed == 0)
-        return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
-    db::Params read_params{{":id", id}};
-    if (patch.deck_json)
-        read_params.push_back({":now", now});
-    auto row = conn.query_optional(patch.deck_json ? load_written_deck_head_sql : load_live_deck_sql.view(), read_params);
-    if (!row)
-        return std::unexpected(row.error());
-    if (!*row)
-        return std::unexpected(deckaro_error(DeckaroError::DeckNotFound, id));
-    auto deck = patch.deck_json ? map_deck_head_row(**row, std::move(*patch.deck_json)) : map_deck_row(**row);
+    auto head = write_patch(conn, transaction, id, name, patch.deck_json, now);
+    if (auto valid = syntax->outcome(); !valid)
+        return std::unexpected(valid.error());
+    if (!head)
+        return std::unexpected(head.error());
+    auto deck = patch.deck_json ? map_deck_head_row(*head, std::move(*patch.deck_json)) : map_deck_row(*head);
     if (!deck)
         return std::unexpected(deck.error());
     if (auto committed = transaction->commit(); !committed)

@@ -1,6 +1,8 @@
 // Creating, reading, listing, editing and trashing decks on the command's tenant-scoped
-// connection. Every input check runs before the first statement, so a refused call writes
-// nothing. A deck in the trash is invisible to all of them and is never purged.
+// connection. A refused call writes nothing: every input check runs before the first
+// statement, but for the syntax of a large document saved over a deck, which runs beside
+// the write and is answered before it commits. A deck in the trash is invisible to all of
+// them and is never purged.
 #pragma once
 
 #include "core/app_error.h"

@@ -36,7 +36,8 @@ TEST(DeckaroDecks, CreateGetUpdateAndDeleteKeepTheRecordWhole) {
     std::string id = created["id"];
     EXPECT_EQ(s.ok("cmd_deckaro_get_deck", {{"id", id}}), created);
 
-    auto renamed = s.ok("cmd_deckaro_update_deck", {{"id", id}, {"patch", {{"name", "Bilan 2"}, {"deck_json", nullptr}}}});
+    auto renamed =
+        s.ok("cmd_deckaro_update_deck", {{"id", id}, {"patch", {{"name", "Bilan 2"}, {"deck_json", nullptr}}}});
     EXPECT_EQ(renamed["deck_json"], created["deck_json"]);
     EXPECT_EQ(renamed["name"], "Bilan 2");
     EXPECT_EQ(renamed["created_at"], created["created_at"]);
@@ -125,6 +126,45 @@ TEST(DeckaroDecks, UpdateRefusalsWriteNothing) {
         EXPECT_EQ(s.error(command, {{"id", ""}, {"patch", {{"name", "x"}}}}), invalid("identifiant vide")) << command;
 }
 
+// Documents of megabytes take the same rules: a syntax error is reported before the deck
+// is even looked up, with its exact place, and leaves the row as it was.
+TEST(DeckaroDecks, LargeDocumentsFollowTheSameRules) {
+    SessionFixture s;
+    auto deck = make_deck(s, {.name = "Avant", .deck_json = "{\"v\":1}"});
+    std::string id = deck["id"];
+    size_t const n = 3 * 1024 * 1024;
+    std::string const image = "\"" + std::string(n, 'a') + "\"";
+    std::string const valid = "[" + image + "]";
+    json const trailing_comma =
+        invalid("la définition n'est pas du JSON valide : unexpected character; expected a value "
+                "at line 1, column " +
+                std::to_string(n + 5));
+    struct Case {
+        std::string id;
+        json patch;
+        json want;
+    };
+    Case const cases[] = {
+        {id, {{"name", "Après"}, {"deck_json", "[" + image + ",]"}}, trailing_comma},
+        {"inconnu", {{"deck_json", "[" + image + ",]"}}, trailing_comma},
+        {id,
+         {{"deck_json", valid + "]"}},
+         invalid("la définition n'est pas du JSON valide : unexpected content after "
+                 "the JSON value at line 1, column " +
+                 std::to_string(n + 5))},
+        {"inconnu", {{"deck_json", valid}}, {{"kind", "NotFound"}, {"message", "présentation inconnu"}}},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(s.error("cmd_deckaro_update_deck", {{"id", c.id}, {"patch", c.patch}}), c.want) << c.id;
+    // Compared whole but not printed: a failure would show megabytes.
+    EXPECT_TRUE(s.ok("cmd_deckaro_get_deck", {{"id", id}}) == deck);
+
+    auto saved = s.ok("cmd_deckaro_update_deck", {{"id", id}, {"patch", {{"name", "Après"}, {"deck_json", valid}}}});
+    EXPECT_TRUE(saved["deck_json"] == valid);
+    EXPECT_EQ(saved["name"], "Après");
+    EXPECT_TRUE(s.ok("cmd_deckaro_get_deck", {{"id", id}}) == saved);
+}
+
 TEST(DeckaroDecks, ListIsNewestFirstWithByteSizes) {
     SessionFixture s;
     EXPECT_EQ(s.ok("cmd_deckaro_list_decks"), ordered_json::array());
@@ -148,10 +188,13 @@ TEST(DeckaroDecks, ListIsNewestFirstWithByteSizes) {
 
 TEST(DeckaroDecks, SameRequestIdCreatesOnce) {
     SessionFixture s;
-    auto first = s.ok("cmd_deckaro_create_deck", {{"input", {{"name", "Un"}, {"deck_json", "{}"}}}, {"requestId", "r-1"}});
-    auto again = s.ok("cmd_deckaro_create_deck", {{"input", {{"name", "Deux"}, {"deck_json", "[]"}}}, {"requestId", "r-1"}});
+    auto first =
+        s.ok("cmd_deckaro_create_deck", {{"input", {{"name", "Un"}, {"deck_json", "{}"}}}, {"requestId", "r-1"}});
+    auto again =
+        s.ok("cmd_deckaro_create_deck", {{"input", {{"name", "Deux"}, {"deck_json", "[]"}}}, {"requestId", "r-1"}});
     EXPECT_EQ(again, first);
-    auto other = s.ok("cmd_deckaro_create_deck", {{"input", {{"name", "Deux"}, {"deck_json", "[]"}}}, {"requestId", "r-2"}});
+    auto other =
+        s.ok("cmd_deckaro_create_deck", {{"input", {{"name", "Deux"}, {"deck_json", "[]"}}}, {"requestId", "r-2"}});
     EXPECT_NE(other["id"], first["id"]);
     EXPECT_EQ(s.ok("cmd_deckaro_list_decks").size(), 2u);
 }
