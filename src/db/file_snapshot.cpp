@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -245,7 +246,9 @@ std::expected<void, AppError> FileSnapshot::read_checked(std::span<char> into, S
     size_t const threads = std::min<size_t>({std::max(std::thread::hardware_concurrency(), 1u), MAX_THREADS, chunks});
     std::atomic<size_t> next_chunk{0};
     std::atomic<bool> failed{false};
-    // Each thread's first failure with its chunk; the earliest one in the file is reported.
+    // Each thread's first failure with its chunk. Chunks are handed out in file order and a
+    // chunk begun is finished, so every chunk before a failed one is checked: the earliest
+    // failure in the file is among these, and is the one reported.
     std::vector<std::pair<size_t, std::optional<AppError>>> failures(threads);
     auto work = [&](size_t index) {
         auto fail = [&](size_t chunk, AppError error) {
@@ -272,8 +275,12 @@ std::expected<void, AppError> FileSnapshot::read_checked(std::span<char> into, S
     };
     {
         std::vector<std::jthread> helpers;
-        for (size_t index = 1; index < threads; ++index)
-            helpers.emplace_back(work, index);
+        try {
+            for (size_t index = 1; index < threads; ++index)
+                helpers.emplace_back(work, index);
+        } catch (std::system_error const&) {
+            // Fewer threads only read more chunks each.
+        }
         work(0);
     }
     auto first = std::ranges::min_element(failures, {}, [](auto const& failure) {
