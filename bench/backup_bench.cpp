@@ -1,6 +1,7 @@
-// Backing up a large database (copy through the database engine, one-shot encryption, the
-// file written and flushed) next to its floor measured in the same run: copying the same
-// database file and encrypting its bytes with libsodium's secretstream in 1 MiB chunks.
+// Backing up a large database (the file read and each page's code checked, one-shot
+// encryption, the backup written and flushed to disk) next to its floor measured in the same
+// run: copying the same database file and encrypting its bytes with libsodium's secretstream
+// in 1 MiB chunks. The floor never flushes its copy, so the backup's flush is extra work.
 // The size defaults to 480 MiB, just under the 512 MiB the version 1 format holds; set
 // VARELIX_BACKUP_BENCH_MIB to change it.
 #include "auth/auth_state.h"

@@ -17,7 +17,6 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -83,8 +82,8 @@ constexpr auto SECOND_CONNECTION_WAIT = std::chrono::milliseconds(200);
 
 // The payload's plaintext: the database file itself, read under a read transaction when it
 // holds one consistent state (its pages go in as they are, never decrypted and encrypted
-// again, and each page's code is checked meanwhile), or else the engine's VACUUM INTO copy
-// read back. Both open with the data key; the first also keeps the database's free pages.
+// again, each one checked against its code as it is read), or else the engine's VACUUM INTO
+// copy read back. Both open with the data key; the first also keeps the database's free pages.
 class DatabaseSource {
 public:
     static std::expected<DatabaseSource, AppError> take(db::ConnectionPool& pool, fs::path const& destination) {
@@ -106,40 +105,30 @@ public:
 
     DatabaseSource(DatabaseSource&&) noexcept = default;
     DatabaseSource& operator=(DatabaseSource&&) = delete;
-    ~DatabaseSource() { (void)pages_whole(); }
 
     [[nodiscard]] uint64_t size() const { return m_size; }
 
-    // Once. The page check runs on the reader while the other connection reads the bytes
-    // and the backup is encrypted; pages_whole() waits for it.
-    [[nodiscard]] std::expected<void, AppError> fill(std::span<char> into) {
+    // Once. The snapshot's transaction ends as soon as its bytes are in.
+    [[nodiscard]] std::expected<void, AppError> fill(std::span<char> into, SecretBytes const& data_key) {
         if (m_snapshot) {
-            m_check = std::async(std::launch::async,
-                                 [reader = &m_snapshot->reader()] { return db::verify_file_pages(*reader); });
-            return m_snapshot->read(into);
+            auto read = m_snapshot->read_checked(into, data_key);
+            release_snapshot();
+            if (!read) {
+                log::warn(BACKUP_LOG_TARGET, "lecture directe de la base impossible, copie par le moteur : {}",
+                          read.error().message);
+                m_file_read_failed = true;
+            }
+            return read;
         }
         std::memcpy(into.data(), m_copy.data(), m_copy.size());
         m_copy = {};
         return {};
     }
 
-    // Whether every page read from the file passed its check (always, for the engine's
-    // copy, which checked each page as it decrypted it). Ends the snapshot's transaction.
-    [[nodiscard]] bool pages_whole() {
-        bool whole = true;
-        if (m_check.valid()) {
-            auto checked = m_check.get();
-            if (!checked) {
-                log::warn(BACKUP_LOG_TARGET, "page de base endommag\u00e9e, copie par le moteur : {}",
-                          checked.error().message);
-                whole = false;
-            }
-        }
-        m_snapshot.reset();
-        m_folder.reset();
-        m_reader.reset();
-        return whole;
-    }
+    // Whether reading the file itself failed (a damaged page, for one): the engine's copy is
+    // taken instead. The engine fails on a damaged page in use, and the user hears so, and
+    // leaves a damaged free page out.
+    [[nodiscard]] bool file_read_failed() const { return m_file_read_failed; }
 
 private:
     DatabaseSource() = default;
@@ -163,14 +152,19 @@ private:
         return true;
     }
 
-    // Declared before the snapshot, which uses them, and the check after it, which uses it:
-    // destroyed the other way round.
+    void release_snapshot() {
+        m_snapshot.reset();
+        m_folder.reset();
+        m_reader.reset();
+    }
+
+    // Declared before the snapshot, which uses them: destroyed after it.
     std::optional<db::PooledConnection> m_reader;
     std::optional<db::PooledConnection> m_folder;
     std::optional<db::FileSnapshot> m_snapshot;
-    std::future<std::expected<void, AppError>> m_check;
     std::string m_copy;
     uint64_t m_size = 0;
+    bool m_file_read_failed = false;
 };
 
 std::mutex& folder_lock(fs::path const& folder) {
@@ -284,16 +278,14 @@ std::expected<BackupWritten, AppError> create_backup(AuthState const& auth, fs::
     SealInputs const inputs{to_hex(context->tenant_id), *params, std::move(*envelopes)};
     uint64_t payload_size = plaintext->size();
     auto sealed = seal_backup_in_place(payload_size, inputs, live->key,
-                                       [&](std::span<char> into) { return plaintext->fill(into); });
-    if (!plaintext->pages_whole()) {
-        // A damaged page in the file: the engine's copy fails on it if it is in use (and the
-        // user hears so), and leaves it out if it is free.
+                                       [&](std::span<char> into) { return plaintext->fill(into, live->key); });
+    if (plaintext->file_read_failed()) {
         auto copied = DatabaseSource::copied(*live->pool, destination);
         if (!copied)
             return std::unexpected(copied.error());
         payload_size = copied->size();
         sealed = seal_backup_in_place(payload_size, inputs, live->key,
-                                      [&](std::span<char> into) { return copied->fill(into); });
+                                      [&](std::span<char> into) { return copied->fill(into, live->key); });
     }
     if (!sealed)
         return std::unexpected(sealed.error());

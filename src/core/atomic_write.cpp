@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -30,9 +31,13 @@ std::string random_suffix() {
 
 std::string system_error(std::string_view what) { return std::string(what) + " : " + std::strerror(errno); }
 
+// At most this much per write: one write of hundreds of megabytes has the kernel look for
+// large contiguous blocks of page cache all at once, which can cost several times the copy.
+constexpr size_t WRITE_PIECE_BYTES = size_t{128} << 10;
+
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), WRITE_PIECE_BYTES));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -8,9 +8,13 @@
 // mark. So: fold the log in, begin a read, and check from another connection that nothing
 // in the log is left unwritten. When something is (a reader still holds older frames, or a
 // commit came in between), there is no such copy and the caller copies through the engine.
+//
+// Each page read is checked against its authentication code, the check the engine makes on
+// every page it decrypts, here made on the bytes in memory and on several threads at once.
 #pragma once
 
 #include "core/app_error.h"
+#include "core/secret.h"
 #include "db/connection.h"
 
 #include <cstdint>
@@ -20,18 +24,13 @@
 
 namespace varelix::db {
 
-// Every page's authentication code checked against its bytes in the connection's database
-// file: the check a copy through the engine makes on each page it decrypts. Db with the
-// first failure.
-[[nodiscard]] std::expected<void, AppError> verify_file_pages(Connection& connection);
-
 class FileSnapshot {
 public:
     // `reader` keeps the snapshot's read transaction open for the snapshot's lifetime;
-    // `folder` writes the log back and checks it, and then reads the file's bytes (read()),
-    // so the page check on `reader` and the read can run on two threads at once. Both stay
-    // lent to the snapshot while it lives. nullopt when the file does not hold one
-    // consistent state now (see above), or when its size is not the page count of that state.
+    // `folder` writes the log back and checks it, and its file handle reads the bytes. Both
+    // stay lent to the snapshot while it lives. nullopt when the file does not hold one
+    // consistent state now (see above), when its size is not the page count of that state,
+    // or when its pages are not authenticated the way read_checked() checks them.
     [[nodiscard]] static std::expected<std::optional<FileSnapshot>, AppError> take(Connection& reader,
                                                                                   Connection& folder);
 
@@ -41,20 +40,21 @@ public:
     ~FileSnapshot();
 
     [[nodiscard]] uint64_t size() const { return m_size; }
-    // verify_file_pages on the reader, inside the snapshot.
-    [[nodiscard]] std::expected<void, AppError> verify_pages() const;
-    // The connection whose transaction holds the snapshot.
-    [[nodiscard]] Connection& reader() const { return *m_reader; }
-    // The file's size() bytes into `into`, which holds exactly that many.
-    [[nodiscard]] std::expected<void, AppError> read(std::span<char> into) const;
+    // The file's size() bytes into `into`, which holds exactly that many, each page checked
+    // against its code under `data_key` (the key the connections were opened with) as soon
+    // as it is read. Db naming the first damaged page, or the read's failure; `into` then
+    // holds nothing usable.
+    [[nodiscard]] std::expected<void, AppError> read_checked(std::span<char> into, SecretBytes const& data_key) const;
 
 private:
-    FileSnapshot(Connection* reader, Connection* folder, uint64_t size)
-        : m_reader(reader), m_folder(folder), m_size(size) {}
+    FileSnapshot(Connection* reader, Connection* folder) : m_reader(reader), m_folder(folder) {}
 
     Connection* m_reader;
     Connection* m_folder;
-    uint64_t m_size;
+    uint64_t m_size = 0;
+    uint32_t m_page_size = 0;
+    // Where each page's code starts: after its ciphertext and IV.
+    uint32_t m_code_offset = 0;
 };
 
 } // namespace varelix::db

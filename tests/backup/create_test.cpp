@@ -46,6 +46,42 @@ TEST(BackupCreate, WritesTheFileAndLeavesNothingElseBeside) {
     EXPECT_GT(inspected["payloadSize"].get<uint64_t>(), 0u);
 }
 
+// The database file goes in whole, free pages included, when each page passes its code;
+// a damaged free page sends the backup through the engine's copy, which leaves it out.
+TEST(BackupCreate, TheFileGoesInAsItIsUnlessAPageFailsItsCode) {
+    for (bool const damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged free page" : "whole file");
+        AccountFixture f;
+        f.create();
+        auto const database = f.auth().db_path();
+        {
+            auto pool = session_pool(f);
+            auto connection = *pool->get();
+            auto const first_padding_page = *(*connection->query_one("PRAGMA page_count")).get<int64_t>(0) + 1;
+            ASSERT_TRUE(connection->execute_batch(
+                "CREATE TABLE padding (b BLOB);"
+                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100)"
+                " INSERT INTO padding SELECT randomblob(3000) FROM c;"
+                "CREATE TABLE after_padding (n INTEGER); INSERT INTO after_padding VALUES (1);"
+                "DROP TABLE padding; PRAGMA wal_checkpoint(TRUNCATE);"));
+            ASSERT_GE(*(*connection->query_one("PRAGMA freelist_count")).get<int64_t>(0), 100);
+            if (damaged) {
+                std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
+                file.seekp((first_padding_page + 50) * 4096 - 1000);
+                file.put('\x5a');
+            }
+        }
+        TempDir out;
+        auto destination = out / "b.varelix-backup";
+        f.ok("cmd_backup_create", create_args(destination));
+        auto const payload = f.ok("cmd_backup_inspect", {{"path", destination.string()}})["payloadSize"].get<uint64_t>();
+        if (damaged)
+            EXPECT_LT(payload, std::filesystem::file_size(database));
+        else
+            EXPECT_EQ(payload, std::filesystem::file_size(database));
+    }
+}
+
 TEST(BackupCreate, ANameWithoutExtensionAndAnEarlierBackupAreReplacedWhole) {
     AccountFixture f;
     f.create();

@@ -1,13 +1,16 @@
 // The database file read as one consistent state: what later commits and write-backs leave
-// alone, what a reader still holding the log prevents, and what a damaged page makes fail.
+// alone, what a reader still holding the log prevents, and what a damaged page or another key
+// makes fail.
 #include "db_test_util.h"
 
 #include "db/file_snapshot.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace varelix;
 using namespace varelix::testing;
@@ -18,12 +21,12 @@ struct WalDatabase {
     TempDir dir;
     std::filesystem::path path = dir / "live.db";
 
-    WalDatabase() {
+    explicit WalDatabase(int rows = 200) {
         auto created = db::Connection::open(path, db::OpenMode::CreateIfMissing);
         EXPECT_TRUE(created);
         EXPECT_TRUE(db::apply_cipher_key(**created, test_key()));
         EXPECT_TRUE((*created)->execute_batch("PRAGMA journal_mode = WAL; CREATE TABLE t (n INTEGER, pad BLOB);"));
-        add_rows(**created, 200);
+        add_rows(**created, rows);
         EXPECT_TRUE((*created)->execute_batch("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
 
@@ -50,14 +53,31 @@ struct WalDatabase {
 
 std::string read_whole(db::FileSnapshot const& snapshot) {
     std::string bytes(snapshot.size(), '\0');
-    EXPECT_TRUE(snapshot.read(bytes));
+    auto read = snapshot.read_checked(bytes, test_key());
+    EXPECT_TRUE(read) << read.error().message;
     return bytes;
+}
+
+void flip_byte(std::filesystem::path const& path, int64_t offset) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(offset);
+    char const byte = static_cast<char>(file.get());
+    file.seekp(offset);
+    file.put(static_cast<char>(byte ^ 0x5a));
+}
+
+// The engine's own check of every page's code: its first complaint, or "" when none.
+std::string engine_check(db::Connection& connection) {
+    auto rows = connection.query("PRAGMA cipher_integrity_check");
+    EXPECT_TRUE(rows);
+    return rows && !rows->empty() ? *rows->front().get<std::string>(0) : "";
 }
 
 } // namespace
 
 TEST(FileSnapshot, KeepsTheStateItBeganOnThroughLaterCommitsAndWriteBacks) {
-    WalDatabase base;
+    // Large enough to be read by several threads.
+    WalDatabase base(4000);
     auto reader = base.connect();
     auto folder = base.connect();
     auto writer = base.connect();
@@ -67,14 +87,13 @@ TEST(FileSnapshot, KeepsTheStateItBeganOnThroughLaterCommitsAndWriteBacks) {
         ASSERT_TRUE(*snapshot);
         WalDatabase::add_rows(*writer, 300);
         EXPECT_TRUE(folder->execute_batch("PRAGMA wal_checkpoint(PASSIVE)"));
-        EXPECT_TRUE((*snapshot)->verify_pages());
-        EXPECT_EQ(base.rows_in(read_whole(**snapshot)), 200);
+        EXPECT_EQ(base.rows_in(read_whole(**snapshot)), 4000);
     }
     EXPECT_FALSE(reader->in_transaction());
     // Once it is gone, the write-back goes through and the next snapshot has every row.
     auto next = db::FileSnapshot::take(*reader, *folder);
     ASSERT_TRUE(next && *next);
-    EXPECT_EQ(base.rows_in(read_whole(**next)), 500);
+    EXPECT_EQ(base.rows_in(read_whole(**next)), 4300);
 }
 
 TEST(FileSnapshot, NoneWhileAnotherReaderHoldsFramesTheFileLacks) {
@@ -93,20 +112,54 @@ TEST(FileSnapshot, NoneWhileAnotherReaderHoldsFramesTheFileLacks) {
     EXPECT_FALSE(reader->in_transaction());
 }
 
-TEST(FileSnapshot, ADamagedPageFailsTheCheck) {
-    WalDatabase base;
-    {
-        std::fstream file(base.path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekg(5 * 4096 + 700);
-        char const byte = static_cast<char>(file.get());
-        file.seekp(5 * 4096 + 700);
-        file.put(static_cast<char>(byte ^ 0x5a));
+TEST(FileSnapshot, ADamagedPageFailsTheReadWhereverTheByteIs) {
+    constexpr int64_t page = 4096;
+    struct Case {
+        char const* what;
+        int rows;
+        std::vector<int64_t> offsets; // from the end of the file when negative
+    };
+    Case const cases[] = {
+        {"page 1, past the salt", 200, {100}},
+        {"ciphertext", 200, {5 * page + 700}},
+        {"IV", 200, {6 * page - 80 + 3}},
+        {"code", 200, {6 * page - 1}},
+        {"last page", 200, {-2000}},
+        // Read by several threads: the damage furthest in is found first, the earliest named.
+        {"two chunks apart", 4000, {-page, 3 * page + 9}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalDatabase base(c.rows);
+        // Opened before the damage: page 1 stays in their caches, so they still open the base.
+        auto reader = base.connect();
+        auto folder = base.connect();
+        auto const size = static_cast<int64_t>(std::filesystem::file_size(base.path));
+        int64_t earliest = size;
+        for (int64_t offset : c.offsets) {
+            offset = offset < 0 ? size + offset : offset;
+            earliest = std::min(earliest, offset);
+            flip_byte(base.path, offset);
+        }
+        auto const page_named = fmt::format("page {}", earliest / page + 1);
+
+        auto snapshot = db::FileSnapshot::take(*reader, *folder);
+        ASSERT_TRUE(snapshot && *snapshot);
+        std::string bytes((*snapshot)->size(), '\0');
+        auto read = (*snapshot)->read_checked(bytes, test_key());
+        ASSERT_FALSE(read);
+        EXPECT_TRUE(read.error().message.ends_with(page_named)) << read.error().message;
+        EXPECT_TRUE(engine_check(*reader).ends_with(page_named)) << engine_check(*reader);
     }
+}
+
+TEST(FileSnapshot, AnotherKeyFailsTheRead) {
+    WalDatabase base;
     auto reader = base.connect();
     auto folder = base.connect();
     auto snapshot = db::FileSnapshot::take(*reader, *folder);
     ASSERT_TRUE(snapshot && *snapshot);
-    auto checked = (*snapshot)->verify_pages();
-    ASSERT_FALSE(checked);
-    EXPECT_NE(checked.error().message.find("page 6"), std::string::npos) << checked.error().message;
+    std::string bytes((*snapshot)->size(), '\0');
+    EXPECT_FALSE((*snapshot)->read_checked(bytes, test_key(8)));
+    EXPECT_EQ(engine_check(*reader), "");
 }
