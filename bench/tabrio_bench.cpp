@@ -3,8 +3,9 @@
 // SQLCipher connection with the C API (no JSON, no dispatcher, no checks).
 //   - a batch of 100,000 cells in one call;
 //   - inserting a row at the top of a sheet of 1,000,000 cells;
-//   - listing the cells of a sheet of 100,000 cells.
+//   - listing the cells of a sheet of 100,000 cells, to the answer's text.
 #include "baseline.h"
+#include "ipc/dispatcher.h"
 #include "tabrio_bench_support.h"
 
 namespace {
@@ -101,8 +102,9 @@ void list_cells_of_100000_cell_sheet(benchmark::State& state) {
     auto book = new_book(s);
     fill_sheet(s, book.sheet, 1'000, 100);
     json args = {{"sheetId", book.sheet}};
+    // Up to the text the page receives, as the window bridge writes it.
     for (auto _ : state)
-        benchmark::DoNotOptimize(s.ok("cmd_tabrio_list_cells", args));
+        benchmark::DoNotOptimize(wire_answer_text(s.call("cmd_tabrio_list_cells", args), "cmd_tabrio_list_cells"));
     measured_against(state, "bare_list_cells_of_100000_cell_sheet");
 }
 BENCHMARK(list_cells_of_100000_cell_sheet)->Unit(benchmark::kMillisecond);

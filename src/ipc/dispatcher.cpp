@@ -47,8 +47,11 @@ void deliver(InvokeReply& reply, InvokeOutcome outcome) {
 }
 
 InvokeOutcome outcome_of(Answer answer) {
-    return answer.kind == Answer::Kind::Ok ? InvokeOutcome::ok(std::move(answer.value))
-                                           : InvokeOutcome::error(std::move(answer.value));
+    if (answer.kind == Answer::Kind::Error)
+        return InvokeOutcome::error(value_of(std::move(answer)));
+    if (answer.text)
+        return InvokeOutcome::ok_text(std::move(*answer.text));
+    return InvokeOutcome::ok(std::move(answer.value));
 }
 
 InvokeOutcome internal_error(std::string message) {
@@ -127,6 +130,21 @@ void run_command(App& app, CommandEntry const& entry, CallRecord call, Runs runs
 
 std::string to_wire_text(nlohmann::ordered_json const& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string wire_answer_text(InvokeOutcome outcome, std::string_view command) {
+    char const* member = outcome.kind == InvokeOutcome::Kind::Ok ? "ok" : "err";
+    if (outcome.text) {
+        // What the dump of {member: value} writes, without reading the value into a tree.
+        std::string out;
+        out.reserve(outcome.text->size() + 8);
+        out.append("{\"").append(member).append("\":").append(*outcome.text).push_back('}');
+        return out;
+    }
+    nlohmann::ordered_json envelope;
+    envelope[member] = outcome.kind == InvokeOutcome::Kind::NotFound ? nlohmann::ordered_json(ipc::command_not_found_text(command))
+                                                                      : std::move(outcome.value);
+    return to_wire_text(envelope);
 }
 
 void invoke_with_table(std::span<CommandEntry const> table, App& app, std::string_view window_label,

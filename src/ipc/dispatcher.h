@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,11 +25,20 @@ struct InvokeOutcome {
         NotFound, // no command has the name: the caller rejects with ipc::command_not_found_text
     };
     Kind kind;
-    nlohmann::ordered_json value; // null for NotFound
+    nlohmann::ordered_json value; // null for NotFound, and when `text` holds the value
+    // The value as the command wrote it, compact JSON text to send as it stands.
+    std::optional<std::string> text = std::nullopt;
 
     static InvokeOutcome ok(nlohmann::ordered_json value) { return {Kind::Ok, std::move(value)}; }
+    static InvokeOutcome ok_text(std::string json_text) { return {Kind::Ok, nullptr, std::move(json_text)}; }
     static InvokeOutcome error(nlohmann::ordered_json value) { return {Kind::Error, std::move(value)}; }
     static InvokeOutcome not_found() { return {Kind::NotFound, nullptr}; }
+
+    // The value as a tree, read back from `text` when it came as text.
+    [[nodiscard]] nlohmann::ordered_json json() const& { return text ? nlohmann::ordered_json::parse(*text) : value; }
+    [[nodiscard]] nlohmann::ordered_json json() && {
+        return text ? nlohmann::ordered_json::parse(*text) : std::move(value);
+    }
 };
 
 // May be called from any thread, exactly once per call.
@@ -52,5 +62,9 @@ void invoke_with_table(std::span<CommandEntry const> table, App& app, std::strin
 // The JSON text sent to a page; invalid UTF-8 (a name or a path as sent) is replaced rather
 // than failing the answer.
 [[nodiscard]] std::string to_wire_text(nlohmann::ordered_json const& value);
+
+// The answer a page receives for a call of `command`: {"ok":value} or {"err":value} (the
+// not-found text for an unknown name), a value that came as text spliced in as it stands.
+[[nodiscard]] std::string wire_answer_text(InvokeOutcome outcome, std::string_view command);
 
 } // namespace varelix

@@ -18,8 +18,8 @@ Reply memoised_reply(std::string_view command, std::optional<std::string> const&
         Reply reply = create();
         Answer& answer = reply.answer();
         if (answer.kind == Answer::Kind::Ok)
-            return std::move(answer.value);
-        return std::unexpected(std::move(answer.value));
+            return value_of(std::move(answer));
+        return std::unexpected(value_of(std::move(answer)));
     });
     if (!result)
         return Answer{Answer::Kind::Error, std::move(result.error())};

@@ -1,5 +1,7 @@
 // What a command gives back: an answer (a success value or an error value, both JSON), or
-// one job for the blocking pool that produces the answer later. Commands of the
+// one job for the blocking pool that produces the answer later. A long success value may
+// come as its JSON text, written by the command straight from the rows that hold it rather
+// than built as a tree first (ok_text_reply). Commands of the
 // task-and-job mode return blocking_job(...) once their arguments and states are read and
 // the session is checked; the runtime runs the job off the command threads.
 #pragma once
@@ -12,6 +14,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -23,7 +26,17 @@ struct Answer {
     enum class Kind { Ok, Error };
     Kind kind;
     nlohmann::ordered_json value;
+    // The value already written as compact JSON text, carried to the page as it stands;
+    // `value` is then null and unused.
+    std::optional<std::string> text = std::nullopt;
 };
+
+// The value as a tree, read back from its text when the command wrote it as text.
+[[nodiscard]] inline nlohmann::ordered_json value_of(Answer&& answer) {
+    if (answer.text)
+        return nlohmann::ordered_json::parse(*answer.text);
+    return std::move(answer.value);
+}
 
 // How a module words a job that ended without producing its answer (an exception): its
 // internal kind, and the prefix before the runtime's description.
@@ -76,6 +89,13 @@ inline constexpr bool is_optional<std::optional<T>> = true;
 [[nodiscard]] inline Reply ok_reply() { return Answer{Answer::Kind::Ok, nullptr}; }
 [[nodiscard]] inline Reply ok_reply(nlohmann::ordered_json value) {
     return Answer{Answer::Kind::Ok, std::move(value)};
+}
+
+// Success with a value the command wrote itself: exactly one JSON value, in the bytes the
+// JSON library's compact dump writes for it (core/json_text.h writes them), so that a page
+// cannot tell it from a value answered as a tree.
+[[nodiscard]] inline Reply ok_text_reply(std::string json_text) {
+    return Answer{Answer::Kind::Ok, nullptr, std::move(json_text)};
 }
 
 template <WireError E>

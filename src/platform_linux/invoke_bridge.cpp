@@ -42,11 +42,14 @@ public:
 
     // Main thread only.
     void settle(char const* member, nlohmann::ordered_json value) {
-        if (m_settled.exchange(true))
-            return;
         nlohmann::ordered_json envelope;
         envelope[member] = std::move(value);
-        auto text = to_wire_text(envelope);
+        settle_text(to_wire_text(envelope));
+    }
+    // The answer's text ({"ok":…} or {"err":…}), written off the main thread when it is long.
+    void settle_text(std::string const& text) {
+        if (m_settled.exchange(true))
+            return;
         JSCValue* answer = m_as_text ? jsc_value_new_string(m_context, text.c_str())
                                      : jsc_value_new_from_json(m_context, text.c_str());
         webkit_script_message_reply_return_value(m_reply, answer);
@@ -134,14 +137,10 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     // The name only: arguments may hold passwords and documents.
     log::debug(log::lib, "appel de la fenêtre {} : {}", bridge->label, command);
     // Shell services ("plugin:…") go to their router, which applies the permission table.
+    // The text is written where the command ended, so that a long answer keeps the main
+    // thread only as long as WebKit takes to carry it.
     auto answer = [pending, command](InvokeOutcome outcome) {
-        post_to_main([pending, command, outcome = std::move(outcome)]() mutable {
-            switch (outcome.kind) {
-            case InvokeOutcome::Kind::Ok: pending->settle("ok", std::move(outcome.value)); return;
-            case InvokeOutcome::Kind::Error: pending->settle("err", std::move(outcome.value)); return;
-            case InvokeOutcome::Kind::NotFound: pending->settle("err", ipc::command_not_found_text(command)); return;
-            }
-        });
+        post_to_main([pending, text = wire_answer_text(std::move(outcome), command)] { pending->settle_text(text); });
     };
     if (plugins::is_plugin_command(command))
         plugin_invoke_from_page(bridge->app, bridge->label, command, std::move(call->second.payload), answer);

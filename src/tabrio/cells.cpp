@@ -3,6 +3,7 @@
 
 #include "core/time.h"
 #include "db/sql_text.h"
+#include "tabrio/cell_text.h"
 #include "tabrio/cell_writers.h"
 #include "tabrio/joined_transaction.h"
 #include "tabrio/queries.h"
@@ -118,26 +119,66 @@ std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn,
     return {};
 }
 
-std::expected<std::vector<Cell>, CommandError> tabrio_list_cells(db::TenantScopedConn& conn, std::string_view sheet_id,
-                                                                 std::optional<CellRange> const& range) {
+namespace {
+
+// The listing's statement and parameters, with or without a rectangle.
+std::pair<std::string_view, db::Params> list_query(std::string_view sheet_id, std::optional<CellRange> const& range) {
+    if (!range)
+        return {list_cells_sql, {{":sheet_id", sheet_id}}};
+    return {list_cells_in_range_sql,
+            {{":sheet_id", sheet_id},
+             {":row_from", range->row_from},
+             {":row_to", range->row_to},
+             {":col_from", range->col_from},
+             {":col_to", range->col_to}}};
+}
+
+std::expected<void, CommandError> check_listing(std::string_view sheet_id, std::optional<CellRange> const& range) {
     if (sheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySheetId));
-    if (!range)
-        return query_records<Cell>(conn, list_cells_sql, {{":sheet_id", sheet_id}}, cell_from_row);
-    if (auto ok = validate_cell_range(*range); !ok)
+    if (range)
+        return validate_cell_range(*range);
+    return {};
+}
+
+} // namespace
+
+std::expected<std::vector<Cell>, CommandError> tabrio_list_cells(db::TenantScopedConn& conn, std::string_view sheet_id,
+                                                                 std::optional<CellRange> const& range) {
+    if (auto ok = check_listing(sheet_id, range); !ok)
         return std::unexpected(ok.error());
-    return query_records<Cell>(conn, list_cells_in_range_sql,
-                               {{":sheet_id", sheet_id},
-                                {":row_from", range->row_from},
-                                {":row_to", range->row_to},
-                                {":col_from", range->col_from},
-                                {":col_to", range->col_to}},
-                               cell_from_row);
+    auto [sql, params] = list_query(sheet_id, range);
+    return query_records<Cell>(conn, sql, params, cell_from_row);
+}
+
+std::expected<std::optional<std::string>, CommandError> tabrio_list_cells_text(db::TenantScopedConn& conn,
+                                                                               std::string_view sheet_id,
+                                                                               std::optional<CellRange> const& range) {
+    if (auto ok = check_listing(sheet_id, range); !ok)
+        return std::unexpected(ok.error());
+    JsonText out;
+    out.open_array();
+    bool as_stored = true;
+    auto walked = tabrio_each_stored_cell(conn, sheet_id, range, [&](db::RowView const& row) {
+        auto cell = stored_cell_fields(row);
+        as_stored = cell.has_value();
+        if (as_stored)
+            write_cell(out, *cell);
+        return as_stored && !out.failed();
+    });
+    if (!walked)
+        return std::unexpected(walked.error());
+    if (!as_stored || out.failed())
+        return std::nullopt;
+    out.close_array();
+    return out.take();
 }
 
 std::expected<void, CommandError> tabrio_each_stored_cell(db::TenantScopedConn& conn, std::string_view sheet_id,
+                                                          std::optional<CellRange> const& range,
                                                           std::function<bool(db::RowView const&)> const& on_row) {
-    auto walked = conn.query_each_view(list_cells_sql, {{":sheet_id", sheet_id}}, on_row);
+    auto [sql, params] = list_query(sheet_id, range);
+    auto walked = conn.query_each_view(sql, params, on_row);
     if (!walked)
         return db_failure(walked);
     return {};

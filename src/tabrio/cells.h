@@ -10,6 +10,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,10 +38,18 @@ namespace varelix::tabrio {
                                                                                std::string_view sheet_id,
                                                                                std::optional<CellRange> const& range);
 
-// The cells of tabrio_list_cells without a range, in its order, each row seen in place
+// The same list as the JSON text of the array that cell_json makes of it, written straight
+// from the rows: the same checks and errors, and nothing when a row is not one that the
+// store's record reader takes as it is (the caller then lists records, which refuse that
+// row with the store's own reason).
+[[nodiscard]] std::expected<std::optional<std::string>, CommandError> tabrio_list_cells_text(
+    db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range);
+
+// The cells of tabrio_list_cells (the range unchecked), in its order, each row seen in place
 // (the columns of cell_columns, unchecked) rather than made into a record: for a reader
 // that turns a whole sheet straight into text. Stops when on_row answers false.
 [[nodiscard]] std::expected<void, CommandError> tabrio_each_stored_cell(
-    db::TenantScopedConn& conn, std::string_view sheet_id, std::function<bool(db::RowView const&)> const& on_row);
+    db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range,
+    std::function<bool(db::RowView const&)> const& on_row);
 
 } // namespace varelix::tabrio

@@ -202,20 +202,18 @@ Reply cmd_tabrio_set_sheet_dimensions(CommandContext& ctx, Args const& args) {
 
 namespace {
 
-// The two listings of a sheet, whole or within `range`: contents and formatting.
-template <typename Record>
-Reply range_listing(CommandContext& ctx, Args const& args,
-                    std::expected<std::vector<Record>, CommandError> (*list)(TenantScopedConn&, std::string_view,
-                                                                             std::optional<CellRange> const&),
-                    nlohmann::ordered_json (*write)(Record const&)) {
+// The two listings of a sheet, whole or within `range`, contents and formatting: reads
+// `sheetId` and the optional `range`, then answers `list(conn, sheet_id, range)`.
+template <typename List>
+Reply range_listing(CommandContext& ctx, Args const& args, List list) {
     auto sheet_id = args.text("sheetId");
     if (!sheet_id)
         return error_reply(sheet_id.error());
     auto range = read_optional_cell_range(args, "range");
     if (!range)
         return error_reply(range.error());
-    return tenant_job(ctx, [sheet_id = std::move(*sheet_id), range = *range, list, write](TenantScopedConn& conn) {
-        return reply_of(list(conn, sheet_id, range), [write](auto const& rows) { return json_array(rows, write); });
+    return tenant_job(ctx, [sheet_id = std::move(*sheet_id), range = *range, list](TenantScopedConn& conn) {
+        return list(conn, sheet_id, range);
     });
 }
 
@@ -261,11 +259,24 @@ Reply cmd_tabrio_delete_cell(CommandContext& ctx, Args const& args) {
 }
 
 Reply cmd_tabrio_list_cells(CommandContext& ctx, Args const& args) {
-    return range_listing(ctx, args, &tabrio_list_cells, &cell_json);
+    // A workbook opens with every cell of its sheets: written as text from the rows, the
+    // list skips a record and a JSON tree of each cell.
+    return range_listing(ctx, args, [](TenantScopedConn& conn, std::string const& sheet_id, auto const& range) {
+        auto text = tabrio_list_cells_text(conn, sheet_id, range);
+        if (!text)
+            return error_reply(text.error());
+        if (*text)
+            return ok_text_reply(std::move(**text));
+        return reply_of(tabrio_list_cells(conn, sheet_id, range),
+                        [](auto const& cells) { return json_array(cells, &cell_json); });
+    });
 }
 
 Reply cmd_tabrio_get_cell_metadata(CommandContext& ctx, Args const& args) {
-    return range_listing(ctx, args, &tabrio_get_cell_metadata, &cell_metadata_json);
+    return range_listing(ctx, args, [](TenantScopedConn& conn, std::string const& sheet_id, auto const& range) {
+        return reply_of(tabrio_get_cell_metadata(conn, sheet_id, range),
+                        [](auto const& list) { return json_array(list, &cell_metadata_json); });
+    });
 }
 
 Reply cmd_tabrio_set_cell_metadata(CommandContext& ctx, Args const& args) {

@@ -295,8 +295,8 @@ private:
         auto executor = m_stream.get_executor();
         // Shell services ("plugin:…") go to their router, as in the program's bridge.
         auto answer = [self = shared_from_this(), executor, command](InvokeOutcome outcome) {
-            asio::post(executor, [self, command, outcome = std::move(outcome)]() mutable {
-                self->answer_invoke(command, std::move(outcome));
+            asio::post(executor, [self, text = wire_answer_text(std::move(outcome), command)]() mutable {
+                self->answer_invoke(std::move(text));
             });
         };
         if (plugins::is_plugin_command(command))
@@ -305,17 +305,12 @@ private:
             invoke_handler(m_state->app, label, command, std::move(args), answer);
     }
 
-    void answer_invoke(std::string const& command, InvokeOutcome outcome) {
-        nlohmann::ordered_json body;
-        switch (outcome.kind) {
-        case InvokeOutcome::Kind::Ok: body["ok"] = std::move(outcome.value); break;
-        case InvokeOutcome::Kind::Error: body["err"] = std::move(outcome.value); break;
-        case InvokeOutcome::Kind::NotFound: body["err"] = ipc::command_not_found_text(command); break;
-        }
+    // `text`: the answer as wire_answer_text wrote it.
+    void answer_invoke(std::string text) {
         Response response{http::status::ok, m_version};
         response.set(http::field::content_type, "application/json");
         response.set(http::field::cache_control, "no-store");
-        response.body() = to_wire_text(body);
+        response.body() = std::move(text);
         respond(std::move(response));
     }
 

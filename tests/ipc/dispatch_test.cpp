@@ -112,6 +112,11 @@ Reply cmd_fake_job_returns_job(CommandContext&, Args const&) {
 
 Reply cmd_fake_plain_error(CommandContext&, Args const&) { return error_text_reply("texte du shell"); }
 
+// A value written by the command itself, as a long listing writes its rows.
+Reply cmd_fake_text_job(CommandContext&, Args const&) {
+    return blocking_job([] { return ok_text_reply(R"([{"a":"\"é\"","b":null},2])"); });
+}
+
 // Waits (bounded) until two calls are inside at once, so a test can show they overlap.
 std::mutex g_meeting_mutex;
 std::condition_variable g_meeting;
@@ -146,6 +151,7 @@ std::span<CommandEntry const> fake_table() {
             {"cmd_fake_storage_job_throws", ExecutionMode::TaskAndJob, "", &cmd_fake_storage_job_throws},
             {"cmd_fake_job_returns_job", ExecutionMode::TaskAndJob, "", &cmd_fake_job_returns_job},
             {"cmd_fake_plain_error", ExecutionMode::MainThread, "", &cmd_fake_plain_error},
+            {"cmd_fake_text_job", ExecutionMode::TaskAndJob, "", &cmd_fake_text_job},
             {"cmd_fake_meet", ExecutionMode::Task, "", &cmd_fake_meet},
             {"cmd_fake_todo", ExecutionMode::TaskAndJob, "", nullptr},
         };
@@ -234,6 +240,32 @@ TEST_F(Dispatch, FailingCommandsAndJobsStillAnswerInternal) {
     };
     for (auto const& c : cases)
         EXPECT_EQ(call(c.command, Json::object()), c.want) << c.command;
+}
+
+// What the window bridge and the harness send: a value written as text goes as it stands,
+// in the bytes the same value answered as a tree would have.
+TEST_F(Dispatch, AnswersReachThePageAsOneEnvelopeWhetherTreeOrText) {
+    struct Case {
+        char const* command;
+        Json args;
+        char const* want;
+    } const cases[] = {
+        {"cmd_fake_text_job", Json::object(), R"({"ok":[{"a":"\"é\"","b":null},2]})"},
+        {"cmd_fake_echo", Json{{"name", "\"é\""}}, R"({"ok":{"name":"\"é\"","window":"main"}})"},
+        {"cmd_fake_job", Json{{"count", -1}},
+         R"({"err":"invalid args `count` for command `cmd_fake_job`: invalid value: integer `-1`, expected u32"})"},
+        {"cmd_fake_ech", Json::object(), R"({"err":"Command cmd_fake_ech not found"})"},
+    };
+    for (auto const& c : cases) {
+        auto outcome = call_in_table(fake_table(), app, c.command, c.args);
+        ASSERT_TRUE(outcome) << c.command;
+        EXPECT_EQ(wire_answer_text(*outcome, c.command), c.want) << c.command;
+        // Read back as a tree, the value is the one the text holds.
+        if (outcome->kind != InvokeOutcome::Kind::NotFound) {
+            EXPECT_EQ(Json(outcome->json()), Json::parse(c.want).begin().value()) << c.command;
+        }
+    }
+    EXPECT_TRUE(call_in_table(fake_table(), app, "cmd_fake_text_job", Json::object())->text);
 }
 
 TEST_F(Dispatch, TheHelpWindowIsRefusedBeforeAnyLookupAndUnknownNamesAreNotAnswered) {

@@ -14,7 +14,7 @@ std::string describe(std::string_view command, InvokeOutcome const& outcome) {
     char const* kind = outcome.kind == InvokeOutcome::Kind::Ok      ? "ok"
                        : outcome.kind == InvokeOutcome::Kind::Error ? "error"
                                                                     : "not found";
-    std::string value = outcome.value.dump();
+    std::string value = outcome.json().dump();
     if (value.size() > 400)
         value = value.substr(0, 400) + "…";
     return std::string(command) + " answered " + kind + ": " + value;
@@ -41,14 +41,14 @@ nlohmann::ordered_json ok_value(App& app, std::string_view command, CallBody arg
     auto outcome = answered_call(app, command, std::move(args));
     if (outcome.kind != InvokeOutcome::Kind::Ok)
         throw std::runtime_error(describe(command, outcome));
-    return std::move(outcome.value);
+    return std::move(outcome).json();
 }
 
 nlohmann::ordered_json error_value(App& app, std::string_view command, CallBody args) {
     auto outcome = answered_call(app, command, std::move(args));
     if (outcome.kind != InvokeOutcome::Kind::Error)
         throw std::runtime_error(describe(command, outcome));
-    return std::move(outcome.value);
+    return std::move(outcome).json();
 }
 
 } // namespace varelix::testing

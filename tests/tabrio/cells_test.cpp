@@ -1,5 +1,8 @@
 // Cell commands through the dispatcher: trimming and clearing, the data-type rule, the
 // batch (all or nothing, its count and the workbook stamp) and the listings.
+#include "ipc/dispatcher.h"
+#include "tabrio/cells.h"
+#include "tabrio/record_json.h"
 #include "tabrio_factory.h"
 
 #include <thread>
@@ -178,4 +181,60 @@ TEST(TabrioCells, ListingsOrderByRowThenColumnAndHonourTheRange) {
     EXPECT_TRUE(s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}}).empty());
     EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", json::array()}}),
               not_found("sheet " + book.first_sheet));
+}
+
+// The list is written as text straight from the rows: its bytes are those of the same cells
+// read as records and dumped, whatever the texts hold, whole or within a range.
+TEST(TabrioCells, TheListWrittenFromTheRowsIsTheDumpOfTheRecords) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    put_cells(s, book.first_sheet, {{0, 0, "a"}, {0, 1, "b"}, {1, 0, "c"}, {2, 3, "d"}, {9, 9, "e"}});
+    {
+        auto conn = s.conn();
+        struct Edit {
+            int64_t row, col;
+            std::string value;
+        } const edits[] = {
+            {0, 0, "dit \"oui\" \\ non"},
+            {0, 1, "tab\tligne\nretour\rsonne\x07 un\x01\x1f fin\x7f"},
+            {1, 0, "é€😀 ü, 12345678"},
+            {2, 3, "=SUM(A1:B2)"},
+        };
+        for (auto const& e : edits)
+            ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET value = :v WHERE \"row\" = :r AND col = :c",
+                                     {{":v", e.value}, {":r", e.row}, {":c", e.col}}));
+        ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET formatted_value = '1 234,5 €', data_type = 'number', "
+                                 "created_at = -3 WHERE \"row\" = 9"));
+    }
+    auto dumped = [&](std::optional<varelix::tabrio::CellRange> const& range) {
+        auto conn = s.conn();
+        auto cells = varelix::tabrio::tabrio_list_cells(conn, book.first_sheet, range);
+        EXPECT_TRUE(cells);
+        return to_wire_text(varelix::tabrio::json_array(*cells, &varelix::tabrio::cell_json));
+    };
+    for (auto const& range : {std::optional<varelix::tabrio::CellRange>(), std::optional(varelix::tabrio::CellRange{0, 2, 0, 2})}) {
+        json args = {{"sheetId", book.first_sheet}};
+        args["range"] = range ? json{{"row_from", range->row_from}, {"row_to", range->row_to},
+                                     {"col_from", range->col_from}, {"col_to", range->col_to}}
+                              : json();
+        auto outcome = s.call("cmd_tabrio_list_cells", args);
+        ASSERT_TRUE(outcome.text);
+        EXPECT_EQ(*outcome.text, dumped(range));
+    }
+    EXPECT_EQ(*s.call("cmd_tabrio_list_cells", {{"sheetId", "inconnu"}}).text, "[]");
+
+    // A text the store's reader refuses is no list written by halves: the records answer.
+    {
+        auto conn = s.conn();
+        ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET value = CAST(X'61C328' AS TEXT) WHERE \"row\" = 2"));
+    }
+    auto outcome = s.call("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}});
+    EXPECT_FALSE(outcome.text);
+    auto conn = s.conn();
+    auto records = varelix::tabrio::tabrio_list_cells(conn, book.first_sheet, std::nullopt);
+    if (records) {
+        EXPECT_EQ(outcome.kind, InvokeOutcome::Kind::Ok);
+    } else {
+        EXPECT_EQ(outcome.value, records.error().to_json());
+    }
 }

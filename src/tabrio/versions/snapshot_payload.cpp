@@ -95,24 +95,7 @@ SnapshotPayloadText::SnapshotPayloadText(Spreadsheet const& spreadsheet, std::ve
     m_out.open_array("cells");
 }
 
-void SnapshotPayloadText::cell(CellFields const& c) {
-    auto optional_text = [&](std::string_view key, std::optional<std::string_view> value) {
-        if (value)
-            m_out.text(key, *value);
-        else
-            m_out.null(key);
-    };
-    m_out.open_object();
-    m_out.text("sheet_id", c.sheet_id);
-    m_out.integer("row", c.row);
-    m_out.integer("col", c.col);
-    optional_text("value", c.value);
-    optional_text("formatted_value", c.formatted_value);
-    m_out.text("data_type", c.data_type);
-    m_out.integer("created_at", c.created_at);
-    m_out.integer("updated_at", c.updated_at);
-    m_out.close_object();
-}
+void SnapshotPayloadText::cell(CellFields const& c) { write_cell(m_out, c); }
 
 std::expected<std::string, CommandError> SnapshotPayloadText::finish(SnapshotPayload const& parts) {
     m_out.close_array();

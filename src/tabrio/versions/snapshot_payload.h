@@ -5,6 +5,7 @@
 
 #include "core/app_error.h"
 #include "core/json_text.h"
+#include "tabrio/cell_text.h"
 #include "tabrio/records.h"
 
 #include <expected>
@@ -12,18 +13,6 @@
 #include <string_view>
 
 namespace varelix::tabrio {
-
-// A cell's fields as stored, borrowed: a cell written straight from the row that holds it.
-struct CellFields {
-    std::string_view sheet_id;
-    int64_t row = 0;
-    int64_t col = 0;
-    std::optional<std::string_view> value;
-    std::optional<std::string_view> formatted_value;
-    std::string_view data_type;
-    int64_t created_at = 0;
-    int64_t updated_at = 0;
-};
 
 // The payload text written in its order as its parts come: the workbook and its sheets,
 // then the cells one by one (a builder streams them from the store rather than hold a

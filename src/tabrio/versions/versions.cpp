@@ -3,9 +3,9 @@
 
 #include "core/ids.h"
 #include "core/time.h"
-#include "core/unicode_text.h"
 #include "db/read_columns.h"
 #include "tabrio/cell_metadata.h"
+#include "tabrio/cell_text.h"
 #include "tabrio/cells.h"
 #include "tabrio/joined_transaction.h"
 #include "tabrio/queries.h"
@@ -82,50 +82,21 @@ size_t room_for_payload(db::TenantScopedConn& conn, std::string_view spreadsheet
     return stored + stored / 8 + 4096;
 }
 
-// Whether a stored text reads as the store's reader reads it (valid UTF-8); a text of
-// ASCII alone needs no closer look.
-bool readable_text(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return is_valid_utf8(text);
-    return true;
-}
-
 // Every cell of the sheets written straight from the rows the store reads, without making
-// records of them. False when a row is not one that the store's reader takes as it is (a
-// text that is not UTF-8, a column of another type) or a sheet has no id: the caller then
-// reads the cells as records, which refuses that row with the store's own reason.
+// records of them. False when a row is not one that the store's reader takes as it is or a
+// sheet has no id: the caller then reads the cells as records, which refuses that row with
+// the store's own reason.
 std::expected<bool, CommandError> stream_cells(db::TenantScopedConn& conn, std::vector<Sheet> const& sheets,
                                                SnapshotPayloadText& text) {
-    using Kind = db::RowView::Kind;
     for (auto const& sheet : sheets) {
         if (sheet.id.empty())
             return false;
         bool as_stored = true;
-        auto optional_text = [&](db::RowView const& row, int column) -> std::optional<std::string_view> {
-            if (row.kind(column) == Kind::Null)
-                return std::nullopt;
-            if (row.kind(column) != Kind::Text)
-                as_stored = false;
-            return row.text(column);
-        };
-        auto required_text = [&](db::RowView const& row, int column) {
-            if (row.kind(column) != Kind::Text)
-                as_stored = false;
-            return row.text(column);
-        };
-        auto integer = [&](db::RowView const& row, int column) {
-            if (row.kind(column) != Kind::Integer)
-                as_stored = false;
-            return row.integer(column);
-        };
-        auto walked = tabrio_each_stored_cell(conn, sheet.id, [&](db::RowView const& row) {
-            CellFields cell{required_text(row, 0), integer(row, 1),       integer(row, 2), optional_text(row, 3),
-                            optional_text(row, 4), required_text(row, 5), integer(row, 6), integer(row, 7)};
-            as_stored = as_stored && readable_text(cell.sheet_id) && readable_text(cell.value.value_or("")) &&
-                        readable_text(cell.formatted_value.value_or("")) && readable_text(cell.data_type);
+        auto walked = tabrio_each_stored_cell(conn, sheet.id, std::nullopt, [&](db::RowView const& row) {
+            auto cell = stored_cell_fields(row);
+            as_stored = cell.has_value();
             if (as_stored)
-                text.cell(cell);
+                text.cell(*cell);
             return as_stored && !text.failed();
         });
         if (!walked)
