@@ -17,6 +17,7 @@ import { BiblePanel, type BibleTab } from "./BiblePanel";
 import type { Entity } from "./api";
 import { EntityDialog } from "./EntityDialog";
 import { loadEntityList, useEntityList } from "./entityList";
+import { afterPaint } from "../editor/afterPaint";
 
 /** After the text settles, the sidebar reads the stored mentions again. */
 const SIDEBAR_REFRESH_MS = 1200;
@@ -33,7 +34,8 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
   const [refreshKey, setRefreshKey] = useState(0);
   const refresh = useCallback(() => setRefreshKey((n) => n + 1), []);
 
-  useEffect(() => void loadEntityList(), []);
+  // The answer redraws the page: it comes after the text is on screen.
+  useEffect(() => afterPaint(() => void loadEntityList()), []);
   useMentionAutoReindex({ documentId, doc, entities });
   useEffect(() => {
     const timer = window.setTimeout(refresh, SIDEBAR_REFRESH_MS);
