@@ -23,14 +23,19 @@ const BUTTONS: readonly (readonly [FormatName, LucideIcon])[] = [
   ["quote", Quote],
 ];
 
-/** The bar follows the live editor on its own: a move of the cursor redraws it alone. */
+/**
+ * The bar follows the live editor on its own: a move of the cursor redraws it alone. The
+ * view is read when a button is used; it is mounted before the first frame, and only the
+ * writing assistant's button is drawn again for it.
+ */
 export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorStore; editable: boolean; onImageFailure(error: unknown): void }) {
   const { t } = useTranslation("scriva");
   const state = useStore(live, (editor) => editor.state);
-  const view = useStore(live, (editor) => (editable ? editor.view : null));
   const fileInput = useRef<HTMLInputElement>(null);
+  const editingView = () => (editable ? live.getState().view : null);
 
   const run = (name: FormatName) => {
+    const view = editingView();
     if (!view) return;
     FORMATS[name](view.state, view.dispatch, view);
     view.focus();
@@ -38,9 +43,12 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
 
   const insertChosen = async (files: FileList | null) => {
     const file = files?.[0];
+    const view = editingView();
     if (!file || !view) return;
     try {
       const src = await readImageFile(file);
+      // The document may have been closed or replaced while the file was read.
+      if (view.isDestroyed) return;
       insertImage(src, file.name)(view.state, view.dispatch);
       view.focus();
     } catch (error) {
@@ -74,14 +82,14 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
         type="button"
         aria-label={t("editor.toolbar.image")}
         title={t("editor.toolbar.image")}
-        disabled={view === null}
+        disabled={!editable}
         onMouseDown={(event) => event.preventDefault()}
         onClick={() => fileInput.current?.click()}
         className="rounded p-1.5 text-ink hover:bg-page disabled:text-ink/40"
       >
         <ImagePlus className="h-4 w-4" />
       </button>
-      <WritingTaskButton view={view} />
+      <WritingButton live={live} editable={editable} />
       <input
         ref={fileInput}
         type="file"
@@ -95,4 +103,9 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
       />
     </div>
   );
+}
+
+function WritingButton({ live, editable }: { live: LiveEditorStore; editable: boolean }) {
+  const view = useStore(live, (editor) => (editable ? editor.view : null));
+  return <WritingTaskButton view={view} />;
 }
