@@ -64,9 +64,11 @@ export function RichTextEditor({ live, label, editable, onChange, onImageFailure
     live.setState({ view });
     viewRef.current = view;
     // Focusing lays the page out at once and places the caret: done after the first frame,
-    // which then lays the text out only once. A click into the text meanwhile is kept.
+    // which then lays the text out only once. Whatever the user focused meanwhile (the title,
+    // a place in the text) keeps the focus.
+    const focusedAtMount = document.activeElement;
     const cancelFocus = afterPaint(() => {
-      if (!view.hasFocus()) view.focus();
+      if (document.activeElement === focusedAtMount || document.activeElement === document.body) view.focus();
     });
     return () => {
       cancelFocus();
