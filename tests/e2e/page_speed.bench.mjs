@@ -113,14 +113,28 @@ const bareSwap = (page) =>
 const openDocument = (page, title, last) =>
   page.evaluate(
     async ({ title, last }) => {
-      const until = window.benchPainted;
+      const main = document.querySelector('[data-testid="app-frame"] main');
+      const shown = () => document.querySelector('[data-testid="document-editor"]')?.lastElementChild?.textContent === last;
+      // Seen the moment the editor puts its text in the page, before any frame: a polling
+      // timer may fall after the frame that draws it and then count one frame more than the
+      // plain render, whose block is in the page at the first look.
+      let observer;
+      const inPage = new Promise((resolve) => {
+        observer = new MutationObserver(() => shown() && resolve());
+        observer.observe(main, { childList: true, subtree: true });
+      });
       const start = performance.now();
       [...document.querySelectorAll('[data-testid="scriva-list"] button')].find((button) => button.textContent === title).click();
-      const ms = await until(
-        start,
-        () => document.querySelector('[data-testid="document-editor"]')?.lastElementChild?.textContent === last,
-        "document",
-      );
+      let timer;
+      const timeout = new Promise((_, reject) => (timer = setTimeout(() => reject(new Error("not painted: document")), 30_000)));
+      try {
+        await Promise.race([inPage, timeout]);
+      } finally {
+        observer.disconnect();
+        clearTimeout(timer);
+      }
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const ms = performance.now() - start;
       // The editor lays out only the blocks near the screen: its first screen counts as
       // painted once its first block is rendered, not merely in the page.
       const first = document.querySelector('[data-testid="document-editor"]').firstElementChild;

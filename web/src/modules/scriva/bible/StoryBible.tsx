@@ -1,7 +1,7 @@
 // The story bible's place in the open document: the bible panel, the entity sidebar and the
 // entity dialog, their buttons and shortcuts, and the mention indexer that keeps the stored
 // mentions in step with the text.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { BookOpen, RefreshCw, UserPlus, Users } from "lucide-react";
@@ -17,13 +17,23 @@ import { BiblePanel, type BibleTab } from "./BiblePanel";
 import type { Entity } from "./api";
 import { EntityDialog } from "./EntityDialog";
 import { loadEntityList, useEntityList } from "./entityList";
+import { afterPaint } from "../editor/afterPaint";
 
 /** After the text settles, the sidebar reads the stored mentions again. */
 const SIDEBAR_REFRESH_MS = 1200;
 
+/**
+ * The parts that follow the entity list, which loads after the text is on screen: its
+ * answer redraws them, not the page around them.
+ */
+function WithEntities({ documentId, doc, children }: { documentId: string; doc: ProseNode | null; children(entities: readonly Entity[] | null): ReactNode }) {
+  const entities = useEntityList((s) => s.entities);
+  useMentionAutoReindex({ documentId, doc, entities });
+  return children(entities);
+}
+
 export function useStoryBible(documentId: string, doc: ProseNode | null) {
   const { t } = useTranslation("scriva");
-  const entities = useEntityList((s) => s.entities);
   const [bibleOpen, setBibleOpen] = useState(false);
   const [bibleTab, setBibleTab] = useState<BibleTab>("entities");
   const [sidebarOpen, setSidebarOpen] = useState(false);
@@ -33,14 +43,15 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
   const [refreshKey, setRefreshKey] = useState(0);
   const refresh = useCallback(() => setRefreshKey((n) => n + 1), []);
 
-  useEffect(() => void loadEntityList(), []);
-  useMentionAutoReindex({ documentId, doc, entities });
+  // The answer redraws the page: it comes after the text is on screen.
+  useEffect(() => afterPaint(() => void loadEntityList()), []);
   useEffect(() => {
     const timer = window.setTimeout(refresh, SIDEBAR_REFRESH_MS);
     return () => window.clearTimeout(timer);
   }, [documentId, doc, refresh]);
 
   const reindexNow = useCallback(async () => {
+    const entities = useEntityList.getState().entities;
     if (doc === null || entities === null) return void toast.error(t("toasts.noActiveDocument"));
     const mentions = indexMentions(JSON.stringify(doc.toJSON()), entities);
     const outcome = await runCommand(() => reindexMentions(documentId, mentions));
@@ -48,7 +59,7 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
     refresh();
     // What the back end kept: mentions of entities it no longer has are dropped.
     toast.success(t("toasts.mentionsReindexed", { count: outcome.value.length }));
-  }, [doc, documentId, entities, refresh, t]);
+  }, [doc, documentId, refresh, t]);
 
   // The keys work while the text has the focus, where the palette's own dispatch lets only
   // Ctrl plus a letter through: the page binds them, the palette shows them.
@@ -143,43 +154,47 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
   );
 
   const side = (
-    <>
-      <EntitySidebar
-        documentId={documentId}
-        entities={entities ?? []}
-        open={sidebarOpen}
-        refreshKey={refreshKey}
-        onClose={() => setSidebarOpen(false)}
-        onCreateEntity={() => setDialogOpen(true)}
-        onSelectEntity={setEditing}
-      />
-      {bibleOpen && (
-        <BiblePanel
-          documentId={documentId}
-          tab={bibleTab}
-          onTab={setBibleTab}
-          onClose={() => setBibleOpen(false)}
-          onEditEntity={setEditing}
-          entitiesVersion={entitiesVersion}
-        />
+    <WithEntities documentId={documentId} doc={doc}>
+      {(entities) => (
+        <>
+          <EntitySidebar
+            documentId={documentId}
+            entities={entities ?? []}
+            open={sidebarOpen}
+            refreshKey={refreshKey}
+            onClose={() => setSidebarOpen(false)}
+            onCreateEntity={() => setDialogOpen(true)}
+            onSelectEntity={setEditing}
+          />
+          {bibleOpen && (
+            <BiblePanel
+              documentId={documentId}
+              tab={bibleTab}
+              onTab={setBibleTab}
+              onClose={() => setBibleOpen(false)}
+              onEditEntity={setEditing}
+              entitiesVersion={entitiesVersion}
+            />
+          )}
+          {(dialogOpen || editing) && (
+            <EntityDialog
+              key={editing?.id ?? "new"}
+              entity={editing ?? undefined}
+              known={entities ?? []}
+              onClose={() => {
+                setDialogOpen(false);
+                setEditing(null);
+              }}
+              onChanged={() => {
+                void loadEntityList();
+                setEntitiesVersion((n) => n + 1);
+                refresh();
+              }}
+            />
+          )}
+        </>
       )}
-      {(dialogOpen || editing) && (
-        <EntityDialog
-          key={editing?.id ?? "new"}
-          entity={editing ?? undefined}
-          known={entities ?? []}
-          onClose={() => {
-            setDialogOpen(false);
-            setEditing(null);
-          }}
-          onChanged={() => {
-            void loadEntityList();
-            setEntitiesVersion((n) => n + 1);
-            refresh();
-          }}
-        />
-      )}
-    </>
+    </WithEntities>
   );
 
   return { buttons, side };

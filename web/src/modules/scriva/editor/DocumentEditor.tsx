@@ -3,9 +3,8 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
+import { useStore } from "zustand";
 import { ArrowLeft, History, Trash2 } from "lucide-react";
-import type { EditorState } from "prosemirror-state";
-import type { EditorView } from "prosemirror-view";
 import { errorMessage } from "../../../ipc/errors";
 import { usePrefs } from "../../../prefs/theme";
 import { Button } from "../../../ui/controls";
@@ -16,6 +15,7 @@ import { closeDocument, flushSave, recordContent, recordTitle, setColor, trashDo
 import { useStoryBible } from "../bible/StoryBible";
 import { VersionsPanel } from "../versions/VersionsPanel";
 import { ProfilesBar } from "./ProfilesBar";
+import { createLiveEditor } from "./liveEditor";
 import { RichTextEditor } from "./RichTextEditor";
 import { SaveIndicator } from "./SaveIndicator";
 import { Toolbar } from "./Toolbar";
@@ -27,12 +27,16 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
   const title = useScriva((s) => s.title);
   const saveStatus = useScriva((s) => s.saveStatus);
   const editable = useScriva((s) => s.editable);
-  const [editor, setEditor] = useState<{ state: EditorState; view: EditorView } | null>(null);
+  // The editor's state exists from the first render, so the page, its toolbar and its panels
+  // are drawn once with the text; a restored version brings a state of its own.
+  const [live, setLive] = useState(() => ({ generation: opened.generation, store: createLiveEditor(opened.doc) }));
+  if (live.generation !== opened.generation) setLive({ generation: opened.generation, store: createLiveEditor(opened.doc) });
+  const doc = useStore(live.store, (editor) => editor.state.doc);
   const [versionsOpen, setVersionsOpen] = useState(false);
   const { document } = opened;
   const problem = titleProblem(title);
   const color = documentColor(document, theme);
-  const bible = useStoryBible(document.id, editor?.state.doc ?? null);
+  const bible = useStoryBible(document.id, doc);
   const imageFailed = (error: unknown) => toast.error(t("editor.imageFailed", { error: errorMessage(error) }));
 
   const back = async () => {
@@ -62,7 +66,7 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
         <SaveIndicator status={saveStatus} onRetry={() => void flushSave()} />
         <ProfilesBar documentId={document.id} />
         <ColorMenu label={t("color.of", { title: document.title })} current={color} onChoose={(choice) => void setColor(document.id, choice)} />
-        <DocumentFileMenu document={document} doc={editor?.state.doc ?? null} title={title} />
+        <DocumentFileMenu document={document} doc={doc} title={title} />
         {bible.buttons}
         <Button variant={versionsOpen ? "secondary" : "ghost"} aria-pressed={versionsOpen} aria-label={t("versions.toggle")} title={t("versions.toggle")} onClick={() => setVersionsOpen(!versionsOpen)}>
           <History className="h-4 w-4" />
@@ -76,17 +80,16 @@ export function DocumentEditor({ opened }: { opened: OpenedDocument }) {
           {t("editor.unreadable")}
         </p>
       )}
-      <Toolbar state={editor?.state ?? null} view={editable ? (editor?.view ?? null) : null} onImageFailure={imageFailed} />
+      <Toolbar live={live.store} editable={editable} onImageFailure={imageFailed} />
       <div className="flex min-h-0 flex-1">
         <div className="min-w-0 flex-1 overflow-auto bg-page py-8">
           <PageSheet document={document}>
             <RichTextEditor
               key={opened.generation}
-              initial={opened.doc}
+              live={live.store}
               editable={editable}
               label={t("editor.body")}
               onChange={recordContent}
-              onState={(state, view) => setEditor({ state, view })}
               onImageFailure={imageFailed}
             />
           </PageSheet>

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { runCommand } from "../../../ui/runCommand";
 import { listActiveProfiles, setActiveProfiles, type WritingProfile } from "../api";
 import { toggledProfiles, WRITING_PROFILES } from "../actions/profiles";
+import { afterPaint } from "./afterPaint";
 
 export function ProfilesBar({ documentId }: { documentId: string }) {
   const { t } = useTranslation("scriva");
@@ -13,11 +14,15 @@ export function ProfilesBar({ documentId }: { documentId: string }) {
   useEffect(() => {
     let current = true;
     setActive(null);
-    void runCommand(() => listActiveProfiles(documentId)).then((outcome) => {
-      if (current && outcome.ok) setActive(outcome.value);
+    // Asked once the text is on screen: the document's first frame does not wait for the answer.
+    const cancel = afterPaint(() => {
+      void runCommand(() => listActiveProfiles(documentId)).then((outcome) => {
+        if (current && outcome.ok) setActive(outcome.value);
+      });
     });
     return () => {
       current = false;
+      cancel();
     };
   }, [documentId]);
 

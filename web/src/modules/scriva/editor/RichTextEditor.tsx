@@ -1,32 +1,33 @@
 // The editing surface: a ProseMirror view over the document, mounted once per opened
-// document (or restored version) and told nothing by React afterwards; it reports each
-// change of the document and each new state for the toolbar.
-import { useEffect, useRef } from "react";
+// document (or restored version) and told nothing by React afterwards; it keeps the live
+// state (for the toolbar) up to date and reports each change of the document.
+import { useEffect, useLayoutEffect, useRef } from "react";
 import type { Node as ProseNode } from "prosemirror-model";
-import { EditorState } from "prosemirror-state";
 import { EditorView } from "prosemirror-view";
 import "prosemirror-view/style/prosemirror.css";
-import { editorPlugins, insertImage } from "./commands";
+import { insertImage } from "./commands";
 import { imageFiles, readImageFile } from "./images";
+import { afterPaint } from "./afterPaint";
+import type { LiveEditorStore } from "./liveEditor";
 
 export interface RichTextEditorProps {
-  /** The document to show when the editor mounts; later values are ignored (remount to replace). */
-  readonly initial: ProseNode;
+  /** Its state when the editor mounts is the one shown; the editor then writes into it (remount to replace). */
+  readonly live: LiveEditorStore;
   readonly label: string;
   readonly editable: boolean;
   onChange(doc: ProseNode): void;
-  onState(state: EditorState, view: EditorView): void;
   onImageFailure(error: unknown): void;
 }
 
-export function RichTextEditor({ initial, label, editable, onChange, onState, onImageFailure }: RichTextEditorProps) {
+export function RichTextEditor({ live, label, editable, onChange, onImageFailure }: RichTextEditorProps) {
   const host = useRef<HTMLDivElement>(null);
   // The view outlives renders: callbacks are read through a ref so it never holds stale ones.
-  const callbacks = useRef({ onChange, onState, onImageFailure, editable });
-  callbacks.current = { onChange, onState, onImageFailure, editable };
+  const callbacks = useRef({ onChange, onImageFailure, editable });
+  callbacks.current = { onChange, onImageFailure, editable };
   const viewRef = useRef<EditorView | null>(null);
 
-  useEffect(() => {
+  // Before the frame is drawn, so the first frame shows the text and a toolbar that works.
+  useLayoutEffect(() => {
     const insertFiles = (view: EditorView, files: File[]) => {
       for (const file of files) {
         void readImageFile(file).then(
@@ -38,13 +39,13 @@ export function RichTextEditor({ initial, label, editable, onChange, onState, on
       }
     };
     const view: EditorView = new EditorView(host.current!, {
-      state: EditorState.create({ doc: initial, plugins: editorPlugins() }),
+      state: live.getState().state,
       editable: () => callbacks.current.editable,
       attributes: { "aria-label": label, role: "textbox", "aria-multiline": "true", "data-testid": "document-editor", class: "scriva-page" },
       dispatchTransaction(transaction) {
         const next = view.state.apply(transaction);
         view.updateState(next);
-        callbacks.current.onState(next, view);
+        live.setState({ state: next });
         if (transaction.docChanged) callbacks.current.onChange(next.doc);
       },
       handlePaste(pasteView, event) {
@@ -60,11 +61,19 @@ export function RichTextEditor({ initial, label, editable, onChange, onState, on
         return true;
       },
     });
-    callbacks.current.onState(view.state, view);
+    live.setState({ view });
     viewRef.current = view;
-    view.focus();
+    // Focusing lays the page out at once and places the caret: done after the first frame,
+    // which then lays the text out only once. Whatever the user focused meanwhile (the title,
+    // a place in the text) keeps the focus.
+    const focusedAtMount = document.activeElement;
+    const cancelFocus = afterPaint(() => {
+      if (document.activeElement === focusedAtMount || document.activeElement === document.body) view.focus();
+    });
     return () => {
+      cancelFocus();
       viewRef.current = null;
+      live.setState({ view: null });
       view.destroy();
     };
     // Mounted once per key: the page gives the editor a new key to show another document.

@@ -3,11 +3,11 @@
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { Bold, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, Pilcrow, Quote, Redo2, Underline, Undo2, type LucideIcon } from "lucide-react";
-import type { EditorState } from "prosemirror-state";
-import type { EditorView } from "prosemirror-view";
+import { useStore } from "zustand";
 import { WritingTaskButton } from "../../mindra/writing/WritingTaskDialog";
 import { FORMATS, formatActive, insertImage, type FormatName } from "./commands";
 import { readImageFile } from "./images";
+import type { LiveEditorStore } from "./liveEditor";
 
 const BUTTONS: readonly (readonly [FormatName, LucideIcon])[] = [
   ["undo", Undo2],
@@ -23,11 +23,19 @@ const BUTTONS: readonly (readonly [FormatName, LucideIcon])[] = [
   ["quote", Quote],
 ];
 
-export function Toolbar({ state, view, onImageFailure }: { state: EditorState | null; view: EditorView | null; onImageFailure(error: unknown): void }) {
+/**
+ * The bar follows the live editor on its own: a move of the cursor redraws it alone. The
+ * view is read when a button is used; it is mounted before the first frame, and only the
+ * writing assistant's button is drawn again for it.
+ */
+export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorStore; editable: boolean; onImageFailure(error: unknown): void }) {
   const { t } = useTranslation("scriva");
+  const state = useStore(live, (editor) => editor.state);
   const fileInput = useRef<HTMLInputElement>(null);
+  const editingView = () => (editable ? live.getState().view : null);
 
   const run = (name: FormatName) => {
+    const view = editingView();
     if (!view) return;
     FORMATS[name](view.state, view.dispatch, view);
     view.focus();
@@ -35,9 +43,12 @@ export function Toolbar({ state, view, onImageFailure }: { state: EditorState | 
 
   const insertChosen = async (files: FileList | null) => {
     const file = files?.[0];
+    const view = editingView();
     if (!file || !view) return;
     try {
       const src = await readImageFile(file);
+      // The document may have been closed or replaced while the file was read.
+      if (view.isDestroyed) return;
       insertImage(src, file.name)(view.state, view.dispatch);
       view.focus();
     } catch (error) {
@@ -48,8 +59,8 @@ export function Toolbar({ state, view, onImageFailure }: { state: EditorState | 
   return (
     <div role="toolbar" aria-label={t("editor.toolbar.label")} className="flex flex-wrap items-center gap-1 border-b border-line bg-panel px-4 py-1">
       {BUTTONS.map(([name, Icon]) => {
-        const enabled = state !== null && FORMATS[name](state);
-        const pressed = state !== null && formatActive(state, name);
+        const enabled = FORMATS[name](state);
+        const pressed = formatActive(state, name);
         return (
           <button
             key={name}
@@ -61,7 +72,7 @@ export function Toolbar({ state, view, onImageFailure }: { state: EditorState | 
             // Keeps the selection in the text while the button is pressed.
             onMouseDown={(event) => event.preventDefault()}
             onClick={() => run(name)}
-            className="rounded p-1.5 text-ink hover:bg-page disabled:opacity-40 aria-pressed:bg-page aria-pressed:text-accent"
+            className="rounded p-1.5 text-ink hover:bg-page disabled:text-ink/40 aria-pressed:bg-page aria-pressed:text-accent"
           >
             <Icon className="h-4 w-4" />
           </button>
@@ -71,14 +82,14 @@ export function Toolbar({ state, view, onImageFailure }: { state: EditorState | 
         type="button"
         aria-label={t("editor.toolbar.image")}
         title={t("editor.toolbar.image")}
-        disabled={view === null}
+        disabled={!editable}
         onMouseDown={(event) => event.preventDefault()}
         onClick={() => fileInput.current?.click()}
-        className="rounded p-1.5 text-ink hover:bg-page disabled:opacity-40"
+        className="rounded p-1.5 text-ink hover:bg-page disabled:text-ink/40"
       >
         <ImagePlus className="h-4 w-4" />
       </button>
-      <WritingTaskButton view={view} />
+      <WritingButton live={live} editable={editable} />
       <input
         ref={fileInput}
         type="file"
@@ -92,4 +103,9 @@ export function Toolbar({ state, view, onImageFailure }: { state: EditorState | 
       />
     </div>
   );
+}
+
+function WritingButton({ live, editable }: { live: LiveEditorStore; editable: boolean }) {
+  const view = useStore(live, (editor) => (editable ? editor.view : null));
+  return <WritingTaskButton view={view} />;
 }
