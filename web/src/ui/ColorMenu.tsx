@@ -5,7 +5,7 @@ import { Popover } from "radix-ui";
 import { Palette } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { usePrefs } from "../prefs/theme";
-import { PALETTE, paletteShade } from "../modules/palette";
+import { PALETTE, paletteShade } from "./palette";
 import { Button } from "./controls";
 
 export type ColorPick = { readonly paletteId: number } | { readonly hex: string };

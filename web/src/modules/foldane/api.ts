@@ -3,7 +3,7 @@
 // the first-launch choice and PDF text. Every failure is a `FoldaneError`.
 import { errorFamily, type KindOf } from "../../ipc/errors";
 import { invoke } from "../../ipc/invoke";
-import type { PaletteColor } from "../palette";
+import type { PaletteColor } from "../../ui/palette";
 
 /**
  * `SessionRequired` carries no message; `DescendantsLimitExceeded` carries a number (the

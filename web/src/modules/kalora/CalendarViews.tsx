@@ -4,7 +4,7 @@
 // by a drag (dragging.ts).
 import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { paletteShade } from "../palette";
+import { paletteShade } from "../../ui/palette";
 import { usePrefs } from "../../prefs/theme";
 import type { Event, EventOccurrence } from "./api";
 import { addDays, atMinute, HOUR, minuteOfDay, partOnDay, sameDay, snapMinutes, startOfMonth } from "./calendarDates";

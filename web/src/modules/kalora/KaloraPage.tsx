@@ -14,7 +14,7 @@ import { chooseFile, chooseSavePath } from "../../ipc/dialog";
 import { listen } from "../../ipc/events";
 import { Button } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
-import { PALETTE } from "../palette";
+import { PALETTE } from "../../ui/palette";
 import {
   createEvent,
   deleteEvent,

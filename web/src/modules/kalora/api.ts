@@ -1,7 +1,7 @@
 // The calendar's commands: events and their recurring series, occurrences in a window,
 // iCalendar import and export, search and the colour palette. Failures are `CommandError`.
 import { invoke, invokeCreate } from "../../ipc/invoke";
-import type { PaletteColor } from "../palette";
+import type { PaletteColor } from "../../ui/palette";
 
 /**
  * A live event; times in ms (UTC). For a series, `starts_at`/`ends_at` are its first

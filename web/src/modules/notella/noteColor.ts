@@ -2,7 +2,7 @@
 // keeps a colour it is not given, so a note never loses its colour, and a free colour, once
 // set, outranks the palette: choosing a palette colour then also sets the free colour to it.
 import type { Theme } from "../../prefs/theme";
-import { PALETTE, paletteShade } from "../palette";
+import { PALETTE, paletteShade } from "../../ui/palette";
 import type { Note, NotePatch } from "./api";
 
 export type ColorChoice = { readonly paletteId: number } | { readonly hex: string };

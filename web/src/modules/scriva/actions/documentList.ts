@@ -1,7 +1,7 @@
 // The document list as the page holds it: pure steps that each user action applies to the
 // list it was shown, so the list changes at once and the back end's answer is the truth.
 import type { Theme } from "../../../prefs/theme";
-import { paletteShade } from "../../palette";
+import { paletteShade } from "../../../ui/palette";
 import type { Document, DocumentPatch } from "../api";
 
 /** Most recently changed first, as the back end lists them. */

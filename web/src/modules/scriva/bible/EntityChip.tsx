@@ -1,7 +1,7 @@
 // An entity as the page shows it: its type's icon and its name, in its colour when it has one.
 import { BookOpen, Lightbulb, MapPin, Package, User, Users, type LucideIcon } from "lucide-react";
 import { usePrefs } from "../../../prefs/theme";
-import { paletteShade } from "../../palette";
+import { paletteShade } from "../../../ui/palette";
 import type { EntityType } from "./api";
 
 export const ENTITY_TYPES: readonly EntityType[] = ["character", "location", "object", "source", "concept", "audience"];

@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import { usePrefs } from "../../../prefs/theme";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
-import { PALETTE, paletteShade } from "../../palette";
+import { PALETTE, paletteShade } from "../../../ui/palette";
 import { entityAliases } from "../mentions/indexMentions";
 import { createEntity, deleteEntity, updateEntity, type Entity, type EntityType } from "./api";
 import { ConfirmDialog } from "./ConfirmDialog";

@@ -4,7 +4,7 @@
 import { type Value, isArray, isError, showValue } from "../../../formula";
 import type { CellMetadata } from "../api";
 import type { NumberStyle, TextStyle } from "../settings/documents";
-import { paletteShade } from "../../palette";
+import { paletteShade } from "../../../ui/palette";
 
 export type NumberFormat = NonNullable<CellMetadata["number_format"]>;
 
