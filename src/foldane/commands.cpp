@@ -68,7 +68,7 @@ Reply scan_job(CommandContext& ctx, std::string path) {
             if (!indexed)
                 return error_reply(indexed.error());
         }
-        return ok_reply(scan_result_json(*listing));
+        return ok_reply(scan_result_json(std::move(*listing)));
     });
 }
 

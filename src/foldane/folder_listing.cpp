@@ -9,9 +9,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <thread>
+#include <vector>
 
 namespace varelix::foldane {
 
@@ -25,6 +29,42 @@ struct DirCloser {
 
 std::string child_path(std::string const& folder, std::string_view name) {
     return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
+}
+
+struct EntryStatus {
+    struct stat status{};
+    int error = 0; // errno of a status that could not be taken
+};
+
+// Below this many entries one thread takes every status; above, the statuses are taken on
+// several threads, since the time of a large folder's listing is almost all these calls.
+constexpr size_t STATUSES_PER_THREAD = 256;
+constexpr size_t MAX_STATUS_THREADS = 4;
+
+void take_statuses(int folder_fd, std::span<std::string const> names, std::span<EntryStatus> out) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (fstatat(folder_fd, names[i].c_str(), &out[i].status, AT_SYMLINK_NOFOLLOW) != 0)
+            out[i].error = errno;
+}
+
+// Each entry's own status (links not followed), in the order of the names.
+std::vector<EntryStatus> statuses_of(int folder_fd, std::vector<std::string> const& names) {
+    std::vector<EntryStatus> statuses(names.size());
+    size_t const threads = std::min(MAX_STATUS_THREADS, (names.size() + STATUSES_PER_THREAD - 1) / STATUSES_PER_THREAD);
+    if (threads <= 1) {
+        take_statuses(folder_fd, names, statuses);
+        return statuses;
+    }
+    size_t const share = (names.size() + threads - 1) / threads;
+    std::vector<std::jthread> helpers;
+    for (size_t start = share; start < names.size(); start += share) {
+        size_t const count = std::min(share, names.size() - start);
+        helpers.emplace_back([&, start, count] {
+            take_statuses(folder_fd, std::span(names).subspan(start, count), std::span(statuses).subspan(start, count));
+        });
+    }
+    take_statuses(folder_fd, std::span(names).first(std::min(share, names.size())), statuses);
+    return statuses; // the helpers join here
 }
 
 } // namespace
@@ -71,6 +111,7 @@ std::expected<ScanResult, FoldaneError> list_folder(std::string_view path) {
     if (*canonical != "/")
         result.parent = utf8_lossy(std::filesystem::path(*canonical).parent_path().string());
     int const folder_fd = dirfd(dir.get());
+    std::vector<std::string> names;
     for (;;) {
         errno = 0;
         dirent const* entry = readdir(dir.get());
@@ -81,18 +122,22 @@ std::expected<ScanResult, FoldaneError> list_folder(std::string_view path) {
             break;
         }
         std::string_view raw_name = entry->d_name;
-        if (raw_name == "." || raw_name == "..")
-            continue;
+        if (raw_name != "." && raw_name != "..")
+            names.emplace_back(raw_name);
+    }
+    auto statuses = statuses_of(folder_fd, names);
+
+    result.items.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto const& raw_name = names[i];
         auto raw_path = child_path(*canonical, raw_name);
-        struct stat status{};
-        if (fstatat(folder_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        auto const& [status, error] = statuses[i];
+        if (error != 0) {
             log::debug(LOG_TARGET, "metadata skipped for {}: {}", utf8_lossy(raw_path),
-                       os_error_text(std::error_code(errno, std::generic_category())));
+                       os_error_text(std::error_code(error, std::generic_category())));
             continue;
         }
         FsEntry item;
-        item.name = utf8_lossy(raw_name);
-        item.canonical_path = utf8_lossy(raw_path);
         item.mtime = file_time_ms(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
         if (S_ISDIR(status.st_mode)) {
             item.kind = EntryKind::Folder;
@@ -103,6 +148,8 @@ std::expected<ScanResult, FoldaneError> list_folder(std::string_view path) {
         } else {
             continue;
         }
+        item.name = utf8_lossy(raw_name);
+        item.canonical_path = utf8_lossy(raw_path);
         result.items.push_back(std::move(item));
     }
     return result;

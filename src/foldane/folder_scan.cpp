@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "core/unicode_text.h"
+#include "db/large_write.h"
 #include "foldane/paths.h"
 #include "foldane/registration.h"
 #include "foldane/settings_store.h"
@@ -28,6 +29,9 @@ constexpr std::string_view LOG_TARGET = "varelix_desktop_lib::foldane::commands"
 constexpr std::string_view ACTIVE_FILES_BELOW =
     "SELECT canonical_path FROM foldane_files WHERE tenant_id = :tenant AND disk_id = :disk_id "
     "AND canonical_path > :lower AND canonical_path < :upper AND state = 'active'";
+// A scan leaves its pages in the log; the log is written back into the file once it holds
+// this many (32 MiB of 4 KiB pages), so a run of scans copies each page back about once.
+constexpr int WRITE_BACK_FROM_PAGES = 8192;
 constexpr std::string_view MARK_ORPHAN =
     "UPDATE foldane_files SET state = 'orphan', orphan_since = :now "
     "WHERE tenant_id = :tenant AND disk_id = :disk_id AND canonical_path = :path";
@@ -262,6 +266,7 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
     if (path_has_excluded_segment(canonical, patterns->dir_segments))
         return {};
 
+    db::LargeWrite large_write(conn.connection(), WRITE_BACK_FROM_PAGES);
     auto transaction = conn.transaction(db::TransactionKind::Immediate);
     if (!transaction)
         return std::unexpected(FoldaneError(transaction.error()));
@@ -293,10 +298,16 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
             continue;
         files.push_back(&item);
     }
+    // In key order each index grows at one edge, as an append does, rather than splitting
+    // pages all over the folder's range; byte order is the order of the text key.
+    std::ranges::sort(files, {}, [](FsEntry const* item) -> std::string const& { return item->canonical_path; });
     if (auto upserted = upsert_scanned_files(conn, *disk_id, files, now_ms()); !upserted)
         return std::unexpected(upserted.error());
     if (auto committed = transaction->commit(); !committed)
         return std::unexpected(FoldaneError(committed.error()));
+    // The scan's rows are committed: a write-back that fails now is retried by a later one.
+    if (auto written_back = large_write.finish(); !written_back)
+        log::warn(LOG_TARGET, "write-back after a scan: {}", written_back.error().display());
     return {};
 }
 

@@ -151,11 +151,27 @@ OrderedJson cloud_folder_json(CloudFolder const& folder) {
     return {{"label", folder.label}, {"root_path", folder.root_path}, {"kind", folder.kind}};
 }
 
-OrderedJson scan_result_json(ScanResult const& result) {
+// A listing can hold tens of thousands of entries: each object's members are placed
+// directly (the keys are known to differ) and the texts moved, not copied twice as an
+// initializer list would.
+OrderedJson scan_result_json(ScanResult result) {
     auto items = OrderedJson::array();
-    for (auto const& item : result.items)
-        items.push_back(fs_entry_json(item));
-    return {{"canonical_path", result.canonical_path}, {"parent", or_null(result.parent)}, {"items", std::move(items)}};
+    auto& list = items.get_ref<OrderedJson::array_t&>();
+    list.reserve(result.items.size());
+    for (auto& item : result.items) {
+        auto& entry = list.emplace_back(OrderedJson::value_t::object);
+        auto& members = entry.get_ref<OrderedJson::object_t&>();
+        members.reserve(6);
+        members.emplace_back("name", std::move(item.name));
+        members.emplace_back("canonical_path", std::move(item.canonical_path));
+        members.emplace_back("kind", item.kind == EntryKind::Folder ? "folder" : "file");
+        members.emplace_back("size", item.size ? OrderedJson(*item.size) : OrderedJson(nullptr));
+        members.emplace_back("mtime", item.mtime);
+        members.emplace_back("ext", item.ext ? OrderedJson(std::move(*item.ext)) : OrderedJson(nullptr));
+    }
+    return {{"canonical_path", std::move(result.canonical_path)},
+            {"parent", or_null(result.parent)},
+            {"items", std::move(items)}};
 }
 
 OrderedJson search_hit_json(SearchHit const& hit) {

@@ -43,7 +43,8 @@ namespace varelix::foldane {
 [[nodiscard]] std::expected<SignatureInput, ArgError> read_signature_input(Args const& args, std::string_view key);
 
 [[nodiscard]] nlohmann::ordered_json fs_entry_json(FsEntry const& entry);
-[[nodiscard]] nlohmann::ordered_json scan_result_json(ScanResult const& result);
+// Takes the listing whole: its texts move into the answer.
+[[nodiscard]] nlohmann::ordered_json scan_result_json(ScanResult result);
 [[nodiscard]] nlohmann::ordered_json search_hit_json(SearchHit const& hit);
 [[nodiscard]] nlohmann::ordered_json flat_view_result_json(FlatViewResult const& result);
 [[nodiscard]] nlohmann::ordered_json folder_color_json(FolderColor const& color);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace varelix;
 using namespace varelix::testing;
 using nlohmann::json;
@@ -101,6 +103,46 @@ TEST(FoldaneScan, ListsFoldersAndFilesButIndexesOnlyKeptFiles) {
     for (auto name : {".DS_Store", ".bashrc", "report.LOG", "app.dll", "build", "sub/inner.txt", "link.pdf"})
         EXPECT_FALSE(file_row(s, tree.path(name))) << name;
     EXPECT_EQ(count_rows(s, "foldane_files"), 6);
+}
+
+// Large folders take their statuses on several threads: every entry must still come back
+// in the system's own order with its own kind and size, links still left out.
+TEST(FoldaneScan, ALargeFolderKeepsTheListingOrderAndEachEntrysOwnStatus) {
+    SessionFixture s;
+    FolderTree tree;
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 1500; ++i) {
+        auto name = "pièce " + std::to_string(i) + ".txt";
+        files[name] = tree.file(name, std::string(static_cast<size_t>(i % 11), 'x'));
+    }
+    for (int i = 0; i < 60; ++i) {
+        tree.folder("dossier " + std::to_string(i));
+        fs::create_symlink(tree.path("pièce 1.txt"), tree.path("lien " + std::to_string(i)));
+    }
+
+    std::vector<std::string> system_order;
+    for (auto const& entry : fs::directory_iterator(tree.root()))
+        if (!entry.is_symlink())
+            system_order.push_back(entry.path().filename().string());
+
+    auto result = scan(s, tree.root());
+    std::vector<std::string> listed;
+    for (auto const& item : result["items"]) {
+        auto name = item["name"].get<std::string>();
+        listed.push_back(name);
+        EXPECT_EQ(item["canonical_path"], tree.path(name));
+        if (files.contains(name)) {
+            EXPECT_EQ(item["kind"], "file") << name;
+            EXPECT_EQ(item["size"], static_cast<int64_t>(fs::file_size(files[name]))) << name;
+        } else {
+            EXPECT_EQ(item["kind"], "folder") << name;
+            EXPECT_TRUE(item["size"].is_null()) << name;
+        }
+    }
+    EXPECT_EQ(listed, system_order);
+    EXPECT_EQ(count_rows(s, "foldane_files"), 1500);
+    EXPECT_EQ(full_text_hits(s, "pièce"), 1500);
+    expect_full_text_in_step(s);
 }
 
 TEST(FoldaneScan, RegistersTheFolderUnderItsParentAndFollowsAGivenLink) {
