@@ -11,8 +11,8 @@ const cell = (sheet_id: string, row: number, col: number, value: string) => ({ s
 
 /** A workbook of two sheets whose second one is active; cells of any other sheet cannot be read. */
 const replies: Record<string, (args: Record<string, unknown>) => unknown> = {
-  cmd_tabrio_get_spreadsheet: () => ({
-    spreadsheet: { id: "w", name: "W", description: null, created_at: 0, updated_at: 0, last_opened_at: null, active_sheet_id: "s2" },
+  cmd_tabrio_get_spreadsheet: ({ id }) => ({
+    spreadsheet: { id, name: "W", description: null, created_at: 0, updated_at: 0, last_opened_at: null, active_sheet_id: "s2" },
     sheets: [sheet("s1", 0), sheet("s2", 1)],
   }),
   cmd_tabrio_list_named_ranges: () => [],
@@ -26,6 +26,7 @@ const replies: Record<string, (args: Record<string, unknown>) => unknown> = {
     throw { kind: "NotFound", message: `sheet ${String(sheetId)}` };
   },
   cmd_tabrio_get_sheet_settings: () => [],
+  cmd_tabrio_set_active_sheet: () => null,
 };
 
 describe("opening a workbook", () => {
@@ -42,11 +43,22 @@ describe("opening a workbook", () => {
     // A stale list: the hinted sheet is gone; its failed read is no failure of the opening.
     ["a sheet the workbook no longer has", "gone", ["gone", "s1", "s2"]],
   ])("with %s reads each sheet's cells once and computes across sheets", async (_, hint, reads) => {
-    const session = await WorkbookSession.open("w", { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) }, hint);
+    // Each case opens a workbook of its own: none was shown before.
+    const session = await WorkbookSession.open(`w-${String(hint)}`, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) }, hint);
     expect(cellReads()).toEqual(reads);
     expect(session.activeSheetId).toBe("s2");
     expect(session.workbook.shown("s2", "A1")).toBe("8");
     expect(session.workbook.shown("s2", "A2")).toBe("5");
     if (hint !== null) expect(vi.mocked(invoke).mock.calls[0]![0]).toBe("cmd_tabrio_list_cells");
+  });
+
+  it("reads early, with no hint, the sheet it last showed of a workbook", async () => {
+    const services = { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) };
+    const first = await WorkbookSession.open("shown", services);
+    first.selectSheet("s1");
+    vi.mocked(invoke).mockClear();
+    const again = await WorkbookSession.open("shown", { ...services, workbook: new Workbook({ engine: new FormulaEngine() }) });
+    expect(cellReads()).toEqual(["s1", "s2"]);
+    expect(again.workbook.shown("s2", "A1")).toBe("8");
   });
 });

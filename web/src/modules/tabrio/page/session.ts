@@ -48,6 +48,12 @@ export class TooManyCells extends Error {
   }
 }
 
+/**
+ * The sheet last shown of each workbook opened since the page loaded: a workbook never shown
+ * on another sheet has no active sheet of record, and its first sheet is the one shown.
+ */
+const lastShownSheet = new Map<string, string>();
+
 /** The cells and formatting of one sheet, asked for before the workbook's sheets were known. */
 interface EarlyRead {
   readonly sheetId: string;
@@ -86,10 +92,12 @@ export class WorkbookSession {
    * Opens a workbook with the cells of every sheet, so that formulas between sheets compute.
    * The sheets come with the workbook, so their cells, formatting and named ranges and the
    * active sheet's settings are read at once; the grid is first drawn with all of them.
-   * `sheetHint`, the sheet the workbook list says is active, is read while the workbook
-   * itself is; a hint that turns out not to be one of its sheets is only a wasted read.
+   * `sheetHint`, the sheet the workbook list says is active (else the one last shown here),
+   * is read while the workbook itself is; a hint that turns out not to be one of its sheets
+   * is only a wasted read.
    */
   static async open(id: string, services: SessionServices, sheetHint: string | null = null): Promise<WorkbookSession> {
+    sheetHint ??= lastShownSheet.get(id) ?? null;
     const early: EarlyRead | null = sheetHint === null ? null : { sheetId: sheetHint, cells: api.listCells(sheetHint), formats: api.getCellMetadata(sheetHint) };
     // Awaited only when the hint is one of the sheets: a failure of an unused read is no failure.
     early?.cells.catch(() => undefined);
@@ -101,6 +109,7 @@ export class WorkbookSession {
     session.sheets = found.sheets;
     session.activeSheetId = found.spreadsheet.active_sheet_id ?? found.sheets[0]?.id ?? "";
     if (!found.sheets.some((s) => s.id === session.activeSheetId)) session.activeSheetId = found.sheets[0]?.id ?? "";
+    lastShownSheet.set(id, session.activeSheetId);
     // A settings read that fails is kept by the store and shown on the page; it never rejects.
     await Promise.all([session.loadSheets(found.sheets, early), session.settings.load(session.activeSheetId)]);
     void moveWaitingScript(api, id, typeof localStorage === "undefined" ? null : localStorage);
@@ -292,6 +301,7 @@ export class WorkbookSession {
 
   selectSheet(sheetId: string): void {
     this.activeSheetId = sheetId;
+    lastShownSheet.set(this.spreadsheet.id, sheetId);
     void this.settings.load(sheetId);
     void api.setActiveSheet(this.spreadsheet.id, sheetId).catch(() => undefined);
     this.changed();
