@@ -23,6 +23,8 @@ import { openWorkbookFile } from "./exchange/importWorkbook";
 export default function TabrioPage() {
   const { t, i18n } = useTranslation(["tabrio", "exchange"]);
   const [openId, setOpenId] = useState<string | null>(null);
+  /** The active sheet the list showed for the workbook being opened, read along with it. */
+  const sheetHint = useRef<string | null>(null);
   const [session, setSession] = useState<WorkbookSession | null>(null);
   const [versionsOpen, setVersionsOpen] = useState(false);
   const [closing, setClosing] = useState<number | null>(null);
@@ -97,7 +99,9 @@ export default function TabrioPage() {
     if (openId === null) return;
     let live = true;
     const onBackgroundFailure = (error: unknown) => toast.error(t("save.failed", { message: tabrioErrorText(error, t) }));
-    WorkbookSession.open(openId, { onBackgroundFailure }).then(
+    const hint = sheetHint.current;
+    sheetHint.current = null;
+    WorkbookSession.open(openId, { onBackgroundFailure }, hint).then(
       (opened) => live && setSession(opened),
       (error: unknown) => {
         if (!live) return;
@@ -136,7 +140,12 @@ export default function TabrioPage() {
     setOpenId(id);
   };
 
-  if (openId === null) return <WorkbookList onOpen={setOpenId} galleryAtStart={galleryAtStart} onGalleryShown={galleryShown} />;
+  const openFromList = (id: string, activeSheetId: string | null = null) => {
+    sheetHint.current = activeSheetId;
+    setOpenId(id);
+  };
+
+  if (openId === null) return <WorkbookList onOpen={openFromList} galleryAtStart={galleryAtStart} onGalleryShown={galleryShown} />;
   if (!session || session.spreadsheet.id !== openId)
     return (
       <div role="status" aria-busy="true" className="m-8 flex items-center gap-3 text-muted" data-testid="tabrio-opening">

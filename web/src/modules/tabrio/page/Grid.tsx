@@ -95,7 +95,12 @@ export function Grid(props: GridProps) {
   const { t, i18n } = useTranslation("tabrio");
   const theme = usePrefs((s) => s.theme);
   const scroller = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState<Viewport>({ top: 0, left: 0, width: 1200, height: 800 });
+  // The first drawing covers the window, which holds the grid, so it needs no layout read.
+  const [view, setView] = useState<Viewport>(() => ({ top: 0, left: 0, width: window.innerWidth || 1200, height: window.innerHeight || 800 }));
+  const drawnView = useRef(view);
+  drawnView.current = view;
+  /** The grid's own size once laid out; scrolling draws to it. */
+  const size = useRef<{ width: number; height: number } | null>(null);
   const [sizing, setSizing] = useState<{ axis: "row" | "col"; index: number; size: number } | null>(null);
   const [chartDraft, setChartDraft] = useState<FloatingChart | null>(null);
   const [target, setTarget] = useState<CellPos | null>(null);
@@ -107,16 +112,19 @@ export function Grid(props: GridProps) {
   const look: SheetLook = sizing ? withSize(base, sizing) : base;
   const { rows, cols } = look;
 
+  // Read when the observer reports, after a layout: a grid that fits in what is drawn is not
+  // drawn again (a state set even to the same value can cost one more rendering).
   const measure = useCallback(() => {
     const el = scroller.current;
     if (!el) return;
     const next = { top: el.scrollTop, left: el.scrollLeft, width: el.clientWidth, height: el.clientHeight };
-    // The observer's first report repeats the measure of the first layout: no new drawing for it.
-    setView((v) => (v.top === next.top && v.left === next.left && v.width === next.width && v.height === next.height ? v : next));
+    size.current = { width: next.width, height: next.height };
+    const v = drawnView.current;
+    if (v.top === next.top && v.left === next.left && v.width >= next.width && v.height >= next.height) return;
+    setView(next);
   }, []);
 
   useLayoutEffect(() => {
-    measure();
     const el = scroller.current;
     if (!el) return;
     const observer = new ResizeObserver(measure);
@@ -152,7 +160,15 @@ export function Grid(props: GridProps) {
     onSelect(s);
   };
 
-  useLayoutEffect(() => reveal(selection.corner), [selection.corner.row, selection.corner.col]);
+  // A grid just drawn starts at its first cell, where the selection starts: the first reveal
+  // would only force a layout before the first frame.
+  const revealed = useRef(false);
+  useLayoutEffect(() => {
+    const first = !revealed.current;
+    revealed.current = true;
+    if (first && selection.corner.row === 0 && selection.corner.col === 0) return;
+    reveal(selection.corner);
+  }, [selection.corner.row, selection.corner.col]);
 
   /** The next visible row or column from i in direction d (hidden ones are skipped). */
   const step = (axis: "row" | "col", i: number, d: number) => {
@@ -203,7 +219,9 @@ export function Grid(props: GridProps) {
 
   const onScroll = (e: UIEvent<HTMLDivElement>) => {
     const el = e.currentTarget;
-    setView((v) => (v.top === el.scrollTop && v.left === el.scrollLeft ? v : { ...v, top: el.scrollTop, left: el.scrollLeft }));
+    const width = size.current?.width ?? view.width;
+    const height = size.current?.height ?? view.height;
+    setView((v) => (v.top === el.scrollTop && v.left === el.scrollLeft && v.width === width && v.height === height ? v : { top: el.scrollTop, left: el.scrollLeft, width, height }));
   };
 
   const bodyRows = rows.span(view.top + frozenH, view.top + view.height);
@@ -281,7 +299,8 @@ export function Grid(props: GridProps) {
             onChange={() => props.onToggleCheckbox({ row: r, col: c })}
           />
         ) : (
-          <span className="relative">{shown}</span>
+          // Over a data bar the text needs a layer of its own; elsewhere it needs no node.
+          cond?.bar ? <span className="relative">{shown}</span> : shown
         )}
         {comment && <span aria-label={t("grid.hasComment")} data-comment={comment} className="absolute right-0 top-0 h-0 w-0 border-l-[7px] border-t-[7px] border-l-transparent border-t-danger" />}
       </div>

@@ -18,7 +18,8 @@ import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
 import { WorkbookImportButton } from "../exchange/WorkbookExchange";
 
 export interface WorkbookListProps {
-  onOpen(id: string): void;
+  /** `activeSheetId`, when known, is read along with the workbook. */
+  onOpen(id: string, activeSheetId?: string | null): void;
   /** Shows the gallery ("From template" on the home page); `onGalleryShown` takes the request back. */
   galleryAtStart?: boolean;
   onGalleryShown?(): void;
@@ -103,7 +104,7 @@ export function WorkbookList({ onOpen, galleryAtStart = false, onGalleryShown }:
               <button
                 aria-label={t("list.open", { name: w.name })}
                 className="flex w-full flex-col gap-1 rounded border border-line bg-panel p-4 text-left hover:border-accent"
-                onClick={() => onOpen(w.id)}
+                onClick={() => onOpen(w.id, w.active_sheet_id)}
               >
                 <span className="flex items-center gap-3">
                   <SheetIcon size={20} className="shrink-0 text-accent" />

@@ -3,7 +3,7 @@
 // through `subscribe` and `revision`; everything else here is plain code.
 import { Workbook, addressOf } from "../../../formula";
 import * as api from "../api";
-import type { CellMetadata, CellMetadataInput, NamedRange, Sheet, Spreadsheet } from "../api";
+import type { Cell, CellMetadata, CellMetadataInput, NamedRange, Sheet, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
 import { SettingsStore } from "../settings/settingsStore";
 import { moveWaitingScript } from "../gallery/templateScript";
@@ -48,6 +48,19 @@ export class TooManyCells extends Error {
   }
 }
 
+/**
+ * The sheet last shown of each workbook opened since the page loaded: a workbook never shown
+ * on another sheet has no active sheet of record, and its first sheet is the one shown.
+ */
+const lastShownSheet = new Map<string, string>();
+
+/** The cells and formatting of one sheet, asked for before the workbook's sheets were known. */
+interface EarlyRead {
+  readonly sheetId: string;
+  readonly cells: Promise<Cell[]>;
+  readonly formats: Promise<CellMetadata[]>;
+}
+
 export class WorkbookSession {
   readonly workbook: Workbook;
   readonly saver: CellSaver;
@@ -79,8 +92,16 @@ export class WorkbookSession {
    * Opens a workbook with the cells of every sheet, so that formulas between sheets compute.
    * The sheets come with the workbook, so their cells, formatting and named ranges and the
    * active sheet's settings are read at once; the grid is first drawn with all of them.
+   * `sheetHint`, the sheet the workbook list says is active (else the one last shown here),
+   * is read while the workbook itself is; a hint that turns out not to be one of its sheets
+   * is only a wasted read.
    */
-  static async open(id: string, services: SessionServices): Promise<WorkbookSession> {
+  static async open(id: string, services: SessionServices, sheetHint: string | null = null): Promise<WorkbookSession> {
+    sheetHint ??= lastShownSheet.get(id) ?? null;
+    const early: EarlyRead | null = sheetHint === null ? null : { sheetId: sheetHint, cells: api.listCells(sheetHint), formats: api.getCellMetadata(sheetHint) };
+    // Awaited only when the hint is one of the sheets: a failure of an unused read is no failure.
+    early?.cells.catch(() => undefined);
+    early?.formats.catch(() => undefined);
     const found = await api.getSpreadsheet(id);
     if (!found) throw new WorkbookUnavailable("missing");
     if (found.sheets.length === 0) throw new WorkbookUnavailable("noSheets");
@@ -88,8 +109,9 @@ export class WorkbookSession {
     session.sheets = found.sheets;
     session.activeSheetId = found.spreadsheet.active_sheet_id ?? found.sheets[0]?.id ?? "";
     if (!found.sheets.some((s) => s.id === session.activeSheetId)) session.activeSheetId = found.sheets[0]?.id ?? "";
+    lastShownSheet.set(id, session.activeSheetId);
     // A settings read that fails is kept by the store and shown on the page; it never rejects.
-    await Promise.all([session.loadSheets(found.sheets), session.settings.load(session.activeSheetId)]);
+    await Promise.all([session.loadSheets(found.sheets, early), session.settings.load(session.activeSheetId)]);
     void moveWaitingScript(api, id, typeof localStorage === "undefined" ? null : localStorage);
     return session;
   }
@@ -178,11 +200,11 @@ export class WorkbookSession {
   }
 
   /** Reads the cells and formatting of these sheets and the workbook's named ranges, and takes them. */
-  private async loadSheets(sheets: Sheet[]): Promise<void> {
+  private async loadSheets(sheets: Sheet[], early: EarlyRead | null = null): Promise<void> {
     const [ranges, cells, formats] = await Promise.all([
       api.listNamedRanges(this.spreadsheet.id),
-      Promise.all(sheets.map((s) => api.listCells(s.id))),
-      Promise.all(sheets.map((s) => api.getCellMetadata(s.id))),
+      Promise.all(sheets.map((s) => (s.id === early?.sheetId ? early.cells : api.listCells(s.id)))),
+      Promise.all(sheets.map((s) => (s.id === early?.sheetId ? early.formats : api.getCellMetadata(s.id)))),
     ]);
     this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
     this.applyLoaded(
@@ -279,6 +301,7 @@ export class WorkbookSession {
 
   selectSheet(sheetId: string): void {
     this.activeSheetId = sheetId;
+    lastShownSheet.set(this.spreadsheet.id, sheetId);
     void this.settings.load(sheetId);
     void api.setActiveSheet(this.spreadsheet.id, sheetId).catch(() => undefined);
     this.changed();
