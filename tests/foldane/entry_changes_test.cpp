@@ -121,6 +121,40 @@ TEST(FoldaneRename, FileRenameStoresNameAndExtension) {
               "notes");
 }
 
+// The rows of one tenant are found by path; another tenant's rows at the very same paths,
+// and this tenant's rows beside the range (a name sharing the folder's prefix), stay.
+TEST(FoldaneRename, RenameAndDeleteTouchOnlyTheTenantsRowsInTheRange) {
+    SessionFixture s;
+    FolderTree tree;
+    tree.file("a/x/y.txt");
+    tree.file("a/f.txt");
+    tree.file("a.txt");
+    tree.file("ab/z.txt");
+    auto scan_all = [&] {
+        for (auto folder : {"", "a", "a/x", "ab"})
+            scan(s, tree.path(folder));
+    };
+    auto const other = uuid_v7_at(1);
+    s.login_as(other);
+    scan_all();
+    auto other_folders = indexed_paths(s, "foldane_folders");
+    auto other_files = indexed_paths(s, "foldane_files");
+    s.login_as(s.tenant_id());
+    scan_all();
+
+    s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("a")}, {"newName", "b"}});
+    s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("b/f.txt")}, {"newName", "g.txt"}});
+    EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path("b/x")}}), nullptr);
+    EXPECT_EQ(indexed_paths(s, "foldane_files"),
+              (std::vector<std::string>{tree.path("a.txt"), tree.path("ab/z.txt"), tree.path("b/g.txt")}));
+    EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path("b")}}), nullptr);
+    EXPECT_EQ(indexed_paths(s, "foldane_files"), (std::vector<std::string>{tree.path("a.txt"), tree.path("ab/z.txt")}));
+
+    s.login_as(other);
+    EXPECT_EQ(indexed_paths(s, "foldane_folders"), other_folders);
+    EXPECT_EQ(indexed_paths(s, "foldane_files"), other_files);
+}
+
 TEST(FoldaneRename, RefusalsChangeNothing) {
     SessionFixture s;
     FolderTree tree;
