@@ -1,4 +1,5 @@
 // Rename and new folder through the dispatcher, on real folders and a real index.
+#include "explorer_services.h"
 #include "foldane/entry_name.h"
 #include "foldane/foldane_factory.h"
 
@@ -125,6 +126,7 @@ TEST(FoldaneRename, FileRenameStoresNameAndExtension) {
 // and this tenant's rows beside the range (a name sharing the folder's prefix), stay.
 TEST(FoldaneRename, RenameAndDeleteTouchOnlyTheTenantsRowsInTheRange) {
     SessionFixture s;
+    ExplorerServices services(s);
     FolderTree tree;
     tree.file("a/x/y.txt");
     tree.file("a/f.txt");
