@@ -129,6 +129,7 @@ TEST(FoldaneRename, RenameAndDeleteTouchOnlyTheTenantsRowsInTheRange) {
     ExplorerServices services(s);
     FolderTree tree;
     tree.file("a/x/y.txt");
+    tree.file("a/xy.txt");
     tree.file("a/f.txt");
     tree.file("a.txt");
     tree.file("ab/z.txt");
@@ -144,13 +145,13 @@ TEST(FoldaneRename, RenameAndDeleteTouchOnlyTheTenantsRowsInTheRange) {
     s.login_as(s.tenant_id());
     scan_all();
 
+    // Every step names paths where the other tenant has rows too.
+    for (auto path : {"a/x", "a.txt"})
+        EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path(path)}}), nullptr) << path;
+    s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("a/f.txt")}, {"newName", "g.txt"}});
     s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("a")}, {"newName", "b"}});
-    s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("b/f.txt")}, {"newName", "g.txt"}});
-    EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path("b/x")}}), nullptr);
     EXPECT_EQ(indexed_paths(s, "foldane_files"),
-              (std::vector<std::string>{tree.path("a.txt"), tree.path("ab/z.txt"), tree.path("b/g.txt")}));
-    EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path("b")}}), nullptr);
-    EXPECT_EQ(indexed_paths(s, "foldane_files"), (std::vector<std::string>{tree.path("a.txt"), tree.path("ab/z.txt")}));
+              (std::vector<std::string>{tree.path("ab/z.txt"), tree.path("b/g.txt"), tree.path("b/xy.txt")}));
 
     s.login_as(other);
     EXPECT_EQ(indexed_paths(s, "foldane_folders"), other_folders);
