@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the schema migrations the way the program runs them.
 
-Applies 001..044 in order on in-memory databases, each in its own deferred transaction
+Applies 001..045 in order on in-memory databases, each in its own deferred transaction
 with foreign keys off and a foreign-key check after the commit (as the migration runner
 does), then compares the final schema with expected_schema.txt and runs a sanity pass:
 constraints, cascades, full-text triggers, and an upgrade from an early version with
@@ -17,7 +17,7 @@ import sqlite3
 import sys
 from pathlib import Path
 
-LATEST_SCHEMA_VERSION = 44
+LATEST_SCHEMA_VERSION = 45
 FILE_NAME = re.compile(r"^(\d{3})_([a-z0-9_]+)\.sql$")
 FTS5_SHADOW_SUFFIXES = ("_data", "_idx", "_docsize", "_config", "_content")
 
@@ -588,6 +588,15 @@ def sanity_upgrade(migrations):
         plan = conn.execute("EXPLAIN QUERY PLAN " + lookup, (tenant, "/Écoles/Bilan.pdf")[:lookup.count("?")]).fetchall()
         check(plan[0][3].startswith("SEARCH foldane_files USING INDEX idx_foldane_files_canonical"),
               "a file looked up by path misses the path index: " + plan[0][3])
+    # Rename and delete take a folder's files as a range of paths of one tenant.
+    for change in ("DELETE FROM foldane_files WHERE +tenant_id = ? AND canonical_path >= ? AND canonical_path < ?",
+                   "UPDATE foldane_files SET canonical_path = 'x' || substr(canonical_path, 3) "
+                   "WHERE +tenant_id = ? AND canonical_path >= ? AND canonical_path < ?"):
+        plan = conn.execute("EXPLAIN QUERY PLAN " + change, (tenant, "/Écoles/", "/Écoles0")).fetchall()
+        check(plan[0][3].startswith("SEARCH foldane_files USING INDEX idx_foldane_files_canonical (canonical_path>"),
+              "a folder's files are not found as a range of the path index: " + plan[0][3])
+    check(conn.execute("SELECT v FROM foldane_files_fts_config WHERE k = 'automerge'").fetchone() == (16,),
+          "the files' full-text index merges at its default again")
     check(len(fts_matches(conn, "notella_notes_fts", "vivante")) == 1, "note FTS back-fill of live notes")
     fts_consistent(conn, "notella_notes_fts", "upgrade")
     check(conn.execute("SELECT kind FROM scriva_document_snapshots").fetchone()[0] == "manual",

@@ -17,10 +17,12 @@ namespace varelix::foldane {
 
 namespace {
 
+// File rows are found through the path index: the unary plus keeps the planner off the
+// unique key, whose leading tenant_id alone would walk every file row of the tenant.
 constexpr std::string_view DELETE_FILE_ROW =
-    "DELETE FROM foldane_files WHERE tenant_id = :tenant AND canonical_path = :path";
+    "DELETE FROM foldane_files WHERE +tenant_id = :tenant AND canonical_path = :path";
 constexpr std::string_view DELETE_FILES_BELOW =
-    "DELETE FROM foldane_files WHERE tenant_id = :tenant AND canonical_path >= :lower AND canonical_path < :upper";
+    "DELETE FROM foldane_files WHERE +tenant_id = :tenant AND canonical_path >= :lower AND canonical_path < :upper";
 constexpr std::string_view DELETE_FOLDERS_BELOW =
     "DELETE FROM foldane_folders WHERE tenant_id = :tenant AND canonical_path >= :lower AND canonical_path < :upper";
 constexpr std::string_view DELETE_FOLDER_ROW =

@@ -1,4 +1,5 @@
 // Rename and new folder through the dispatcher, on real folders and a real index.
+#include "explorer_services.h"
 #include "foldane/entry_name.h"
 #include "foldane/foldane_factory.h"
 
@@ -119,6 +120,42 @@ TEST(FoldaneRename, FileRenameStoresNameAndExtension) {
     // The present name is no conflict.
     EXPECT_EQ(s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("notes")}, {"newName", "notes"}})["name"],
               "notes");
+}
+
+// The rows of one tenant are found by path; another tenant's rows at the very same paths,
+// and this tenant's rows beside the range (a name sharing the folder's prefix), stay.
+TEST(FoldaneRename, RenameAndDeleteTouchOnlyTheTenantsRowsInTheRange) {
+    SessionFixture s;
+    ExplorerServices services(s);
+    FolderTree tree;
+    tree.file("a/x/y.txt");
+    tree.file("a/xy.txt");
+    tree.file("a/f.txt");
+    tree.file("a.txt");
+    tree.file("ab/z.txt");
+    auto scan_all = [&] {
+        for (auto folder : {"", "a", "a/x", "ab"})
+            scan(s, tree.path(folder));
+    };
+    auto const other = uuid_v7_at(1);
+    s.login_as(other);
+    scan_all();
+    auto other_folders = indexed_paths(s, "foldane_folders");
+    auto other_files = indexed_paths(s, "foldane_files");
+    s.login_as(s.tenant_id());
+    scan_all();
+
+    // Every step names paths where the other tenant has rows too.
+    for (auto path : {"a/x", "a.txt"})
+        EXPECT_EQ(s.ok("cmd_foldane_delete_permanent", {{"canonicalPath", tree.path(path)}}), nullptr) << path;
+    s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("a/f.txt")}, {"newName", "g.txt"}});
+    s.ok("cmd_foldane_rename", {{"canonicalPath", tree.path("a")}, {"newName", "b"}});
+    EXPECT_EQ(indexed_paths(s, "foldane_files"),
+              (std::vector<std::string>{tree.path("ab/z.txt"), tree.path("b/g.txt"), tree.path("b/xy.txt")}));
+
+    s.login_as(other);
+    EXPECT_EQ(indexed_paths(s, "foldane_folders"), other_folders);
+    EXPECT_EQ(indexed_paths(s, "foldane_files"), other_files);
 }
 
 TEST(FoldaneRename, RefusalsChangeNothing) {
