@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the schema migrations the way the program runs them.
 
-Applies 001..045 in order on in-memory databases, each in its own deferred transaction
+Applies 001..046 in order on in-memory databases, each in its own deferred transaction
 with foreign keys off and a foreign-key check after the commit (as the migration runner
 does), then compares the final schema with expected_schema.txt and runs a sanity pass:
 constraints, cascades, full-text triggers, and an upgrade from an early version with
@@ -17,7 +17,7 @@ import sqlite3
 import sys
 from pathlib import Path
 
-LATEST_SCHEMA_VERSION = 45
+LATEST_SCHEMA_VERSION = 46
 FILE_NAME = re.compile(r"^(\d{3})_([a-z0-9_]+)\.sql$")
 FTS5_SHADOW_SUFFIXES = ("_data", "_idx", "_docsize", "_config", "_content")
 
@@ -582,19 +582,35 @@ def sanity_upgrade(migrations):
     check(conn.execute("EXPLAIN QUERY PLAN SELECT id FROM foldane_files WHERE tenant_id = ? AND disk_id = ?",
                        (tenant, blob(1))).fetchall()[0][3].startswith("SEARCH foldane_files USING INDEX"),
           "files of a disk are no longer found through an index")
-    # A file looked up by its path goes through the path index, not through every active file.
-    for lookup in ("SELECT id FROM foldane_files WHERE tenant_id = ? AND canonical_path = ? AND state = 'active'",
-                   "SELECT id FROM foldane_files WHERE canonical_path IN (?, ?) AND state = 'active'"):
-        plan = conn.execute("EXPLAIN QUERY PLAN " + lookup, (tenant, "/Écoles/Bilan.pdf")[:lookup.count("?")]).fetchall()
-        check(plan[0][3].startswith("SEARCH foldane_files USING INDEX idx_foldane_files_canonical"),
-              "a file looked up by path misses the path index: " + plan[0][3])
-    # Rename and delete take a folder's files as a range of paths of one tenant.
-    for change in ("DELETE FROM foldane_files WHERE +tenant_id = ? AND canonical_path >= ? AND canonical_path < ?",
-                   "UPDATE foldane_files SET canonical_path = 'x' || substr(canonical_path, 3) "
-                   "WHERE +tenant_id = ? AND canonical_path >= ? AND canonical_path < ?"):
-        plan = conn.execute("EXPLAIN QUERY PLAN " + change, (tenant, "/Écoles/", "/Écoles0")).fetchall()
-        check(plan[0][3].startswith("SEARCH foldane_files USING INDEX idx_foldane_files_canonical (canonical_path>"),
-              "a folder's files are not found as a range of the path index: " + plan[0][3])
+    # Files have no index on the path alone: a look-up by path, a folder's range of paths (rename
+    # and delete) and the counts of linked actions reach the rows through the unique key, one
+    # search per disk of the tenant, and the file's own key comes first in the plan.
+    check(conn.execute("SELECT count(*) FROM sqlite_master WHERE name = 'idx_foldane_files_canonical'").fetchone()
+          == (0,), "the file index on the path alone is back")
+    tenant_files = "tenant_id = :t AND disk_id IN (SELECT id FROM foldane_disks WHERE tenant_id = :t)"
+    unique_key = "SEARCH foldane_files USING {}INDEX sqlite_autoindex_foldane_files_2 (tenant_id=? AND disk_id=? AND canonical_path"
+    by_path = {"t": tenant, "path": "/Écoles/Bilan.pdf", "lower": "/Écoles/", "upper": "/Écoles0"}
+    for sql, covering, key in (
+            (f"SELECT id FROM foldane_files WHERE {tenant_files} AND canonical_path = :path AND state = 'active'",
+             "", "=?)"),
+            (f"DELETE FROM foldane_files WHERE {tenant_files} AND canonical_path = :path", "COVERING ", "=?)"),
+            (f"DELETE FROM foldane_files WHERE {tenant_files} AND canonical_path >= :lower AND canonical_path < :upper",
+             "COVERING ", ">? AND canonical_path<?)"),
+            ("UPDATE foldane_files SET canonical_path = 'x' || substr(canonical_path, 3) "
+             f"WHERE {tenant_files} AND canonical_path >= :lower AND canonical_path < :upper",
+             "COVERING ", ">? AND canonical_path<?)")):
+        plan = conn.execute("EXPLAIN QUERY PLAN " + sql, by_path).fetchall()
+        check(plan[0][3] == unique_key.format(covering) + key,
+              "file rows by path miss the unique key: " + plan[0][3])
+    linked = conn.execute(
+        "EXPLAIN QUERY PLAN SELECT m.canonical_path, COUNT(*) FROM foldane_files m "
+        "CROSS JOIN action_sources s ON lower(hex(m.id)) = s.source_id CROSS JOIN actions a ON a.id = s.action_id "
+        "WHERE m.tenant_id = :t AND m.disk_id IN (SELECT d.id FROM foldane_disks d WHERE d.tenant_id = :t) "
+        "AND m.state = 'active' AND a.tenant_id = :thex AND s.source_type = 'foldane_file' "
+        "AND m.canonical_path IN (SELECT value FROM json_each(:paths)) GROUP BY m.canonical_path",
+        {"t": tenant, "thex": tenant.hex(), "paths": '["/Écoles/Bilan.pdf"]'}).fetchall()
+    check(linked[0][3] == "SEARCH m USING INDEX sqlite_autoindex_foldane_files_2 (tenant_id=? AND disk_id=? AND "
+          "canonical_path=?)", "the counts of a folder's linked actions do not start from its files: " + linked[0][3])
     check(conn.execute("SELECT v FROM foldane_files_fts_config WHERE k = 'automerge'").fetchone() == (16,),
           "the files' full-text index merges at its default again")
     check(len(fts_matches(conn, "notella_notes_fts", "vivante")) == 1, "note FTS back-fill of live notes")

@@ -3,10 +3,12 @@
 
 #include "core/time.h"
 #include "core/unicode_text.h"
+#include "db/sql_text.h"
 #include "foldane/entry_name.h"
 #include "foldane/entry_status.h"
 #include "foldane/paths.h"
 #include "foldane/registration.h"
+#include "foldane/tenant_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,14 +27,12 @@ constexpr std::string_view RENAME_FOLDER_ROW =
 constexpr std::string_view RENAME_FOLDERS_BELOW =
     "UPDATE foldane_folders SET canonical_path = :prefix || substr(canonical_path, :skip) "
     "WHERE tenant_id = :tenant AND canonical_path >= :lower AND canonical_path < :upper";
-// File rows are found through the path index: the unary plus keeps the planner off the
-// unique key, whose leading tenant_id alone would walk every file row of the tenant.
-constexpr std::string_view RENAME_FILES_BELOW =
-    "UPDATE foldane_files SET canonical_path = :prefix || substr(canonical_path, :skip) "
-    "WHERE +tenant_id = :tenant AND canonical_path >= :lower AND canonical_path < :upper";
-constexpr std::string_view RENAME_FILE_ROW =
-    "UPDATE foldane_files SET canonical_path = :target, name = :name, ext = :ext "
-    "WHERE +tenant_id = :tenant AND canonical_path = :path";
+constexpr auto RENAME_FILES_BELOW =
+    db::sql_concat("UPDATE foldane_files SET canonical_path = :prefix || substr(canonical_path, :skip) WHERE ",
+                   TENANT_FILES, " AND canonical_path >= :lower AND canonical_path < :upper");
+constexpr auto RENAME_FILE_ROW = db::sql_concat(
+    "UPDATE foldane_files SET canonical_path = :target, name = :name, ext = :ext WHERE ", TENANT_FILES,
+    " AND canonical_path = :path");
 
 using IndexSteps = std::function<std::expected<void, FoldaneError>()>;
 

@@ -2,6 +2,8 @@
 #include "foldane/path_lookups.h"
 
 #include "core/ids.h"
+#include "db/sql_text.h"
+#include "foldane/tenant_files.h"
 
 namespace varelix::foldane {
 
@@ -9,8 +11,8 @@ namespace {
 
 constexpr std::string_view FOLDER_ID =
     "SELECT id FROM foldane_folders WHERE tenant_id = :tenant AND canonical_path = :path LIMIT 1";
-constexpr std::string_view FILE_ID =
-    "SELECT id FROM foldane_files WHERE tenant_id = :tenant AND canonical_path = :path AND state = 'active' LIMIT 1";
+constexpr auto FILE_ID = db::sql_concat("SELECT id FROM foldane_files WHERE ", TENANT_FILES,
+                                        " AND canonical_path = :path AND state = 'active' LIMIT 1");
 
 std::expected<std::optional<std::string>, FoldaneError> lookup(db::TenantScopedConn& conn, std::string_view sql,
                                                                std::string_view path) {

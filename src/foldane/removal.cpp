@@ -1,9 +1,11 @@
 // Trash, permanent delete and the index purge that follows either.
 #include "foldane/removal.h"
 
+#include "db/sql_text.h"
 #include "foldane/entry_status.h"
 #include "foldane/paths.h"
 #include "foldane/remove_tree.h"
+#include "foldane/tenant_files.h"
 #include "foldane/trash_failure.h"
 
 #include "core/own_folders.h"
@@ -17,12 +19,10 @@ namespace varelix::foldane {
 
 namespace {
 
-// File rows are found through the path index: the unary plus keeps the planner off the
-// unique key, whose leading tenant_id alone would walk every file row of the tenant.
-constexpr std::string_view DELETE_FILE_ROW =
-    "DELETE FROM foldane_files WHERE +tenant_id = :tenant AND canonical_path = :path";
-constexpr std::string_view DELETE_FILES_BELOW =
-    "DELETE FROM foldane_files WHERE +tenant_id = :tenant AND canonical_path >= :lower AND canonical_path < :upper";
+constexpr auto DELETE_FILE_ROW =
+    db::sql_concat("DELETE FROM foldane_files WHERE ", TENANT_FILES, " AND canonical_path = :path");
+constexpr auto DELETE_FILES_BELOW = db::sql_concat("DELETE FROM foldane_files WHERE ", TENANT_FILES,
+                                                   " AND canonical_path >= :lower AND canonical_path < :upper");
 constexpr std::string_view DELETE_FOLDERS_BELOW =
     "DELETE FROM foldane_folders WHERE tenant_id = :tenant AND canonical_path >= :lower AND canonical_path < :upper";
 constexpr std::string_view DELETE_FOLDER_ROW =

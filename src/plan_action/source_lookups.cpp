@@ -19,18 +19,30 @@ constexpr auto sources_for_actions_sql = db::sql_concat(
     "   AND s.action_id IN (SELECT value FROM json_each(:aids_json))\n"
     " ORDER BY s.action_id, s.created_at ASC");
 
-#define COUNT_BY_PATH_SQL(index_table, index_condition)                                                        \
-    "SELECT m.canonical_path, COUNT(*) AS cnt\n"                                                                \
-    "  FROM action_sources s JOIN actions a ON a.id = s.action_id\n"                                            \
-    "  JOIN " index_table " m ON lower(hex(m.id)) = s.source_id" index_condition "\n"                         \
-    " WHERE a.tenant_id = :thex AND a.deleted_at IS NULL AND s.deleted_at IS NULL\n"                            \
-    "   AND lower(hex(m.tenant_id)) = :thex AND s.source_type = :stype\n"                                       \
-    "   AND m.canonical_path IN (SELECT value FROM json_each(:paths_json))\n"                                   \
-    " GROUP BY m.canonical_path"
+// What both path counts ask of an anchor, its action and the indexed row m.
+constexpr char count_by_path_conditions[] =
+    "a.tenant_id = :thex AND a.deleted_at IS NULL AND s.deleted_at IS NULL\n"
+    "   AND lower(hex(m.tenant_id)) = :thex AND s.source_type = :stype\n"
+    "   AND m.canonical_path IN (SELECT value FROM json_each(:paths_json))\n"
+    " GROUP BY m.canonical_path";
 
-constexpr std::string_view count_by_file_paths_sql = COUNT_BY_PATH_SQL("foldane_files", " AND m.state = 'active'");
-constexpr std::string_view count_by_folder_paths_sql = COUNT_BY_PATH_SQL("foldane_folders", "");
-#undef COUNT_BY_PATH_SQL
+// File rows have no index on the path alone: they are reached through their unique key
+// (tenant_id, disk_id, canonical_path), once per disk of the tenant. CROSS JOIN keeps the
+// listed paths as the outer loop; left to itself the planner walks every file anchor of
+// every tenant and probes the files once per anchor, disk and path.
+constexpr auto count_by_file_paths_sql = db::sql_concat(
+    "SELECT m.canonical_path, COUNT(*) AS cnt\n"
+    "  FROM foldane_files m CROSS JOIN action_sources s ON lower(hex(m.id)) = s.source_id\n"
+    "  CROSS JOIN actions a ON a.id = s.action_id\n"
+    " WHERE m.tenant_id = :tenant AND m.disk_id IN (SELECT d.id FROM foldane_disks d WHERE d.tenant_id = :tenant)\n"
+    "   AND m.state = 'active' AND ",
+    count_by_path_conditions);
+constexpr auto count_by_folder_paths_sql = db::sql_concat(
+    "SELECT m.canonical_path, COUNT(*) AS cnt\n"
+    "  FROM action_sources s JOIN actions a ON a.id = s.action_id\n"
+    "  JOIN foldane_folders m ON lower(hex(m.id)) = s.source_id\n"
+    " WHERE ",
+    count_by_path_conditions);
 
 constexpr std::string_view count_by_sources_sql =
     "SELECT s.source_id, COUNT(*) AS cnt\n"
