@@ -5,20 +5,42 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace varelix {
 
-Uuid uuid_v7_at(int64_t unix_ms) {
-    Uuid id{};
-    randombytes_buf(id.data(), id.size());
+namespace {
+
+// Random bits in, a version 7 id of that millisecond out.
+void stamp_v7(Uuid& id, int64_t unix_ms) {
     uint64_t ms = static_cast<uint64_t>(unix_ms);
     for (int i = 0; i < 6; ++i)
         id[static_cast<size_t>(i)] = static_cast<uint8_t>(ms >> (8 * (5 - i)));
     id[6] = static_cast<uint8_t>(0x70 | (id[6] & 0x0f));
     id[8] = static_cast<uint8_t>(0x80 | (id[8] & 0x3f));
+}
+
+} // namespace
+
+Uuid uuid_v7_at(int64_t unix_ms) {
+    Uuid id{};
+    randombytes_buf(id.data(), id.size());
+    stamp_v7(id, unix_ms);
     return id;
 }
 
 Uuid new_uuid_v7() { return uuid_v7_at(now_ms()); }
+
+std::vector<Uuid> new_uuids_v7(size_t count) {
+    std::vector<Uuid> ids(count);
+    // One system call for all the random bits: drawn id by id, they cost as much as the rows.
+    randombytes_buf(ids.data(), ids.size() * sizeof(Uuid));
+    auto const now = now_ms();
+    for (auto& id : ids)
+        stamp_v7(id, now);
+    std::ranges::sort(ids);
+    return ids;
+}
 
 Uuid new_uuid_v4() {
     Uuid id{};

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varelix {
 
@@ -17,6 +18,9 @@ using Uuid = std::array<uint8_t, 16>;
 [[nodiscard]] Uuid new_uuid_v4(); // random, for identifiers that must not reveal a time
 [[nodiscard]] Uuid uuid_v7_at(int64_t unix_ms); // with fresh random bits; for tests and ordering
 [[nodiscard]] std::string new_id();            // hex of new_uuid_v7()
+// Ids for many rows written together: version 7 of the current millisecond, their random
+// bits drawn at once and in ascending order, so an index on the id grows at its end.
+[[nodiscard]] std::vector<Uuid> new_uuids_v7(size_t count);
 
 [[nodiscard]] std::string to_hex(std::span<uint8_t const> bytes);
 // 0 to 15 for a hex digit of either case, -1 for any other character.

@@ -112,24 +112,32 @@ bool Statement::has_parameter(std::string_view name) const {
 
 namespace {
 
+// Binds one value of either kind; `lifetime` tells the library whether to copy texts and
+// bytes (SQLITE_TRANSIENT) or read them where they lie (SQLITE_STATIC).
+struct Binder {
+    sqlite3_stmt* stmt;
+    int index;
+    sqlite3_destructor_type lifetime;
+    int operator()(std::monostate) const { return sqlite3_bind_null(stmt, index); }
+    int operator()(int64_t n) const { return sqlite3_bind_int64(stmt, index, n); }
+    int operator()(double d) const { return sqlite3_bind_double(stmt, index, d); }
+    int operator()(std::string_view s) const {
+        return sqlite3_bind_text64(stmt, index, s.data(), s.size(), lifetime, SQLITE_UTF8);
+    }
+    int operator()(std::span<uint8_t const> b) const {
+        // A null pointer would bind NULL; an empty blob must stay an empty blob.
+        if (b.empty())
+            return sqlite3_bind_zeroblob(stmt, index, 0);
+        return sqlite3_bind_blob64(stmt, index, b.data(), b.size(), lifetime);
+    }
+};
+
 int bind_value(sqlite3_stmt* stmt, int index, Value const& value) {
-    struct Binder {
-        sqlite3_stmt* stmt;
-        int index;
-        int operator()(std::monostate) const { return sqlite3_bind_null(stmt, index); }
-        int operator()(int64_t n) const { return sqlite3_bind_int64(stmt, index, n); }
-        int operator()(double d) const { return sqlite3_bind_double(stmt, index, d); }
-        int operator()(std::string const& s) const {
-            return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-        int operator()(Blob const& b) const {
-            // A null pointer would bind NULL; an empty blob must stay an empty blob.
-            if (b.empty())
-                return sqlite3_bind_zeroblob(stmt, index, 0);
-            return sqlite3_bind_blob64(stmt, index, b.data(), b.size(), SQLITE_TRANSIENT);
-        }
-    };
-    return std::visit(Binder{stmt, index}, value.storage());
+    return std::visit(Binder{stmt, index, SQLITE_TRANSIENT}, value.storage());
+}
+
+int bind_value(sqlite3_stmt* stmt, int index, ValueInPlace const& value) {
+    return std::visit(Binder{stmt, index, SQLITE_STATIC}, value.storage());
 }
 
 } // namespace
@@ -163,7 +171,8 @@ std::expected<void, AppError> Statement::bind_all(Params const& params) {
     return {};
 }
 
-std::expected<void, AppError> Statement::bind_positional(std::span<Value const> values) {
+template <typename V>
+std::expected<void, AppError> Statement::bind_positions(std::span<V const> values) {
     int needed = sqlite3_bind_parameter_count(m_stmt);
     if (static_cast<size_t>(needed) != values.size())
         return std::unexpected(logged_db_error(
@@ -175,6 +184,14 @@ std::expected<void, AppError> Statement::bind_positional(std::span<Value const> 
             return std::unexpected(fail(code));
     }
     return {};
+}
+
+std::expected<void, AppError> Statement::bind_positional(std::span<Value const> values) {
+    return bind_positions(values);
+}
+
+std::expected<void, AppError> Statement::bind_positional_in_place(std::span<ValueInPlace const> values) {
+    return bind_positions(values);
 }
 
 void Statement::reset() {

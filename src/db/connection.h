@@ -70,6 +70,8 @@ public:
     [[nodiscard]] std::expected<void, AppError> bind(TextInPlace param);
     // ?1..?n: the number of values must equal the statement's parameter count.
     [[nodiscard]] std::expected<void, AppError> bind_positional(std::span<Value const> values);
+    // The same, each value read by the library where it lies (see ValueInPlace).
+    [[nodiscard]] std::expected<void, AppError> bind_positional_in_place(std::span<ValueInPlace const> values);
 
     // Runs to completion and answers the number of rows changed; a statement that yields
     // a row is an error (it is a query).
@@ -87,6 +89,8 @@ private:
     Statement(Connection* connection, sqlite3_stmt* stmt, std::string sql, bool cached)
         : m_connection(connection), m_stmt(stmt), m_sql(std::move(sql)), m_cached(cached) {}
     [[nodiscard]] AppError fail(int code) const;
+    template <typename V>
+    [[nodiscard]] std::expected<void, AppError> bind_positions(std::span<V const> values);
     [[nodiscard]] std::shared_ptr<std::vector<std::string> const> column_names() const;
     [[nodiscard]] Row read_row(std::shared_ptr<std::vector<std::string> const> const& columns) const;
     void release();

@@ -59,6 +59,30 @@ struct NamedParam {
 };
 using Params = std::vector<NamedParam>;
 
+// A parameter read where it lies, like TextInPlace but positional and of any storage class:
+// for statements that bind thousands of values from data already in memory, where a copy
+// into a Value and another by the library cost as much as the row's own write. What it
+// points at must stay alive until the statement has run.
+class ValueInPlace {
+public:
+    using Storage = std::variant<std::monostate, int64_t, std::string_view, std::span<uint8_t const>>;
+
+    ValueInPlace(std::nullopt_t) {}
+    ValueInPlace(int64_t number) : m_storage(number) {}
+    ValueInPlace(std::string_view text) : m_storage(text) {}
+    ValueInPlace(std::string const& text) : m_storage(std::string_view(text)) {}
+    ValueInPlace(std::optional<std::string> const& maybe) {
+        if (maybe)
+            m_storage = std::string_view(*maybe);
+    }
+    ValueInPlace(Uuid const& id) : m_storage(std::span<uint8_t const>(id)) {}
+
+    [[nodiscard]] Storage const& storage() const { return m_storage; }
+
+private:
+    Storage m_storage;
+};
+
 // A text parameter read where it lies rather than copied into a Value (or by the library):
 // for documents of many megabytes, where every copy on the way is felt. The text must stay
 // alive until the statement has run.

@@ -72,11 +72,15 @@ std::string upsert_scanned_files_sql(size_t rows) {
     return sql;
 }
 
-// Inserts new files and refreshes changed ones, FILES_PER_STATEMENT at a time.
+// Inserts new files and refreshes changed ones, FILES_PER_STATEMENT at a time. The values
+// are read where they lie in the listing; the ids come in one batch, ascending like the
+// paths, so each index the rows enter grows at one edge.
 std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn, Uuid const& disk_id,
                                                       std::vector<FsEntry const*> const& files, int64_t now) {
     static std::string const full_batch_sql = upsert_scanned_files_sql(FILES_PER_STATEMENT);
-    std::vector<db::Value> values;
+    auto const ids = new_uuids_v7(files.size());
+    std::vector<db::ValueInPlace> values;
+    values.reserve(SHARED_VALUES + FILES_PER_STATEMENT * VALUES_PER_FILE);
     for (size_t start = 0; start < files.size(); start += FILES_PER_STATEMENT) {
         size_t const rows = std::min(FILES_PER_STATEMENT, files.size() - start);
         auto statement = rows == FILES_PER_STATEMENT ? conn.connection().prepare_cached(full_batch_sql)
@@ -89,14 +93,14 @@ std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn
         values.emplace_back(now);
         for (size_t i = start; i < start + rows; ++i) {
             auto const& item = *files[i];
-            values.emplace_back(new_uuid_v7());
+            values.emplace_back(ids[i]);
             values.emplace_back(item.canonical_path);
             values.emplace_back(item.name);
             values.emplace_back(item.ext);
             values.emplace_back(item.size.value_or(0));
             values.emplace_back(item.mtime);
         }
-        if (auto bound = statement->bind_positional(values); !bound)
+        if (auto bound = statement->bind_positional_in_place(values); !bound)
             return std::unexpected(FoldaneError(bound.error()));
         if (auto written = statement->execute(); !written)
             return std::unexpected(FoldaneError(written.error()));

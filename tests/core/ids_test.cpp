@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 using namespace varelix;
@@ -18,6 +19,16 @@ TEST(Ids, TimestampLeadsSoIdsSortByCreationTime) {
     auto later = to_hex(uuid_v7_at(1'700'000'000'001));
     EXPECT_LT(earlier, later);
     EXPECT_EQ(earlier.substr(0, 12), "018bcfe56800");
+}
+
+TEST(Ids, ABatchIsDistinctVersionSevenIdsInAscendingOrder) {
+    auto ids = new_uuids_v7(1000);
+    ASSERT_EQ(ids.size(), 1000u);
+    EXPECT_TRUE(std::ranges::is_sorted(ids));
+    EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end());
+    for (auto const& id : ids)
+        ASSERT_TRUE(std::regex_match(to_hex(id), std::regex("[0-9a-f]{12}7[0-9a-f]{3}[89ab][0-9a-f]{15}")))
+            << to_hex(id);
 }
 
 TEST(Ids, HexRoundTripAcceptsEitherCaseAndRefusesOddOrForeignText) {

@@ -108,6 +108,37 @@ TEST_F(TenantTest, PositionalExecuteNeedsExactlyTheDeclaredValues) {
     EXPECT_EQ(*c.connection().execute_positional(insert, exact), 1);
 }
 
+TEST_F(TenantTest, InPlaceValuesAreStoredAsBoundAndCountedLikeCopies) {
+    auto c = conn();
+    auto insert = c.connection().prepare("INSERT INTO t_blob (tenant_id, v, extra) VALUES (?1, ?2, ?3)");
+    ASSERT_TRUE(insert);
+    Uuid id = uuid_v7_at(9);
+    std::string text = "école";
+    std::optional<std::string> none;
+    std::optional<std::string> empty = "";
+    std::vector<std::vector<db::ValueInPlace>> const rows{{id, std::string_view(text), none},
+                                                          {int64_t{7}, std::string_view(""), empty}};
+    for (auto const& row : rows) {
+        ASSERT_TRUE(insert->bind_positional_in_place(row));
+        ASSERT_EQ(*insert->execute(), 1);
+    }
+    std::vector<db::ValueInPlace> const short_row{int64_t{7}, none};
+    auto refused = insert->bind_positional_in_place(short_row);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), AppError::db("Wrong number of parameters passed to query. Got 2, needed 3"));
+
+    auto stored = c.connection().query("SELECT typeof(tenant_id), tenant_id, v, quote(extra) FROM t_blob ORDER BY rowid");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 2u);
+    EXPECT_EQ(*(*stored)[0].get<std::string>(0), "blob");
+    EXPECT_EQ(*(*stored)[0].get<Uuid>(1), id);
+    EXPECT_EQ(*(*stored)[0].get<std::string>(2), "école");
+    EXPECT_EQ(*(*stored)[0].get<std::string>(3), "NULL");
+    EXPECT_EQ(*(*stored)[1].get<int64_t>(1), 7);
+    EXPECT_EQ(*(*stored)[1].get<std::string>(2), "");
+    EXPECT_EQ(*(*stored)[1].get<std::string>(3), "''");
+}
+
 TEST_F(TenantTest, TransactionRollsBackUnlessCommitted) {
     auto c = conn();
     {
