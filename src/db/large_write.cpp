@@ -11,6 +11,8 @@ namespace {
 
 // SQLite's own default, used when the connection's setting can't be read back.
 constexpr int DEFAULT_AUTOCHECKPOINT = 1000;
+// How far past its threshold the log may grow while the pool's thread writes it back.
+constexpr int WRITE_BACK_HERE_FROM_THRESHOLDS = 4;
 
 int autocheckpoint_of(Connection& connection) {
     auto row = connection.query_one("PRAGMA wal_autocheckpoint");
@@ -22,8 +24,9 @@ int autocheckpoint_of(Connection& connection) {
 
 } // namespace
 
-LargeWrite::LargeWrite(Connection& connection, int write_back_from_pages)
-    : m_connection(connection), m_threshold(write_back_from_pages), m_restore(autocheckpoint_of(connection)) {
+LargeWrite::LargeWrite(Connection& connection, ConnectionPool& pool, int write_back_from_pages)
+    : m_connection(connection), m_pool(pool), m_threshold(write_back_from_pages),
+      m_restore(autocheckpoint_of(connection)) {
     // The hook replaces the automatic write-back, which is itself a hook.
     sqlite3_wal_hook(m_connection.handle(), &LargeWrite::on_commit, this);
 }
@@ -42,6 +45,10 @@ int LargeWrite::on_commit(void* self, sqlite3* /*db*/, char const* /*name*/, int
 std::expected<void, AppError> LargeWrite::finish() {
     if (m_log_pages < m_threshold)
         return {};
+    if (m_log_pages < m_threshold * WRITE_BACK_HERE_FROM_THRESHOLDS) {
+        m_pool.write_back_log();
+        return {};
+    }
     int code = sqlite3_wal_checkpoint_v2(m_connection.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         return {};

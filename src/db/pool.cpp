@@ -5,10 +5,14 @@
 //   (3) a lent connection holds a reference to its pool, so the pool outlives every
 //       borrower and the maintenance threads are joined by whoever drops it last (never
 //       one of those threads: they hold no reference).
+//   (4) a connection taken for a write-back is counted in m_total and in neither m_idle
+//       nor any borrower's hands until write_back() puts it back where it was taken.
 #include "db/pool.h"
 
 #include "db/cipher.h"
 #include "logfile/log.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -104,6 +108,10 @@ void ConnectionPool::maintenance_loop() {
             }
             continue;
         }
+        if (m_write_back_requested && !m_idle.empty()) {
+            write_back(lock);
+            continue;
+        }
         if (now >= m_next_sweep) {
             m_next_sweep = now + m_options.sweep_interval;
             sweep(lock);
@@ -132,6 +140,29 @@ void ConnectionPool::sweep(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     closing.clear();
     lock.lock();
+}
+
+void ConnectionPool::write_back_log() {
+    std::lock_guard lock(m_mutex);
+    m_write_back_requested = true;
+    m_work.notify_one();
+}
+
+void ConnectionPool::write_back(std::unique_lock<std::mutex>& lock) {
+    m_write_back_requested = false;
+    // The front is the connection used least recently: get() lends from the back.
+    Idle idle = std::move(m_idle.front());
+    m_idle.pop_front();
+    lock.unlock();
+    int code = sqlite3_wal_checkpoint_v2(idle.connection->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                         nullptr);
+    if (code == SQLITE_OK)
+        log::debug(pool_target, "log written back");
+    else if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+        log::warn(pool_target, "log write-back: {}", db_err(idle.connection->handle(), code, "wal_checkpoint").display());
+    lock.lock();
+    m_idle.push_front(std::move(idle));
+    m_available.notify_one();
 }
 
 std::string ConnectionPool::timeout_text() const {
@@ -175,6 +206,8 @@ void ConnectionPool::give_back(std::unique_ptr<Connection> connection, Clock::ti
     }
     m_idle.push_back(Idle{std::move(connection), created, now});
     m_available.notify_one();
+    if (m_write_back_requested)
+        m_work.notify_one(); // it was waiting for an idle connection
 }
 
 ConnectionPool::State ConnectionPool::state() const {

@@ -1,7 +1,7 @@
 // The connection pool of an unlocked database: up to 8 keyed connections opened up front,
 // lent one at a time and given back when the borrower drops them. Three maintenance
-// threads open connections and run a sweep every 30 s that closes idle (10 min) or old
-// (30 min) ones and opens replacements. The pool owns its copy of the data key so it can
+// threads open connections, write the log back into the database file when asked, and run
+// a sweep every 30 s that closes idle (10 min) or old (30 min) ones and opens replacements. The pool owns its copy of the data key so it can
 // key the connections it opens later; it lives while any handle (or borrowed connection)
 // exists.
 #pragma once
@@ -45,6 +45,7 @@ public:
 
     [[nodiscard]] Connection& operator*() const { return *m_connection; }
     [[nodiscard]] Connection* operator->() const { return m_connection.get(); }
+    [[nodiscard]] ConnectionPool& pool() const { return *m_pool; }
 
 private:
     friend class ConnectionPool;
@@ -74,6 +75,14 @@ public:
     [[nodiscard]] std::expected<PooledConnection, AppError> get();
     [[nodiscard]] std::expected<PooledConnection, AppError> get(std::chrono::milliseconds timeout);
 
+    // Writes the log back into the database file on a maintenance thread, so the commit that
+    // asked answers at once. It goes through the idle connection used least recently: the
+    // borrowers' next get() keeps the connection whose page cache their last commit left
+    // warm. Passive: it waits for no reader or writer, and what they hold off stays in the
+    // log for a later write-back. Requests made before it starts are served by it; without
+    // an idle connection it starts when one is given back.
+    void write_back_log();
+
     struct State {
         size_t connections; // open, idle or lent
         size_t idle;
@@ -97,6 +106,7 @@ private:
     void start();
     void maintenance_loop();
     void sweep(std::unique_lock<std::mutex>& lock);
+    void write_back(std::unique_lock<std::mutex>& lock);
     void request_opens(std::unique_lock<std::mutex> const& lock);
     void give_back(std::unique_ptr<Connection> connection, Clock::time_point created);
     [[nodiscard]] std::expected<std::unique_ptr<Connection>, std::string> connect() const;
@@ -118,6 +128,7 @@ private:
     std::chrono::milliseconds m_backoff{100};
     Clock::time_point m_next_sweep{};
     std::string m_last_error;
+    bool m_write_back_requested = false;
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };

@@ -66,6 +66,8 @@ public:
 
     // The plain connection, for statements that take no tenant (app_settings, PRAGMAs).
     [[nodiscard]] Connection& connection() { return *m_connection; }
+    // The pool that lent the connection.
+    [[nodiscard]] ConnectionPool& pool() const { return m_connection.pool(); }
 
 private:
     [[nodiscard]] std::expected<Statement, AppError> prepare_bound(std::string_view sql, Params const& params);

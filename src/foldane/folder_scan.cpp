@@ -270,7 +270,7 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
     if (path_has_excluded_segment(canonical, patterns->dir_segments))
         return {};
 
-    db::LargeWrite large_write(conn.connection(), WRITE_BACK_FROM_PAGES);
+    db::LargeWrite large_write(conn.connection(), conn.pool(), WRITE_BACK_FROM_PAGES);
     auto transaction = conn.transaction(db::TransactionKind::Immediate);
     if (!transaction)
         return std::unexpected(FoldaneError(transaction.error()));
