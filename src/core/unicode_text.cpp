@@ -8,6 +8,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cassert>
 
 namespace varelix {
@@ -106,6 +107,15 @@ std::string trim_white_space(std::string_view text) {
 }
 
 std::string lower_case_full(std::string_view text) {
+    // ASCII lower-cases letter for letter in the root locale, and file names are mostly
+    // ASCII: no round trip through UTF-16 for those.
+    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string lowered(text);
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return lowered;
+    }
     auto source = to_utf16(text);
     auto lowered = transform(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
         return u_strToLower(dest, capacity, source.units.data(), static_cast<int32_t>(source.units.size()), "", status);
@@ -187,6 +197,9 @@ std::vector<std::string> alphanumeric_words(std::string_view text) {
 std::string normalise_email(std::string_view text) { return lower_case_full(trim_white_space(text)); }
 
 std::string utf8_lossy(std::string_view bytes) {
+    // Valid text (no NUL either, which the repair below also replaces) is copied as it is.
+    if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr))
+        return std::string(bytes);
     char* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
     std::string result(valid);
     g_free(valid);

@@ -130,10 +130,9 @@ std::expected<ScanResult, FoldaneError> list_folder(std::string_view path) {
     result.items.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         auto const& raw_name = names[i];
-        auto raw_path = child_path(*canonical, raw_name);
         auto const& [status, error] = statuses[i];
         if (error != 0) {
-            log::debug(LOG_TARGET, "metadata skipped for {}: {}", utf8_lossy(raw_path),
+            log::debug(LOG_TARGET, "metadata skipped for {}: {}", utf8_lossy(child_path(*canonical, raw_name)),
                        os_error_text(std::error_code(error, std::generic_category())));
             continue;
         }
@@ -149,7 +148,9 @@ std::expected<ScanResult, FoldaneError> list_folder(std::string_view path) {
             continue;
         }
         item.name = utf8_lossy(raw_name);
-        item.canonical_path = utf8_lossy(raw_path);
+        // The same text as the whole raw path made valid: the '/' between them is ASCII, so
+        // no byte sequence runs across it.
+        item.canonical_path = child_path(result.canonical_path, item.name);
         result.items.push_back(std::move(item));
     }
     return result;

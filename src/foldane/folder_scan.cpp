@@ -217,24 +217,30 @@ bool has_lowered_segment(std::string_view path, std::vector<std::string> const& 
 // Step 13: the level's active files that the listing no longer holds become orphans.
 std::expected<void, FoldaneError> flag_orphans(db::TenantScopedConn& conn, Uuid const& disk_id,
                                                ScanResult const& listing) {
-    std::unordered_set<std::string_view> found;
-    for (auto const& item : listing.items)
-        if (item.kind == EntryKind::File)
-            found.insert(item.canonical_path);
-
     auto folder = trim_trailing_separators(listing.canonical_path);
     auto range = paths_below(listing.canonical_path);
-    std::vector<std::string> vanished;
+    std::vector<std::string> candidates;
     auto read = conn.query_each(ACTIVE_FILES_BELOW,
                                 {{":disk_id", disk_id}, {":lower", range.lower}, {":upper", range.upper}},
                                 [&](db::Row const& row) {
                                     auto path = row.get<std::string>(0);
-                                    if (path && parent_path(*path) == folder && !found.contains(*path))
-                                        vanished.push_back(std::move(*path));
+                                    if (path && parent_path(*path) == folder)
+                                        candidates.push_back(std::move(*path));
                                     return true;
                                 });
     if (!read)
         return std::unexpected(FoldaneError(read.error()));
+    if (candidates.empty()) // a folder scanned for the first time
+        return {};
+
+    std::unordered_set<std::string_view> found;
+    for (auto const& item : listing.items)
+        if (item.kind == EntryKind::File)
+            found.insert(item.canonical_path);
+    std::vector<std::string> vanished;
+    for (auto& path : candidates)
+        if (!found.contains(path))
+            vanished.push_back(std::move(path));
 
     auto const now = now_ms();
     for (auto const& path : vanished) {
@@ -303,8 +309,9 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
         files.push_back(&item);
     }
     // In key order each index grows at one edge, as an append does, rather than splitting
-    // pages all over the folder's range; byte order is the order of the text key.
-    std::ranges::sort(files, {}, [](FsEntry const* item) -> std::string const& { return item->canonical_path; });
+    // pages all over the folder's range; byte order is the order of the text key. Every
+    // path is the folder's followed by the name, so the names alone give that order.
+    std::ranges::sort(files, {}, [](FsEntry const* item) -> std::string const& { return item->name; });
     if (auto upserted = upsert_scanned_files(conn, *disk_id, files, now_ms()); !upserted)
         return std::unexpected(upserted.error());
     if (auto committed = transaction->commit(); !committed)

@@ -23,6 +23,10 @@ TEST(UnicodeText, TrimUsesUnicodeWhiteSpaceAndLowerCaseIsFull) {
     EXPECT_EQ(trim_white_space("\u200bAlice"), "\u200bAlice"); // zero width space is not White_Space
     EXPECT_EQ(normalise_email("  Alice@Example.COM "), "alice@example.com");
     EXPECT_EQ(lower_case_full("\u0130"), "i\u0307"); // one code point becomes two
+    EXPECT_EQ(lower_case_full("Rapport 2024-Q1_[FINAL].PDF"), "rapport 2024-q1_[final].pdf");
+    EXPECT_EQ(lower_case_full("ÉCOLE Été.PDF"), "école été.pdf");
+    EXPECT_EQ(utf8_lossy("caf\xc3\xa9"), "café");
+    EXPECT_EQ(utf8_lossy(std::string_view("a\xff" "b\0c", 5)), "a\ufffd" "b\ufffd" "c");
     EXPECT_EQ(nfkd("\uff41\uff42"), "ab");           // full-width letters
     EXPECT_EQ(split_white_space("\ta  b\n\u3000c "), (std::vector<std::string>{"a", "b", "c"}));
 }
