@@ -24,6 +24,18 @@ describe("the palette's colour menu", () => {
     expect(onChoose).toHaveBeenCalledWith({ paletteId: 3 });
   });
 
+  it("opens again from the same trigger once a choice closed it", async () => {
+    const { swatches, onChoose } = await open({ namespace: "scriva", custom: null });
+    const trigger = () => document.querySelector<HTMLButtonElement>('button[aria-label="Couleur"]')!;
+    expect(trigger().getAttribute("aria-expanded")).toBe("true");
+    await act(async () => swatches[0].click());
+    expect(onChoose).toHaveBeenCalledWith({ paletteId: 1 });
+    expect(document.querySelector(".grid")).toBeNull();
+    expect(trigger().getAttribute("aria-expanded")).toBe("false");
+    await act(async () => trigger().click());
+    expect(document.querySelectorAll(".grid button")).toHaveLength(8);
+  });
+
   it("offers no colour where asked, and leaves out the pressed state where the page shows none", async () => {
     const { swatches, button, onChoose } = await open({ namespace: "scriva", custom: "#123456", withNone: true });
     expect(swatches.at(-1)!.getAttribute("aria-label")).toBe("Pink");

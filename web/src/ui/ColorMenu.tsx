@@ -1,6 +1,7 @@
 // The colour menu of an item that takes one of the palette's eight colours or a colour of the
 // user's own. The texts come from the page's namespace (`color.names.*`, `color.custom` and,
 // where an item may have no colour, `color.none`), so each page keeps its own wording.
+import { useState, type ComponentProps } from "react";
 import { Popover } from "radix-ui";
 import { Palette } from "lucide-react";
 import { useTranslation } from "react-i18next";
@@ -28,15 +29,31 @@ export interface ColorMenuProps {
 
 const FREE_COLOR_START = "#2f5bd3";
 
-export function ColorMenu({ namespace, label, current, custom, pressed, withNone = false, onChoose }: ColorMenuProps) {
+/**
+ * The popover is built on the first click, opening at once: a page shows many of these
+ * menus and opens few, and building one costs the frame that first shows the page.
+ */
+export function ColorMenu(props: ColorMenuProps) {
+  const [built, setBuilt] = useState(false);
+  if (!built) return <Trigger label={props.label} current={props.current} aria-haspopup="dialog" aria-expanded={false} data-state="closed" onClick={() => setBuilt(true)} />;
+  return <ColorPopover {...props} />;
+}
+
+function Trigger({ label, current, ...props }: { label: string; current: string | null } & ComponentProps<"button">) {
+  return (
+    <Button variant="ghost" aria-label={label} title={label} {...props}>
+      <Palette className="h-4 w-4" style={current ? { color: current } : undefined} />
+    </Button>
+  );
+}
+
+function ColorPopover({ namespace, label, current, custom, pressed, withNone = false, onChoose }: ColorMenuProps) {
   const { t } = useTranslation(namespace);
   const theme = usePrefs((s) => s.theme);
   return (
-    <Popover.Root>
+    <Popover.Root defaultOpen>
       <Popover.Trigger asChild>
-        <Button variant="ghost" aria-label={label} title={label}>
-          <Palette className="h-4 w-4" style={current ? { color: current } : undefined} />
-        </Button>
+        <Trigger label={label} current={current} />
       </Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="z-50 flex flex-col gap-2 rounded-lg border border-line bg-panel p-3 font-ui text-ink shadow-lg" sideOffset={4}>

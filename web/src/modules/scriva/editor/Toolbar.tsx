@@ -61,12 +61,13 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
       {BUTTONS.map(([name, Icon]) => {
         const enabled = FORMATS[name](state);
         const pressed = formatActive(state, name);
+        const label = t(`editor.toolbar.${name}`);
         return (
           <button
             key={name}
             type="button"
-            aria-label={t(`editor.toolbar.${name}`)}
-            title={t(`editor.toolbar.${name}`)}
+            aria-label={label}
+            title={label}
             aria-pressed={pressed}
             disabled={!enabled}
             // Keeps the selection in the text while the button is pressed.
