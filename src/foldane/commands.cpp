@@ -25,6 +25,10 @@
 #include "platform/file_services.h"
 #include "platform/home_folder.h"
 
+#include <optional>
+#include <system_error>
+#include <thread>
+
 namespace varelix {
 
 namespace {
@@ -42,6 +46,28 @@ std::optional<Reply> refuse_nul(std::string const& path) {
 template <typename Work>
 Reply foldane_job(CommandContext& ctx, Work work) {
     return tenant_job<FoldaneError>(ctx, std::move(work));
+}
+
+// Below this many entries the reply costs less to build than a thread to start.
+constexpr size_t REPLY_ON_ITS_OWN_THREAD_FROM_ENTRIES = 512;
+
+// Indexes the listing and answers it. For a large folder the reply is built on a thread of
+// its own while the index is written (both only read the listing, and each is a good part
+// of the answer's time); a thread that can't be started leaves the reply to this one.
+Reply indexed_scan_reply(TenantScopedConn& conn, ScanResult listing) {
+    std::optional<nlohmann::ordered_json> reply;
+    std::optional<std::jthread> builder;
+    if (listing.items.size() >= REPLY_ON_ITS_OWN_THREAD_FROM_ENTRIES) {
+        try {
+            builder.emplace([&reply, &listing] { reply = scan_result_json(listing); });
+        } catch (std::system_error const&) {
+        }
+    }
+    auto indexed = index_listing(conn, listing);
+    builder.reset(); // joins
+    if (!indexed)
+        return error_reply(indexed.error());
+    return ok_reply(reply ? std::move(*reply) : scan_result_json(std::move(listing)));
 }
 
 // The scan lists the folder before it takes a connection, so a slow folder holds none.
@@ -63,11 +89,8 @@ Reply scan_job(CommandContext& ctx, std::string path) {
         auto indexing = auto_indexing_enabled(*conn);
         if (!indexing)
             return error_reply(indexing.error());
-        if (*indexing) {
-            auto indexed = index_listing(*conn, *listing);
-            if (!indexed)
-                return error_reply(indexed.error());
-        }
+        if (*indexing)
+            return indexed_scan_reply(*conn, std::move(*listing));
         return ok_reply(scan_result_json(std::move(*listing)));
     });
 }

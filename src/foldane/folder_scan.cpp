@@ -37,9 +37,11 @@ constexpr std::string_view MARK_ORPHAN =
     "WHERE tenant_id = :tenant AND disk_id = :disk_id AND canonical_path = :path";
 // The files of a listing are written many rows to a statement: the full-text index flushes
 // its pending rows at the end of every statement, so one statement per file cost a flush,
-// and soon a merge, per file. ?1 is the tenant, ?2 the disk, ?3 the time; each row then
-// takes six numbered values (id, path, name, extension, size, modification time).
-constexpr size_t FILES_PER_STATEMENT = 500;
+// and soon a merge, per file. A hundred rows make the statements' own cost small, while
+// preparing one, which each connection does once, grows with its rows. ?1 is the tenant,
+// ?2 the disk, ?3 the time; each row then takes six numbered values (id, path, name,
+// extension, size, modification time).
+constexpr size_t FILES_PER_STATEMENT = 100;
 constexpr int SHARED_VALUES = 3;
 constexpr int VALUES_PER_FILE = 6;
 
