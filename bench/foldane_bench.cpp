@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -54,10 +55,23 @@ fs::path make_folder(fs::path const& folder, int files) {
     return folder;
 }
 
+// The folders scanned: 205,000 files, removed when the program ends, or every run would
+// leave them behind.
 testing::TempDir& bench_root() {
-    static auto* root = new testing::TempDir();
-    return *root;
+    static testing::TempDir root;
+    return root;
 }
+
+// Removes a fixture's data folder when the program ends. The searched session itself is
+// never destroyed (its threads must not be joined while static objects go away), but its
+// database of 500,000 rows must not outlive the run; its open files go with the process.
+struct RemovedAtExit {
+    fs::path folder;
+    ~RemovedAtExit() {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+};
 
 fs::path const& flat_folder() {
     static fs::path folder = make_folder(fs::canonical(bench_root().path()) / "flat", FLAT_FOLDER_FILES);
@@ -154,6 +168,7 @@ BENCHMARK(find_printf_tree_of_200000)->Unit(benchmark::kMillisecond);
 testing::SessionFixture& session_with_500000_files() {
     static testing::SessionFixture* session = [] {
         auto* s = new testing::SessionFixture();
+        static RemovedAtExit const data{s->data_dir()};
         std::string folder = s->ok("cmd_foldane_resolve_or_index_folder", {{"canonicalPath", "/bench"}});
         auto conn = s->conn();
         auto transaction = conn.transaction();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the schema migrations the way the program runs them.
 
-Applies 001..046 in order on in-memory databases, each in its own deferred transaction
+Applies 001..047 in order on in-memory databases, each in its own deferred transaction
 with foreign keys off and a foreign-key check after the commit (as the migration runner
 does), then compares the final schema with expected_schema.txt and runs a sanity pass:
 constraints, cascades, full-text triggers, and an upgrade from an early version with
@@ -17,7 +17,7 @@ import sqlite3
 import sys
 from pathlib import Path
 
-LATEST_SCHEMA_VERSION = 46
+LATEST_SCHEMA_VERSION = 47
 FILE_NAME = re.compile(r"^(\d{3})_([a-z0-9_]+)\.sql$")
 FTS5_SHADOW_SUFFIXES = ("_data", "_idx", "_docsize", "_config", "_content")
 
@@ -585,8 +585,15 @@ def sanity_upgrade(migrations):
     # Files have no index on the path alone: a look-up by path, a folder's range of paths (rename
     # and delete) and the counts of linked actions reach the rows through the unique key, one
     # search per disk of the tenant, and the file's own key comes first in the plan.
-    check(conn.execute("SELECT count(*) FROM sqlite_master WHERE name = 'idx_foldane_files_canonical'").fetchone()
-          == (0,), "the file index on the path alone is back")
+    check(conn.execute("SELECT count(*) FROM sqlite_master WHERE name IN "
+                       "('idx_foldane_files_canonical', 'idx_foldane_files_disk_mtime')").fetchone() == (0,),
+          "a file index that every scanned file paid for and no query needs is back")
+    # The flat view reads a disk's active files, its newest among them, through the unique key.
+    flat = conn.execute("EXPLAIN QUERY PLAN SELECT id, name, canonical_path, ext, size, mtime, state, rowid "
+                        "FROM foldane_files WHERE tenant_id = ? AND disk_id = ? AND state = 'active'",
+                        (tenant, blob(1))).fetchall()
+    check([row[3] for row in flat] == ["SEARCH foldane_files USING INDEX sqlite_autoindex_foldane_files_2 "
+                                       "(tenant_id=? AND disk_id=?)"], f"the flat view walks the files: {flat}")
     tenant_files = "tenant_id = :t AND disk_id IN (SELECT id FROM foldane_disks WHERE tenant_id = :t)"
     unique_key = "SEARCH foldane_files USING {}INDEX sqlite_autoindex_foldane_files_2 (tenant_id=? AND disk_id=? AND canonical_path"
     by_path = {"t": tenant, "path": "/Écoles/Bilan.pdf", "lower": "/Écoles/", "upper": "/Écoles0"}

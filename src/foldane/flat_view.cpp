@@ -16,13 +16,14 @@ namespace {
 
 constexpr std::string_view DISK_BY_ROOT =
     "SELECT id FROM foldane_disks WHERE tenant_id = :tenant AND root_path = :root";
-constexpr std::string_view RECENT_FILES =
-    "SELECT id, name, canonical_path, ext, size, mtime, state FROM foldane_files "
-    "WHERE tenant_id = :tenant AND disk_id = :disk_id AND state = 'active' AND mtime > :cutoff "
-    "ORDER BY mtime DESC LIMIT :limit";
+// Every active file of the disk, through the unique key. The recent list is taken from
+// these same rows: files have no index on their time, which every scanned file would pay
+// for, and the view reads the whole disk anyway. The rowid orders files of equal time as
+// such an index did: in the order they were first written.
 constexpr std::string_view ACTIVE_FILES =
-    "SELECT id, name, canonical_path, ext, size, mtime, state FROM foldane_files "
+    "SELECT id, name, canonical_path, ext, size, mtime, state, rowid FROM foldane_files "
     "WHERE tenant_id = :tenant AND disk_id = :disk_id AND state = 'active'";
+constexpr size_t ROWID_COLUMN = 7;
 
 std::expected<FlatViewFile, AppError> map_flat_view_row(db::Row const& row) {
     FlatViewFile file;
@@ -36,24 +37,52 @@ std::expected<FlatViewFile, AppError> map_flat_view_row(db::Row const& row) {
     return file;
 }
 
-std::expected<std::vector<FlatViewFile>, FoldaneError> read_files(db::TenantScopedConn& conn, std::string_view sql,
-                                                                  db::Params const& params) {
+struct DiskFiles {
     std::vector<FlatViewFile> files;
+    std::vector<int64_t> rowids; // one per file
+};
+
+// The first row that cannot be read fails the whole read.
+std::expected<DiskFiles, FoldaneError> read_active_files(db::TenantScopedConn& conn, Uuid const& disk_id) {
+    DiskFiles read;
     std::optional<AppError> row_error;
-    auto run = conn.query_each(sql, params, [&](db::Row const& row) {
+    auto run = conn.query_each(ACTIVE_FILES, {{":disk_id", disk_id}}, [&](db::Row const& row) {
         auto file = map_flat_view_row(row);
-        if (!file) {
-            row_error = file.error();
+        auto rowid = row.get<int64_t>(ROWID_COLUMN);
+        if (!file || !rowid) {
+            row_error = file ? rowid.error() : file.error();
             return false;
         }
-        files.push_back(std::move(*file));
+        read.files.push_back(std::move(*file));
+        read.rowids.push_back(*rowid);
         return true;
     });
     if (!run)
         return std::unexpected(FoldaneError(run.error()));
     if (row_error)
         return std::unexpected(FoldaneError(*row_error));
-    return files;
+    return read;
+}
+
+// The files changed after the cutoff, newest first, at most RECENT_LIMIT of them; files
+// of equal time in the order they were first written.
+std::vector<FlatViewFile> recently_modified(DiskFiles const& disk, int64_t cutoff) {
+    std::vector<size_t> recent;
+    for (size_t i = 0; i < disk.files.size(); ++i)
+        if (disk.files[i].mtime > cutoff)
+            recent.push_back(i);
+    auto newer = [&](size_t a, size_t b) {
+        auto ta = disk.files[a].mtime;
+        auto tb = disk.files[b].mtime;
+        return ta != tb ? ta > tb : disk.rowids[a] < disk.rowids[b];
+    };
+    auto const kept = std::min(recent.size(), static_cast<size_t>(RECENT_LIMIT));
+    std::ranges::partial_sort(recent, recent.begin() + static_cast<std::ptrdiff_t>(kept), newer);
+    std::vector<FlatViewFile> out;
+    out.reserve(kept);
+    for (size_t i = 0; i < kept; ++i)
+        out.push_back(disk.files[recent[i]]);
+    return out;
 }
 
 // -1, 0 or 1.
@@ -110,17 +139,12 @@ std::expected<FlatViewResult, FoldaneError> flat_view(db::TenantScopedConn& conn
     if (!disk_id)
         return std::unexpected(FoldaneError(disk_id.error()));
 
+    auto active = read_active_files(conn, *disk_id);
+    if (!active)
+        return std::unexpected(active.error());
     FlatViewResult result;
-    auto recent = read_files(conn, RECENT_FILES,
-                             {{":disk_id", *disk_id}, {":cutoff", now_ms() - RECENT_WINDOW_MS}, {":limit", RECENT_LIMIT}});
-    if (!recent)
-        return std::unexpected(recent.error());
-    result.recently_modified = std::move(*recent);
-
-    auto all = read_files(conn, ACTIVE_FILES, {{":disk_id", *disk_id}});
-    if (!all)
-        return std::unexpected(all.error());
-    for (auto& file : *all)
+    result.recently_modified = recently_modified(*active, now_ms() - RECENT_WINDOW_MS);
+    for (auto& file : active->files)
         if (category == FileCategory::All || file.category == category)
             result.filtered_files.push_back(std::move(file));
     sort_flat_view(result.filtered_files, sort_by, sort_dir);

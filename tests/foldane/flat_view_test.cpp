@@ -112,6 +112,18 @@ TEST(FoldaneFlatView, RecentListAndCategoryFilterOverTheWholeDisk) {
     EXPECT_EQ(readme["state"], "active");
 }
 
+TEST(FoldaneFlatView, RecentFilesOfEqualTimeKeepTheOrderTheyWereFirstIndexedIn) {
+    SessionFixture s;
+    FolderTree tree;
+    auto const hour_ago = now_ms() - 3'600'000;
+    set_mtime(tree.file("b/z.txt"), hour_ago);
+    set_mtime(tree.file("a/a.txt"), hour_ago);
+    set_mtime(tree.file("a/newer.txt"), hour_ago + 1);
+    scan(s, tree.path("b"));
+    scan(s, tree.path("a")); // its path sorts first, its rows come second
+    EXPECT_EQ(names(flat(s, "all")["recently_modified"]), (Names{"newer.txt", "z.txt", "a.txt"}));
+}
+
 TEST(FoldaneFlatView, RefusalsAndAnEmptyDisk) {
     SessionFixture s;
     s.ok("cmd_foldane_resolve_or_index_folder", {{"canonicalPath", "/Volumes/Data"}});
