@@ -73,8 +73,15 @@ struct RemovedAtExit {
     }
 };
 
+// The files just made are still being written out by the kernel: measured at once, the
+// first scan would share the disk with that write-out, which the `find` measured later
+// never does.
 fs::path const& flat_folder() {
-    static fs::path folder = make_folder(fs::canonical(bench_root().path()) / "flat", FLAT_FOLDER_FILES);
+    static fs::path folder = [] {
+        auto made = make_folder(fs::canonical(bench_root().path()) / "flat", FLAT_FOLDER_FILES);
+        ::sync();
+        return made;
+    }();
     return folder;
 }
 
@@ -84,6 +91,7 @@ std::vector<fs::path> const& tree_folders() {
         auto root = fs::canonical(bench_root().path()) / "tree";
         for (int i = 0; i < TREE_FOLDERS; ++i)
             out.push_back(make_folder(root / ("dossier " + std::to_string(i)), TREE_FILES_PER_FOLDER));
+        ::sync();
         return out;
     }();
     return folders;
