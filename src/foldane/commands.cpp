@@ -53,13 +53,20 @@ constexpr size_t REPLY_ON_ITS_OWN_THREAD_FROM_ENTRIES = 512;
 
 // Indexes the listing and answers it. For a large folder the reply is built on a thread of
 // its own while the index is written (both only read the listing, and each is a good part
-// of the answer's time); a thread that can't be started leaves the reply to this one.
+// of the answer's time). A thread that can't be started, or whose build throws (which on
+// its own thread would end the program), leaves the reply to this one.
 Reply indexed_scan_reply(TenantScopedConn& conn, ScanResult listing) {
     std::optional<nlohmann::ordered_json> reply;
     std::optional<std::jthread> builder;
     if (listing.items.size() >= REPLY_ON_ITS_OWN_THREAD_FROM_ENTRIES) {
         try {
-            builder.emplace([&reply, &listing] { reply = scan_result_json(listing); });
+            builder.emplace([&reply, &listing] {
+                try {
+                    reply = scan_result_json(listing);
+                } catch (...) {
+                    reply.reset();
+                }
+            });
         } catch (std::system_error const&) {
         }
     }
