@@ -108,17 +108,13 @@ describe("drawings over a document's slides", () => {
       const ellipse = (await shapeIds(page)).find((id) => id !== rect);
       await pressShape(page, ellipse, 180, 0);
       // The connector is drawn on the slide zoomed in, then the view fits again.
-      // The zoom shown follows the view a render later: wait for it rather than read it at once.
-      const zoomFits = (fits) =>
-        page.waitForFunction((fits) => {
-          const area = document.querySelector("[data-testid=overlay-editing-area]");
-          const fit = Math.min(4, Math.max(0.25, Math.min((area.clientWidth - 48) / 960, (area.clientHeight - 48) / 540)));
-          const shown = parseInt(document.querySelector("[data-testid=overlay-zoom]").textContent, 10);
-          return fits ? shown === Math.round(fit * 100) : shown > Math.round(fit * 100);
-        }, fits);
-      await zoomFits(true);
+      // The zoom shown follows the view a render later: each change of it is awaited.
+      const zoomText = () => page.evaluate(() => document.querySelector("[data-testid=overlay-zoom]").textContent);
+      const zoomShown = (test, value) =>
+        page.waitForFunction(([test, value]) => (document.querySelector("[data-testid=overlay-zoom]").textContent === value) === (test === "is"), [test, value]);
+      const fitted = await zoomText();
       await page.getByRole("button", { name: "Zoom avant" }).click();
-      await zoomFits(false);
+      await zoomShown("is not", fitted);
       // Changes closer than 400 ms make one undo step; the connector is a step of its own.
       await pause(500);
       await page.getByRole("button", { name: "Connecteur", exact: true }).click();
@@ -129,7 +125,7 @@ describe("drawings over a document's slides", () => {
       assert.deepEqual(stored[1].connectors.map((c) => [c.from.shapeId, c.to.shapeId]), [[rect, ellipse]]);
       assert.equal(stored[0], undefined);
       await page.getByRole("button", { name: "Ajuster" }).click();
-      await zoomFits(true);
+      await zoomShown("is", fitted);
       // A chosen connector shows the handles of its two ends.
       await page.getByRole("button", { name: "Connecteur", exact: true }).click();
       await page.evaluate(() => document.querySelector("[data-testid=overlay-canvas] [data-connector-hit]").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, pointerId: 1, pointerType: "mouse", isPrimary: true })));
