@@ -63,8 +63,7 @@ Reply indexed_scan_reply(TenantScopedConn& conn, ScanResult listing) {
             builder.emplace([&reply, &listing] {
                 try {
                     reply = scan_result_json(listing);
-                } catch (...) {
-                    reply.reset();
+                } catch (...) { // reply stays empty
                 }
             });
         } catch (std::system_error const&) {

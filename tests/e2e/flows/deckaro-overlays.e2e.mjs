@@ -110,11 +110,11 @@ describe("drawings over a document's slides", () => {
       // The connector is drawn on the slide zoomed in, then the view fits again.
       // The zoom shown follows the view a render later: each change of it is awaited.
       const zoomText = () => page.evaluate(() => document.querySelector("[data-testid=overlay-zoom]").textContent);
-      const zoomShown = (test, value) =>
-        page.waitForFunction(([test, value]) => (document.querySelector("[data-testid=overlay-zoom]").textContent === value) === (test === "is"), [test, value]);
+      const zoomShown = (value, shown) =>
+        page.waitForFunction(([value, shown]) => (document.querySelector("[data-testid=overlay-zoom]").textContent === value) === shown, [value, shown]);
       const fitted = await zoomText();
       await page.getByRole("button", { name: "Zoom avant" }).click();
-      await zoomShown("is not", fitted);
+      await zoomShown(fitted, false);
       // Changes closer than 400 ms make one undo step; the connector is a step of its own.
       await pause(500);
       await page.getByRole("button", { name: "Connecteur", exact: true }).click();
@@ -125,7 +125,7 @@ describe("drawings over a document's slides", () => {
       assert.deepEqual(stored[1].connectors.map((c) => [c.from.shapeId, c.to.shapeId]), [[rect, ellipse]]);
       assert.equal(stored[0], undefined);
       await page.getByRole("button", { name: "Ajuster" }).click();
-      await zoomShown("is", fitted);
+      await zoomShown(fitted, true);
       // A chosen connector shows the handles of its two ends.
       await page.getByRole("button", { name: "Connecteur", exact: true }).click();
       await page.evaluate(() => document.querySelector("[data-testid=overlay-canvas] [data-connector-hit]").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, pointerId: 1, pointerType: "mouse", isPrimary: true })));
