@@ -73,7 +73,31 @@ for (const step of steps) {
   else if (step.kind === "hasText") found = found.filter((el) => matches(el.textContent, step.text, false));
   else found = [...new Set(found.flatMap((root) => descend(root, step)))].sort((a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
 }
-return found.map((el) => ({ el, visible: visible(el), enabled: !el.disabled && el.getAttribute("aria-disabled") !== "true" }));
+// Every press the page receives from here on, so that a click can tell whether it arrived.
+if (!window.__e2ePresses) {
+  const presses = { count: 0, recent: [] };
+  window.__e2ePresses = presses;
+  addEventListener("pointerdown", (event) => {
+    presses.count += 1;
+    // The whole path, taken at once: the press may replace the node it hit (an icon).
+    presses.recent.push(event.composedPath());
+    if (presses.recent.length > 16) presses.recent.shift();
+  }, true);
+}
+return {
+  presses: window.__e2ePresses.count,
+  matches: found.map((el) => ({ el, visible: visible(el), enabled: !el.disabled && el.getAttribute("aria-disabled") !== "true" })),
+};
+`;
+
+// Runs in the page: whether a press since the `before`-th one landed on the element or
+// inside it. A page loaded since then has acted on the click already.
+const PRESSED = `
+const [element, before] = arguments;
+const presses = window.__e2ePresses;
+if (!presses || presses.count < before || element.tagName === "OPTION") return true;
+const since = presses.recent.slice(-(presses.count - before));
+return presses.count > before && since.some((path) => path.includes(element));
 `;
 
 // Runs in the page: the field's value, and `value` as a fresh field of its type would hold it.
@@ -85,6 +109,10 @@ probe.type = field.type;
 probe.value = value;
 return [field.value, probe.value];
 `;
+
+// What a click is tried again after: the driver refused it before pressing, or failed in a
+// way that leaves open whether it pressed.
+const RETRIED_CLICK_ERRORS = ["element click intercepted", "stale element reference", "element not interactable", "unknown error"];
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -135,6 +163,7 @@ export class WindowLocator {
     return this.#then({ kind: "first" });
   }
 
+  /** The matching elements, and how many presses the page had received. */
   async #resolve() {
     for (;;) {
       try {
@@ -151,16 +180,30 @@ export class WindowLocator {
   async #waitFor(what, accept, { many = false } = {}) {
     const deadline = Date.now() + TIMEOUT_MS;
     for (;;) {
-      const found = await this.#resolve();
+      const resolved = await this.#resolve();
+      const found = resolved.matches;
       if (!many && found.length > 1) throw new Error(`strict mode: ${found.length} elements match ${this.#name}`);
-      if (accept(found)) return found;
+      if (accept(found)) return resolved;
       if (Date.now() > deadline) throw await this.#page.failure(`timeout waiting for ${what}: ${this.#name}`);
       await pause(POLL_MS);
     }
   }
 
-  #one(what, extra = () => true) {
-    return this.#waitFor(what, (found) => found.length === 1 && found[0].visible && extra(found[0])).then((found) => found[0].el);
+  /** The one visible element, and how many presses the page had received when it was found. */
+  async #one(what, extra = () => true) {
+    const { matches, presses } = await this.#waitFor(what, (found) => found.length === 1 && found[0].visible && extra(found[0]));
+    return { element: matches[0].el, presses };
+  }
+
+  /** Whether the page was pressed on `element` since its `before`-th press. */
+  async #pressed(element, before) {
+    try {
+      return await this.#page.driver.execute(PRESSED, [element, before]);
+    } catch (error) {
+      // The element left the page: what the click did has happened.
+      if (error.error === "stale element reference" || error.error === "no such element") return true;
+      throw error;
+    }
   }
 
   async waitFor({ state = "visible" } = {}) {
@@ -170,21 +213,29 @@ export class WindowLocator {
   }
 
   async count() {
-    return (await this.#resolve()).length;
+    return (await this.#resolve()).matches.length;
   }
 
-  /** Clicks the element once it is visible and enabled, again while something covers it. */
+  /**
+   * Clicks the element once it is visible and enabled: again while something covers it, and
+   * again when the press never reached it. A loaded window can lose a click (the element moved
+   * between the driver's measure and its press, or the driver failed before pressing).
+   */
   async click() {
     const deadline = Date.now() + TIMEOUT_MS;
     for (;;) {
-      const element = await this.#one("an enabled element", (match) => match.enabled);
+      const { element, presses } = await this.#one("an enabled element", (match) => match.enabled);
+      let failure;
       try {
-        return await this.#page.driver.click(element);
+        await this.#page.driver.click(element);
+        if (await this.#pressed(element, presses)) return;
       } catch (error) {
-        const retry = ["element click intercepted", "stale element reference", "element not interactable"];
-        if (!retry.includes(error.error) || Date.now() > deadline) throw error;
-        await pause(POLL_MS);
+        if (!RETRIED_CLICK_ERRORS.includes(error.error)) throw error;
+        if (error.error === "unknown error" && (await this.#pressed(element, presses))) return;
+        failure = error;
       }
+      if (Date.now() > deadline) throw failure ?? (await this.#page.failure(`the click did not reach ${this.#name}`));
+      await pause(POLL_MS);
     }
   }
 
@@ -194,7 +245,7 @@ export class WindowLocator {
    * its old value back.)
    */
   async fill(value) {
-    const element = await this.#one("an editable element", (match) => match.enabled);
+    const { element } = await this.#one("an editable element", (match) => match.enabled);
     await this.#page.driver.type(element, `${KEYS.Control}a${KEYS.Control}${KEYS.Backspace}${value}`);
     // The value as the field's type keeps it (an e-mail field drops outer spaces).
     const [typed, expected] = await this.#page.driver.execute(SANITIZED, [element, value]);
@@ -203,17 +254,17 @@ export class WindowLocator {
 
   /** Types `text` key by key into the element (a field or an editable region), after what it holds. */
   async pressSequentially(text) {
-    const element = await this.#one("an editable element", (match) => match.enabled);
+    const { element } = await this.#one("an editable element", (match) => match.enabled);
     await this.#page.driver.type(element, text);
   }
 
   async inputValue() {
-    const element = await this.#one("an input");
+    const { element } = await this.#one("an input");
     return this.#page.driver.execute("return arguments[0].value;", [element]);
   }
 
   async isDisabled() {
-    const [match] = await this.#waitFor("an element", (found) => found.length === 1);
+    const [match] = (await this.#waitFor("an element", (found) => found.length === 1)).matches;
     return !match.enabled;
   }
 }
