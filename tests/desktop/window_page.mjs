@@ -91,13 +91,14 @@ return {
 `;
 
 // Runs in the page: whether a press since the `before`-th one landed on the element or
-// inside it. A page loaded since then has acted on the click already.
+// inside it. (A page loaded since then makes the element a stale reference, which the caller
+// takes as a click that acted.) The driver selects an option without pressing it.
 const PRESSED = `
 const [element, before] = arguments;
-const presses = window.__e2ePresses;
-if (!presses || presses.count < before || element.tagName === "OPTION") return true;
-const since = presses.recent.slice(-(presses.count - before));
-return presses.count > before && since.some((path) => path.includes(element));
+if (element.tagName === "OPTION") return true;
+const { count, recent } = window.__e2ePresses;
+if (count === before) return false;
+return recent.slice(before - count).some((path) => path.includes(element));
 `;
 
 // Runs in the page: the field's value, and `value` as a fresh field of its type would hold it.
