@@ -207,7 +207,14 @@ export function TimeGridView({ days, now, occurrences, preview, onSlot, onGrab, 
         ))}
       </div>
       <div ref={scroller} className="flex-1 overflow-y-auto">
-        <div className="grid" style={{ gridTemplateColumns: columns, height: 24 * HOUR_PX }}>
+        <div className="relative grid" style={{ gridTemplateColumns: columns, height: 24 * HOUR_PX }}>
+          {/* Hour lines as elements under the columns: a repeating gradient over the columns'
+              full height took WebKit's painter several times longer than the rest of the page. */}
+          <div aria-hidden className="pointer-events-none absolute inset-y-0 right-0 left-14">
+            {Array.from({ length: 23 }, (_, index) => (
+              <div key={index} className="absolute right-0 left-0 border-t border-line" style={{ top: (index + 1) * HOUR_PX }} />
+            ))}
+          </div>
           <div className="relative">
             {Array.from({ length: 24 }, (_, hour) => (
               <span key={hour} className="absolute right-1 text-xs text-muted" style={{ top: hour * HOUR_PX - 6 }}>
@@ -227,7 +234,6 @@ export function TimeGridView({ days, now, occurrences, preview, onSlot, onGrab, 
                 data-grid=""
                 data-testid="kalora-column"
                 className="relative border-l border-line"
-                style={{ backgroundImage: `repeating-linear-gradient(to bottom, var(--color-line) 0 1px, transparent 1px ${HOUR_PX}px)` }}
                 onPointerDown={(event) => {
                   if (event.target !== event.currentTarget || event.button !== 0) return;
                   const rect = event.currentTarget.getBoundingClientRect();
