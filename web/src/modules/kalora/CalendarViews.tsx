@@ -210,7 +210,7 @@ export function TimeGridView({ days, now, occurrences, preview, onSlot, onGrab, 
         <div className="relative grid" style={{ gridTemplateColumns: columns, height: 24 * HOUR_PX }}>
           {/* Hour lines as elements under the columns: a repeating gradient over the columns'
               full height took WebKit's painter several times longer than the rest of the page. */}
-          <div aria-hidden className="pointer-events-none absolute inset-y-0 right-0 left-14">
+          <div aria-hidden className="pointer-events-none absolute inset-0" style={{ gridColumn: "2 / -1" }}>
             {Array.from({ length: 23 }, (_, index) => (
               <div key={index} className="absolute right-0 left-0 border-t border-line" style={{ top: (index + 1) * HOUR_PX }} />
             ))}
