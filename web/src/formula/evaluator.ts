@@ -122,12 +122,16 @@ export class Run {
 
   /** `searchedText` and `searchedClass` are the cell's text and class when a search has just read them. */
   cellValue(sheet: SheetView, row: number, col: number, searchedText: string | null = null, searchedClass: CellClass | null = null): Value {
-    const address = addressOf(row, col);
     const id = sheet.id;
-    if (this.recorders.length > 0) for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
+    if (this.recorders.length > 0) {
+      const address = addressOf(row, col);
+      for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
+    }
     const values = this.memo.values;
     const hit = values.get(id, row, col);
     if (hit !== undefined) return hit;
+    // Most reads find the value: only the others need the address, which costs a lookup.
+    const address = addressOf(row, col);
     const loopStart = this.inProgress.get(id, row, col);
     if (loopStart !== undefined) {
       // Every cell from this one up to the reader is on the loop, whatever catches the error on
