@@ -1,7 +1,7 @@
-// Start-up order: logging, crash hook, first record, portable mode, managed state, the
-// context on an 8 MiB thread, the shell's build, then the event loop. Nothing here touches
-// the data folder, the log file or the database: the setup step does, once the loop runs.
-// After the loop, an open session ends before the process does.
+// Start-up order: the painting mode, logging, crash hook, first record, portable mode,
+// managed state, the context on an 8 MiB thread, the shell's build, then the event loop.
+// Nothing here touches the data folder, the log file or the database: the setup step does,
+// once the loop runs. After the loop, an open session ends before the process does.
 #include "lib/run.h"
 
 #include "app/app.h"
@@ -17,6 +17,7 @@
 #include "opened_files/opened_files.h"
 #include "platform_linux/desktop_plugin_services.h"
 #include "platform_linux/gtk_shell.h"
+#include "platform_linux/painting_mode.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -84,9 +85,13 @@ std::string working_folder() {
 } // namespace
 
 void run() {
+    // Before the logging thread: the environment is only set while nothing else reads it.
+    bool const paints_on_processor = platform::choose_painting_mode();
     log::init_logging();
     log::install_panic_hook();
     log::info(log::lib, "VARELIX Desktop — démarrage");
+    if (paints_on_processor)
+        log::info(log::lib, "aucune carte graphique : les pages sont peintes par le processeur");
 
     PortableMode portable = detect_portable_mode();
     if (portable.folder)

@@ -1,8 +1,10 @@
 // Small desktop pieces that need no display: the shortcut text, the embedded icon, the
-// own-origin test the invoke bridge relies on, and the event script.
+// own-origin test the invoke bridge relies on, the event script, and the graphics card the
+// painting mode looks for.
 #include "platform/accelerator.h"
 #include "platform_linux/app_icon.h"
 #include "platform_linux/invoke_bridge.h"
+#include "platform_linux/painting_mode.h"
 #include "platform/own_origin.h"
 
 #include "support/temp_dir.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 using namespace varelix;
 using namespace varelix::platform;
@@ -59,4 +62,25 @@ TEST(EmitScript, EventAndPayloadAreJsonLiterals) {
               "typeof window.__varelixEmit === \"function\" && window.__varelixEmit(\"app://open-files\", null);");
     auto script = emit_script("varelix:quick-capture", "a\"</script>");
     EXPECT_NE(script.find("(\"varelix:quick-capture\", \"a\\\"</script>\")"), std::string::npos);
+}
+
+TEST(PaintingMode, AGraphicsCardIsARenderNodeOrTheNvidiaControlDevice) {
+    struct Case {
+        std::vector<std::string> files;
+        bool card;
+    };
+    for (auto const& [files, card] : std::vector<Case>{
+             {{}, false},
+             {{"dri/card0"}, false}, // a display controller alone renders nothing
+             {{"dri/card0", "dri/renderD128"}, true},
+             {{"nvidiactl"}, true},
+         }) {
+        varelix::testing::TempDir devices;
+        std::filesystem::create_directories(devices / "dri");
+        for (auto const& file : files)
+            std::ofstream(devices / file).put('\0');
+        EXPECT_EQ(has_graphics_card(devices.path()), card) << ::testing::PrintToString(files);
+    }
+    varelix::testing::TempDir empty;
+    EXPECT_FALSE(has_graphics_card(empty / "missing"));
 }
