@@ -2,7 +2,8 @@
 // each module page (a click on its navigation entry until the page is painted) against a bare
 // DOM swap of a block of the same view, and opening a 50-page document (24,000 words) against
 // the bare command that reads it plus a plain render of its paragraphs. Each run reloads the
-// window, so every page's visit is a first one; the figures are the medians of the runs.
+// window, so every page's visit is a first one; the figures are the medians of the runs. The
+// explorer's one-time question of its first visit is timed apart, before the runs.
 //   node tests/e2e/page_speed.bench.mjs <build-folder>
 // VARELIX_E2E_TARGET=harness runs it in Chromium against the harness instead (a quick look;
 // the window is what users run). The window needs a display and a session bus with a
@@ -197,6 +198,18 @@ try {
   const long = longDocument();
   const created = await call("cmd_scriva_create_document", { input: { title: "Long", content_json: long.content_json, content_text: long.content_text }, requestId: null });
 
+  // The explorer asks once per profile whether the folders opened may be indexed, in a dialog
+  // over its page. That visit is timed once on its own; the question is then answered as a
+  // user does on it, so that the runs time the visits made every day.
+  await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "home"));
+  await page.reload();
+  await page.getByTestId("module-home").waitFor();
+  await installProbe(page);
+  await pause(SETTLE_MS);
+  const askedSwap = await bareSwap(page);
+  const asked = await visit(page, "foldane");
+  await call("cmd_foldane_complete_first_launch", { lruAutoIndexing: false });
+
   const visits = new Map();
   const swaps = [];
   const opens = [];
@@ -236,6 +249,7 @@ try {
     ratios.push(ours / swap);
     console.log(`first visit of ${route}: ${ours.toFixed(0)} ms, bare DOM swap ${swap.toFixed(0)} ms, ratio ${(ours / swap).toFixed(2)}${loading ? ` (loading line shown in ${loading} of ${RUNS} runs)` : ""}`);
   }
+  console.log(`first visit of foldane with its first-launch question (once per profile, one visit): ${asked.ms.toFixed(0)} ms, bare DOM swap ${askedSwap.toFixed(0)} ms`);
   const worst = Math.max(...routes.map((route) => median(visits.get(route).map((entry) => entry.ms))));
   console.log(`first visit of a module page, slowest: ${worst.toFixed(0)} ms, bare DOM swap ${swap.toFixed(0)} ms, ratio ${(worst / swap).toFixed(2)}`);
   const open = median(opens);
