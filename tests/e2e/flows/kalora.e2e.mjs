@@ -212,7 +212,10 @@ describe("calendar page", () => {
 
       // Due at the scheduler's next pass: it starts in two minutes and reminds five before.
       const soon = Math.ceil((Date.now() + 2 * MINUTE) / MINUTE) * MINUTE;
-      const call = await ok(app, "cmd_kalora_create_event", { input: { title: "Appel client", starts_at: soon, ends_at: soon + 60 * MINUTE, reminder_minutes: 5 } });
+      // It ends by midnight: past it, the week would draw it as one block on each day.
+      const midnight = new Date(soon).setHours(24, 0, 0, 0);
+      const ends = Math.min(soon + 60 * MINUTE, midnight);
+      const call = await ok(app, "cmd_kalora_create_event", { input: { title: "Appel client", starts_at: soon, ends_at: ends, reminder_minutes: 5 } });
 
       // Move Thursday's occurrence to 14:00, this occurrence only.
       await pointer(page, thursdayId, 3, 14 * 60);
