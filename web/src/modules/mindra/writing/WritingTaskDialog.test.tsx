@@ -44,7 +44,7 @@ describe("the writing assistant of the editor", () => {
   it("sends nothing before the user decides about sensitive data, masks it, and places the answer as one undo step", async () => {
     const view = editor();
     transport.invoke.mockResolvedValue({ output: "Écrivez-lui avant lundi.", model: "qwen", duration_ms: 1500 });
-    const { i18n } = await renderScreen(<WritingTaskButton view={view} />);
+    const { i18n } = await renderScreen(<WritingTaskButton editorView={() => view} disabled={false} />);
     await act(async () => void (await i18n.loadNamespaces("mindra")));
 
     await click("Assistant d'écriture");

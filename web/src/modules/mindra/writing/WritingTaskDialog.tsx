@@ -49,13 +49,18 @@ type Step =
   | { readonly kind: "answer"; readonly result: MindraTaskResult }
   | { readonly kind: "failed"; readonly message: string };
 
-export function WritingTaskButton({ view }: { view: EditorView | null }) {
+/**
+ * `editorView` is asked when the button is used, so the editor's view, mounted as the text is
+ * first drawn, needs no second drawing of the button; `disabled` while the text is read-only.
+ */
+export function WritingTaskButton({ editorView, disabled }: { editorView(): EditorView | null; disabled: boolean }) {
   const { t } = useTranslation("mindra");
   const [request, setRequest] = useState<Request | null>(null);
   const [choice, setChoice] = useState<TaskChoice>({ task: "rewrite", tone: TONES[0], language: "en", instruction: "" });
   const [step, setStep] = useState<Step>({ kind: "choose" });
 
   const open = () => {
+    const view = editorView();
     if (!view) return;
     const selection = selectedText(view.state);
     if (selection.text.trim() === "") {
@@ -67,7 +72,7 @@ export function WritingTaskButton({ view }: { view: EditorView | null }) {
   };
   const close = () => {
     setRequest(null);
-    view?.focus();
+    editorView()?.focus();
   };
 
   const send = async (input: MindraTaskInput) => {
@@ -86,6 +91,7 @@ export function WritingTaskButton({ view }: { view: EditorView | null }) {
     else void send(input);
   };
   const place = (answer: string, placement: Placement) => {
+    const view = editorView();
     if (!view || !request) return;
     const tr = placeAnswer(view.state, request.base, request, answer, placement);
     if (!tr) {
@@ -106,7 +112,7 @@ export function WritingTaskButton({ view }: { view: EditorView | null }) {
         type="button"
         aria-label={t("writing.open")}
         title={t("writing.open")}
-        disabled={view === null}
+        disabled={disabled}
         // Keeps the selection in the text while the button is pressed.
         onMouseDown={(event) => event.preventDefault()}
         onClick={open}

@@ -25,8 +25,7 @@ const BUTTONS: readonly (readonly [FormatName, LucideIcon])[] = [
 
 /**
  * The bar follows the live editor on its own: a move of the cursor redraws it alone. The
- * view is read when a button is used; it is mounted before the first frame, and only the
- * writing assistant's button is drawn again for it.
+ * view is read when a button is used, so its mounting, before the first frame, redraws none.
  */
 export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorStore; editable: boolean; onImageFailure(error: unknown): void }) {
   const { t } = useTranslation("scriva");
@@ -90,7 +89,7 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
       >
         <ImagePlus className="h-4 w-4" />
       </button>
-      <WritingButton live={live} editable={editable} />
+      <WritingTaskButton editorView={editingView} disabled={!editable} />
       <input
         ref={fileInput}
         type="file"
@@ -104,9 +103,4 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
       />
     </div>
   );
-}
-
-function WritingButton({ live, editable }: { live: LiveEditorStore; editable: boolean }) {
-  const view = useStore(live, (editor) => (editable ? editor.view : null));
-  return <WritingTaskButton view={view} />;
 }
