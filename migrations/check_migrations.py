@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the schema migrations the way the program runs them.
 
-Applies 001..047 in order on in-memory databases, each in its own deferred transaction
+Applies 001..048 in order on in-memory databases, each in its own deferred transaction
 with foreign keys off and a foreign-key check after the commit (as the migration runner
 does), then compares the final schema with expected_schema.txt and runs a sanity pass:
 constraints, cascades, full-text triggers, and an upgrade from an early version with
@@ -17,7 +17,7 @@ import sqlite3
 import sys
 from pathlib import Path
 
-LATEST_SCHEMA_VERSION = 47
+LATEST_SCHEMA_VERSION = 48
 FILE_NAME = re.compile(r"^(\d{3})_([a-z0-9_]+)\.sql$")
 FTS5_SHADOW_SUFFIXES = ("_data", "_idx", "_docsize", "_config", "_content")
 
@@ -331,6 +331,17 @@ def sanity_fresh(conn):
     conn.execute("UPDATE kalora_events SET deleted_at = 5")
     check(fts_matches(conn, "kalora_events_fts", "salle") == {event_rowid}, "soft-deleted event left the index")
     fts_consistent(conn, "kalora_events_fts", "calendar")
+    # An import's marker holds the insert trigger back until the import fills the rows itself.
+    conn.execute("BEGIN")
+    conn.execute("INSERT INTO kalora_events_fts_deferred (marker) VALUES (1)")
+    conn.execute(insert_event, (blob(5), tenant, "Différé", 10, 10, 0, None))
+    check(fts_matches(conn, "kalora_events_fts", "differe") == set(), "event FTS insert ran under the marker")
+    conn.execute("INSERT INTO kalora_events_fts (rowid, title, description, location) "
+                 "SELECT rowid, title, description, location FROM kalora_events WHERE id = ?", (blob(5),))
+    conn.execute("DELETE FROM kalora_events_fts_deferred")
+    conn.execute("COMMIT")
+    check(len(fts_matches(conn, "kalora_events_fts", "differe")) == 1, "event FTS bulk fill")
+    fts_consistent(conn, "kalora_events_fts", "calendar after a deferred fill")
     conn.execute("DELETE FROM kalora_events")
     fts_consistent(conn, "kalora_events_fts", "calendar after delete")
 

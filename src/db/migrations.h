@@ -23,7 +23,7 @@ struct Migration {
     std::string_view sql;
 };
 
-inline constexpr int64_t LATEST_SCHEMA_VERSION = 47;
+inline constexpr int64_t LATEST_SCHEMA_VERSION = 48;
 
 // The embedded list, versions 1..LATEST_SCHEMA_VERSION in order.
 [[nodiscard]] std::span<Migration const> embedded_migrations();

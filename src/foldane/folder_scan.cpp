@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "core/unicode_text.h"
+#include "db/deferred_full_text.h"
 #include "db/large_write.h"
 #include "foldane/paths.h"
 #include "foldane/registration.h"
@@ -14,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <unordered_set>
 
@@ -45,18 +45,14 @@ constexpr size_t FILES_PER_STATEMENT = 100;
 constexpr int SHARED_VALUES = 3;
 constexpr int VALUES_PER_FILE = 6;
 
-// The files a scan adds get their full-text rows from one statement after the inserts
-// rather than one trigger run each: the insert trigger stands aside while the marker row
-// exists, and the marker lives only inside the scan's write transaction. SQLite numbers a
-// new row one past the largest rowid while that stays below its maximum, so the rows past
-// the largest rowid read before the inserts are exactly the ones this scan added. Near the
-// maximum it draws numbers at random instead, and the trigger is left to do the work.
-constexpr std::string_view LAST_FILE_ROWID = "SELECT coalesce(max(rowid), 0) FROM foldane_files";
-constexpr std::string_view HOLD_FULL_TEXT = "INSERT OR REPLACE INTO foldane_files_fts_deferred (marker) VALUES (1)";
-constexpr std::string_view FILL_FULL_TEXT =
-    "INSERT INTO foldane_files_fts (rowid, name, canonical_path, ext) "
-    "SELECT rowid, name, canonical_path, ext FROM foldane_files WHERE rowid > :after";
-constexpr std::string_view RELEASE_FULL_TEXT = "DELETE FROM foldane_files_fts_deferred";
+// The files a scan adds get their full-text rows from one statement after the inserts.
+constexpr db::FullTextTables FILE_FULL_TEXT{
+    .last_rowid = "SELECT coalesce(max(rowid), 0) FROM foldane_files",
+    .hold = "INSERT OR REPLACE INTO foldane_files_fts_deferred (marker) VALUES (1)",
+    .fill = "INSERT INTO foldane_files_fts (rowid, name, canonical_path, ext) "
+            "SELECT rowid, name, canonical_path, ext FROM foldane_files WHERE rowid > :after",
+    .release = "DELETE FROM foldane_files_fts_deferred",
+};
 
 std::string upsert_scanned_files_sql(size_t rows) {
     std::string sql = "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, "
@@ -110,33 +106,19 @@ std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn
     return {};
 }
 
-std::expected<void, FoldaneError> run(db::Connection& connection, std::string_view sql, db::Params const& params = {}) {
-    if (auto done = connection.execute(sql, params); !done)
-        return std::unexpected(FoldaneError(done.error()));
-    return {};
-}
-
 // write_scanned_files with the full-text rows of the new files filled in one statement.
 std::expected<void, FoldaneError> upsert_scanned_files(db::TenantScopedConn& conn, Uuid const& disk_id,
                                                        std::vector<FsEntry const*> const& files, int64_t now) {
     if (files.empty())
         return {};
-    auto& connection = conn.connection();
-    auto last = connection.query_one(LAST_FILE_ROWID);
-    if (!last)
-        return std::unexpected(FoldaneError(last.error()));
-    auto last_rowid = last->get<int64_t>(0);
-    if (!last_rowid)
-        return std::unexpected(FoldaneError(last_rowid.error()));
-    if (*last_rowid > std::numeric_limits<int64_t>::max() - static_cast<int64_t>(files.size()))
-        return write_scanned_files(conn, disk_id, files, now);
-    if (auto held = run(connection, HOLD_FULL_TEXT); !held)
-        return held;
+    auto full_text = db::DeferredFullText::hold(conn.connection(), FILE_FULL_TEXT, files.size());
+    if (!full_text)
+        return std::unexpected(FoldaneError(full_text.error()));
     if (auto written = write_scanned_files(conn, disk_id, files, now); !written)
         return written;
-    if (auto filled = run(connection, FILL_FULL_TEXT, {{":after", *last_rowid}}); !filled)
-        return filled;
-    return run(connection, RELEASE_FULL_TEXT);
+    if (auto filled = full_text->fill(); !filled)
+        return std::unexpected(FoldaneError(filled.error()));
+    return {};
 }
 
 std::expected<std::vector<std::string>, std::string> string_array(nlohmann::json const& value,

@@ -98,8 +98,7 @@ std::expected<std::optional<Event>, CommandError> get_event_by_id_text(db::Tenan
     return get_event(conn, *parsed);
 }
 
-std::expected<Event, CommandError> insert_event_with_id(db::TenantScopedConn& conn, Uuid const& id,
-                                                        EventInput const& input) {
+std::expected<void, CommandError> insert_event_row(db::TenantScopedConn& conn, Uuid const& id, EventInput const& input) {
     if (auto ok = validate_event_input(input); !ok)
         return std::unexpected(ok.error());
     auto stamp = write_stamp(conn);
@@ -107,6 +106,13 @@ std::expected<Event, CommandError> insert_event_with_id(db::TenantScopedConn& co
         return std::unexpected(stamp.error());
     if (auto inserted = conn.execute(insert_event_sql, row_params(input, id, *stamp)); !inserted)
         return std::unexpected(CommandError(inserted.error()));
+    return {};
+}
+
+std::expected<Event, CommandError> insert_event_with_id(db::TenantScopedConn& conn, Uuid const& id,
+                                                        EventInput const& input) {
+    if (auto inserted = insert_event_row(conn, id, input); !inserted)
+        return std::unexpected(inserted.error());
     return read_back(conn, id, "created event vanished");
 }
 

@@ -24,8 +24,11 @@ enum class EditScope { ThisOnly, ThisAndFuture, All };
 [[nodiscard]] std::expected<std::optional<Event>, CommandError> get_event_by_id_text(db::TenantScopedConn& conn,
                                                                                      std::string_view id);
 
-// Validates, then inserts a live row under `id` stamped now and read back. DatabaseError
-// when the id is already taken; Internal "created event vanished" when the read-back fails.
+// Validates, then inserts a live row under `id` stamped now. DatabaseError when the id is
+// already taken.
+[[nodiscard]] std::expected<void, CommandError> insert_event_row(db::TenantScopedConn& conn, Uuid const& id,
+                                                                 EventInput const& input);
+// insert_event_row, then the row read back; Internal "created event vanished" when that fails.
 [[nodiscard]] std::expected<Event, CommandError> insert_event_with_id(db::TenantScopedConn& conn, Uuid const& id,
                                                                       EventInput const& input);
 // A new event under a UUID v7 (the command layer memoises repeats of a request id).

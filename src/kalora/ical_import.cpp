@@ -1,12 +1,14 @@
 // Import of VEVENTs, one at a time, inside one transaction where each event has a savepoint
 // of its own: a bad event is rolled back alone and does not stop the others, while the file
-// costs one commit instead of one per event. A second import of the same file finds every
-// event again by its derived id and stores nothing.
+// costs one commit instead of one per event, and its events' full-text rows one statement.
+// A second import of the same file finds every event again by its derived id and stores
+// nothing.
 #include "kalora/ical_import.h"
 
 #include "core/fs_util.h"
 #include "core/own_folders.h"
 #include "core/unicode_text.h"
+#include "db/deferred_full_text.h"
 #include "kalora/event_rules.h"
 #include "kalora/events.h"
 #include "kalora/ical_reader.h"
@@ -27,6 +29,14 @@ namespace varelix::kalora {
 namespace {
 
 constexpr int64_t ms_per_day = 86'400'000;
+
+constexpr db::FullTextTables EVENT_FULL_TEXT{
+    .last_rowid = "SELECT coalesce(max(rowid), 0) FROM kalora_events",
+    .hold = "INSERT OR REPLACE INTO kalora_events_fts_deferred (marker) VALUES (1)",
+    .fill = "INSERT INTO kalora_events_fts (rowid, title, description, location) "
+            "SELECT rowid, title, description, location FROM kalora_events WHERE rowid > :after",
+    .release = "DELETE FROM kalora_events_fts_deferred",
+};
 
 bool all_hex(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
@@ -177,7 +187,8 @@ std::expected<ReadEvent, CommandError> read_vevent(IcalComponent const& event) {
 class EventSavepoint {
 public:
     static std::expected<EventSavepoint, AppError> open(db::Connection& connection) {
-        if (auto begun = connection.execute_batch("SAVEPOINT ical_import_event"); !begun)
+        // Prepared once per connection, like the release: one pair per event of the file.
+        if (auto begun = connection.execute("SAVEPOINT ical_import_event"); !begun)
             return std::unexpected(begun.error());
         return EventSavepoint(connection);
     }
@@ -188,10 +199,11 @@ public:
             (void)m_connection->execute_batch("ROLLBACK TO ical_import_event; RELEASE ical_import_event");
     }
     std::expected<void, AppError> release() {
-        auto released = m_connection->execute_batch("RELEASE ical_import_event");
-        if (released)
-            m_connection = nullptr;
-        return released;
+        auto released = m_connection->execute("RELEASE ical_import_event");
+        if (!released)
+            return std::unexpected(released.error());
+        m_connection = nullptr;
+        return {};
     }
 
 private:
@@ -223,7 +235,8 @@ void import_vevent(db::TenantScopedConn& conn, IcalComponent const& event, IcalI
         report.errors.push_back({id_hex, summary, display(CommandError(savepoint.error()))});
         return;
     }
-    auto stored = insert_event_with_id(conn, read->id, read->input);
+    // The import reports counts, not rows: nothing is read back.
+    auto stored = insert_event_row(conn, read->id, read->input);
     if (!stored) {
         report.errors.push_back({id_hex, summary, display(stored.error())});
         return;
@@ -345,6 +358,9 @@ std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScoped
     }
     auto total = static_cast<uint64_t>(
         std::ranges::count_if(candidates, [](auto const& candidate) { return candidate.name == "VEVENT"; }));
+    auto full_text = db::DeferredFullText::hold(conn.connection(), EVENT_FULL_TEXT, total);
+    if (!full_text)
+        return std::unexpected(CommandError(full_text.error()));
     IcalImportReport report;
     uint64_t done = 0;
     for (auto const& candidate : candidates) {
@@ -354,6 +370,8 @@ std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScoped
         if (progress)
             progress(++done, total);
     }
+    if (auto filled = full_text->fill(); !filled)
+        return std::unexpected(CommandError(filled.error()));
     if (transaction)
         if (auto committed = transaction->commit(); !committed)
             return std::unexpected(CommandError(committed.error()));

@@ -116,7 +116,7 @@ TEST(AccountCreation, RealDefaultCostsParamsFileAndLoginAfterRestart) {
     EXPECT_EQ(f.ok("cmd_auth_is_authenticated"), false);
     EXPECT_EQ(f.ok("cmd_auth_login", login_args())["email"], "alice@example.com");
     auto health = f.ok("cmd_db_health_check");
-    EXPECT_EQ(health["schema_version"], 47);
+    EXPECT_EQ(health["schema_version"], 48);
     EXPECT_EQ(health["ok"], true);
 }
 
@@ -296,7 +296,7 @@ TEST(Login, DatabaseNewerThanTheProgramIsADatabaseErrorNotARefusal) {
     f.create();
     {
         auto pool = *auth_state_session_pool(f.auth());
-        ASSERT_TRUE((*pool->get())->execute("INSERT INTO schema_version VALUES (48, 'future', 0)"));
+        ASSERT_TRUE((*pool->get())->execute("INSERT INTO schema_version VALUES (49, 'future', 0)"));
     }
     f.ok("cmd_auth_logout");
     auto answer = json::parse(f.error_text("cmd_auth_login", login_args()));

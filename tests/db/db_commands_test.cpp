@@ -84,13 +84,13 @@ TEST_F(DbCommandsTest, GetUserWithoutSessionIsRefused) {
 TEST_F(DbCommandsTest, HealthCheckComparesWithTheLatestVersion) {
     auto healthy = db_health_check(m_pool);
     ASSERT_TRUE(healthy);
-    EXPECT_EQ(healthy->dump(), R"({"schema_version":47,"latest_schema_version":47,"ok":true})");
+    EXPECT_EQ(healthy->dump(), R"({"schema_version":48,"latest_schema_version":48,"ok":true})");
 
     auto conn = m_pool->get();
     ASSERT_TRUE((*conn)->execute("DELETE FROM schema_version"));
-    EXPECT_EQ(db_health_check(m_pool)->dump(), R"({"schema_version":0,"latest_schema_version":47,"ok":false})");
-    ASSERT_TRUE((*conn)->execute("INSERT INTO schema_version VALUES (48, 'future', 0)"));
-    EXPECT_EQ(db_health_check(m_pool)->dump(), R"({"schema_version":48,"latest_schema_version":47,"ok":false})");
+    EXPECT_EQ(db_health_check(m_pool)->dump(), R"({"schema_version":0,"latest_schema_version":48,"ok":false})");
+    ASSERT_TRUE((*conn)->execute("INSERT INTO schema_version VALUES (49, 'future', 0)"));
+    EXPECT_EQ(db_health_check(m_pool)->dump(), R"({"schema_version":49,"latest_schema_version":48,"ok":false})");
 }
 
 } // namespace
@@ -140,7 +140,7 @@ TEST_F(DbCommandsTest, CommandsReadTheirArgumentsAndStates) {
     ASSERT_TRUE(auth_state_install_session(auth, m_user, test_key(), m_pool, uuid_v7_at(1)));
     auto health = run_command(&cmd_db_health_check, app, "cmd_db_health_check", nlohmann::json::object(), ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(health.dump(), R"({"schema_version":47,"latest_schema_version":47,"ok":true})");
+    EXPECT_EQ(health.dump(), R"({"schema_version":48,"latest_schema_version":48,"ok":true})");
 }
 
 } // namespace

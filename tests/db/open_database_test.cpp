@@ -74,8 +74,8 @@ TEST(OpenDatabase, NewDatabaseIsEncryptedAtLatestVersionWithTheWholeSchema) {
         auto rows = (*connection)->query("SELECT version, name FROM schema_version ORDER BY version");
         ASSERT_TRUE(rows);
         auto migrations = db::embedded_migrations();
-        ASSERT_EQ(rows->size(), 47u);
-        ASSERT_EQ(migrations.size(), 47u);
+        ASSERT_EQ(rows->size(), 48u);
+        ASSERT_EQ(migrations.size(), 48u);
         for (size_t i = 0; i < rows->size(); ++i) {
             EXPECT_EQ(*(*rows)[i].get<int64_t>(0), static_cast<int64_t>(i + 1));
             EXPECT_EQ(*(*rows)[i].get<std::string>(1), migrations[i].name);
@@ -134,7 +134,7 @@ TEST(OpenDatabase, ReopeningAtLatestVersionChangesNothing) {
     ASSERT_TRUE(pool) << pool.error().message;
     auto connection = (*pool)->get();
     EXPECT_EQ(*db::read_installation_id(**connection), first_id);
-    EXPECT_EQ(*(*connection)->query_one("SELECT count(*) FROM schema_version")->get<int64_t>(0), 47);
+    EXPECT_EQ(*(*connection)->query_one("SELECT count(*) FROM schema_version")->get<int64_t>(0), 48);
     EXPECT_TRUE(copies_in(dir.path()).empty());
 }
 
@@ -154,12 +154,12 @@ TEST(OpenDatabase, NewerSchemaIsRefusedAndTheFileLeftUntouched) {
         auto pool = db::open_database(path, test_key(), db::OpenMode::CreateIfMissing, small_pool());
         ASSERT_TRUE(pool);
         auto connection = (*pool)->get();
-        ASSERT_TRUE((*connection)->execute("INSERT INTO schema_version VALUES (48, 'future', 0)"));
+        ASSERT_TRUE((*connection)->execute("INSERT INTO schema_version VALUES (49, 'future', 0)"));
     }
     std::string before = read_all(path);
     auto pool = db::open_database(path, test_key(), db::OpenMode::MustExist, small_pool());
     ASSERT_FALSE(pool);
-    EXPECT_EQ(pool.error(), AppError::db("SCHEMA_NEWER: base en version 48, ce programme connaît 47"));
+    EXPECT_EQ(pool.error(), AppError::db("SCHEMA_NEWER: base en version 49, ce programme connaît 48"));
     EXPECT_EQ(read_all(path), before);
     EXPECT_TRUE(copies_in(dir.path()).empty());
 }
@@ -191,12 +191,12 @@ TEST(OpenDatabase, OlderDatabaseIsCopiedThenUpgraded) {
         ASSERT_TRUE(pool) << pool.error().message;
         auto connection = (*pool)->get();
         auto rows = (*connection)->query_one("SELECT count(*), MAX(version) FROM schema_version");
-        EXPECT_EQ(*rows->get<int64_t>(0), 47);
-        EXPECT_EQ(*rows->get<int64_t>(1), 47);
+        EXPECT_EQ(*rows->get<int64_t>(0), 48);
+        EXPECT_EQ(*rows->get<int64_t>(1), 48);
 
         auto copies = copies_in(dir.path());
         ASSERT_EQ(copies.size(), 1u);
-        std::regex name("varelix\\.db\\.avant-maj-v" + std::to_string(version) + "-v47-[0-9]{13}");
+        std::regex name("varelix\\.db\\.avant-maj-v" + std::to_string(version) + "-v48-[0-9]{13}");
         EXPECT_TRUE(std::regex_match(*copies.begin(), name)) << *copies.begin();
         auto copy = keyed_connection(dir / *copies.begin());
         ASSERT_TRUE(copy);
@@ -246,7 +246,7 @@ TEST(OpenDatabase, SafetyCopiesKeepTheThreeNewest) {
     EXPECT_TRUE(fs::exists(dir / stray));
     size_t new_copies = 0;
     for (auto const& name : copies_in(dir.path()))
-        new_copies += name.starts_with("varelix.db.avant-maj-v40-v47-");
+        new_copies += name.starts_with("varelix.db.avant-maj-v40-v48-");
     EXPECT_EQ(new_copies, 1u);
 }
 

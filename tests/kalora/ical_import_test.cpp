@@ -241,6 +241,19 @@ TEST(KaloraImport, AnEventRefusedByTheDatabaseIsUndoneAlone) {
     for (auto const& row : *titles)
         stored.push_back(row.get<std::string>(0).value());
     EXPECT_EQ(stored, (std::vector<std::string>{"trois", "un"}));
+
+    // The kept events are found by a search, the refused one is not, and an event created
+    // after the import is indexed as any other.
+    s.ok("cmd_kalora_create_event", {{"input", {{"title", "quatre"}, {"starts_at", 1}, {"ends_at", 2}}}});
+    auto found = conn.query("SELECT e.title FROM kalora_events_fts JOIN kalora_events e ON e.rowid = kalora_events_fts.rowid "
+                            "WHERE kalora_events_fts MATCH 'un OR deux OR trois OR quatre' ORDER BY e.title");
+    ASSERT_TRUE(found);
+    std::vector<std::string> indexed;
+    for (auto const& row : *found)
+        indexed.push_back(row.get<std::string>(0).value());
+    EXPECT_EQ(indexed, (std::vector<std::string>{"quatre", "trois", "un"}));
+    auto checked = conn.connection().execute("INSERT INTO kalora_events_fts (kalora_events_fts, rank) VALUES ('integrity-check', 1)");
+    EXPECT_TRUE(checked) << checked.error().message;
 }
 
 // Progress counts every VEVENT, refused ones included, and ends at the file's total; other

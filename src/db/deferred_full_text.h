@@ -1,0 +1,59 @@
+// The full-text rows of a bulk insert, written by one statement after the inserts rather
+// than by the insert trigger once per row. A full-text table flushes its pending rows into
+// a segment of its own at every savepoint and at the start of every statement that may
+// need undoing, so rows added one statement (or one savepoint) at a time each cost a flush,
+// and soon a merge. While the marker row exists the insert trigger stands aside; the marker
+// lives only inside the caller's write transaction, so no other connection ever sees it and
+// every other writer keeps the per-row trigger. Updates and deletions always go through
+// their triggers.
+//
+// SQLite numbers a new row one past the largest rowid while that stays below its maximum,
+// so the rows past the largest rowid read before the inserts are exactly the ones added.
+// Near the maximum it draws numbers at random instead, and the trigger is left to do the
+// work.
+#pragma once
+
+#include "core/app_error.h"
+#include "db/connection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string_view>
+
+namespace varelix::db {
+
+struct FullTextTables {
+    // SELECT coalesce(max(rowid), 0) FROM <content table>
+    std::string_view last_rowid;
+    // INSERT OR REPLACE INTO <marker table> (marker) VALUES (1)
+    std::string_view hold;
+    // INSERT INTO <fts> (rowid, <columns>) SELECT rowid, <columns> FROM <content> WHERE rowid > :after
+    std::string_view fill;
+    // DELETE FROM <marker table>
+    std::string_view release;
+};
+
+class DeferredFullText {
+public:
+    // Inside a write transaction, before `rows` rows are added.
+    [[nodiscard]] static std::expected<DeferredFullText, AppError> hold(Connection& connection,
+                                                                        FullTextTables const& tables, size_t rows);
+    DeferredFullText(DeferredFullText&& other) noexcept;
+    DeferredFullText& operator=(DeferredFullText&&) = delete;
+    // Without fill(), the trigger is given back its work (the added rows stay unindexed, so
+    // the caller's transaction is expected to roll back).
+    ~DeferredFullText();
+
+    // The full-text rows of every row added since hold(), then the trigger back at work.
+    [[nodiscard]] std::expected<void, AppError> fill();
+
+private:
+    DeferredFullText(Connection* connection, FullTextTables const& tables, int64_t after)
+        : m_connection(connection), m_tables(tables), m_after(after) {}
+    Connection* m_connection; // null once filled, or when the trigger does the work
+    FullTextTables m_tables;
+    int64_t m_after;
+};
+
+} // namespace varelix::db
