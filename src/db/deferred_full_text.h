@@ -23,15 +23,12 @@
 
 namespace varelix::db {
 
+// Names of the program's own schema, never outside input: they are written into the SQL.
 struct FullTextTables {
-    // SELECT coalesce(max(rowid), 0) FROM <content table>
-    std::string_view last_rowid;
-    // INSERT OR REPLACE INTO <marker table> (marker) VALUES (1)
-    std::string_view hold;
-    // INSERT INTO <fts> (rowid, <columns>) SELECT rowid, <columns> FROM <content> WHERE rowid > :after
-    std::string_view fill;
-    // DELETE FROM <marker table>
-    std::string_view release;
+    std::string_view content; // the table whose rows are indexed
+    std::string_view index;   // its external-content full-text table
+    std::string_view marker;  // the table whose one row holds the insert trigger aside
+    std::string_view columns; // the indexed columns, comma-separated, in the index's order
 };
 
 class DeferredFullText {

@@ -46,13 +46,8 @@ constexpr int SHARED_VALUES = 3;
 constexpr int VALUES_PER_FILE = 6;
 
 // The files a scan adds get their full-text rows from one statement after the inserts.
-constexpr db::FullTextTables FILE_FULL_TEXT{
-    .last_rowid = "SELECT coalesce(max(rowid), 0) FROM foldane_files",
-    .hold = "INSERT OR REPLACE INTO foldane_files_fts_deferred (marker) VALUES (1)",
-    .fill = "INSERT INTO foldane_files_fts (rowid, name, canonical_path, ext) "
-            "SELECT rowid, name, canonical_path, ext FROM foldane_files WHERE rowid > :after",
-    .release = "DELETE FROM foldane_files_fts_deferred",
-};
+constexpr db::FullTextTables FILE_FULL_TEXT{"foldane_files", "foldane_files_fts", "foldane_files_fts_deferred",
+                                            "name, canonical_path, ext"};
 
 std::string upsert_scanned_files_sql(size_t rows) {
     std::string sql = "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, "

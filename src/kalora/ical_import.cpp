@@ -30,13 +30,8 @@ namespace {
 
 constexpr int64_t ms_per_day = 86'400'000;
 
-constexpr db::FullTextTables EVENT_FULL_TEXT{
-    .last_rowid = "SELECT coalesce(max(rowid), 0) FROM kalora_events",
-    .hold = "INSERT OR REPLACE INTO kalora_events_fts_deferred (marker) VALUES (1)",
-    .fill = "INSERT INTO kalora_events_fts (rowid, title, description, location) "
-            "SELECT rowid, title, description, location FROM kalora_events WHERE rowid > :after",
-    .release = "DELETE FROM kalora_events_fts_deferred",
-};
+constexpr db::FullTextTables EVENT_FULL_TEXT{"kalora_events", "kalora_events_fts", "kalora_events_fts_deferred",
+                                             "title, description, location"};
 
 bool all_hex(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
