@@ -237,6 +237,22 @@ def fts_consistent(conn, table, label):
         fail(f"{label}: {table} no longer matches its content table: {error}")
 
 
+def deferred_fill(conn, content, columns, row_id, label, insert_row):
+    # While the marker row is held, the insert trigger leaves the new row out of the index;
+    # the one fill statement then brings it in, as the program's bulk writers do.
+    index = f"{content}_fts"
+    conn.execute("BEGIN")
+    conn.execute(f"INSERT INTO {index}_deferred (marker) VALUES (1)")
+    insert_row()
+    check(fts_matches(conn, index, "differe") == set(), f"{label}: FTS insert ran under the marker")
+    conn.execute(f"INSERT INTO {index} (rowid, {columns}) SELECT rowid, {columns} FROM {content} WHERE id = ?",
+                 (row_id,))
+    conn.execute(f"DELETE FROM {index}_deferred")
+    conn.execute("COMMIT")
+    check(len(fts_matches(conn, index, "differe")) == 1, f"{label}: FTS bulk fill")
+    fts_consistent(conn, index, f"{label} after a deferred fill")
+
+
 def blob(n):
     return bytes([n]) * 16
 
@@ -297,17 +313,9 @@ def sanity_fresh(conn):
     check(len(fts_matches(conn, "foldane_folders_fts", "ecoles")) == 2, "folder FTS insert")
     fts_consistent(conn, "foldane_files_fts", "explorer")
     # A scan's marker holds the insert trigger back until the scan fills the rows itself.
-    conn.execute("BEGIN")
-    conn.execute("INSERT INTO foldane_files_fts_deferred (marker) VALUES (1)")
-    conn.execute("INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, created_at) "
-                 "VALUES (?, ?, ?, '/Écoles/Différé.txt', 'Différé.txt', 'txt', 1, 1, 1)", (blob(2), tenant, blob(1)))
-    check(fts_matches(conn, "foldane_files_fts", "differe") == set(), "file FTS insert ran under the marker")
-    conn.execute("INSERT INTO foldane_files_fts (rowid, name, canonical_path, ext) "
-                 "SELECT rowid, name, canonical_path, ext FROM foldane_files WHERE id = ?", (blob(2),))
-    conn.execute("DELETE FROM foldane_files_fts_deferred")
-    conn.execute("COMMIT")
-    check(len(fts_matches(conn, "foldane_files_fts", "differe")) == 1, "file FTS bulk fill")
-    fts_consistent(conn, "foldane_files_fts", "explorer after a deferred fill")
+    deferred_fill(conn, "foldane_files", "name, canonical_path, ext", blob(2), "explorer", lambda: conn.execute(
+        "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, created_at) "
+        "VALUES (?, ?, ?, '/Écoles/Différé.txt', 'Différé.txt', 'txt', 1, 1, 1)", (blob(2), tenant, blob(1))))
     conn.execute("DELETE FROM foldane_files WHERE id = ?", (blob(2),))
     conn.execute("DELETE FROM foldane_folders WHERE id = ?", (blob(1),))
     check(conn.execute("SELECT count(*) FROM foldane_folders").fetchone()[0] == 0, "folder cascade to children")
@@ -332,16 +340,8 @@ def sanity_fresh(conn):
     check(fts_matches(conn, "kalora_events_fts", "salle") == {event_rowid}, "soft-deleted event left the index")
     fts_consistent(conn, "kalora_events_fts", "calendar")
     # An import's marker holds the insert trigger back until the import fills the rows itself.
-    conn.execute("BEGIN")
-    conn.execute("INSERT INTO kalora_events_fts_deferred (marker) VALUES (1)")
-    conn.execute(insert_event, (blob(5), tenant, "Différé", 10, 10, 0, None))
-    check(fts_matches(conn, "kalora_events_fts", "differe") == set(), "event FTS insert ran under the marker")
-    conn.execute("INSERT INTO kalora_events_fts (rowid, title, description, location) "
-                 "SELECT rowid, title, description, location FROM kalora_events WHERE id = ?", (blob(5),))
-    conn.execute("DELETE FROM kalora_events_fts_deferred")
-    conn.execute("COMMIT")
-    check(len(fts_matches(conn, "kalora_events_fts", "differe")) == 1, "event FTS bulk fill")
-    fts_consistent(conn, "kalora_events_fts", "calendar after a deferred fill")
+    deferred_fill(conn, "kalora_events", "title, description, location", blob(5), "calendar",
+                  lambda: conn.execute(insert_event, (blob(5), tenant, "Différé", 10, 10, 0, None)))
     conn.execute("DELETE FROM kalora_events")
     fts_consistent(conn, "kalora_events_fts", "calendar after delete")
 
