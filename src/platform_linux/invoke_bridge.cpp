@@ -47,16 +47,24 @@ public:
         settle_text(to_wire_text(envelope));
     }
     // The answer's text ({"ok":…} or {"err":…}), written off the main thread when it is long.
-    void settle_text(std::string const& text) {
+    void settle_text(std::string text) {
         if (m_settled.exchange(true))
             return;
-        JSCValue* answer = m_as_text ? jsc_value_new_string(m_context, text.c_str())
-                                     : jsc_value_new_from_json(m_context, text.c_str());
+        JSCValue* answer = m_as_text ? string_value(std::move(text)) : jsc_value_new_from_json(m_context, text.c_str());
         webkit_script_message_reply_return_value(m_reply, answer);
         g_object_unref(answer);
     }
 
 private:
+    JSCValue* string_value(std::string text) {
+        auto* owned = new std::string(std::move(text));
+        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                   [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+        JSCValue* value = jsc_value_new_string_from_bytes(m_context, bytes);
+        g_bytes_unref(bytes);
+        return value;
+    }
+
     WebKitScriptMessageReply* m_reply;
     JSCContext* m_context;
     bool m_as_text;
@@ -140,7 +148,9 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     // The text is written where the command ended, so that a long answer keeps the main
     // thread only as long as WebKit takes to carry it.
     auto answer = [pending, command](InvokeOutcome outcome) {
-        post_to_main([pending, text = wire_answer_text(std::move(outcome), command)] { pending->settle_text(text); });
+        post_to_main([pending, text = wire_answer_text(std::move(outcome), command)]() mutable {
+            pending->settle_text(std::move(text));
+        });
     };
     if (plugins::is_plugin_command(command))
         plugin_invoke_from_page(bridge->app, bridge->label, command, std::move(call->second.payload), answer);

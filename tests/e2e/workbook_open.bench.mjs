@@ -4,7 +4,9 @@
 // such rows). The baseline, measured in the same window in the same run, is a bare page: the
 // same cells read by the same get-cells command and the rows that fit in the window drawn as a
 // plain table. Also says whether the page's busy sign was painted when an opening took longer
-// than 150 ms, and the time of each command the page called while opening.
+// than 150 ms, how long until every cell was in and the grid took input (a large sheet is
+// drawn from its first screen before), and the time of each command the page called while
+// opening.
 //   node tests/e2e/workbook_open.bench.mjs <build-folder>
 // Without a display it starts its own (xvfb-run); it always runs the program on a private
 // session bus with a keyring of its own and a fresh data home.
@@ -96,6 +98,7 @@ try {
     const ours = [];
     const bare = [];
     const busy = [];
+    const whole = [];
     const calls = new Map();
     for (let run = 0; run < RUNS; run++) {
       // The bare page: the cells by the same command, the rows that fit drawn as a table.
@@ -152,11 +155,15 @@ try {
           }
           await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
           painted = true;
-          return { ms: performance.now() - start, busyAt, calls: window.benchCalls.map((c) => ({ cmd: c.cmd, at: c.start - start, ms: c.ms })) };
+          const ms = performance.now() - start;
+          // A large sheet is drawn from its first screen while the rest of its cells are read.
+          while (!document.querySelector("[data-testid=tabrio-workbook]")) await new Promise((resolve) => setTimeout(resolve, 1));
+          return { ms, wholeMs: performance.now() - start, busyAt, calls: window.benchCalls.map((c) => ({ cmd: c.cmd, at: c.start - start, ms: c.ms })) };
         },
         { name: workbook.name, sums: Array.from({ length: 60 }, (_, i) => rowSum(i + 1)), column: SUM_COLUMN },
       );
       ours.push(outcome.ms);
+      whole.push(outcome.wholeMs);
       busy.push(outcome.busyAt);
       for (const c of outcome.calls.filter((c) => c.at < outcome.ms)) {
         const list = calls.get(c.cmd) ?? [];
@@ -167,11 +174,11 @@ try {
       await page.getByTestId("tabrio-list").waitFor();
       await pause(500);
     }
-    results.push({ workbook, ours, bare, busy, calls });
+    results.push({ workbook, ours, bare, busy, whole, calls });
   }
 
   console.log(`real window (WebKitGTK); ${NUMBERS} numbers and a SUM per row; median of ${RUNS} runs; baseline: the same cells by cmd_tabrio_list_cells drawn as a plain table of the rows in view`);
-  for (const { workbook, ours, bare, busy, calls } of results) {
+  for (const { workbook, ours, bare, busy, whole, calls } of results) {
     const cells = workbook.rows * (NUMBERS + 1);
     const label = `open a ${cells.toLocaleString("en")}-cell workbook to a painted grid`;
     const ourMs = median(ours);
@@ -179,6 +186,7 @@ try {
     console.log(`${label}: ${ourMs.toFixed(0)} ms vs baseline ${bareMs.toFixed(0)} ms (ratio ${(ourMs / bareMs).toFixed(2)})`);
     console.log(`  runs: ${ours.map((v) => v.toFixed(0)).join(", ")} ms; baseline runs: ${bare.map((v) => v.toFixed(0)).join(", ")} ms`);
     console.log(`  target ≤ ${workbook.targetMs} ms: ${ourMs <= workbook.targetMs ? "met" : "NOT met"}`);
+    console.log(`  every cell in and the grid taking input: ${median(whole).toFixed(0)} ms (runs: ${whole.map((v) => v.toFixed(0)).join(", ")} ms)`);
     const slow = ours.map((ms, i) => ({ ms, busyAt: busy[i] })).filter((r) => r.ms > BUSY_AFTER_MS);
     const unsigned = slow.filter((r) => r.busyAt === null || r.busyAt > BUSY_AFTER_MS);
     const shownAt = slow.filter((r) => r.busyAt !== null).map((r) => r.busyAt.toFixed(0));

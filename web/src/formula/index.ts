@@ -5,7 +5,7 @@ export type { Node } from "./ast";
 export { type CatalogueEntry, type Category, type Param, type ParamType, catalogue } from "./catalogue";
 export { type CellClass, classifyCell } from "./classify";
 export { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "./context";
-export { VOLATILE_FUNCTIONS } from "./dependencies";
+export { type Rectangle, VOLATILE_FUNCTIONS } from "./dependencies";
 export { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
 export type { CallContext, FunctionDefinition } from "./functions/types";
 export type { NameResolver, NamedRangeTarget } from "./parser";

@@ -4,7 +4,9 @@
 import { type CellAddress, type SheetId, addressOf, cellAddress, parseAddress } from "./address";
 import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "./context";
 import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
+import type { Rectangle } from "./dependencies";
 import type { NamedRangeTarget } from "./parser";
+import { readsOnlyWithin } from "./read-within";
 import { SheetValues } from "./sheet-values";
 import { showValue } from "./text-forms";
 import type { Value } from "./values";
@@ -212,6 +214,14 @@ export class Workbook {
         }
     }
     return out;
+  }
+
+  /**
+   * Whether a cell's value can be told from the cells of `known` alone, the part of the sheet
+   * whose texts are all loaded; `judged` keeps the answers over the same texts.
+   */
+  readsOnlyWithin(sheet: string, row: number, col: number, known: Rectangle, judged: Map<number, boolean>): boolean {
+    return readsOnlyWithin(this.engine, this.context(sheet), row, col, known, judged);
   }
 
   listSpills(sheet: string): SpillInfo[] {

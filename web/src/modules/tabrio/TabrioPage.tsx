@@ -2,6 +2,7 @@
 // program hands it (page/targets.ts), reports the open workbook for quick capture and links,
 // and registers its pending cell saves for the quit handshake and updates.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { useActivity } from "../../app/activity";
@@ -13,6 +14,7 @@ import { TemplateGallery } from "./gallery/TemplateGallery";
 import { backendTargetWork, followTarget } from "./page/targets";
 import { tabrioErrorText } from "./versions/errorText";
 import { WorkbookList } from "./page/WorkbookList";
+import { OpeningSign, StillOpeningSign } from "./page/OpeningSign";
 import { WorkbookView } from "./page/WorkbookView";
 import { WorkbookSession, WorkbookUnavailable } from "./page/session";
 import { setOpenWorkbook } from "./page/openWorkbook";
@@ -101,14 +103,20 @@ export default function TabrioPage() {
     const onBackgroundFailure = (error: unknown) => toast.error(t("save.failed", { message: tabrioErrorText(error, t) }));
     const hint = sheetHint.current;
     sheetHint.current = null;
-    WorkbookSession.open(openId, { onBackgroundFailure }, hint).then(
-      (opened) => live && setSession(opened),
-      (error: unknown) => {
-        if (!live) return;
-        toast.error(error instanceof WorkbookUnavailable ? t(`page.${error.reason}`) : tabrioErrorText(error, t));
-        setOpenId(null);
-      },
-    );
+    const failed = (error: unknown) => {
+      if (!live) return;
+      toast.error(error instanceof WorkbookUnavailable ? t(`page.${error.reason}`) : tabrioErrorText(error, t));
+      setSession(null);
+      setOpenId(null);
+    };
+    WorkbookSession.open(openId, { onBackgroundFailure }, hint).then((opened) => {
+      if (!live) return;
+      // A first screen is drawn at once: left to the scheduler, its drawing could wait behind
+      // the rest of the cells arriving.
+      if (opened.partial) flushSync(() => setSession(opened));
+      else setSession(opened);
+      opened.complete.catch(failed);
+    }, failed);
     return () => {
       live = false;
     };
@@ -147,12 +155,7 @@ export default function TabrioPage() {
 
   if (openId === null) return <WorkbookList onOpen={openFromList} galleryAtStart={galleryAtStart} onGalleryShown={galleryShown} />;
   if (!session || session.spreadsheet.id !== openId)
-    return (
-      <div role="status" aria-busy="true" className="m-8 flex items-center gap-3 text-muted" data-testid="tabrio-opening">
-        <span className="h-4 w-4 animate-spin rounded-full border-2 border-accent border-t-transparent" />
-        {t("page.loading")}
-      </div>
-    );
+    return <OpeningSign className="m-8" />;
   return (
     <>
       <WorkbookView
@@ -163,6 +166,7 @@ export default function TabrioPage() {
         onOpenWorkbook={(id) => void switchTo(id)}
         onClose={() => void close()}
       />
+      <StillOpeningSign session={session} />
       <TemplateGallery open={galleryOver} onClose={() => setGalleryOver(false)} onCreated={(w) => void switchTo(w.id)} />
       {closing !== null && <ConfirmDialog title={t("page.closeTitle")} text={t("page.closeDirty", { count: closing })} confirm={t("page.closeAnyway")} onAnswer={(yes) => (yes ? leave() : setClosing(null))} />}
     </>

@@ -231,7 +231,10 @@ export function Grid(props: GridProps) {
   const sel = rectOf(selection);
   const totalWidth = HEADER_WIDTH + cols.total;
   const totalHeight = HEADER_HEIGHT + rows.total;
-  const spilled = spilledValues(session, revision);
+  // Drawn from its first screen only, the sheet shows what those cells alone settle: no
+  // spill, conditional look or chart, which may read cells not loaded yet.
+  const partial = session.partial !== null;
+  const spilled = partial ? NO_SPILLS : spilledValues(session, revision);
 
   const regions: Region[] = [{ key: "body", rows: bodyR, cols: bodyC, top: (r) => HEADER_HEIGHT + rows.offset(r), left: (c) => HEADER_WIDTH + cols.offset(c) }];
   if (fr > 0) regions.push({ key: "top", rows: [0, fr - 1], cols: bodyC, top: (r) => rows.offset(r), left: (c) => HEADER_WIDTH + cols.offset(c) });
@@ -250,12 +253,12 @@ export function Grid(props: GridProps) {
     const key = `${r},${c}`;
     const text = session.workbook.cellText(sheet.id, address);
     const spill = text === null ? spilled.get(address) : undefined;
-    const value = text !== null ? session.workbook.value(sheet.id, address) : (spill ?? null);
+    const value = text === null ? (spill ?? null) : session.settledAt(r, c) ? session.workbook.value(sheet.id, address) : null;
     const meta = session.formatAt(r, c);
     const borders = look.borders[key];
     const comment = look.comments[key];
     const checkbox = look.checkboxes[key] === true;
-    const cond = value === null ? null : condLook(look.cond, r, c, value);
+    const cond = value === null || partial ? null : condLook(look.cond, r, c, value);
     if (value === null && !meta?.bg_color_hex && !meta?.bg_color_id && !borders && !comment && !checkbox && !cond?.background) return null;
     const styled = cellLook(value, meta, look.textStyles[key], theme);
     const shown = value === null ? "" : formatValue(value, meta?.number_format ?? null, look.numberStyles[key] ?? null, i18n.language);
@@ -577,7 +580,7 @@ export function Grid(props: GridProps) {
     }
   };
 
-  const charts = look.charts.map((c) => (chartDraft?.id === c.id ? chartDraft : c));
+  const charts = partial ? [] : look.charts.map((c) => (chartDraft?.id === c.id ? chartDraft : c));
   const dark = theme !== "light";
 
   const layer = (key: string, style: CSSProperties, z: number, children: ReactNode) => (
@@ -727,6 +730,8 @@ function withSize(look: SheetLook, s: { axis: "row" | "col"; index: number; size
   const copy = axis.withSize(s.index, s.size);
   return s.axis === "row" ? { ...look, rows: copy } : { ...look, cols: copy };
 }
+
+const NO_SPILLS = new Map<string, import("../../../formula").Value>();
 
 const spillCache = new WeakMap<WorkbookSession, { revision: number; sheet: string; values: Map<string, unknown> }>();
 

@@ -68,8 +68,13 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
   const commands = useMemo(() => sheetCommands(session, t, (m) => toast.error(m)), [session, t]);
   const focusGrid = () => gridHost.current?.querySelector<HTMLElement>("[role=grid]")?.focus();
 
+  // Until all of its cells are in, the workbook is drawn but takes no input.
+  const loading = session.partial !== null;
+
   // A workbook just opened takes the keyboard, so that typing goes into its first cell.
-  useEffect(() => focusGrid(), [session]);
+  useEffect(() => {
+    if (!loading) focusGrid();
+  }, [session, loading]);
 
   const select = (s: Selection) => {
     tabRun.current = null;
@@ -219,7 +224,8 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
   };
 
   return (
-    <div className="flex h-full min-h-0 flex-col" data-testid="tabrio-workbook" data-revision={revision}>
+    // Named for the tests only once it takes input: what waits for the workbook waits for that.
+    <div className="flex h-full min-h-0 flex-col" data-testid={loading ? "tabrio-workbook-loading" : "tabrio-workbook"} data-revision={revision} inert={loading}>
       <header className="flex flex-wrap items-center gap-2 border-b border-line bg-page px-3 py-2">
         <Button variant="secondary" onClick={onClose}>
           {t("page.back")}

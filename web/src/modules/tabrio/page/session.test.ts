@@ -35,13 +35,21 @@ describe("opening a workbook", () => {
     vi.mocked(invoke).mockImplementation(async (name, args) => replies[name]!(args as Record<string, unknown>));
   });
 
-  const cellReads = () => vi.mocked(invoke).mock.calls.filter(([name]) => name === "cmd_tabrio_list_cells").map(([, args]) => (args as { sheetId: string }).sheetId);
+  /** The cell reads made, "first" naming the read of a sheet's first screen. */
+  const cellReads = () =>
+    vi
+      .mocked(invoke)
+      .mock.calls.filter(([name]) => name === "cmd_tabrio_list_cells")
+      .map(([, args]) => {
+        const { sheetId, range } = args as { sheetId: string; range: unknown };
+        return range ? `${sheetId} first` : sheetId;
+      });
 
   it.each([
-    ["no hint", null, ["s1", "s2"]],
-    ["the active sheet, read before the workbook", "s2", ["s2", "s1"]],
+    ["no hint", null, ["s2 first", "s2", "s1"]],
+    ["the active sheet, read before the workbook", "s2", ["s2 first", "s2", "s1"]],
     // A stale list: the hinted sheet is gone; its failed read is no failure of the opening.
-    ["a sheet the workbook no longer has", "gone", ["gone", "s1", "s2"]],
+    ["a sheet the workbook no longer has", "gone", ["gone first", "gone", "s2 first", "s2", "s1"]],
   ])("with %s reads each sheet's cells once and computes across sheets", async (_, hint, reads) => {
     // Each case opens a workbook of its own: none was shown before.
     const session = await WorkbookSession.open(`w-${String(hint)}`, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) }, hint);
@@ -49,6 +57,8 @@ describe("opening a workbook", () => {
     expect(session.activeSheetId).toBe("s2");
     expect(session.workbook.shown("s2", "A1")).toBe("8");
     expect(session.workbook.shown("s2", "A2")).toBe("5");
+    // All in at once: drawn whole.
+    expect(session.partial).toBeNull();
     if (hint !== null) expect(vi.mocked(invoke).mock.calls[0]![0]).toBe("cmd_tabrio_list_cells");
   });
 
@@ -58,7 +68,81 @@ describe("opening a workbook", () => {
     first.selectSheet("s1");
     vi.mocked(invoke).mockClear();
     const again = await WorkbookSession.open("shown", { ...services, workbook: new Workbook({ engine: new FormulaEngine() }) });
-    expect(cellReads()).toEqual(["s1", "s2"]);
+    expect(cellReads()).toEqual(["s1 first", "s1", "s2 first", "s2"]);
     expect(again.workbook.shown("s2", "A1")).toBe("8");
+  });
+});
+
+describe("opening a workbook whose active sheet is slow to read whole", () => {
+  const firstScreen = [
+    cell("s2", 0, 0, "=s1!A1*2"),
+    cell("s2", 1, 0, "=A3+1"),
+    cell("s2", 2, 0, "5"),
+    cell("s2", 3, 0, "=SUM(A2:A3)"),
+    cell("s2", 4, 0, "=A500"),
+    cell("s2", 5, 0, "=B6"),
+    cell("s2", 5, 1, "=A6"),
+    cell("s2", 6, 0, "=INDIRECT(\"A3\")"),
+  ];
+  let release: (cells: unknown) => void;
+  let fail: (error: unknown) => void;
+
+  const open = (settings: unknown[] = []) => {
+    vi.mocked(invoke).mockReset();
+    vi.mocked(invoke).mockImplementation(async (name, args) => {
+      const a = args as Record<string, unknown>;
+      if (name === "cmd_tabrio_get_sheet_settings") return settings;
+      if (name !== "cmd_tabrio_list_cells" || a.sheetId !== "s2") return replies[name]!(a);
+      if (a.range) return firstScreen;
+      return new Promise((resolve, reject) => ((release = resolve), (fail = reject)));
+    });
+    return WorkbookSession.open(`slow-${Math.random()}`, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
+  };
+
+  it("is drawn from its first screen, computing only what that part settles, then whole", async () => {
+    const session = await open();
+    expect(session.partial).not.toBeNull();
+    const settled = (address: string) => {
+      const col = address.charCodeAt(0) - 65;
+      return session.settledAt(Number(address.slice(1)) - 1, col);
+    };
+    expect(
+      ["A1", "A2", "A3", "A4", "A5", "A6", "B6", "A7", "C1", "A151", "BM1"].map((a) => [a, settled(a)]),
+      "another sheet, a cell beyond the first screen, a loop and a reference made as it runs are not settled",
+    ).toEqual([
+      ["A1", false],
+      ["A2", true],
+      ["A3", true],
+      ["A4", true],
+      ["A5", false],
+      ["A6", false],
+      ["B6", false],
+      ["A7", false],
+      ["C1", true],
+      ["A151", false],
+      ["BM1", false],
+    ]);
+    expect(session.workbook.shown("s2", "A4")).toBe("11");
+
+    release([...firstScreen, cell("s2", 499, 0, "3")]);
+    await session.complete;
+    expect(session.partial).toBeNull();
+    expect(settled("A5")).toBe(true);
+    expect(session.workbook.shown("s2", "A1")).toBe("8");
+    expect(session.workbook.shown("s2", "A5")).toBe("3");
+  });
+
+  it("rejects its completion when the whole read fails", async () => {
+    const session = await open();
+    fail({ kind: "Database", message: "lu à moitié" });
+    await expect(session.complete).rejects.toEqual({ kind: "Database", message: "lu à moitié" });
+  });
+
+  it("waits for every cell when the sheet is filtered, since its filter hides rows by all of them", async () => {
+    const opening = open([{ key: "filter", value_json: JSON.stringify({ range: { r1: 0, c1: 0, r2: 10, c2: 0 }, columns: {} }) }]);
+    await new Promise((done) => setTimeout(done, 100));
+    release(firstScreen);
+    const session = await opening;
+    expect(session.partial).toBeNull();
   });
 });

@@ -1,7 +1,7 @@
 // One open workbook on the page: its sheets, every cell text fed to the formula engine, the
 // named ranges, the pending saves of cells and settings, and the undo history. React reads it
 // through `subscribe` and `revision`; everything else here is plain code.
-import { Workbook, addressOf } from "../../../formula";
+import { type Rectangle, Workbook, addressOf } from "../../../formula";
 import * as api from "../api";
 import type { Cell, CellMetadata, CellMetadataInput, NamedRange, Sheet, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
@@ -54,12 +54,36 @@ export class TooManyCells extends Error {
  */
 const lastShownSheet = new Map<string, string>();
 
-/** The cells and formatting of one sheet, asked for before the workbook's sheets were known. */
-interface EarlyRead {
+/**
+ * The part of the active sheet read first, so that a large sheet is drawn before the rest of
+ * its cells arrive: more rows and columns than a window shows when a workbook opens.
+ */
+export const FIRST_SCREEN: Rectangle = { r1: 0, c1: 0, r2: 149, c2: 63 };
+
+/** How long a sheet whose first screen is in may wait for the rest before it is drawn from that part. */
+const WHOLE_SHEET_GRACE_MS = 120;
+
+/** The reads of one sheet: its first screen, all of its cells and its formatting. */
+interface SheetRead {
   readonly sheetId: string;
+  readonly firstScreen: Promise<Cell[]>;
   readonly cells: Promise<Cell[]>;
   readonly formats: Promise<CellMetadata[]>;
 }
+
+function readSheet(sheetId: string): SheetRead {
+  const range = { row_from: FIRST_SCREEN.r1, row_to: FIRST_SCREEN.r2 + 1, col_from: FIRST_SCREEN.c1, col_to: FIRST_SCREEN.c2 + 1 };
+  // Asked for first, so that it is answered before the whole sheet.
+  const firstScreen = api.listCells(sheetId, range);
+  return { sheetId, firstScreen, cells: api.listCells(sheetId), formats: api.getCellMetadata(sheetId) };
+}
+
+/** Resolves once the browser has painted its next frame (at once where nothing paints). */
+const afterNextPaint = () =>
+  new Promise<void>((done) => (typeof requestAnimationFrame === "undefined" ? done() : requestAnimationFrame(() => setTimeout(done, 0))));
+
+/** Texts by address of the cells that hold one. */
+const textsOf = (cells: readonly Cell[]) => cells.filter((c) => c.value !== null && c.value !== "").map((c) => [addressOf(c.row, c.col), c.value!] as const);
 
 export class WorkbookSession {
   readonly workbook: Workbook;
@@ -72,6 +96,14 @@ export class WorkbookSession {
   metadata = new Map<string, Map<string, CellMetadata>>();
   activeSheetId = "";
   revision = 0;
+  /**
+   * While the active sheet is drawn from its first screen only: that part, the only one whose
+   * cells are all loaded. Null once every cell of the workbook is.
+   */
+  partial: Rectangle | null = null;
+  /** Settles once every cell of the workbook is loaded; rejects when that read failed. */
+  complete: Promise<void> = Promise.resolve();
+  private judged = { revision: -1, answers: new Map<number, boolean>() };
   private readonly listeners = new Set<() => void>();
   private structuralRunning = false;
 
@@ -91,17 +123,21 @@ export class WorkbookSession {
   /**
    * Opens a workbook with the cells of every sheet, so that formulas between sheets compute.
    * The sheets come with the workbook, so their cells, formatting and named ranges and the
-   * active sheet's settings are read at once; the grid is first drawn with all of them.
-   * `sheetHint`, the sheet the workbook list says is active (else the one last shown here),
-   * is read while the workbook itself is; a hint that turns out not to be one of its sheets
-   * is only a wasted read.
+   * active sheet's settings are read at once. `sheetHint`, the sheet the workbook list says is
+   * active (else the one last shown here), is read while the workbook itself is; a hint that
+   * turns out not to be one of its sheets is only a wasted read.
+   *
+   * When the active sheet's first screen is in before all of the cells are, the session is
+   * answered with only that part loaded (`partial`), and `complete` settles once the rest is;
+   * a sheet under a filter waits for all of its cells, since what its filter hides depends on
+   * every row.
    */
   static async open(id: string, services: SessionServices, sheetHint: string | null = null): Promise<WorkbookSession> {
     sheetHint ??= lastShownSheet.get(id) ?? null;
-    const early: EarlyRead | null = sheetHint === null ? null : { sheetId: sheetHint, cells: api.listCells(sheetHint), formats: api.getCellMetadata(sheetHint) };
-    // Awaited only when the hint is one of the sheets: a failure of an unused read is no failure.
-    early?.cells.catch(() => undefined);
-    early?.formats.catch(() => undefined);
+    const early = sheetHint === null ? null : readSheet(sheetHint);
+    const ranges = api.listNamedRanges(id);
+    // Awaited only when needed: a failure of an unused read is no failure.
+    for (const read of [early?.firstScreen, early?.cells, early?.formats, ranges]) read?.catch(() => undefined);
     const found = await api.getSpreadsheet(id);
     if (!found) throw new WorkbookUnavailable("missing");
     if (found.sheets.length === 0) throw new WorkbookUnavailable("noSheets");
@@ -110,10 +146,53 @@ export class WorkbookSession {
     session.activeSheetId = found.spreadsheet.active_sheet_id ?? found.sheets[0]?.id ?? "";
     if (!found.sheets.some((s) => s.id === session.activeSheetId)) session.activeSheetId = found.sheets[0]?.id ?? "";
     lastShownSheet.set(id, session.activeSheetId);
+    const active = early?.sheetId === session.activeSheetId ? early : readSheet(session.activeSheetId);
+    active.firstScreen.catch(() => undefined);
+
+    let loadedAll = false;
+    // A hint that was not the active sheet still read one of the sheets.
+    const reads = early && early !== active ? [active, early] : [active];
+    const loaded = session.loadSheets(found.sheets, reads, ranges).then(() => {
+      loadedAll = true;
+    });
     // A settings read that fails is kept by the store and shown on the page; it never rejects.
-    await Promise.all([session.loadSheets(found.sheets, early), session.settings.load(session.activeSheetId)]);
-    void moveWaitingScript(api, id, typeof localStorage === "undefined" ? null : localStorage);
+    await session.settings.load(session.activeSheetId);
+    const firstScreen = await Promise.race([
+      loaded.then(() => null),
+      Promise.all([active.firstScreen, active.formats, ranges]).catch(() => null),
+    ]);
+    // A sheet whose cells are all in moments later is drawn once, whole, and takes input at once.
+    if (firstScreen !== null) await Promise.race([loaded.catch(() => undefined), new Promise((done) => setTimeout(done, WHOLE_SHEET_GRACE_MS))]);
+    if (firstScreen === null || loadedAll || session.setting("filter") !== null) {
+      await loaded;
+    } else {
+      session.showFirstScreen(firstScreen[0], firstScreen[1], firstScreen[2]);
+      session.complete = loaded;
+      loaded.catch(() => undefined);
+    }
+    void session.complete.then(() => moveWaitingScript(api, id, typeof localStorage === "undefined" ? null : localStorage), () => undefined);
     return session;
+  }
+
+  /** Draws the active sheet from its first screen while the rest of the workbook is read. */
+  private showFirstScreen(cells: Cell[], formats: CellMetadata[], ranges: NamedRange[]): void {
+    this.metadata = new Map([[this.activeSheetId, new Map(formats.map((m) => [cellKey(m.row, m.col), m]))]]);
+    this.partial = FIRST_SCREEN;
+    this.applyLoaded(
+      this.sheets,
+      ranges,
+      this.sheets.map((s) => (s.id === this.activeSheetId ? textsOf(cells) : [])),
+    );
+  }
+
+  /**
+   * Whether the value computed for a cell of the active sheet is its own: always once every
+   * cell is loaded; while only the first screen is, when it reads nothing beyond it.
+   */
+  settledAt(row: number, col: number): boolean {
+    if (this.partial === null) return true;
+    if (this.judged.revision !== this.revision) this.judged = { revision: this.revision, answers: new Map() };
+    return this.workbook.readsOnlyWithin(this.activeSheetId, row, col, this.partial, this.judged.answers);
   }
 
   subscribe = (listener: () => void): (() => void) => {
@@ -199,19 +278,22 @@ export class WorkbookSession {
     await this.loadSheets(await api.listSheets(this.spreadsheet.id));
   }
 
-  /** Reads the cells and formatting of these sheets and the workbook's named ranges, and takes them. */
-  private async loadSheets(sheets: Sheet[], early: EarlyRead | null = null): Promise<void> {
-    const [ranges, cells, formats] = await Promise.all([
-      api.listNamedRanges(this.spreadsheet.id),
-      Promise.all(sheets.map((s) => (s.id === early?.sheetId ? early.cells : api.listCells(s.id)))),
-      Promise.all(sheets.map((s) => (s.id === early?.sheetId ? early.formats : api.getCellMetadata(s.id)))),
+  /**
+   * Reads the cells and formatting of these sheets and the workbook's named ranges, and takes
+   * them; `reads` and `ranges` are reads already under way.
+   */
+  private async loadSheets(sheets: Sheet[], reads: readonly SheetRead[] = [], ranges: Promise<NamedRange[]> | null = null): Promise<void> {
+    const readOf = (id: string) => reads.find((r) => r.sheetId === id);
+    const [namedRanges, cells, formats] = await Promise.all([
+      ranges ?? api.listNamedRanges(this.spreadsheet.id),
+      Promise.all(sheets.map((s) => readOf(s.id)?.cells ?? api.listCells(s.id))),
+      Promise.all(sheets.map((s) => readOf(s.id)?.formats ?? api.getCellMetadata(s.id))),
     ]);
+    // A first screen on the page is painted before the whole workbook replaces it.
+    if (this.partial !== null) await afterNextPaint();
     this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
-    this.applyLoaded(
-      sheets,
-      ranges,
-      cells.map((list) => list.filter((c) => c.value !== null && c.value !== "").map((c) => [addressOf(c.row, c.col), c.value!] as const)),
-    );
+    this.partial = null;
+    this.applyLoaded(sheets, namedRanges, cells.map(textsOf));
   }
 
   /** Takes what was read: the sheets in tab order, the named ranges and each sheet's texts by address. */
