@@ -29,13 +29,13 @@ export function readsOnlyWithin(engine: FormulaEngine, ctx: EvaluationContext, r
   const zones = engine.formulaZones(cls, ctx.sheet, ctx);
   const index = formulaCellIndex(ctx.memo, ctx.sheet);
   let within = zones !== "all" && zones !== null && index !== null && zones.every((z) => z.sheet === ctx.sheet.id && holds(known, z));
-  if (within && zones !== "all" && zones !== null)
-    for (const z of zones) {
-      index!.forEachIn(z.r1, z.c1, z.r2, z.c2, (r, c) => {
-        within &&= readsOnlyWithin(engine, ctx, r, c, known, judged);
-      });
-      if (!within) break;
-    }
+  // Each formula those zones hold must read within too.
+  for (const z of within ? (zones as readonly Rectangle[]) : []) {
+    index!.forEachIn(z.r1, z.c1, z.r2, z.c2, (r, c) => {
+      within &&= readsOnlyWithin(engine, ctx, r, c, known, judged);
+    });
+    if (!within) break;
+  }
   judged.set(key, within);
   return within;
 }
