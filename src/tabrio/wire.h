@@ -25,6 +25,8 @@ namespace varelix::tabrio {
 [[nodiscard]] nlohmann::ordered_json structural_change_result_json(StructuralChangeResult const& result);
 // Taken by value: a version handed over whole moves its payload into the answer.
 [[nodiscard]] nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot snapshot);
+// The version without its "payload_json" member, for a page that only lists versions.
+[[nodiscard]] nlohmann::ordered_json spreadsheet_snapshot_head_json(SpreadsheetSnapshot const& snapshot);
 
 // Argument records; failures are the dispatcher's invalid-args texts for `key`.
 [[nodiscard]] std::expected<SpreadsheetInput, ArgError> read_spreadsheet_input(Args const& args, std::string_view key);

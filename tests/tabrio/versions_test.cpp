@@ -93,6 +93,32 @@ TEST(TabrioVersions, AutomaticVersionOnlyWhenContentChanged) {
     EXPECT_FALSE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
 }
 
+// A page that only needs the versions' times asks for them without their payloads.
+TEST(TabrioVersions, VersionsCanBeAnsweredWithoutTheirPayloads) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    put_cells(s, book.first_sheet, {{0, 0, "x"}});
+    auto taken = s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}, {"withPayload", false}});
+    auto head_keys = std::vector<std::string>{"id", "spreadsheet_id", "name", "label", "snapshot_at", "kind"};
+    EXPECT_EQ(keys_of(taken), head_keys);
+    create_version(s, book.id, {{"label", "Jalon"}});
+
+    auto whole = s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}});
+    auto heads = s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}, {"withPayloads", false}});
+    ASSERT_EQ(heads.size(), 2u);
+    for (size_t i = 0; i < heads.size(); ++i) {
+        EXPECT_EQ(keys_of(heads[i]), head_keys);
+        auto expected = whole[i];
+        expected.erase("payload_json");
+        EXPECT_EQ(heads[i], expected);
+    }
+    EXPECT_TRUE(heads[0]["id"] == taken["id"] || heads[1]["id"] == taken["id"]);
+    EXPECT_EQ(s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}, {"withPayloads", true}}), whole);
+    EXPECT_EQ(s.error("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}, {"withPayloads", "non"}}),
+              "invalid args `withPayloads` for command `cmd_tabrio_list_snapshots`: invalid type: string \"non\", "
+              "expected a boolean");
+}
+
 // The cells are written straight from the store's rows: the text is the one the records'
 // writer gives for the same cells, whatever they hold.
 TEST(TabrioVersions, PayloadCellsAreWrittenAsTheirRecordsWould) {

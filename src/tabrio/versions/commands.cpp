@@ -22,16 +22,39 @@ Reply cmd_tabrio_create_snapshot(CommandContext& ctx, Args const& args) {
     });
 }
 
+namespace {
+
+// `key` false asks for the versions without their payloads: the page's automatic versions
+// only need their times, and a large workbook's payload is megabytes to carry and parse.
+std::expected<VersionPayloads, ArgError> payloads_asked(Args const& args, std::string_view key) {
+    auto wanted = args.optional_boolean(key);
+    if (!wanted)
+        return std::unexpected(wanted.error());
+    return wanted->value_or(true) ? VersionPayloads::Included : VersionPayloads::Left;
+}
+
+nlohmann::ordered_json snapshot_json_as(VersionPayloads payloads, SpreadsheetSnapshot snapshot) {
+    return payloads == VersionPayloads::Included ? spreadsheet_snapshot_json(std::move(snapshot))
+                                                 : spreadsheet_snapshot_head_json(snapshot);
+}
+
+} // namespace
+
 Reply cmd_tabrio_auto_snapshot(CommandContext& ctx, Args const& args) {
     auto spreadsheet_id = args.text("spreadsheetId");
     if (!spreadsheet_id)
         return error_reply(spreadsheet_id.error());
-    return tenant_job(ctx, [spreadsheet_id = std::move(*spreadsheet_id)](TenantScopedConn& conn) {
+    auto payloads = payloads_asked(args, "withPayload");
+    if (!payloads)
+        return error_reply(payloads.error());
+    return tenant_job(ctx, [spreadsheet_id = std::move(*spreadsheet_id), payloads = *payloads](TenantScopedConn& conn) {
         auto taken = tabrio_auto_snapshot(conn, spreadsheet_id);
+        if (!taken)
+            return error_reply(taken.error());
+        if (!*taken)
+            return ok_reply(nullptr);
         // The new version's payload moves into the answer rather than being copied.
-        if (taken && *taken)
-            return ok_reply(spreadsheet_snapshot_json(std::move(**taken)));
-        return reply_of(taken, spreadsheet_snapshot_json);
+        return ok_reply(snapshot_json_as(payloads, std::move(**taken)));
     });
 }
 
@@ -39,8 +62,12 @@ Reply cmd_tabrio_list_snapshots(CommandContext& ctx, Args const& args) {
     auto spreadsheet_id = args.text("spreadsheetId");
     if (!spreadsheet_id)
         return error_reply(spreadsheet_id.error());
-    return tenant_job(ctx, [spreadsheet_id = std::move(*spreadsheet_id)](TenantScopedConn& conn) {
-        return reply_list_of(tabrio_list_snapshots(conn, spreadsheet_id), spreadsheet_snapshot_json);
+    auto payloads = payloads_asked(args, "withPayloads");
+    if (!payloads)
+        return error_reply(payloads.error());
+    return tenant_job(ctx, [spreadsheet_id = std::move(*spreadsheet_id), payloads = *payloads](TenantScopedConn& conn) {
+        return reply_list_of(tabrio_list_snapshots(conn, spreadsheet_id, payloads),
+                             [payloads](SpreadsheetSnapshot const& s) { return snapshot_json_as(payloads, s); });
     });
 }
 

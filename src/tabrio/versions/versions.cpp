@@ -45,6 +45,10 @@ constexpr std::string_view version_payload_sql =
 constexpr std::string_view list_snapshots_sql =
     "SELECT id, spreadsheet_id, name, payload_json, label, snapshot_at, kind FROM tabrio_spreadsheet_snapshots "
     "WHERE tenant_id = :thex AND spreadsheet_id = :sid ORDER BY snapshot_at DESC";
+// The same rows with an empty payload: a version of a large workbook holds megabytes.
+constexpr std::string_view list_snapshot_heads_sql =
+    "SELECT id, spreadsheet_id, name, '', label, snapshot_at, kind FROM tabrio_spreadsheet_snapshots "
+    "WHERE tenant_id = :thex AND spreadsheet_id = :sid ORDER BY snapshot_at DESC";
 
 constexpr std::string_view delete_snapshot_sql =
     "DELETE FROM tabrio_spreadsheet_snapshots WHERE id = :id AND tenant_id = :thex";
@@ -385,11 +389,12 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snap
     return std::optional<SpreadsheetSnapshot>(std::move(*inserted));
 }
 
-std::expected<std::vector<SpreadsheetSnapshot>, CommandError> tabrio_list_snapshots(db::TenantScopedConn& conn,
-                                                                                    std::string_view spreadsheet_id) {
+std::expected<std::vector<SpreadsheetSnapshot>, CommandError>
+tabrio_list_snapshots(db::TenantScopedConn& conn, std::string_view spreadsheet_id, VersionPayloads payloads) {
     if (spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
-    return query_records<SpreadsheetSnapshot>(conn, list_snapshots_sql, {{":sid", spreadsheet_id}}, snapshot_from_row);
+    auto sql = payloads == VersionPayloads::Included ? list_snapshots_sql : list_snapshot_heads_sql;
+    return query_records<SpreadsheetSnapshot>(conn, sql, {{":sid", spreadsheet_id}}, snapshot_from_row);
 }
 
 std::expected<std::vector<SnapshotSummary>, CommandError> tabrio_snapshot_summaries(db::TenantScopedConn& conn) {

@@ -163,6 +163,9 @@ export interface SpreadsheetSnapshot {
   readonly kind: SnapshotKind;
 }
 
+/** A version as listed for its time and kind, without its payload. */
+export type SpreadsheetSnapshotHead = Omit<SpreadsheetSnapshot, "payload_json">;
+
 export interface SpreadsheetSnapshotInput {
   readonly spreadsheet_id: string;
   readonly label?: string | null;
@@ -302,11 +305,14 @@ export const resolveNamedRange = (spreadsheetId: string, name: string) => invoke
 
 export const snapshotSummaries = () => invoke<SpreadsheetSnapshotSummary[]>("cmd_tabrio_snapshot_summaries");
 
-/** A new automatic version, or null when nothing changed since the newest one. */
-export const autoSnapshot = (spreadsheetId: string) => invoke<SpreadsheetSnapshot | null>("cmd_tabrio_auto_snapshot", { spreadsheetId });
+/** A new automatic version, answered without its payload, or null when nothing changed since the newest one. */
+export const autoSnapshot = (spreadsheetId: string) => invoke<SpreadsheetSnapshotHead | null>("cmd_tabrio_auto_snapshot", { spreadsheetId, withPayload: false });
 
 /** Newest first, payloads included. */
 export const listSnapshots = (spreadsheetId: string) => invoke<SpreadsheetSnapshot[]>("cmd_tabrio_list_snapshots", { spreadsheetId });
+
+/** Newest first, without their payloads. */
+export const listSnapshotHeads = (spreadsheetId: string) => invoke<SpreadsheetSnapshotHead[]>("cmd_tabrio_list_snapshots", { spreadsheetId, withPayloads: false });
 
 export const createSnapshot = (input: SpreadsheetSnapshotInput) => invokeCreate<SpreadsheetSnapshot>("cmd_tabrio_create_snapshot", { input });
 

@@ -14,8 +14,10 @@ import type { WorkbookSession } from "../page/session";
 import { tabrioErrorText } from "./errorText";
 import { WORKBOOK_KIND, derivedName, toVersionRow, versionRowsWithCounts } from "./workbookVersions";
 
+// The routine needs only the versions' times and kinds; the payloads of a large workbook
+// are megabytes to carry and parse.
 export const workbookVersionStore: VersionStore = {
-  list: async (id) => (await api.listSnapshots(id)).map(toVersionRow),
+  list: async (id) => (await api.listSnapshotHeads(id)).map(toVersionRow),
   createAuto: async (id) => {
     const made = await api.autoSnapshot(id);
     return made === null ? null : toVersionRow(made);
@@ -37,6 +39,8 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
   const { t } = useTranslation("tabrio");
   const [rows, setRows] = useState<VersionRow[]>([]);
   const routine = useRef<AutoVersionRoutine | null>(null);
+  const shown = useRef(open);
+  shown.current = open;
   const id = session.spreadsheet.id;
 
   const reload = useCallback(
@@ -65,7 +69,9 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
       dirty: () => session.saver.count > 0,
       flush: () => session.saver.flush(),
       store: workbookVersionStore,
-      onRevision: () => void reload(false),
+      // The rows, read with every payload for their change counts, are read when the panel
+      // opens; while it is closed a new version only moves the summaries.
+      onRevision: () => (shown.current ? void reload(false) : refreshVersionSummaries(WORKBOOK_KIND)),
     });
     routine.current = r;
     // The versions are read, and the automatic version made, a moment after the opened

@@ -1,6 +1,6 @@
 // How the spreadsheet page shows a workbook's versions: the panel's rows, and for each
 // version the number of cells whose value changed since the previous non-variant version.
-import { type SpreadsheetSnapshot, snapshotSummaries } from "../api";
+import { type SpreadsheetSnapshot, type SpreadsheetSnapshotHead, snapshotSummaries } from "../api";
 import { clipUtf8 } from "../../../ui/clipUtf8";
 import type { VersionRow } from "../../../ui/versions/types";
 
@@ -18,7 +18,7 @@ export const WORKBOOK_NAME_MAX_BYTES = 200;
 export const derivedName = (name: string, audience: string) =>
   clipUtf8(`${name} — ${audience}`, WORKBOOK_NAME_MAX_BYTES).trim();
 
-export function toVersionRow(s: SpreadsheetSnapshot): VersionRow {
+export function toVersionRow(s: SpreadsheetSnapshotHead): VersionRow {
   const kind = s.kind === "auto" ? "auto" : s.kind === "variant" ? "variant" : "manual";
   return { id: s.id, at: s.snapshot_at, kind, label: s.label, detail: null };
 }
