@@ -7,6 +7,7 @@
 #include "deckaro/wire.h"
 #include "ipc/command.h"
 #include "ipc/tenant_job.h"
+#include "version_model/version_payloads.h"
 
 namespace varelix {
 
@@ -64,7 +65,7 @@ Reply cmd_deckaro_create_deck_snapshot(CommandContext& ctx, Args const& args) {
     if (!input)
         return error_reply(input.error());
     return tenant_job(ctx, [input = std::move(*input)](TenantScopedConn& conn) {
-        return reply_of(create_deck_snapshot(conn, input), deck_snapshot_json);
+        return reply_of(create_deck_snapshot(conn, input), [](DeckSnapshot const& s) { return deck_snapshot_json(s); });
     });
 }
 
@@ -72,8 +73,12 @@ Reply cmd_deckaro_auto_deck_snapshot(CommandContext& ctx, Args const& args) {
     auto deck_id = args.text("deckId");
     if (!deck_id)
         return error_reply(deck_id.error());
-    return tenant_job(ctx, [deck_id = std::move(*deck_id)](TenantScopedConn& conn) {
-        return reply_of(auto_deck_snapshot(conn, deck_id), deck_snapshot_json);
+    auto payloads = version_payloads_asked(args, "withPayload");
+    if (!payloads)
+        return error_reply(payloads.error());
+    return tenant_job(ctx, [deck_id = std::move(*deck_id), payloads = *payloads](TenantScopedConn& conn) {
+        return reply_of(auto_deck_snapshot(conn, deck_id),
+                        [payloads](DeckSnapshot const& s) { return deck_snapshot_json(s, payloads); });
     });
 }
 
@@ -81,8 +86,12 @@ Reply cmd_deckaro_list_deck_snapshots(CommandContext& ctx, Args const& args) {
     auto deck_id = args.text("deckId");
     if (!deck_id)
         return error_reply(deck_id.error());
-    return tenant_job(ctx, [deck_id = std::move(*deck_id)](TenantScopedConn& conn) {
-        return reply_list_of(list_deck_snapshots(conn, deck_id), deck_snapshot_json);
+    auto payloads = version_payloads_asked(args, "withPayloads");
+    if (!payloads)
+        return error_reply(payloads.error());
+    return tenant_job(ctx, [deck_id = std::move(*deck_id), payloads = *payloads](TenantScopedConn& conn) {
+        return reply_list_of(list_deck_snapshots(conn, deck_id, payloads),
+                             [payloads](DeckSnapshot const& s) { return deck_snapshot_json(s, payloads); });
     });
 }
 

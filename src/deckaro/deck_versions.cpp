@@ -28,6 +28,11 @@ constexpr auto list_snapshots_sql =
                    " FROM deckaro_deck_snapshots WHERE tenant_id = :thex AND deck_id = :deck_id "
                    "ORDER BY snapshot_at DESC, id DESC");
 
+// The same rows with an empty text, for a list that leaves the payloads out.
+constexpr std::string_view list_snapshot_heads_sql =
+    "SELECT id, deck_id, name, '', label, snapshot_at, kind FROM deckaro_deck_snapshots "
+    "WHERE tenant_id = :thex AND deck_id = :deck_id ORDER BY snapshot_at DESC, id DESC";
+
 constexpr std::string_view rename_snapshot_sql =
     "UPDATE deckaro_deck_snapshots SET label = :label, "
     "kind = CASE WHEN :label IS NOT NULL AND kind = 'auto' THEN 'manual' ELSE kind END "
@@ -155,11 +160,13 @@ std::expected<std::optional<DeckSnapshot>, CommandError> auto_deck_snapshot(db::
     return std::optional<DeckSnapshot>(std::move(*snapshot));
 }
 
-std::expected<std::vector<DeckSnapshot>, CommandError> list_deck_snapshots(db::TenantScopedConn& conn,
-                                                                           std::string_view deck_id) {
+std::expected<std::vector<DeckSnapshot>, CommandError>
+list_deck_snapshots(db::TenantScopedConn& conn, std::string_view deck_id, VersionPayloads payloads) {
     if (deck_id.empty())
         return std::unexpected(deckaro_error(DeckaroError::EmptyId));
-    auto snapshots = db::query_mapped(conn, list_snapshots_sql, {{":deck_id", deck_id}}, map_deck_snapshot_row);
+    std::string_view sql =
+        payloads == VersionPayloads::Included ? std::string_view(list_snapshots_sql) : list_snapshot_heads_sql;
+    auto snapshots = db::query_mapped(conn, sql, {{":deck_id", deck_id}}, map_deck_snapshot_row);
     if (!snapshots)
         return std::unexpected(snapshots.error());
     return std::move(*snapshots);

@@ -38,7 +38,8 @@ auto_deck_snapshot(db::TenantScopedConn& conn, std::string_view deck_id);
 // Newest first (snapshot_at, then id, descending), texts reduced; the deck row is not
 // consulted, so a deck in the trash keeps its list and an unknown id gives [].
 [[nodiscard]] std::expected<std::vector<DeckSnapshot>, CommandError>
-list_deck_snapshots(db::TenantScopedConn& conn, std::string_view deck_id);
+list_deck_snapshots(db::TenantScopedConn& conn, std::string_view deck_id,
+                    VersionPayloads payloads = VersionPayloads::Included);
 
 // Sets (trimmed, at most 200 characters) or clears (null or blank) the label; naming an
 // automatic version makes it a milestone; clearing never changes the kind.

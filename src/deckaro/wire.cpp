@@ -115,12 +115,13 @@ nlohmann::ordered_json deck_summary_json(DeckSummary const& d) {
     return out;
 }
 
-nlohmann::ordered_json deck_snapshot_json(DeckSnapshot const& s) {
+nlohmann::ordered_json deck_snapshot_json(DeckSnapshot const& s, VersionPayloads payloads) {
     nlohmann::ordered_json out;
     out["id"] = s.id;
     out["deck_id"] = s.deck_id;
     out["name"] = s.name;
-    out["deck_json"] = s.deck_json;
+    if (payloads == VersionPayloads::Included)
+        out["deck_json"] = s.deck_json;
     out["label"] = or_null(s.label);
     out["snapshot_at"] = s.snapshot_at;
     out["kind"] = s.kind;

@@ -3,6 +3,8 @@
 // reads them. Included by the commands only.
 #pragma once
 
+#include "version_model/snapshot_model.h"
+
 #include "deckaro/deck.h"
 #include "deckaro/deck_snapshot.h"
 #include "deckaro/overlays.h"
@@ -29,8 +31,10 @@ namespace varelix::deckaro {
 [[nodiscard]] nlohmann::ordered_json deck_json(Deck deck);
 // {id, name, created_at, updated_at, size_bytes}
 [[nodiscard]] nlohmann::ordered_json deck_summary_json(DeckSummary const& summary);
-// {id, deck_id, name, deck_json, label, snapshot_at, kind}
-[[nodiscard]] nlohmann::ordered_json deck_snapshot_json(DeckSnapshot const& snapshot);
+// {id, deck_id, name, deck_json, label, snapshot_at, kind}; without deck_json when the
+// payload is left out.
+[[nodiscard]] nlohmann::ordered_json deck_snapshot_json(DeckSnapshot const& snapshot,
+                                                        VersionPayloads payloads = VersionPayloads::Included);
 // {id, document_id, slide_index, overlay_json, created_at, updated_at}
 [[nodiscard]] nlohmann::ordered_json slide_overlay_json(SlideOverlayRecord const& record);
 // {document_id, master_id, updated_at}

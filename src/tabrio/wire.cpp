@@ -27,29 +27,17 @@ nlohmann::ordered_json structural_change_result_json(StructuralChangeResult cons
     return out;
 }
 
-namespace {
-
-nlohmann::ordered_json snapshot_json(SpreadsheetSnapshot const& s, std::string* payload) {
+nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot s, VersionPayloads payloads) {
     nlohmann::ordered_json out;
     out["id"] = s.id;
     out["spreadsheet_id"] = s.spreadsheet_id;
     out["name"] = s.name;
-    if (payload)
-        out["payload_json"] = std::move(*payload);
+    if (payloads == VersionPayloads::Included)
+        out["payload_json"] = std::move(s.payload_json);
     out["label"] = or_null(s.label);
     out["snapshot_at"] = s.snapshot_at;
     out["kind"] = s.kind;
     return out;
-}
-
-} // namespace
-
-nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot s) {
-    return snapshot_json(s, &s.payload_json);
-}
-
-nlohmann::ordered_json spreadsheet_snapshot_head_json(SpreadsheetSnapshot const& s) {
-    return snapshot_json(s, nullptr);
 }
 
 namespace {

@@ -23,10 +23,10 @@ namespace varelix::tabrio {
 
 [[nodiscard]] nlohmann::ordered_json named_range_json(NamedRange const& range);
 [[nodiscard]] nlohmann::ordered_json structural_change_result_json(StructuralChangeResult const& result);
-// Taken by value: a version handed over whole moves its payload into the answer.
-[[nodiscard]] nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot snapshot);
-// The version without its "payload_json" member, for a page that only lists versions.
-[[nodiscard]] nlohmann::ordered_json spreadsheet_snapshot_head_json(SpreadsheetSnapshot const& snapshot);
+// Taken by value: a version handed over whole moves its payload into the answer. Without
+// "payload_json" when the payload is left out.
+[[nodiscard]] nlohmann::ordered_json spreadsheet_snapshot_json(SpreadsheetSnapshot snapshot,
+                                                               VersionPayloads payloads = VersionPayloads::Included);
 
 // Argument records; failures are the dispatcher's invalid-args texts for `key`.
 [[nodiscard]] std::expected<SpreadsheetInput, ArgError> read_spreadsheet_input(Args const& args, std::string_view key);

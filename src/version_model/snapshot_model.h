@@ -17,6 +17,9 @@
 
 namespace varelix {
 
+// Whether versions are read with their payloads or only with what describes them.
+enum class VersionPayloads { Included, Left };
+
 // "auto": taken by the application, pruned by the front end's retention; "manual": a
 // milestone the user set or named, never pruned; "variant": kept apart from the versions
 // in the counts. Naming an automatic version turns it into a milestone.

@@ -118,6 +118,29 @@ TEST(DeckaroVersions, AutomaticVersionOnlyWhenTheDeckChanged) {
     EXPECT_EQ(version_rows(s), 3);
 }
 
+// A page that only needs the versions' times asks for them without the deck texts.
+TEST(DeckaroVersions, VersionsCanBeAnsweredWithoutTheirTexts) {
+    SessionFixture s;
+    std::string id = make_deck_id(s, {.deck_json = deck_with_images({image('x', 5000)})});
+    auto taken = s.ok("cmd_deckaro_auto_deck_snapshot", {{"deckId", id}, {"withPayload", false}});
+    EXPECT_FALSE(taken.contains("deck_json"));
+    EXPECT_EQ(taken["kind"], "auto");
+    version_of(s, id, nullptr, "Jalon");
+
+    auto whole = s.ok("cmd_deckaro_list_deck_snapshots", {{"deckId", id}});
+    auto heads = s.ok("cmd_deckaro_list_deck_snapshots", {{"deckId", id}, {"withPayloads", false}});
+    ASSERT_EQ(heads.size(), 2u);
+    for (size_t i = 0; i < heads.size(); ++i) {
+        auto expected = whole[i];
+        expected.erase("deck_json");
+        EXPECT_EQ(heads[i], expected);
+    }
+    EXPECT_EQ(heads[1]["id"], taken["id"]);
+    EXPECT_EQ(s.error("cmd_deckaro_auto_deck_snapshot", {{"deckId", id}, {"withPayload", 0}}),
+              "invalid args `withPayload` for command `cmd_deckaro_auto_deck_snapshot`: invalid type: integer `0`, "
+              "expected a boolean");
+}
+
 TEST(DeckaroVersions, KindsLabelsAndRenaming) {
     SessionFixture s;
     std::string id = make_deck_id(s);

@@ -5,6 +5,7 @@
 #include "tabrio/versions/restore.h"
 #include "tabrio/versions/versions.h"
 #include "tabrio/wire.h"
+#include "version_model/version_payloads.h"
 
 namespace varelix {
 
@@ -18,33 +19,16 @@ Reply cmd_tabrio_create_snapshot(CommandContext& ctx, Args const& args) {
     if (!request_id)
         return error_reply(request_id.error());
     return memoised_tenant_job(ctx, std::move(*request_id), [input = std::move(*input)](TenantScopedConn& conn) {
-        return reply_of(tabrio_insert_snapshot(conn, input), spreadsheet_snapshot_json);
+        return reply_of(tabrio_insert_snapshot(conn, input),
+                        [](SpreadsheetSnapshot s) { return spreadsheet_snapshot_json(std::move(s)); });
     });
 }
-
-namespace {
-
-// `key` false asks for the versions without their payloads: the page's automatic versions
-// only need their times, and a large workbook's payload is megabytes to carry and parse.
-std::expected<VersionPayloads, ArgError> payloads_asked(Args const& args, std::string_view key) {
-    auto wanted = args.optional_boolean(key);
-    if (!wanted)
-        return std::unexpected(wanted.error());
-    return wanted->value_or(true) ? VersionPayloads::Included : VersionPayloads::Left;
-}
-
-nlohmann::ordered_json snapshot_json_as(VersionPayloads payloads, SpreadsheetSnapshot snapshot) {
-    return payloads == VersionPayloads::Included ? spreadsheet_snapshot_json(std::move(snapshot))
-                                                 : spreadsheet_snapshot_head_json(snapshot);
-}
-
-} // namespace
 
 Reply cmd_tabrio_auto_snapshot(CommandContext& ctx, Args const& args) {
     auto spreadsheet_id = args.text("spreadsheetId");
     if (!spreadsheet_id)
         return error_reply(spreadsheet_id.error());
-    auto payloads = payloads_asked(args, "withPayload");
+    auto payloads = version_payloads_asked(args, "withPayload");
     if (!payloads)
         return error_reply(payloads.error());
     return tenant_job(ctx, [spreadsheet_id = std::move(*spreadsheet_id), payloads = *payloads](TenantScopedConn& conn) {
@@ -54,7 +38,7 @@ Reply cmd_tabrio_auto_snapshot(CommandContext& ctx, Args const& args) {
         if (!*taken)
             return ok_reply(nullptr);
         // The new version's payload moves into the answer rather than being copied.
-        return ok_reply(snapshot_json_as(payloads, std::move(**taken)));
+        return ok_reply(spreadsheet_snapshot_json(std::move(**taken), payloads));
     });
 }
 
@@ -62,12 +46,13 @@ Reply cmd_tabrio_list_snapshots(CommandContext& ctx, Args const& args) {
     auto spreadsheet_id = args.text("spreadsheetId");
     if (!spreadsheet_id)
         return error_reply(spreadsheet_id.error());
-    auto payloads = payloads_asked(args, "withPayloads");
+    auto payloads = version_payloads_asked(args, "withPayloads");
     if (!payloads)
         return error_reply(payloads.error());
     return tenant_job(ctx, [spreadsheet_id = std::move(*spreadsheet_id), payloads = *payloads](TenantScopedConn& conn) {
-        return reply_list_of(tabrio_list_snapshots(conn, spreadsheet_id, payloads),
-                             [payloads](SpreadsheetSnapshot const& s) { return snapshot_json_as(payloads, s); });
+        return reply_list_of(
+            tabrio_list_snapshots(conn, spreadsheet_id, payloads),
+            [payloads](SpreadsheetSnapshot const& s) { return spreadsheet_snapshot_json(s, payloads); });
     });
 }
 

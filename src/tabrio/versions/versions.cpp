@@ -389,8 +389,9 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snap
     return std::optional<SpreadsheetSnapshot>(std::move(*inserted));
 }
 
-std::expected<std::vector<SpreadsheetSnapshot>, CommandError>
-tabrio_list_snapshots(db::TenantScopedConn& conn, std::string_view spreadsheet_id, VersionPayloads payloads) {
+std::expected<std::vector<SpreadsheetSnapshot>, CommandError> tabrio_list_snapshots(db::TenantScopedConn& conn,
+                                                                                    std::string_view spreadsheet_id,
+                                                                                    VersionPayloads payloads) {
     if (spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
     auto sql = payloads == VersionPayloads::Included ? list_snapshots_sql : list_snapshot_heads_sql;

@@ -54,13 +54,9 @@ struct BuiltPayload {
 [[nodiscard]] std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snapshot(
     db::TenantScopedConn& conn, std::string_view spreadsheet_id);
 
-// Whether versions are read with their payloads or only with what describes them.
-enum class VersionPayloads { Included, Left };
-
 // Newest first; [] for a workbook the tenant lacks.
-[[nodiscard]] std::expected<std::vector<SpreadsheetSnapshot>, CommandError>
-tabrio_list_snapshots(db::TenantScopedConn& conn, std::string_view spreadsheet_id,
-                      VersionPayloads payloads = VersionPayloads::Included);
+[[nodiscard]] std::expected<std::vector<SpreadsheetSnapshot>, CommandError> tabrio_list_snapshots(
+    db::TenantScopedConn& conn, std::string_view spreadsheet_id, VersionPayloads payloads = VersionPayloads::Included);
 
 [[nodiscard]] std::expected<std::vector<SnapshotSummary>, CommandError> tabrio_snapshot_summaries(
     db::TenantScopedConn& conn);

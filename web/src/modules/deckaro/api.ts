@@ -42,6 +42,9 @@ export interface DeckSnapshot {
   readonly kind: SnapshotKind;
 }
 
+/** A version as listed for its time and kind, without its text. */
+export type DeckSnapshotHead = Omit<DeckSnapshot, "deck_json">;
+
 export interface DeckSnapshotInput {
   readonly deck_id: string;
   readonly label?: string | null;
@@ -91,11 +94,14 @@ export const deleteDeck = (id: string) => invoke<null>("cmd_deckaro_delete_deck"
 
 export const createDeckSnapshot = (input: DeckSnapshotInput) => invoke<DeckSnapshot>("cmd_deckaro_create_deck_snapshot", { input });
 
-/** A new automatic version, or null when the deck has not changed since its newest one. */
-export const autoDeckSnapshot = (deckId: string) => invoke<DeckSnapshot | null>("cmd_deckaro_auto_deck_snapshot", { deckId });
+/** A new automatic version, answered without its text, or null when the deck has not changed since its newest one. */
+export const autoDeckSnapshot = (deckId: string) => invoke<DeckSnapshotHead | null>("cmd_deckaro_auto_deck_snapshot", { deckId, withPayload: false });
 
 /** Newest first. */
 export const listDeckSnapshots = (deckId: string) => invoke<DeckSnapshot[]>("cmd_deckaro_list_deck_snapshots", { deckId });
+
+/** Newest first, without their texts. */
+export const listDeckSnapshotHeads = (deckId: string) => invoke<DeckSnapshotHead[]>("cmd_deckaro_list_deck_snapshots", { deckId, withPayloads: false });
 
 /** Names a version; null removes the name. */
 export const renameDeckSnapshot = (id: string, label: string | null) => invoke<null>("cmd_deckaro_rename_deck_snapshot", { id, label });

@@ -1,11 +1,11 @@
 // Deck versions as the shared panel sees them, and what changed between two of them,
 // slide by slide.
-import type { DeckSnapshot } from "../api";
+import type { DeckSnapshot, DeckSnapshotHead } from "../api";
 import type { VersionKind, VersionRow } from "../../../ui/versions/types";
 
 export const DECK_KIND = "deck";
 
-export function toVersionEntry(s: DeckSnapshot): Omit<VersionRow, "detail"> {
+export function toVersionEntry(s: DeckSnapshotHead): Omit<VersionRow, "detail"> {
   const kind: VersionKind = s.kind === "auto" ? "auto" : s.kind === "variant" ? "variant" : "manual";
   return { id: s.id, at: s.snapshot_at, kind, label: s.label ?? null };
 }

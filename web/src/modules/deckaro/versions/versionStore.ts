@@ -4,8 +4,10 @@ import type { SummaryLoader } from "../../../ui/versions/summaries";
 import * as api from "../api";
 import { toVersionEntry } from "./deckVersions";
 
+// The routine needs only the versions' times and kinds; a large deck's texts are megabytes
+// to carry and parse.
 export const deckVersionStore: VersionStore = {
-  list: async (id) => (await api.listDeckSnapshots(id)).map((s) => ({ ...toVersionEntry(s), detail: null })),
+  list: async (id) => (await api.listDeckSnapshotHeads(id)).map((s) => ({ ...toVersionEntry(s), detail: null })),
   createAuto: async (id) => {
     const made = await api.autoDeckSnapshot(id);
     return made === null ? null : { ...toVersionEntry(made), detail: null };
