@@ -7,7 +7,7 @@
 #include "deckaro/wire.h"
 #include "ipc/command.h"
 #include "ipc/tenant_job.h"
-#include "version_model/version_payloads.h"
+#include "ipc/version_payloads.h"
 
 namespace varelix {
 

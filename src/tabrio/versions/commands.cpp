@@ -2,10 +2,10 @@
 // out. Creating a version remembers its reply under its requestId.
 #include "ipc/command.h"
 #include "ipc/tenant_job.h"
+#include "ipc/version_payloads.h"
 #include "tabrio/versions/restore.h"
 #include "tabrio/versions/versions.h"
 #include "tabrio/wire.h"
-#include "version_model/version_payloads.h"
 
 namespace varelix {
 

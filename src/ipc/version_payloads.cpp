@@ -1,4 +1,4 @@
-#include "version_model/version_payloads.h"
+#include "ipc/version_payloads.h"
 
 namespace varelix {
 
