@@ -97,11 +97,12 @@ export const createDeckSnapshot = (input: DeckSnapshotInput) => invoke<DeckSnaps
 /** A new automatic version, answered without its text, or null when the deck has not changed since its newest one. */
 export const autoDeckSnapshot = (deckId: string) => invoke<DeckSnapshotHead | null>("cmd_deckaro_auto_deck_snapshot", { deckId, withPayload: false });
 
-/** Newest first. */
-export const listDeckSnapshots = (deckId: string) => invoke<DeckSnapshot[]>("cmd_deckaro_list_deck_snapshots", { deckId });
-
-/** Newest first, without their texts. */
-export const listDeckSnapshotHeads = (deckId: string) => invoke<DeckSnapshotHead[]>("cmd_deckaro_list_deck_snapshots", { deckId, withPayloads: false });
+/** Newest first, with their texts unless `withPayloads` is false. */
+export function listDeckSnapshots(deckId: string): Promise<DeckSnapshot[]>;
+export function listDeckSnapshots(deckId: string, withPayloads: false): Promise<DeckSnapshotHead[]>;
+export function listDeckSnapshots(deckId: string, withPayloads = true) {
+  return invoke<DeckSnapshotHead[]>("cmd_deckaro_list_deck_snapshots", { deckId, withPayloads });
+}
 
 /** Names a version; null removes the name. */
 export const renameDeckSnapshot = (id: string, label: string | null) => invoke<null>("cmd_deckaro_rename_deck_snapshot", { id, label });

@@ -308,11 +308,12 @@ export const snapshotSummaries = () => invoke<SpreadsheetSnapshotSummary[]>("cmd
 /** A new automatic version, answered without its payload, or null when nothing changed since the newest one. */
 export const autoSnapshot = (spreadsheetId: string) => invoke<SpreadsheetSnapshotHead | null>("cmd_tabrio_auto_snapshot", { spreadsheetId, withPayload: false });
 
-/** Newest first, payloads included. */
-export const listSnapshots = (spreadsheetId: string) => invoke<SpreadsheetSnapshot[]>("cmd_tabrio_list_snapshots", { spreadsheetId });
-
-/** Newest first, without their payloads. */
-export const listSnapshotHeads = (spreadsheetId: string) => invoke<SpreadsheetSnapshotHead[]>("cmd_tabrio_list_snapshots", { spreadsheetId, withPayloads: false });
+/** Newest first, payloads included unless `withPayloads` is false. */
+export function listSnapshots(spreadsheetId: string): Promise<SpreadsheetSnapshot[]>;
+export function listSnapshots(spreadsheetId: string, withPayloads: false): Promise<SpreadsheetSnapshotHead[]>;
+export function listSnapshots(spreadsheetId: string, withPayloads = true) {
+  return invoke<SpreadsheetSnapshotHead[]>("cmd_tabrio_list_snapshots", { spreadsheetId, withPayloads });
+}
 
 export const createSnapshot = (input: SpreadsheetSnapshotInput) => invokeCreate<SpreadsheetSnapshot>("cmd_tabrio_create_snapshot", { input });
 

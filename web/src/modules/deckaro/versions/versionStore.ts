@@ -7,7 +7,7 @@ import { toVersionEntry } from "./deckVersions";
 // The routine needs only the versions' times and kinds; a large deck's texts are megabytes
 // to carry and parse.
 export const deckVersionStore: VersionStore = {
-  list: async (id) => (await api.listDeckSnapshotHeads(id)).map((s) => ({ ...toVersionEntry(s), detail: null })),
+  list: async (id) => (await api.listDeckSnapshots(id, false)).map((s) => ({ ...toVersionEntry(s), detail: null })),
   createAuto: async (id) => {
     const made = await api.autoDeckSnapshot(id);
     return made === null ? null : { ...toVersionEntry(made), detail: null };

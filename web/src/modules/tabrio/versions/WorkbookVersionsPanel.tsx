@@ -17,7 +17,7 @@ import { WORKBOOK_KIND, derivedName, toVersionRow, versionRowsWithCounts } from 
 // The routine needs only the versions' times and kinds; the payloads of a large workbook
 // are megabytes to carry and parse.
 export const workbookVersionStore: VersionStore = {
-  list: async (id) => (await api.listSnapshotHeads(id)).map(toVersionRow),
+  list: async (id) => (await api.listSnapshots(id, false)).map(toVersionRow),
   createAuto: async (id) => {
     const made = await api.autoSnapshot(id);
     return made === null ? null : toVersionRow(made);
