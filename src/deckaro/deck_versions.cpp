@@ -23,15 +23,12 @@ constexpr std::string_view newest_snapshot_text_sql =
     "SELECT deck_json FROM deckaro_deck_snapshots WHERE tenant_id = :thex AND deck_id = :deck_id "
     "ORDER BY snapshot_at DESC, id DESC LIMIT 1";
 
-constexpr auto list_snapshots_sql =
-    db::sql_concat("SELECT ", deck_snapshot_columns,
-                   " FROM deckaro_deck_snapshots WHERE tenant_id = :thex AND deck_id = :deck_id "
-                   "ORDER BY snapshot_at DESC, id DESC");
-
+constexpr char snapshots_of_deck[] = " FROM deckaro_deck_snapshots WHERE tenant_id = :thex AND deck_id = :deck_id "
+                                     "ORDER BY snapshot_at DESC, id DESC";
+constexpr auto list_snapshots_sql = db::sql_concat("SELECT ", deck_snapshot_columns, snapshots_of_deck);
 // The same rows with an empty text, for a list that leaves the payloads out.
-constexpr std::string_view list_snapshot_heads_sql =
-    "SELECT id, deck_id, name, '', label, snapshot_at, kind FROM deckaro_deck_snapshots "
-    "WHERE tenant_id = :thex AND deck_id = :deck_id ORDER BY snapshot_at DESC, id DESC";
+constexpr auto list_snapshot_heads_sql =
+    db::sql_concat("SELECT id, deck_id, name, '', label, snapshot_at, kind", snapshots_of_deck);
 
 constexpr std::string_view rename_snapshot_sql =
     "UPDATE deckaro_deck_snapshots SET label = :label, "
@@ -164,8 +161,7 @@ std::expected<std::vector<DeckSnapshot>, CommandError>
 list_deck_snapshots(db::TenantScopedConn& conn, std::string_view deck_id, VersionPayloads payloads) {
     if (deck_id.empty())
         return std::unexpected(deckaro_error(DeckaroError::EmptyId));
-    std::string_view sql =
-        payloads == VersionPayloads::Included ? std::string_view(list_snapshots_sql) : list_snapshot_heads_sql;
+    auto sql = payloads == VersionPayloads::Included ? list_snapshots_sql.view() : list_snapshot_heads_sql.view();
     auto snapshots = db::query_mapped(conn, sql, {{":deck_id", deck_id}}, map_deck_snapshot_row);
     if (!snapshots)
         return std::unexpected(snapshots.error());

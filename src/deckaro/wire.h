@@ -3,12 +3,11 @@
 // reads them. Included by the commands only.
 #pragma once
 
-#include "version_model/snapshot_model.h"
-
 #include "deckaro/deck.h"
 #include "deckaro/deck_snapshot.h"
 #include "deckaro/overlays.h"
 #include "ipc/args.h"
+#include "version_model/snapshot_model.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,7 @@
 #include "core/ids.h"
 #include "core/time.h"
 #include "db/read_columns.h"
+#include "db/sql_text.h"
 #include "tabrio/cell_metadata.h"
 #include "tabrio/cell_text.h"
 #include "tabrio/cells.h"
@@ -42,13 +43,13 @@ constexpr std::string_view newest_version_sql =
 constexpr std::string_view version_payload_sql =
     "SELECT payload_json FROM tabrio_spreadsheet_snapshots WHERE id = :id AND tenant_id = :thex";
 
-constexpr std::string_view list_snapshots_sql =
-    "SELECT id, spreadsheet_id, name, payload_json, label, snapshot_at, kind FROM tabrio_spreadsheet_snapshots "
-    "WHERE tenant_id = :thex AND spreadsheet_id = :sid ORDER BY snapshot_at DESC";
+constexpr char snapshots_of_workbook[] =
+    " FROM tabrio_spreadsheet_snapshots WHERE tenant_id = :thex AND spreadsheet_id = :sid ORDER BY snapshot_at DESC";
+constexpr auto list_snapshots_sql =
+    db::sql_concat("SELECT id, spreadsheet_id, name, payload_json, label, snapshot_at, kind", snapshots_of_workbook);
 // The same rows with an empty payload: a version of a large workbook holds megabytes.
-constexpr std::string_view list_snapshot_heads_sql =
-    "SELECT id, spreadsheet_id, name, '', label, snapshot_at, kind FROM tabrio_spreadsheet_snapshots "
-    "WHERE tenant_id = :thex AND spreadsheet_id = :sid ORDER BY snapshot_at DESC";
+constexpr auto list_snapshot_heads_sql =
+    db::sql_concat("SELECT id, spreadsheet_id, name, '', label, snapshot_at, kind", snapshots_of_workbook);
 
 constexpr std::string_view delete_snapshot_sql =
     "DELETE FROM tabrio_spreadsheet_snapshots WHERE id = :id AND tenant_id = :thex";
@@ -394,7 +395,7 @@ std::expected<std::vector<SpreadsheetSnapshot>, CommandError> tabrio_list_snapsh
                                                                                     VersionPayloads payloads) {
     if (spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
-    auto sql = payloads == VersionPayloads::Included ? list_snapshots_sql : list_snapshot_heads_sql;
+    auto sql = payloads == VersionPayloads::Included ? list_snapshots_sql.view() : list_snapshot_heads_sql.view();
     return query_records<SpreadsheetSnapshot>(conn, sql, {{":sid", spreadsheet_id}}, snapshot_from_row);
 }
 

@@ -178,6 +178,9 @@ describe("workbook versions", () => {
       await page.getByRole("button", { name: "Versions", exact: true }).click();
       const panel = page.getByTestId("versions-panel");
       await panel.waitFor();
+      // The automatic version taken when the workbook opened, listed without its payload by
+      // the routine, is in the panel's rows.
+      await panel.getByText("Montrer les versions automatiques (1)").waitFor();
       await panel.getByLabel("Nom de la version ou public visé").fill("Avant essai");
       await panel.getByRole("button", { name: "Poser un jalon" }).click();
       await panel.getByText("Avant essai").waitFor();

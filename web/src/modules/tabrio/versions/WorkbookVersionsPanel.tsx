@@ -39,8 +39,7 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
   const { t } = useTranslation("tabrio");
   const [rows, setRows] = useState<VersionRow[]>([]);
   const routine = useRef<AutoVersionRoutine | null>(null);
-  const shown = useRef(open);
-  shown.current = open;
+  const [revision, setRevision] = useState(0);
   const id = session.spreadsheet.id;
 
   const reload = useCallback(
@@ -69,9 +68,9 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
       dirty: () => session.saver.count > 0,
       flush: () => session.saver.flush(),
       store: workbookVersionStore,
-      // The rows, read with every payload for their change counts, are read when the panel
-      // opens; while it is closed a new version only moves the summaries.
-      onRevision: () => (shown.current ? void reload(false) : refreshVersionSummaries(WORKBOOK_KIND)),
+      // The rows, read with every payload for their change counts, are read only while the
+      // panel is open; when it is closed a new version moves the summaries alone.
+      onRevision: (n) => (setRevision(n), refreshVersionSummaries(WORKBOOK_KIND)),
     });
     routine.current = r;
     // The versions are read, and the automatic version made, a moment after the opened
@@ -83,11 +82,11 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
       clearTimeout(later);
       r.stop();
     };
-  }, [id, session, reload]);
+  }, [id, session]);
 
   useEffect(() => {
     if (open) void reload(false);
-  }, [open, reload]);
+  }, [open, reload, revision]);
 
   return (
     <VersionsPanel
