@@ -10,6 +10,7 @@
 #include "platform_linux/app_icon.h"
 #include "platform_linux/automation.h"
 #include "platform_linux/invoke_bridge.h"
+#include "platform_linux/painting_mode.h"
 #include "platform_linux/main_thread.h"
 #include "platform_linux/page_zoom.h"
 #include "platform/own_origin.h"
@@ -218,6 +219,8 @@ WebKitWebView* GtkShell::new_web_view(std::string const& label, bool automated) 
                                               "user-content-manager", manager, "is-controlled-by-automation",
                                               automated, nullptr));
     attach_invoke_view(manager, view);
+    if (paints_on_processor())
+        scroll_areas_on_page_thread(webkit_web_view_get_settings(view));
     g_object_unref(manager);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     return view;

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 using namespace varelix;
 using namespace varelix::platform;
@@ -83,4 +84,20 @@ TEST(PaintingMode, AGraphicsCardIsARenderNodeOrTheNvidiaControlDevice) {
     }
     varelix::testing::TempDir empty;
     EXPECT_FALSE(has_graphics_card(empty / "missing"));
+}
+
+TEST(PaintingMode, PagesArePaintedOnTheProcessorWhenTheVariableAsksIt) {
+    char const* before = std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+    std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    for (auto const& [value, processor] : std::vector<std::pair<char const*, bool>>{{nullptr, false}, {"1", true}, {"0", false}}) {
+        if (value)
+            ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", value, 1);
+        else
+            ::unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+        EXPECT_EQ(paints_on_processor(), processor) << (value ? value : "unset");
+    }
+    if (saved)
+        ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", saved->c_str(), 1);
+    else
+        ::unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
 }
