@@ -10,9 +10,9 @@
 #include "platform_linux/app_icon.h"
 #include "platform_linux/automation.h"
 #include "platform_linux/invoke_bridge.h"
-#include "platform_linux/painting_mode.h"
 #include "platform_linux/main_thread.h"
 #include "platform_linux/page_zoom.h"
+#include "platform_linux/painting_mode.h"
 #include "platform/own_origin.h"
 
 #include <glib-unix.h>

@@ -63,4 +63,15 @@ void write_cell(JsonText& out, CellFields const& c) {
     out.close_object();
 }
 
+void write_cell_text(JsonText& out, CellFields const& c) {
+    out.open_array();
+    out.integer({}, c.row);
+    out.integer({}, c.col);
+    if (c.value)
+        out.text({}, *c.value);
+    else
+        out.null({});
+    out.close_array();
+}
+
 } // namespace varelix::tabrio

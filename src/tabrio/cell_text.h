@@ -32,4 +32,7 @@ struct CellFields {
 // The object cell_json makes of the same cell, in the same bytes once dumped.
 void write_cell(JsonText& out, CellFields const& cell);
 
+// The cell as a grid draws it: [row, col, value], the value null when the cell has none.
+void write_cell_text(JsonText& out, CellFields const& cell);
+
 } // namespace varelix::tabrio

@@ -153,7 +153,8 @@ std::expected<std::vector<Cell>, CommandError> tabrio_list_cells(db::TenantScope
 
 std::expected<std::optional<std::string>, CommandError> tabrio_list_cells_text(db::TenantScopedConn& conn,
                                                                                std::string_view sheet_id,
-                                                                               std::optional<CellRange> const& range) {
+                                                                               std::optional<CellRange> const& range,
+                                                                               CellListing listing) {
     if (auto ok = check_listing(sheet_id, range); !ok)
         return std::unexpected(ok.error());
     JsonText out;
@@ -163,7 +164,7 @@ std::expected<std::optional<std::string>, CommandError> tabrio_list_cells_text(d
         auto cell = stored_cell_fields(row);
         as_stored = cell.has_value();
         if (as_stored)
-            write_cell(out, *cell);
+            (listing == CellListing::Texts ? write_cell_text : write_cell)(out, *cell);
         return as_stored && !out.failed();
     });
     if (!walked)

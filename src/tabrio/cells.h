@@ -38,12 +38,18 @@ namespace varelix::tabrio {
                                                                                std::string_view sheet_id,
                                                                                std::optional<CellRange> const& range);
 
-// The same list as the JSON text of the array that cell_json makes of it, written straight
-// from the rows: the same checks and errors, and nothing when a row is not one that the
-// store's record reader takes as it is (the caller then lists records, which refuse that
-// row with the store's own reason).
-[[nodiscard]] std::expected<std::optional<std::string>, CommandError> tabrio_list_cells_text(
-    db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range);
+// What a listing answers of each cell: the whole record, or its place and text alone (the
+// grid of an opening workbook reads no more, and a whole sheet's records are ten times as
+// long to write, carry and parse).
+enum class CellListing { Records, Texts };
+
+// The same list as the JSON text of the array that cell_json makes of it (or, for Texts, of
+// each cell's [row, col, value]), written straight from the rows: the same checks and
+// errors, and nothing when a row is not one that the store's record reader takes as it is
+// (the caller then lists records, which refuse that row with the store's own reason).
+[[nodiscard]] std::expected<std::optional<std::string>, CommandError>
+tabrio_list_cells_text(db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range,
+                       CellListing listing = CellListing::Records);
 
 // The cells of tabrio_list_cells (the range unchecked), in its order, each row seen in place
 // (the columns of cell_columns, unchecked) rather than made into a record: for a reader

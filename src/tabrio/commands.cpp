@@ -261,14 +261,19 @@ Reply cmd_tabrio_delete_cell(CommandContext& ctx, Args const& args) {
 Reply cmd_tabrio_list_cells(CommandContext& ctx, Args const& args) {
     // A workbook opens with every cell of its sheets: written as text from the rows, the
     // list skips a record and a JSON tree of each cell.
-    return range_listing(ctx, args, [](TenantScopedConn& conn, std::string const& sheet_id, auto const& range) {
-        auto text = tabrio_list_cells_text(conn, sheet_id, range);
+    auto texts_only = args.optional_boolean("textsOnly");
+    if (!texts_only)
+        return error_reply(texts_only.error());
+    auto listing = texts_only->value_or(false) ? CellListing::Texts : CellListing::Records;
+    return range_listing(ctx, args, [listing](TenantScopedConn& conn, std::string const& sheet_id, auto const& range) {
+        auto text = tabrio_list_cells_text(conn, sheet_id, range, listing);
         if (!text)
             return error_reply(text.error());
         if (*text)
             return ok_text_reply(std::move(**text));
-        return reply_of(tabrio_list_cells(conn, sheet_id, range),
-                        [](auto const& cells) { return json_array(cells, &cell_json); });
+        return reply_of(tabrio_list_cells(conn, sheet_id, range), [listing](auto const& cells) {
+            return json_array(cells, listing == CellListing::Texts ? &cell_text_json : &cell_json);
+        });
     });
 }
 

@@ -52,6 +52,10 @@ nlohmann::ordered_json cell_json(Cell const& c) {
     return out;
 }
 
+nlohmann::ordered_json cell_text_json(Cell const& c) {
+    return nlohmann::ordered_json::array({c.row, c.col, or_null(c.value)});
+}
+
 nlohmann::ordered_json cell_metadata_json(CellMetadata const& m) {
     nlohmann::ordered_json out;
     out["sheet_id"] = m.sheet_id;

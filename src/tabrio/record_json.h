@@ -14,6 +14,8 @@ namespace varelix::tabrio {
 [[nodiscard]] nlohmann::ordered_json sheet_json(Sheet const& sheet);
 [[nodiscard]] nlohmann::ordered_json spreadsheet_with_sheets_json(SpreadsheetWithSheets const& found);
 [[nodiscard]] nlohmann::ordered_json cell_json(Cell const& cell);
+// [row, col, value]: the cell as a grid draws it.
+[[nodiscard]] nlohmann::ordered_json cell_text_json(Cell const& cell);
 [[nodiscard]] nlohmann::ordered_json cell_metadata_json(CellMetadata const& metadata);
 [[nodiscard]] nlohmann::ordered_json sheet_setting_json(SheetSetting const& setting);
 

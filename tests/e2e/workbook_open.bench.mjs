@@ -106,11 +106,11 @@ try {
         await page.evaluate(
           async ({ sheetId, columns }) => {
             const start = performance.now();
-            // As the page's transport calls it: the answer as JSON text.
-            const answer = JSON.parse(await window.webkit.messageHandlers.invoke.postMessage({ cmd: "cmd_tabrio_list_cells", args: { sheetId, range: null }, text: true }));
+            // As the page's transport calls it: the answer as JSON text, each cell's place and text.
+            const answer = JSON.parse(await window.webkit.messageHandlers.invoke.postMessage({ cmd: "cmd_tabrio_list_cells", args: { sheetId, range: null, textsOnly: true }, text: true }));
             const shownRows = Math.ceil(window.innerHeight / 24);
             const texts = Array.from({ length: shownRows }, () => new Array(columns).fill(""));
-            for (const cell of answer.ok) if (cell.row < shownRows && cell.col < columns) texts[cell.row][cell.col] = cell.value ?? "";
+            for (const [row, col, value] of answer.ok) if (row < shownRows && col < columns) texts[row][col] = value ?? "";
             const table = document.createElement("table");
             table.style.cssText = "position:fixed;inset:0;z-index:99999;background:white;border-collapse:collapse";
             for (const line of texts) {

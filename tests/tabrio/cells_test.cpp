@@ -205,6 +205,7 @@ TEST(TabrioCells, TheListWrittenFromTheRowsIsTheDumpOfTheRecords) {
                                      {{":v", e.value}, {":r", e.row}, {":c", e.col}}));
         ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET formatted_value = '1 234,5 €', data_type = 'number', "
                                  "created_at = -3 WHERE \"row\" = 9"));
+        ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET value = NULL WHERE \"row\" = 1"));
     }
     auto dumped = [&](std::optional<varelix::tabrio::CellRange> const& range) {
         auto conn = s.conn();
@@ -220,7 +221,21 @@ TEST(TabrioCells, TheListWrittenFromTheRowsIsTheDumpOfTheRecords) {
         auto outcome = s.call("cmd_tabrio_list_cells", args);
         ASSERT_TRUE(outcome.text);
         EXPECT_EQ(*outcome.text, dumped(range));
+
+        // The texts alone: each record's row, column and value, in the records' order.
+        args["textsOnly"] = true;
+        auto texts = s.call("cmd_tabrio_list_cells", args);
+        ASSERT_TRUE(texts.text);
+        json expected = json::array();
+        for (auto const& cell : json::parse(*outcome.text))
+            expected.push_back({cell["row"], cell["col"], cell["value"]});
+        EXPECT_EQ(json::parse(*texts.text), expected);
+        args["textsOnly"] = false;
+        EXPECT_EQ(*s.call("cmd_tabrio_list_cells", args).text, *outcome.text);
     }
+    EXPECT_EQ(s.error("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}, {"textsOnly", "oui"}}),
+              "invalid args `textsOnly` for command `cmd_tabrio_list_cells`: invalid type: string \"oui\", "
+              "expected a boolean");
     EXPECT_EQ(*s.call("cmd_tabrio_list_cells", {{"sheetId", "inconnu"}}).text, "[]");
 
     // A text the store's reader refuses is no list written by halves: the records answer.
@@ -228,13 +243,15 @@ TEST(TabrioCells, TheListWrittenFromTheRowsIsTheDumpOfTheRecords) {
         auto conn = s.conn();
         ASSERT_TRUE(conn.execute("UPDATE tabrio_cells SET value = CAST(X'61C328' AS TEXT) WHERE \"row\" = 2"));
     }
-    auto outcome = s.call("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}});
-    EXPECT_FALSE(outcome.text);
     auto conn = s.conn();
     auto records = varelix::tabrio::tabrio_list_cells(conn, book.first_sheet, std::nullopt);
-    if (records) {
-        EXPECT_EQ(outcome.kind, InvokeOutcome::Kind::Ok);
-    } else {
-        EXPECT_EQ(outcome.value, records.error().to_json());
+    for (bool texts_only : {false, true}) {
+        auto outcome = s.call("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}, {"textsOnly", texts_only}});
+        EXPECT_FALSE(outcome.text) << texts_only;
+        if (records) {
+            EXPECT_EQ(outcome.kind, InvokeOutcome::Kind::Ok);
+        } else {
+            EXPECT_EQ(outcome.value, records.error().to_json());
+        }
     }
 }

@@ -267,7 +267,15 @@ export const setCellsBatch = (sheetId: string, cells: readonly CellInput[]) => i
 export const deleteCell = (sheetId: string, row: number, col: number) => invoke<null>("cmd_tabrio_delete_cell", { sheetId, row, col });
 
 /** The stored cells of the range, or of the whole sheet when `range` is null; by row, then column. */
-export const listCells = (sheetId: string, range: CellRange | null = null) => invoke<Cell[]>("cmd_tabrio_list_cells", { sheetId, range });
+/** A cell as the grid draws it: its row, its column and its text. */
+export type CellText = readonly [row: number, col: number, value: string | null];
+
+/** The cells by row, then column: whole, or (`textsOnly`) only what the grid draws of each. */
+export function listCells(sheetId: string, range?: CellRange | null): Promise<Cell[]>;
+export function listCells(sheetId: string, range: CellRange | null, textsOnly: true): Promise<CellText[]>;
+export function listCells(sheetId: string, range: CellRange | null = null, textsOnly = false) {
+  return invoke<Cell[] | CellText[]>("cmd_tabrio_list_cells", { sheetId, range, textsOnly });
+}
 
 export const getCellMetadata = (sheetId: string, range: CellRange | null = null) =>
   invoke<CellMetadata[]>("cmd_tabrio_get_cell_metadata", { sheetId, range });

@@ -8,6 +8,9 @@ vi.mock("../../../ipc/transport", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
 const sheet = (id: string, order_index: number) => ({ id, spreadsheet_id: "w", name: id, order_index, row_count: 100, col_count: 26, created_at: 0, updated_at: 0 });
 const cell = (sheet_id: string, row: number, col: number, value: string) => ({ sheet_id, row, col, value, formatted_value: null, data_type: "text", created_at: 0, updated_at: 0 });
+type StoredCell = ReturnType<typeof cell>;
+/** The cells as the list answers them: whole, or each as [row, col, value] when only texts are asked. */
+const listed = (args: Record<string, unknown>, cells: StoredCell[]) => (args.textsOnly === true ? cells.map((c) => [c.row, c.col, c.value]) : cells);
 
 /** A workbook of two sheets whose second one is active; cells of any other sheet cannot be read. */
 const replies: Record<string, (args: Record<string, unknown>) => unknown> = {
@@ -16,9 +19,10 @@ const replies: Record<string, (args: Record<string, unknown>) => unknown> = {
     sheets: [sheet("s1", 0), sheet("s2", 1)],
   }),
   cmd_tabrio_list_named_ranges: () => [],
-  cmd_tabrio_list_cells: ({ sheetId }) => {
-    if (sheetId === "s1") return [cell("s1", 0, 0, "4")];
-    if (sheetId === "s2") return [cell("s2", 0, 0, "=s1!A1*2"), cell("s2", 1, 0, "=s1!A1+1")];
+  cmd_tabrio_list_cells: (args) => {
+    const { sheetId } = args;
+    if (sheetId === "s1") return listed(args, [cell("s1", 0, 0, "4")]);
+    if (sheetId === "s2") return listed(args, [cell("s2", 0, 0, "=s1!A1*2"), cell("s2", 1, 0, "=s1!A1+1")]);
     throw { kind: "NotFound", message: `sheet ${String(sheetId)}` };
   },
   cmd_tabrio_get_cell_metadata: ({ sheetId }) => {
@@ -93,8 +97,8 @@ describe("opening a workbook whose active sheet is slow to read whole", () => {
       const a = args as Record<string, unknown>;
       if (name === "cmd_tabrio_get_sheet_settings") return settings;
       if (name !== "cmd_tabrio_list_cells" || a.sheetId !== "s2") return replies[name]!(a);
-      if (a.range) return firstScreen;
-      return new Promise((resolve, reject) => ((release = resolve), (fail = reject)));
+      if (a.range) return listed(a, firstScreen);
+      return new Promise((resolve, reject) => ((release = (cells) => resolve(listed(a, cells as StoredCell[]))), (fail = reject)));
     });
     return WorkbookSession.open(`slow-${Math.random()}`, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
   };

@@ -3,7 +3,7 @@
 // through `subscribe` and `revision`; everything else here is plain code.
 import { type Rectangle, Workbook, addressOf } from "../../../formula";
 import * as api from "../api";
-import type { Cell, CellMetadata, CellMetadataInput, NamedRange, Sheet, Spreadsheet } from "../api";
+import type { CellMetadata, CellMetadataInput, CellText, NamedRange, Sheet, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
 import { SettingsStore } from "../settings/settingsStore";
 import { moveWaitingScript } from "../gallery/templateScript";
@@ -66,16 +66,16 @@ const WHOLE_SHEET_GRACE_MS = 120;
 /** The reads of one sheet: its first screen, all of its cells and its formatting. */
 interface SheetRead {
   readonly sheetId: string;
-  readonly firstScreen: Promise<Cell[]>;
-  readonly cells: Promise<Cell[]>;
+  readonly firstScreen: Promise<CellText[]>;
+  readonly cells: Promise<CellText[]>;
   readonly formats: Promise<CellMetadata[]>;
 }
 
 function readSheet(sheetId: string): SheetRead {
   const range = { row_from: FIRST_SCREEN.r1, row_to: FIRST_SCREEN.r2 + 1, col_from: FIRST_SCREEN.c1, col_to: FIRST_SCREEN.c2 + 1 };
   // Asked for first, so that it is answered before the whole sheet.
-  const firstScreen = api.listCells(sheetId, range);
-  return { sheetId, firstScreen, cells: api.listCells(sheetId), formats: api.getCellMetadata(sheetId) };
+  const firstScreen = api.listCells(sheetId, range, true);
+  return { sheetId, firstScreen, cells: api.listCells(sheetId, null, true), formats: api.getCellMetadata(sheetId) };
 }
 
 /** Resolves once the browser has painted its next frame (at once where nothing paints). */
@@ -83,7 +83,8 @@ const afterNextPaint = () =>
   new Promise<void>((done) => (typeof requestAnimationFrame === "undefined" ? done() : requestAnimationFrame(() => setTimeout(done, 0))));
 
 /** Texts by address of the cells that hold one. */
-const textsOf = (cells: readonly Cell[]) => cells.filter((c) => c.value !== null && c.value !== "").map((c) => [addressOf(c.row, c.col), c.value!] as const);
+const textsOf = (cells: readonly CellText[]) =>
+  cells.filter(([, , value]) => value !== null && value !== "").map(([row, col, value]) => [addressOf(row, col), value!] as const);
 
 export class WorkbookSession {
   readonly workbook: Workbook;
@@ -175,7 +176,7 @@ export class WorkbookSession {
   }
 
   /** Draws the active sheet from its first screen while the rest of the workbook is read. */
-  private showFirstScreen(cells: Cell[], formats: CellMetadata[], ranges: NamedRange[]): void {
+  private showFirstScreen(cells: CellText[], formats: CellMetadata[], ranges: NamedRange[]): void {
     this.metadata = new Map([[this.activeSheetId, new Map(formats.map((m) => [cellKey(m.row, m.col), m]))]]);
     this.partial = FIRST_SCREEN;
     this.applyLoaded(
@@ -286,7 +287,7 @@ export class WorkbookSession {
     const readOf = (id: string) => reads.find((r) => r.sheetId === id);
     const [namedRanges, cells, formats] = await Promise.all([
       ranges ?? api.listNamedRanges(this.spreadsheet.id),
-      Promise.all(sheets.map((s) => readOf(s.id)?.cells ?? api.listCells(s.id))),
+      Promise.all(sheets.map((s) => readOf(s.id)?.cells ?? api.listCells(s.id, null, true))),
       Promise.all(sheets.map((s) => readOf(s.id)?.formats ?? api.getCellMetadata(s.id))),
     ]);
     // A first screen on the page is painted before the whole workbook replaces it.
