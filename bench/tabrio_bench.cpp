@@ -97,40 +97,61 @@ void bare_insert_row_at_top_of_1000000_cells(benchmark::State& state) {
 }
 BENCHMARK(bare_insert_row_at_top_of_1000000_cells)->Unit(benchmark::kMillisecond);
 
-void list_cells_of_100000_cell_sheet(benchmark::State& state) {
+// A sheet of 100,000 cells listed by the command, with `extra` among its arguments, up to
+// the text the page receives, as the window bridge writes it.
+void list_100000_cell_sheet(benchmark::State& state, json extra, char const* baseline) {
     testing::SessionFixture s;
     auto book = new_book(s);
     fill_sheet(s, book.sheet, 1'000, 100);
-    json args = {{"sheetId", book.sheet}};
-    // Up to the text the page receives, as the window bridge writes it.
+    json args = std::move(extra);
+    args["sheetId"] = book.sheet;
     for (auto _ : state)
         benchmark::DoNotOptimize(wire_answer_text(s.call("cmd_tabrio_list_cells", args), "cmd_tabrio_list_cells"));
-    measured_against(state, "bare_list_cells_of_100000_cell_sheet");
+    measured_against(state, baseline);
 }
-BENCHMARK(list_cells_of_100000_cell_sheet)->Unit(benchmark::kMillisecond);
 
-void bare_list_cells_of_100000_cell_sheet(benchmark::State& state) {
+// The same sheet read by the bare statement selecting `columns`, each column's integer or
+// length summed.
+void bare_list_100000_cell_sheet(benchmark::State& state, std::string const& columns) {
     testing::SessionFixture s;
     auto book = new_book(s);
     fill_sheet(s, book.sheet, 1'000, 100);
     RawSql raw(s);
     for (auto _ : state) {
-        auto* select = raw.prepare("SELECT sheet_id, \"row\", col, value, formatted_value, data_type, created_at, "
-                                   "updated_at FROM tabrio_cells WHERE sheet_id = ?1 AND tenant_id = ?2 "
+        auto* select = raw.prepare("SELECT " + columns + " FROM tabrio_cells WHERE sheet_id = ?1 AND tenant_id = ?2 "
                                    "ORDER BY \"row\" ASC, col ASC");
         bind_text(select, 1, book.sheet);
         bind_text(select, 2, raw.tenant());
         int64_t checksum = 0;
         while (sqlite3_step(select) == SQLITE_ROW) {
-            for (int column : {0, 3, 4, 5})
-                checksum += sqlite3_column_bytes(select, column);
-            for (int column : {1, 2, 6, 7})
-                checksum += sqlite3_column_int64(select, column);
+            for (int column = 0; column < sqlite3_column_count(select); ++column)
+                checksum += sqlite3_column_type(select, column) == SQLITE_INTEGER ? sqlite3_column_int64(select, column)
+                                                                                   : sqlite3_column_bytes(select, column);
         }
         sqlite3_finalize(select);
         benchmark::DoNotOptimize(checksum);
     }
 }
+
+void list_cells_of_100000_cell_sheet(benchmark::State& state) {
+    list_100000_cell_sheet(state, json::object(), "bare_list_cells_of_100000_cell_sheet");
+}
+BENCHMARK(list_cells_of_100000_cell_sheet)->Unit(benchmark::kMillisecond);
+
+void bare_list_cells_of_100000_cell_sheet(benchmark::State& state) {
+    bare_list_100000_cell_sheet(state, "sheet_id, \"row\", col, value, formatted_value, data_type, created_at, updated_at");
+}
 BENCHMARK(bare_list_cells_of_100000_cell_sheet)->Unit(benchmark::kMillisecond);
+
+// What an opening workbook reads: each cell's place and text.
+void list_cell_texts_of_100000_cell_sheet(benchmark::State& state) {
+    list_100000_cell_sheet(state, {{"textsOnly", true}}, "bare_list_cell_texts_of_100000_cell_sheet");
+}
+BENCHMARK(list_cell_texts_of_100000_cell_sheet)->Unit(benchmark::kMillisecond);
+
+void bare_list_cell_texts_of_100000_cell_sheet(benchmark::State& state) {
+    bare_list_100000_cell_sheet(state, "\"row\", col, value");
+}
+BENCHMARK(bare_list_cell_texts_of_100000_cell_sheet)->Unit(benchmark::kMillisecond);
 
 } // namespace
