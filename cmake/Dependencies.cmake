@@ -6,6 +6,7 @@ find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(Boost REQUIRED)
+find_package(simdjson REQUIRED)
 
 pkg_check_modules(VX_PKGS REQUIRED IMPORTED_TARGET
   gtk+-3.0 webkit2gtk-4.1 libsodium libargon2 libcurl libical gmime-3.0 poppler-cpp
@@ -62,4 +63,4 @@ set(VARELIX_BIP39_WORDLIST "/usr/lib/python3/dist-packages/mnemonic/wordlist/eng
 add_library(varelix_deps INTERFACE)
 target_link_libraries(varelix_deps INTERFACE
   sqlcipher blake3 duckdb duckdb_headers PkgConfig::VX_PKGS ${MAGIC_LIBRARY}
-  OpenSSL::Crypto OpenSSL::SSL nlohmann_json::nlohmann_json fmt::fmt Boost::headers Threads::Threads)
+  OpenSSL::Crypto OpenSSL::SSL nlohmann_json::nlohmann_json simdjson::simdjson fmt::fmt Boost::headers Threads::Threads)

@@ -2,6 +2,7 @@
 #include "tabrio/strict_json.h"
 
 #include <fmt/format.h>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <limits>
@@ -47,7 +48,59 @@ private:
     size_t m_depth = 0;
 };
 
+// Gives the events of one parsed value and of all it holds; false once the walk asked to stop.
+bool give_events(simdjson::dom::element value, JsonWalk& walk) {
+    using simdjson::dom::element_type;
+    switch (value.type()) {
+    case element_type::NULL_VALUE: return walk.null();
+    case element_type::BOOL: return walk.boolean(value.get_bool().value_unsafe());
+    case element_type::INT64: {
+        int64_t const number = value.get_int64().value_unsafe();
+        return number < 0 ? walk.number_integer(number) : walk.number_unsigned(static_cast<uint64_t>(number));
+    }
+    case element_type::UINT64: return walk.number_unsigned(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE: {
+        std::string no_text;
+        return walk.number_float(value.get_double().value_unsafe(), no_text);
+    }
+    case element_type::STRING: {
+        std::string text(value.get_string().value_unsafe());
+        return walk.string(text);
+    }
+    case element_type::ARRAY: {
+        if (!walk.start_array(static_cast<std::size_t>(-1)))
+            return false;
+        simdjson::dom::array const items = value.get_array().value_unsafe();
+        for (auto item : items)
+            if (!give_events(item, walk))
+                return false;
+        return walk.end_array();
+    }
+    case element_type::OBJECT: {
+        if (!walk.start_object(static_cast<std::size_t>(-1)))
+            return false;
+        simdjson::dom::object const members = value.get_object().value_unsafe();
+        for (auto member : members) {
+            std::string key(member.key);
+            if (!walk.key(key) || !give_events(member.value, walk))
+                return false;
+        }
+        return walk.end_object();
+    }
+    }
+    return false;
+}
+
 } // namespace
+
+bool walk_fast(std::string_view text, JsonWalk& walk) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS)
+        return false;
+    give_events(root, walk);
+    return true;
+}
 
 bool ObjectKeys::insert(std::string const& key) {
     if (!m_many.empty())

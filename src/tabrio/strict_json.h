@@ -38,6 +38,14 @@ public:
     bool parse_error(std::size_t, std::string const&, nlohmann::json::exception const& error) override;
 };
 
+// Walks `text` with a parser several times faster than the library's, for the large
+// stored records (a version payload of a hundred thousand cells). The walk meets the events
+// the library would give, in the same order, save that an integer not below zero comes as
+// `number_unsigned` (-0 among them) and a number with a fraction or an exponent without its
+// text. False, with no event given, when that parser refuses the text: the caller then walks
+// it with the library, whose reason is the one to give.
+[[nodiscard]] bool walk_fast(std::string_view text, JsonWalk& walk);
+
 // The keys met so far in one open object, to refuse a key given twice. A list reused from
 // one object to the next (a version payload holds a hundred thousand small records); an
 // object with many keys moves them to a hash set.

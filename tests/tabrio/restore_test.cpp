@@ -221,6 +221,7 @@ TEST(TabrioRestore, RefusesUnknownEmptyAndUnreadableVersions) {
     SessionFixture s;
     auto book = make_workbook(s);
     auto version = take_version(s, book.id);
+    put_cells(s, book.first_sheet, {{0, 0, "présent"}});
     EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", ""}}), invalid("empty snapshot_id"));
     EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", "inconnue"}}), not_found("inconnue"));
 
@@ -266,6 +267,7 @@ TEST(TabrioRestore, RefusesUnknownEmptyAndUnreadableVersions) {
         std::string message = error["message"];
         EXPECT_TRUE(message.starts_with("parse snapshot payload: ")) << message;
         EXPECT_NE(message.find(reason), std::string::npos) << message;
+        EXPECT_EQ(cells_of(s, book.first_sheet).size(), 1u) << reason;
     }
 
     // A cell record without "value" is read as a cell with no value.

@@ -448,7 +448,8 @@ private:
 
 std::expected<SnapshotPayload, std::string> read_snapshot_payload(std::string_view text) {
     PayloadReader reader;
-    nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+    if (!walk_fast(text, reader))
+        nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
     if (!reader.fault.empty())
         return std::unexpected(std::move(reader.fault));
     if (reader.repeated)

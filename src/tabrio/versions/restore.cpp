@@ -14,6 +14,7 @@
 #include "db/sql_text.h"
 
 #include <array>
+#include <future>
 #include <span>
 #include <unordered_set>
 
@@ -25,7 +26,7 @@ constexpr std::string_view version_row_sql =
     "SELECT spreadsheet_id, payload_json FROM tabrio_spreadsheet_snapshots WHERE id = :id AND tenant_id = :thex";
 
 constexpr std::string_view delete_cells_sql =
-    "DELETE FROM tabrio_cells WHERE tenant_id = :thex AND sheet_id IN "
+    "DELETE FROM tabrio_cells WHERE +tenant_id = :thex AND sheet_id IN "
     "(SELECT id FROM tabrio_sheets WHERE spreadsheet_id = :sid AND tenant_id = :thex)";
 
 constexpr std::string_view delete_sheets_sql =
@@ -122,28 +123,29 @@ std::expected<void, CommandError> insert_each(db::TenantScopedConn& conn, std::s
     return {};
 }
 
-void put_cell_values(std::span<db::Value> values, Cell const& c, db::Value const& tenant, int64_t now) {
-    values[0] = db::Value(c.sheet_id);
+// The texts are bound where they lie in the payload's records, which outlive the statement.
+void put_cell_values(std::span<db::ValueInPlace> values, Cell const& c, std::string_view tenant, int64_t now) {
+    values[0] = c.sheet_id;
     values[1] = tenant;
-    values[2] = db::Value(c.row);
-    values[3] = db::Value(c.col);
-    values[4] = db::Value(c.value);
-    values[5] = db::Value(c.formatted_value);
-    values[6] = db::Value(c.data_type);
-    values[7] = db::Value(c.created_at);
-    values[8] = db::Value(now);
+    values[2] = c.row;
+    values[3] = c.col;
+    values[4] = c.value;
+    values[5] = c.formatted_value;
+    values[6] = c.data_type;
+    values[7] = c.created_at;
+    values[8] = now;
 }
 
 // Each cell with its own statement, in order; the first refused one fails them all.
 std::expected<void, CommandError> insert_cells_one_by_one(db::TenantScopedConn& conn, std::span<Cell const> cells,
-                                                          db::Value const& tenant, int64_t now) {
+                                                          std::string_view tenant, int64_t now) {
     auto statement = conn.connection().prepare_cached(insert_cell_sql);
     if (!statement)
         return db_failure(statement);
-    std::array<db::Value, cell_columns_written> values;
+    std::vector<db::ValueInPlace> values(cell_columns_written, std::nullopt);
     for (auto const& c : cells) {
         put_cell_values(values, c, tenant, now);
-        if (auto bound = statement->bind_positional(values); !bound)
+        if (auto bound = statement->bind_positional_in_place(values); !bound)
             return db_failure(bound);
         if (auto written = statement->execute(); !written)
             return db_failure(written);
@@ -157,9 +159,9 @@ std::expected<void, CommandError> insert_cells_one_by_one(db::TenantScopedConn& 
 // written again outside it.
 std::expected<void, CommandError> insert_cells(db::TenantScopedConn& conn, std::vector<Cell> const& cells,
                                                int64_t now) {
-    db::Value const tenant(conn.tenant_hex());
+    std::string const tenant(conn.tenant_hex());
     std::span<Cell const> rest(cells);
-    std::vector<db::Value> values(cells_per_statement * cell_columns_written);
+    std::vector<db::ValueInPlace> values(cells_per_statement * cell_columns_written, std::nullopt);
     while (rest.size() >= cells_per_statement) {
         auto batch = rest.first(cells_per_statement);
         rest = rest.subspan(cells_per_statement);
@@ -169,7 +171,7 @@ std::expected<void, CommandError> insert_cells(db::TenantScopedConn& conn, std::
         for (size_t i = 0; i < batch.size(); ++i)
             put_cell_values(std::span(values).subspan(i * cell_columns_written, cell_columns_written), batch[i], tenant,
                             now);
-        if (auto bound = statement->bind_positional(values); !bound)
+        if (auto bound = statement->bind_positional_in_place(values); !bound)
             return db_failure(bound);
         auto written = statement->execute();
         if (written)
@@ -201,7 +203,8 @@ std::vector<Item> within(std::vector<Item> const& items, std::unordered_set<std:
     return kept;
 }
 
-// The rows that replace the workbook's content, inside the caller's transaction.
+// The rows that replace the workbook's content, inside the caller's transaction, once its
+// cells are cleared.
 std::expected<void, CommandError> write_content(db::TenantScopedConn& conn, std::string const& spreadsheet_id,
                                                 SnapshotPayload const& payload, int64_t now,
                                                 std::string const& device) {
@@ -225,8 +228,6 @@ std::expected<void, CommandError> write_content(db::TenantScopedConn& conn, std:
     if (!ranges)
         return std::unexpected(ranges.error());
 
-    if (auto cleared = run_write(conn, delete_cells_sql, {{":sid", spreadsheet_id}}); !cleared)
-        return std::unexpected(cleared.error());
     if (auto cleared = run_write(conn, delete_sheets_sql, {{":sid", spreadsheet_id}}); !cleared)
         return std::unexpected(cleared.error());
     auto sheets = insert_each(conn, insert_sheet_sql, payload.sheets, [&](Sheet const& s) {
@@ -295,6 +296,30 @@ std::expected<void, CommandError> write_content(db::TenantScopedConn& conn, std:
     return {};
 }
 
+// The restore's transaction, opened on a workbook that exists, with its cells cleared.
+struct ClearedWorkbook {
+    JoinedTransaction transaction;
+    std::string device;
+};
+
+std::expected<ClearedWorkbook, CommandError> open_cleared(db::TenantScopedConn& conn,
+                                                          std::string const& spreadsheet_id) {
+    auto workbook = tabrio_get_spreadsheet(conn, spreadsheet_id);
+    if (!workbook)
+        return std::unexpected(workbook.error());
+    if (!*workbook)
+        return std::unexpected(not_found_id(spreadsheet_id));
+    auto device = conn.device_id();
+    if (!device)
+        return db_failure(device);
+    auto transaction = JoinedTransaction::open(conn, db::TransactionKind::Immediate);
+    if (!transaction)
+        return db_failure(transaction);
+    if (auto cleared = run_write(conn, delete_cells_sql, {{":sid", spreadsheet_id}}); !cleared)
+        return std::unexpected(cleared.error());
+    return ClearedWorkbook{std::move(*transaction), std::move(*device)};
+}
+
 } // namespace
 
 std::expected<Spreadsheet, CommandError> tabrio_restore_snapshot(db::TenantScopedConn& conn,
@@ -304,25 +329,21 @@ std::expected<Spreadsheet, CommandError> tabrio_restore_snapshot(db::TenantScope
     auto version = read_version_row(conn, snapshot_id);
     if (!version)
         return std::unexpected(version.error());
-    auto payload = read_snapshot_payload(version->payload_json);
+    // A large payload takes about as long to read as the workbook's cells take to clear,
+    // which a restore does whatever the version holds: the two run side by side, and an
+    // unreadable payload is still the first reason given, the clearing then undone.
+    auto reading = std::async(std::launch::async,
+                              [&text = version->payload_json] { return read_snapshot_payload(text); });
+    auto cleared = open_cleared(conn, version->spreadsheet_id);
+    auto payload = reading.get();
     if (!payload)
         return std::unexpected(tabrio_error(TabrioError::SnapshotPayloadUnreadable, payload.error()));
-    auto workbook = tabrio_get_spreadsheet(conn, version->spreadsheet_id);
-    if (!workbook)
-        return std::unexpected(workbook.error());
-    if (!*workbook)
-        return std::unexpected(not_found_id(version->spreadsheet_id));
+    if (!cleared)
+        return std::unexpected(cleared.error());
     auto now = now_ms();
-    auto device = conn.device_id();
-    if (!device)
-        return db_failure(device);
-
-    auto transaction = JoinedTransaction::open(conn, db::TransactionKind::Immediate);
-    if (!transaction)
-        return db_failure(transaction);
-    if (auto written = write_content(conn, version->spreadsheet_id, *payload, now, *device); !written)
+    if (auto written = write_content(conn, version->spreadsheet_id, *payload, now, cleared->device); !written)
         return std::unexpected(written.error());
-    if (auto committed = transaction->commit(); !committed)
+    if (auto committed = cleared->transaction.commit(); !committed)
         return db_failure(committed);
 
     auto restored = tabrio_get_spreadsheet(conn, version->spreadsheet_id);
