@@ -25,6 +25,8 @@ namespace {
 constexpr std::string_view version_row_sql =
     "SELECT spreadsheet_id, payload_json FROM tabrio_spreadsheet_snapshots WHERE id = :id AND tenant_id = :thex";
 
+// The `+` keeps the tenant's index out of the plan: without statistics SQLite prefers it
+// for the equality, and would visit every cell of every workbook of the user to clear one.
 constexpr std::string_view delete_cells_sql =
     "DELETE FROM tabrio_cells WHERE +tenant_id = :thex AND sheet_id IN "
     "(SELECT id FROM tabrio_sheets WHERE spreadsheet_id = :sid AND tenant_id = :thex)";
