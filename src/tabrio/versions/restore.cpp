@@ -16,6 +16,7 @@
 #include <array>
 #include <future>
 #include <span>
+#include <system_error>
 #include <unordered_set>
 
 namespace varelix::tabrio {
@@ -334,8 +335,13 @@ std::expected<Spreadsheet, CommandError> tabrio_restore_snapshot(db::TenantScope
     // A large payload takes about as long to read as the workbook's cells take to clear,
     // which a restore does whatever the version holds: the two run side by side, and an
     // unreadable payload is still the first reason given, the clearing then undone.
-    auto reading = std::async(std::launch::async,
-                              [&text = version->payload_json] { return read_snapshot_payload(text); });
+    auto read = [&text = version->payload_json] { return read_snapshot_payload(text); };
+    std::future<std::expected<SnapshotPayload, std::string>> reading;
+    try {
+        reading = std::async(std::launch::async, read);
+    } catch (std::system_error const&) {
+        reading = std::async(std::launch::deferred, read); // no thread to be had: read after the clearing
+    }
     auto cleared = open_cleared(conn, version->spreadsheet_id);
     auto payload = reading.get();
     if (!payload)
