@@ -345,7 +345,8 @@ export class FormulaEngine implements EngineServices {
     let value: Value;
     run.reset();
     try {
-      value = run.cellValue(sheet, row, col, text, cls);
+      // A value computed without failing is in the memo already, unless the cell is empty.
+      return run.cellValue(sheet, row, col, text, cls);
     } catch (e) {
       value = isPassing(e)
         ? this.recover(

@@ -51,9 +51,14 @@ export class Run {
   recomputing = false;
   /** Cells being evaluated, each with its depth on the stack of cells. */
   readonly inProgress = new CellMap<number>();
+  /**
+   * The cells being evaluated, as the first `stackSize` entries of these lists: written in place,
+   * because pushing onto a list emptied by popping makes it again for each cell of a long chain.
+   */
   private readonly stackSheets: SheetId[] = [];
   private readonly stackRows: number[] = [];
   private readonly stackCols: number[] = [];
+  private stackSize = 0;
   /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
   private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
@@ -61,6 +66,9 @@ export class Run {
   private bottomUp: SettledCells | null = null;
   /** Where the loop search lists the cells it settles, kept for the next search unless they go bottom-up. */
   private finished: SettledCells | null = null;
+  /** The sheet whose plan was asked for last, and that plan. */
+  private planSheet: SheetView | null = null;
+  private plan: SpillPlan | null = null;
   readonly memo: Memo;
   readonly ctx: EvaluationContext;
   private readonly engine: EngineServices;
@@ -82,12 +90,7 @@ export class Run {
     this.depth = 0;
     this.inProgress.clear();
     this.looped.clear();
-    // After a computation that ran to its end these are empty: each cell of a long chain starts here.
-    if (this.stackSheets.length > 0) {
-      this.stackSheets.length = 0;
-      this.stackRows.length = 0;
-      this.stackCols.length = 0;
-    }
+    this.stackSize = 0;
     if (this.recorders.length > 0) this.recorders.length = 0;
     if (this.bottomUp) {
       this.memo.loopSearch.giveBack(this.bottomUp);
@@ -127,24 +130,33 @@ export class Run {
       const address = addressOf(row, col);
       for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
     }
-    const values = this.memo.values;
-    const hit = values.get(id, row, col);
+    const hit = this.memo.values.get(id, row, col);
     if (hit !== undefined) return hit;
-    // Most reads find the value: only the others need the address, which costs a lookup.
-    const address = addressOf(row, col);
-    const loopStart = this.inProgress.get(id, row, col);
+    return this.cellToCompute(sheet, row, col, searchedText, searchedClass);
+  }
+
+  /** A cell without a value in the memo: most reads find one, and only the others come here. */
+  private cellToCompute(sheet: SheetView, row: number, col: number, searchedText: string | null, searchedClass: CellClass | null): Value {
+    const id = sheet.id;
+    const values = this.memo.values;
+    // Nothing is in progress when a top-level computation starts, as each cell an edit took out does.
+    const loopStart = this.inProgress.size > 0 ? this.inProgress.get(id, row, col) : undefined;
     if (loopStart !== undefined) {
       // Every cell from this one up to the reader is on the loop, whatever catches the error on
       // the way: their values must not depend on which cell of the loop was read first.
-      for (let i = loopStart; i < this.stackSheets.length; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
-      fail("#REF!", `Circular reference at ${address}`);
+      for (let i = loopStart; i < this.stackSize; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
+      fail("#REF!", `Circular reference at ${addressOf(row, col)}`);
     }
-    const text = searchedText ?? sheet.cellText(address);
-    const plan = this.ensurePlan(sheet);
-    // Building the plan may have computed this very cell.
-    const planned = values.get(id, row, col);
-    if (planned !== undefined) return planned;
-    if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, address) : null;
+    const text = searchedText ?? sheet.cellText(addressOf(row, col));
+    let plan: SpillPlan | null;
+    if (sheet === this.planSheet) plan = this.plan;
+    else {
+      plan = this.ensurePlan(sheet);
+      // Building the plan may have computed this very cell.
+      const planned = values.get(id, row, col);
+      if (planned !== undefined) return planned;
+    }
+    if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, addressOf(row, col)) : null;
     const cls = searchedClass ?? classifyCell(text);
     switch (cls.kind) {
       case "blank":
@@ -157,8 +169,8 @@ export class Run {
         break;
     }
     const known = this.engine.formulaOf(cls, this.ctxFor(sheet));
-    if (plan && text.startsWith("=") && known.spills) {
-      if (!plan.evaluated.has(address) && !plan.complete) {
+    if (plan && known.spills && text.startsWith("=")) {
+      if (!plan.complete && !plan.evaluated.has(addressOf(row, col))) {
         this.evaluateAnchor(sheet, plan, row, col, cls);
         const planned = values.get(id, row, col);
         if (planned !== undefined) return planned;
@@ -191,10 +203,11 @@ export class Run {
       this.depth--;
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
-    this.inProgress.set(id, row, col, this.stackSheets.length);
-    this.stackSheets.push(id);
-    this.stackRows.push(row);
-    this.stackCols.push(col);
+    const at = this.stackSize++;
+    this.inProgress.set(id, row, col, at);
+    this.stackSheets[at] = id;
+    this.stackRows[at] = row;
+    this.stackCols[at] = col;
     let value: Value;
     try {
       const tree = parsed ?? this.engine.parseBody(cls.body, this.ctxFor(sheet));
@@ -204,9 +217,7 @@ export class Run {
       value = e.error;
     } finally {
       this.depth--;
-      this.stackSheets.pop();
-      this.stackRows.pop();
-      this.stackCols.pop();
+      this.stackSize = at;
       this.inProgress.delete(id, row, col);
     }
     if (this.looped.size > 0 && this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
@@ -241,6 +252,15 @@ export class Run {
 
   /** The sheet's plan, built on first need; null when the sheet cannot list its cells. */
   ensurePlan(sheet: SheetView): SpillPlan | null {
+    if (sheet === this.planSheet) return this.plan;
+    const plan = this.planOf(sheet);
+    // Nothing takes a plan out of the memo while a run lasts: the last sheet's is kept at hand.
+    this.planSheet = sheet;
+    this.plan = plan;
+    return plan;
+  }
+
+  private planOf(sheet: SheetView): SpillPlan | null {
     if (!sheet.listCells) return null;
     const existing = this.memo.plans.get(sheet.id);
     if (existing) return existing;

@@ -53,21 +53,29 @@ function removeFrom<K, V>(map: Map<K, Set<V>>, key: K, value: V): void {
   if (set && set.delete(value) && set.size === 0) map.delete(key);
 }
 
-/** The map of one sheet inside a map of sheets, made on first need. */
-function ofSheet<K>(maps: Map<SheetId, Map<K, Set<Reader>>>, sheet: SheetId): Map<K, Set<Reader>> {
-  let map = maps.get(sheet);
-  if (!map) maps.set(sheet, (map = new Map()));
-  return map;
+/** The readers of one sheet's rectangles: narrow ones by column, wide ones together. */
+interface RectangleReaders {
+  readonly byColumn: Map<number, Set<Reader>>;
+  readonly wide: Set<Reader>;
 }
+
+/**
+ * The readers filed under one cell: most cells are read by one formula, held as it is, where a
+ * set would cost its own lookup and iteration on every cell an edit walks through.
+ */
+type CellReaders = Reader | Set<Reader>;
 
 export class ReaderIndex {
   private readonly filed = new CellMap<Reader>();
   private readonly everything = new Set<Reader>();
   /** Readers of single cells, by sheet then address. */
-  private readonly byCell = new CellMap<Set<Reader>>();
-  /** Readers of narrow rectangles, by sheet then column. */
-  private readonly byColumn = new Map<SheetId, Map<number, Set<Reader>>>();
-  private readonly wide = new Map<SheetId, Set<Reader>>();
+  private readonly byCell = new CellMap<CellReaders>();
+  /** Readers of rectangles, by sheet. */
+  private readonly rectangles = new Map<SheetId, RectangleReaders>();
+  // An edit asks for the readers of thousands of cells of one sheet in a row: its rectangles'
+  // readers (or their absence) are kept at hand until the next filing.
+  private lastSheet: SheetId | null = null;
+  private lastRectangles: RectangleReaders | undefined = undefined;
   private unresolved = 0;
   /** What the last `readersOf` found; past `foundCount`, readers an earlier call found. */
   private readonly foundList: Reader[] = [];
@@ -108,8 +116,9 @@ export class ReaderIndex {
     this.filed.clear();
     this.everything.clear();
     this.byCell.clear();
-    this.byColumn.clear();
-    this.wide.clear();
+    this.rectangles.clear();
+    this.lastSheet = null;
+    this.lastRectangles = undefined;
     this.unresolved = 0;
     this.foundList.length = 0;
     this.foundCount = 0;
@@ -125,11 +134,24 @@ export class ReaderIndex {
     this.foundCount = 0;
     if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && this.addFound(r) > limit) return this.foundCount;
     const byCell = this.byCell.get(sheet, row, col);
-    const byColumn = this.byColumn.get(sheet)?.get(col);
-    const wide = this.wide.get(sheet);
+    if (sheet !== this.lastSheet) {
+      this.lastSheet = sheet;
+      this.lastRectangles = this.rectangles.get(sheet);
+    }
+    const rectangles = this.lastRectangles;
+    const byColumn = rectangles?.byColumn.get(col);
+    const wide = rectangles !== undefined && rectangles.wide.size > 0 ? rectangles.wide : undefined;
     // A formula filed in two places (A1 and A1:A9) must come out once; filed in one list, it is there once.
     const seen = (byCell ? 1 : 0) + (byColumn ? 1 : 0) + (wide ? 1 : 0) > 1 ? new Set<Reader>() : null;
-    if (byCell && !this.gather(byCell, seen, sheet, row, col, keep, limit)) return this.foundCount;
+    if (byCell) {
+      // Filed under the cell itself, a reader reads it: no need to look at its zones.
+      if (byCell instanceof Set) {
+        if (!this.gather(byCell, seen, null, row, col, keep, limit)) return this.foundCount;
+      } else if (keep(byCell)) {
+        seen?.add(byCell);
+        if (this.addFound(byCell) > limit) return this.foundCount;
+      }
+    }
     if (byColumn && !this.gather(byColumn, seen, sheet, row, col, keep, limit)) return this.foundCount;
     if (wide) this.gather(wide, seen, sheet, row, col, keep, limit);
     return this.foundCount;
@@ -140,10 +162,13 @@ export class ReaderIndex {
     return this.foundList[i]!;
   }
 
-  /** Adds to the found list the readers of a set that read the cell; false once past the limit. */
-  private gather(set: Set<Reader>, seen: Set<Reader> | null, sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): boolean {
+  /**
+   * Adds to the found list the readers of a set that read the cell; false once past the limit.
+   * With no sheet, the set is the cell's own and each of its readers reads it.
+   */
+  private gather(set: Set<Reader>, seen: Set<Reader> | null, sheet: SheetId | null, row: number, col: number, keep: (r: Reader) => boolean, limit: number): boolean {
     for (const r of set) {
-      if (seen?.has(r) || !keep(r) || !readsCell(r, sheet, row, col)) continue;
+      if (seen?.has(r) || !keep(r) || (sheet !== null && !readsCell(r, sheet, row, col))) continue;
       seen?.add(r);
       if (this.addFound(r) > limit) return false;
     }
@@ -156,11 +181,19 @@ export class ReaderIndex {
   }
 
   private fileCell(sheet: SheetId, row: number, col: number, r: Reader, adding: boolean): void {
-    let set = this.byCell.get(sheet, row, col);
+    const held = this.byCell.get(sheet, row, col);
     if (adding) {
-      if (!set) this.byCell.set(sheet, row, col, (set = new Set()));
-      set.add(r);
-    } else if (set && set.delete(r) && set.size === 0) this.byCell.delete(sheet, row, col);
+      if (held === undefined) this.byCell.set(sheet, row, col, r);
+      else if (held instanceof Set) held.add(r);
+      // A second reader: a set, in the order they were filed.
+      else if (held !== r) this.byCell.set(sheet, row, col, new Set([held, r]));
+    } else if (held === r || (held instanceof Set && held.delete(r) && held.size === 0)) this.byCell.delete(sheet, row, col);
+  }
+
+  private rectanglesOf(sheet: SheetId): RectangleReaders {
+    let rectangles = this.rectangles.get(sheet);
+    if (!rectangles) this.rectangles.set(sheet, (rectangles = { byColumn: new Map(), wide: new Set() }));
+    return rectangles;
   }
 
   private file(r: Reader, op: Filing): void {
@@ -175,10 +208,14 @@ export class ReaderIndex {
     }
     for (const z of r.zones) {
       if (z.r1 === z.r2 && z.c1 === z.c2) this.fileCell(z.sheet, z.r1, z.c1, r, op === addTo);
-      else if (z.c2 - z.c1 < NARROW) {
-        const columns = ofSheet(this.byColumn, z.sheet);
-        for (let c = z.c1; c <= z.c2; c++) op(columns, c, r);
-      } else op(this.wide, z.sheet, r);
+      else {
+        const rectangles = this.rectanglesOf(z.sheet);
+        // What readersOf kept at hand may be this sheet's absence.
+        this.lastSheet = null;
+        if (z.c2 - z.c1 < NARROW) for (let c = z.c1; c <= z.c2; c++) op(rectangles.byColumn, c, r);
+        else if (op === addTo) rectangles.wide.add(r);
+        else rectangles.wide.delete(r);
+      }
     }
   }
 }
@@ -192,6 +229,8 @@ export class MemoValues extends CellMap<Value> {
   readonly ranges = new RangeCache();
   /** Cells an edit changed or took out since the sheet was last read whole, as row, column pairs; null once too many. */
   private readonly stale = new Map<SheetId, number[] | null>();
+  private staleSheet: SheetId | null = null;
+  private staleCells: number[] | null = null;
   /** The formula cells added since the readers were brought up to date: the first `addedCount` of these lists, which keep their room. */
   private readonly addedSheets: SheetId[] = [];
   private readonly addedRows: number[] = [];
@@ -200,7 +239,8 @@ export class MemoValues extends CellMap<Value> {
 
   override set(sheet: SheetId, row: number, col: number, value: Value): boolean {
     const added = super.set(sheet, row, col, value);
-    if (added) {
+    // A formula computed again after an edit is filed still: nothing to catch up with.
+    if (added && !this.readers.has(sheet, row, col)) {
       const i = this.addedCount++;
       this.addedSheets[i] = sheet;
       this.addedRows[i] = row;
@@ -222,10 +262,16 @@ export class MemoValues extends CellMap<Value> {
 
   /** Notes a cell whose value must be computed again, so that reading the sheet whole finds it. */
   noteStale(sheet: SheetId, row: number, col: number): void {
-    if (!this.stale.has(sheet)) this.stale.set(sheet, []);
-    const cells = this.stale.get(sheet);
+    // An edit takes out thousands of cells of one sheet: its list is kept at hand.
+    if (sheet !== this.staleSheet) {
+      let listed = this.stale.get(sheet);
+      if (listed === undefined) this.stale.set(sheet, (listed = []));
+      this.staleSheet = sheet;
+      this.staleCells = listed;
+    }
+    const cells = this.staleCells;
     if (!cells) return;
-    if (cells.length >= MAX_STALE * 2) this.stale.set(sheet, null);
+    if (cells.length >= MAX_STALE * 2) this.stale.set(sheet, (this.staleCells = null));
     else cells.push(row, col);
   }
 
@@ -233,6 +279,7 @@ export class MemoValues extends CellMap<Value> {
   takeStale(sheet: SheetId): readonly number[] | null {
     const cells = this.stale.get(sheet);
     this.stale.delete(sheet);
+    this.staleSheet = null;
     return cells === undefined ? [] : cells;
   }
 
@@ -240,6 +287,8 @@ export class MemoValues extends CellMap<Value> {
   override clear(): void {
     super.clear();
     this.stale.clear();
+    this.staleSheet = null;
+    this.staleCells = null;
     this.ranges.clear();
     this.forgetAdded();
   }
