@@ -31,6 +31,18 @@ describe("circular references", () => {
     expect([wb.value("s1", "A1"), wb.value("s1", "B1"), wb.value("s1", "C1")]).toEqual([2, false, true]);
   });
 
+  test("a loop closed through INDIRECT fails in each of its cells, short or longer than a few cells", () => {
+    for (const length of [3, 8, 9, 20]) {
+      const cells: Record<string, string> = { A1: `=INDIRECT("A${length}")+1` };
+      for (let r = 2; r <= length; r++) cells[`A${r}`] = `=A${r - 1}+1`;
+      for (const first of [1, length]) {
+        const wb = makeWorkbook({ S: cells });
+        wb.value("s1", `A${first}`);
+        for (let r = 1; r <= length; r++) expect(errorOf(wb.value("s1", `A${r}`)).detail).toBe(`Circular reference at A${r}`);
+      }
+    }
+  });
+
   test("a loop met by the bottom-up walk marks its cells", () => {
     const cells: Record<string, string> = { A1: "=A2000+1" };
     for (let r = 2; r <= 2000; r++) cells[`A${r}`] = `=A${r - 1}+1`;

@@ -32,6 +32,12 @@ export interface EngineServices {
   call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
 }
 
+/**
+ * The first cells on the stack of cells being evaluated are found by looking along it: most
+ * evaluations go no deeper, and filing each cell by position costs more than the look.
+ */
+const SHALLOW = 8;
+
 interface Frame {
   readonly sheet: SheetView;
   readonly row: number;
@@ -49,16 +55,17 @@ export class Run {
   depth = 0;
   /** Set while the cells an edit took out are computed again: their loop-free marks are kept for the next edit. */
   recomputing = false;
-  /** Cells being evaluated, each with its depth on the stack of cells. */
-  readonly inProgress = new CellMap<number>();
   /**
    * The cells being evaluated, as the first `stackSize` entries of these lists: written in place,
    * because pushing onto a list emptied by popping makes it again for each cell of a long chain.
+   * A cell is never on the stack twice: entering it again is a loop.
    */
   private readonly stackSheets: SheetId[] = [];
   private readonly stackRows: number[] = [];
   private readonly stackCols: number[] = [];
   private stackSize = 0;
+  /** The cells deeper than SHALLOW on the stack, with their depth, where a search along it would be long. */
+  private readonly deepInProgress = new CellMap<number>();
   /** Cells found on a reference loop while still on the stack: their value will be the loop error. */
   private readonly looped = new SparseCellMap<true>();
   private readonly recorders: ReadRecorder[] = [];
@@ -88,7 +95,7 @@ export class Run {
   reset(): void {
     this.steps = 0;
     this.depth = 0;
-    this.inProgress.clear();
+    this.deepInProgress.clear();
     this.looped.clear();
     this.stackSize = 0;
     if (this.recorders.length > 0) this.recorders.length = 0;
@@ -140,7 +147,7 @@ export class Run {
     const id = sheet.id;
     const values = this.memo.values;
     // Nothing is in progress when a top-level computation starts, as each cell an edit took out does.
-    const loopStart = this.inProgress.size > 0 ? this.inProgress.get(id, row, col) : undefined;
+    const loopStart = this.stackSize > 0 ? this.stackDepthOf(id, row, col) : undefined;
     if (loopStart !== undefined) {
       // Every cell from this one up to the reader is on the loop, whatever catches the error on
       // the way: their values must not depend on which cell of the loop was read first.
@@ -204,7 +211,7 @@ export class Run {
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
     const at = this.stackSize++;
-    this.inProgress.set(id, row, col, at);
+    if (at >= SHALLOW) this.deepInProgress.set(id, row, col, at);
     this.stackSheets[at] = id;
     this.stackRows[at] = row;
     this.stackCols[at] = col;
@@ -218,10 +225,17 @@ export class Run {
     } finally {
       this.depth--;
       this.stackSize = at;
-      this.inProgress.delete(id, row, col);
+      if (at >= SHALLOW) this.deepInProgress.delete(id, row, col);
     }
     if (this.looped.size > 0 && this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
     return value;
+  }
+
+  /** Where a cell is on the stack of cells being evaluated, if it is there. */
+  private stackDepthOf(id: SheetId, row: number, col: number): number | undefined {
+    const shallow = Math.min(this.stackSize, SHALLOW);
+    for (let i = 0; i < shallow; i++) if (this.stackRows[i] === row && this.stackCols[i] === col && this.stackSheets[i] === id) return i;
+    return this.stackSize > SHALLOW ? this.deepInProgress.get(id, row, col) : undefined;
   }
 
   ctxFor(sheet: SheetView): EvaluationContext {
@@ -236,7 +250,7 @@ export class Run {
     if (plan.building) {
       const anchor = plan.assumed.get(address);
       const p = anchor === undefined ? null : parseAddress(anchor)!;
-      if (anchor !== undefined && p && !plan.evaluated.has(anchor) && !this.inProgress.has(sheet.id, p.row, p.col)) {
+      if (anchor !== undefined && p && !plan.evaluated.has(anchor) && this.stackDepthOf(sheet.id, p.row, p.col) === undefined) {
         const text = sheet.cellText(anchor);
         const cls = classifyCell(text);
         if (text !== null && text.startsWith("=") && cls.kind === "formula") {
