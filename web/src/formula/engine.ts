@@ -340,13 +340,16 @@ export class FormulaEngine implements EngineServices {
     }
   }
 
-  /** A cell's value computed from the top, kept in the memo when the cell holds a text. */
+  /**
+   * The value of a cell the memo holds no value for, computed from the top, kept in the memo when
+   * the cell holds a text.
+   */
   private topLevelCell(run: Run, sheet: SheetView, row: number, col: number, text: string | null = null, cls: CellClass | null = null): Value {
     let value: Value;
     run.reset();
     try {
       // A value computed without failing is in the memo already, unless the cell is empty.
-      return run.cellValue(sheet, row, col, text, cls);
+      return run.valueToCompute(sheet, row, col, text, cls);
     } catch (e) {
       value = isPassing(e)
         ? this.recover(

@@ -139,11 +139,15 @@ export class Run {
     }
     const hit = this.memo.values.get(id, row, col);
     if (hit !== undefined) return hit;
-    return this.cellToCompute(sheet, row, col, searchedText, searchedClass);
+    return this.valueToCompute(sheet, row, col, searchedText, searchedClass);
   }
 
-  /** A cell without a value in the memo: most reads find one, and only the others come here. */
-  private cellToCompute(sheet: SheetView, row: number, col: number, searchedText: string | null, searchedClass: CellClass | null): Value {
+  /**
+   * The value of a cell the memo holds none for, as `cellValue` gives it while no anchor's reads
+   * are recorded: most reads find a value and only the others come here, as does a top-level
+   * computation that has just looked.
+   */
+  valueToCompute(sheet: SheetView, row: number, col: number, searchedText: string | null = null, searchedClass: CellClass | null = null): Value {
     const id = sheet.id;
     const values = this.memo.values;
     // Nothing is in progress when a top-level computation starts, as each cell an edit took out does.
@@ -502,28 +506,17 @@ export class Run {
   /** Evaluates a node; errors are raised, never returned. */
   evaluateNode(node: Node, frame: Frame): Value {
     this.step();
+    // The most frequent nodes first: the cases are tried in turn.
     switch (node.type) {
-      case "number":
-      case "string":
-      case "boolean":
-        return node.value;
-      case "error":
-        return raise(errorValue(node.code, node.code));
       case "cell": {
         const v = this.cellValue(this.sheetFor(node.sheet, frame), node.row, node.col);
         if (isError(v)) raise(v);
         return v;
       }
-      case "range":
-        return this.rangeValue(this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2));
-      case "spill":
-        return this.spillBlock(this.sheetFor(node.sheet, frame), node.row, node.col);
-      case "unary": {
-        const v = this.evaluateNode(node.operand, frame);
-        return liftUnary(v, node.op === "-" ? negate : unaryPlus);
-      }
-      case "percent":
-        return liftUnary(this.evaluateNode(node.operand, frame), percent);
+      case "number":
+      case "string":
+      case "boolean":
+        return node.value;
       case "binary": {
         const a = this.evaluateNode(node.left, frame);
         const b = this.evaluateNode(node.right, frame);
@@ -534,6 +527,18 @@ export class Run {
       }
       case "call":
         return this.callFunction(node.name, node.args, frame);
+      case "range":
+        return this.rangeValue(this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2));
+      case "unary": {
+        const v = this.evaluateNode(node.operand, frame);
+        return liftUnary(v, node.op === "-" ? negate : unaryPlus);
+      }
+      case "percent":
+        return liftUnary(this.evaluateNode(node.operand, frame), percent);
+      case "error":
+        return raise(errorValue(node.code, node.code));
+      case "spill":
+        return this.spillBlock(this.sheetFor(node.sheet, frame), node.row, node.col);
       case "named": {
         let sheet = frame.sheet;
         if (node.sheetId !== null && node.sheetId !== frame.sheet.id && this.ctx.sheetById) {

@@ -82,6 +82,12 @@ function arithmeticResult(op: "+" | "-" | "*" | "/", a: Value, b: Value): Scalar
 }
 
 export function scalarBinary(op: BinaryOp, a: Scalar, b: Scalar): Scalar {
+  // Sums, differences and products of two numbers, the bulk of what sheets compute, as arithmetic gives them.
+  if (typeof a === "number" && typeof b === "number" && (op === "+" || op === "-" || op === "*")) {
+    const r = op === "+" ? a + b : op === "-" ? a - b : a * b;
+    if (Number.isNaN(r)) fail("#NUM!", "Result is not a number");
+    return r;
+  }
   if (isError(a)) raise(a);
   if (isError(b)) raise(b);
   switch (op) {
