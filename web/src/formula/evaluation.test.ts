@@ -93,6 +93,12 @@ describe("recalculation down long chains", () => {
     ["edits one after another before a read, one turning a chain cell into a number", chain(5000), [[["A1", "2"], ["B1", "1"]], [["A2500", "7"]], [["A1", "3"]]], ["A5000", "A2499"]],
     ["a far end that also reads the head", chain(3000, { A3000: "=A2999+A1" }), [[["A1", "5"]], [["A1", "6"]]], ["A3000"]],
     ["an edit closing a loop through computed cells, then opening it", chain(1500, { B1: "=IFERROR(A1500;0)+1" }), [[["A1", "=IFERROR(A1500;0)+1"]], [["A1", "4"]]], ["A1500", "B1", "A1"]],
+    [
+      "a cell whose readers come and go, one reading it twice",
+      { A1: "1", B1: "=A1+1" },
+      [[["C1", "=A1*2"]], [["A1", "2"]], [["B1", "5"]], [["A1", "3"]], [["D1", "=A1+A1"], ["B1", "=A1-1"]], [["C1", ""]], [["A1", "4"]], [["D1", ""]], [["A1", "5"]]],
+      ["B1", "C1", "D1"],
+    ],
     ["each cell reading every cell above it", Object.fromEntries([["B1", "1"], ...Array.from({ length: 400 }, (_, i) => [`B${i + 2}`, `=MAX(B$1:B${i + 1})+1`])]), [[["B1", "10"]], [["B1", "2"]]], []],
   ];
   test.each(cases)("%s", (_, cells, edits, reads) => {
