@@ -38,6 +38,9 @@ export interface EngineServices {
  */
 const SHALLOW = 8;
 
+/** The nodes `evaluateNode` leaves to `evaluateRare`. */
+type RareNode = Exclude<Node, { readonly type: "cell" | "number" | "string" | "boolean" | "binary" | "call" | "range" }>;
+
 interface Frame {
   readonly sheet: SheetView;
   readonly row: number;
@@ -132,14 +135,16 @@ export class Run {
 
   /** `searchedText` and `searchedClass` are the cell's text and class when a search has just read them. */
   cellValue(sheet: SheetView, row: number, col: number, searchedText: string | null = null, searchedClass: CellClass | null = null): Value {
-    const id = sheet.id;
-    if (this.recorders.length > 0) {
-      const address = addressOf(row, col);
-      for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
-    }
-    const hit = this.memo.values.get(id, row, col);
+    // Kept small, with what is rare out of line: every cell read comes through here.
+    if (this.recorders.length > 0) this.recordRead(sheet.id, row, col);
+    const hit = this.memo.values.get(sheet.id, row, col);
     if (hit !== undefined) return hit;
     return this.valueToCompute(sheet, row, col, searchedText, searchedClass);
+  }
+
+  private recordRead(id: SheetId, row: number, col: number): void {
+    const address = addressOf(row, col);
+    for (const r of this.recorders) if (r.sheet.id === id) r.cells.add(address);
   }
 
   /**
@@ -152,12 +157,7 @@ export class Run {
     const values = this.memo.values;
     // Nothing is in progress when a top-level computation starts, as each cell an edit took out does.
     const loopStart = this.stackSize > 0 ? this.stackDepthOf(id, row, col) : undefined;
-    if (loopStart !== undefined) {
-      // Every cell from this one up to the reader is on the loop, whatever catches the error on
-      // the way: their values must not depend on which cell of the loop was read first.
-      for (let i = loopStart; i < this.stackSize; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
-      fail("#REF!", `Circular reference at ${addressOf(row, col)}`);
-    }
+    if (loopStart !== undefined) this.failLoop(loopStart, row, col);
     const text = searchedText ?? sheet.cellText(addressOf(row, col));
     let plan: SpillPlan | null;
     if (sheet === this.planSheet) plan = this.plan;
@@ -180,35 +180,30 @@ export class Run {
         break;
     }
     const known = this.engine.formulaOf(cls, this.ctxFor(sheet));
-    if (plan && known.spills && text.startsWith("=")) {
-      if (!plan.complete && !plan.evaluated.has(addressOf(row, col))) {
-        this.evaluateAnchor(sheet, plan, row, col, cls);
-        const planned = values.get(id, row, col);
-        if (planned !== undefined) return planned;
-      }
+    if (plan && known.spills && text.startsWith("=") && !plan.complete && !plan.evaluated.has(addressOf(row, col))) {
+      this.evaluateAnchor(sheet, plan, row, col, cls);
+      const planned = values.get(id, row, col);
+      if (planned !== undefined) return planned;
     }
     const value = this.computeFormula(sheet, row, col, cls, known.parsed);
     values.set(id, row, col, value);
     return value;
   }
 
+  /** A cell read again while it is evaluated, `loopStart` deep on the stack. */
+  private failLoop(loopStart: number, row: number, col: number): never {
+    // Every cell from this one up to the reader is on the loop, whatever catches the error on
+    // the way: their values must not depend on which cell of the loop was read first.
+    for (let i = loopStart; i < this.stackSize; i++) this.looped.set(this.stackSheets[i]!, this.stackRows[i]!, this.stackCols[i]!, true);
+    fail("#REF!", `Circular reference at ${addressOf(row, col)}`);
+  }
+
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const finished = (this.finished ??= this.memo.loopSearch.lendList());
-      finished.clear();
-      const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished, this.recomputing);
-      const onLoop = this.memo.values.get(id, row, col);
+      const onLoop = this.searchLoops(sheet, row, col, cls);
       if (onLoop !== undefined) return onLoop;
-      // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
-      // walk, which the failure starts. Not while an anchor's reads are recorded: there a
-      // failure would become the anchor's value.
-      if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) {
-        this.bottomUp = finished;
-        this.finished = null;
-        failPassing("Evaluation depth limit exceeded (max 1024)");
-      }
     }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
@@ -233,6 +228,27 @@ export class Run {
     }
     if (this.looped.size > 0 && this.looped.delete(id, row, col)) return errorValue("#REF!", `Circular reference at ${addressOf(row, col)}`);
     return value;
+  }
+
+  /**
+   * Settles the reference loops a formula not yet known to lie on none can reach; answers the
+   * cell's value when it is on one.
+   */
+  private searchLoops(sheet: SheetView, row: number, col: number, cls: FormulaClass): Value | undefined {
+    const finished = (this.finished ??= this.memo.loopSearch.lendList());
+    finished.clear();
+    const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished, this.recomputing);
+    const onLoop = this.memo.values.get(sheet.id, row, col);
+    if (onLoop !== undefined) return onLoop;
+    // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
+    // walk, which the failure starts. Not while an anchor's reads are recorded: there a
+    // failure would become the anchor's value.
+    if (this.depth + deepest > MAX_DEPTH && this.recorders.length === 0) {
+      this.bottomUp = finished;
+      this.finished = null;
+      failPassing("Evaluation depth limit exceeded (max 1024)");
+    }
+    return undefined;
   }
 
   /** Where a cell is on the stack of cells being evaluated, if it is there. */
@@ -506,7 +522,7 @@ export class Run {
   /** Evaluates a node; errors are raised, never returned. */
   evaluateNode(node: Node, frame: Frame): Value {
     this.step();
-    // The most frequent nodes first: the cases are tried in turn.
+    // The most frequent nodes first, the cases being tried in turn; the rare ones out of line.
     switch (node.type) {
       case "cell": {
         const v = this.cellValue(this.sheetFor(node.sheet, frame), node.row, node.col);
@@ -529,6 +545,14 @@ export class Run {
         return this.callFunction(node.name, node.args, frame);
       case "range":
         return this.rangeValue(this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2));
+      default:
+        return this.evaluateRare(node, frame);
+    }
+  }
+
+  /** A node few formulas hold, its step counted by `evaluateNode`. */
+  private evaluateRare(node: RareNode, frame: Frame): Value {
+    switch (node.type) {
       case "unary": {
         const v = this.evaluateNode(node.operand, frame);
         return liftUnary(v, node.op === "-" ? negate : unaryPlus);

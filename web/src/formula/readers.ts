@@ -240,13 +240,15 @@ export class MemoValues extends CellMap<Value> {
   override set(sheet: SheetId, row: number, col: number, value: Value): boolean {
     const added = super.set(sheet, row, col, value);
     // A formula computed again after an edit is filed still: nothing to catch up with.
-    if (added && !this.readers.has(sheet, row, col)) {
-      const i = this.addedCount++;
-      this.addedSheets[i] = sheet;
-      this.addedRows[i] = row;
-      this.addedCols[i] = col;
-    }
+    if (added && !this.readers.has(sheet, row, col)) this.noteAdded(sheet, row, col);
     return added;
+  }
+
+  private noteAdded(sheet: SheetId, row: number, col: number): void {
+    const i = this.addedCount++;
+    this.addedSheets[i] = sheet;
+    this.addedRows[i] = row;
+    this.addedCols[i] = col;
   }
 
   /** Memorises a literal's value: no formula, so nothing to file among the readers. */
