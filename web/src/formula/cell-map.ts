@@ -25,12 +25,15 @@ export class CellMap<V> {
     return this.cellsOf(sheet)?.count ?? 0;
   }
 
+  // Reads come in runs on one sheet: its cells are looked up only when the sheet changes.
   get(sheet: SheetId, row: number, col: number): V | undefined {
-    return this.cellsOf(sheet)?.columns[col]?.[row];
+    const cells = sheet === this.lastId ? this.lastCells : this.cellsOf(sheet);
+    return cells?.columns[col]?.[row];
   }
 
   has(sheet: SheetId, row: number, col: number): boolean {
-    return this.get(sheet, row, col) !== undefined;
+    const cells = sheet === this.lastId ? this.lastCells : this.cellsOf(sheet);
+    return cells?.columns[col]?.[row] !== undefined;
   }
 
   /** Stores a value (never undefined); answers whether the cell was new. */

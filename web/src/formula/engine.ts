@@ -345,20 +345,24 @@ export class FormulaEngine implements EngineServices {
    * the cell holds a text.
    */
   private topLevelCell(run: Run, sheet: SheetView, row: number, col: number, text: string | null = null, cls: CellClass | null = null): Value {
-    let value: Value;
     run.reset();
     try {
       // A value computed without failing is in the memo already, unless the cell is empty.
       return run.valueToCompute(sheet, row, col, text, cls);
     } catch (e) {
-      value = isPassing(e)
-        ? this.recover(
-            run,
-            () => run.cellValue(sheet, row, col),
-            () => [{ sheet, row, col }],
-          )
-        : toErrorValue(e);
+      return this.afterFailure(run, e, sheet, row, col);
     }
+  }
+
+  /** The value of a top-level cell whose computation failed: recovered from, or the failure. */
+  private afterFailure(run: Run, e: unknown, sheet: SheetView, row: number, col: number): Value {
+    const value = isPassing(e)
+      ? this.recover(
+          run,
+          () => run.cellValue(sheet, row, col),
+          () => [{ sheet, row, col }],
+        )
+      : toErrorValue(e);
     const values = run.memo.values;
     if (!values.has(sheet.id, row, col) && sheet.cellText(addressOf(row, col))) values.set(sheet.id, row, col, value);
     return value;

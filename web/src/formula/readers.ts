@@ -132,12 +132,22 @@ export class ReaderIndex {
    */
   readersOf(sheet: SheetId, row: number, col: number, keep: (r: Reader) => boolean, limit: number): number {
     this.foundCount = 0;
-    if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && this.addFound(r) > limit) return this.foundCount;
-    const byCell = this.byCell.get(sheet, row, col);
     if (sheet !== this.lastSheet) {
       this.lastSheet = sheet;
       this.lastRectangles = this.rectangles.get(sheet);
     }
+    const byCell = this.byCell.get(sheet, row, col);
+    // Mostly a cell is read by one formula, and nothing reads it through a range: found at once.
+    if (this.everything.size === 0 && this.lastRectangles === undefined && !(byCell instanceof Set)) {
+      if (byCell !== undefined && keep(byCell)) this.addFound(byCell);
+      return this.foundCount;
+    }
+    return this.readersOfAll(sheet, row, col, byCell, keep, limit);
+  }
+
+  /** `readersOf` where formulas reading every cell or ranges may read the cell too. */
+  private readersOfAll(sheet: SheetId, row: number, col: number, byCell: CellReaders | undefined, keep: (r: Reader) => boolean, limit: number): number {
+    if (this.everything.size > 0) for (const r of this.everything) if (keep(r) && this.addFound(r) > limit) return this.foundCount;
     const rectangles = this.lastRectangles;
     const byColumn = rectangles?.byColumn.get(col);
     const wide = rectangles !== undefined && rectangles.wide.size > 0 ? rectangles.wide : undefined;
