@@ -14,9 +14,9 @@ import { TemplateGallery } from "./gallery/TemplateGallery";
 import { backendTargetWork, followTarget } from "./page/targets";
 import { tabrioErrorText } from "./versions/errorText";
 import { WorkbookList } from "./page/WorkbookList";
-import { OpeningSign, StillOpeningSign } from "./page/OpeningSign";
+import { OpeningSign } from "./page/OpeningSign";
 import { WorkbookView } from "./page/WorkbookView";
-import { WorkbookSession, WorkbookUnavailable } from "./page/session";
+import { WorkbookSession, WorkbookUnavailable, afterNextPaint } from "./page/session";
 import { setOpenWorkbook } from "./page/openWorkbook";
 import { ConfirmDialog } from "./page/SheetDialogs";
 
@@ -109,10 +109,15 @@ export default function TabrioPage() {
       setSession(null);
       setOpenId(null);
     };
-    WorkbookSession.open(openId, { onBackgroundFailure }, hint).then((opened) => {
+    // The busy sign, on the page from now, is painted before a workbook still loading is drawn:
+    // drawn at once, its frame and then its cells could hold the page's thread until all of
+    // them are in, and the sign would never be seen.
+    const signPainted = afterNextPaint();
+    WorkbookSession.open(openId, { onBackgroundFailure }, hint).then(async (opened) => {
+      if (opened.partial) await signPainted;
       if (!live) return;
-      // A first screen is drawn at once: left to the scheduler, its drawing could wait behind
-      // the rest of the cells arriving.
+      // A frame or a first screen is drawn at once: left to the scheduler, its drawing could
+      // wait behind the rest of the cells arriving.
       if (opened.partial) flushSync(() => setSession(opened));
       else setSession(opened);
       opened.complete.catch(failed);
@@ -166,7 +171,6 @@ export default function TabrioPage() {
         onOpenWorkbook={(id) => void switchTo(id)}
         onClose={() => void close()}
       />
-      <StillOpeningSign session={session} />
       <TemplateGallery open={galleryOver} onClose={() => setGalleryOver(false)} onCreated={(w) => void switchTo(w.id)} />
       {closing !== null && <ConfirmDialog title={t("page.closeTitle")} text={t("page.closeDirty", { count: closing })} confirm={t("page.closeAnyway")} onAnswer={(yes) => (yes ? leave() : setClosing(null))} />}
     </>

@@ -9,10 +9,10 @@ import { useTranslation } from "react-i18next";
 import { addressOf, columnLetters, isError, showValue } from "../../../formula";
 import { usePrefs } from "../../../prefs/theme";
 import type { BorderSide, FloatingChart } from "../settings/documents";
-import { cellLook, formatValue } from "./cellFormat";
+import { cellLook, formatValue, mayOverflow } from "./cellFormat";
 import { FormulaInput } from "./FormulaInput";
 import { type Bounds, type CellPos, type Selection, moveSelection, rectOf, single } from "./selection";
-import type { WorkbookSession } from "./session";
+import { NO_CELLS, type WorkbookSession } from "./session";
 import { SheetChart } from "./SheetChart";
 import { COL_WIDTH, ROW_HEIGHT, type SheetLook, chartTable, mergeOf, sheetLook } from "./sheetLook";
 import { condLook, listRuleAt } from "./sheetRules";
@@ -21,6 +21,13 @@ export { COL_WIDTH, ROW_HEIGHT };
 export const HEADER_WIDTH = 52;
 export const HEADER_HEIGHT = 24;
 const MIN_SIZE = 8;
+/** The room a cell's padding (px-1 on each side) takes from its text. */
+const CELL_PADDING = 8;
+
+const ALIGN = { left: "text-left", center: "text-center", right: "text-right" } as const;
+
+/** The pixels of a text of this size (in points of the size list). */
+const fontPixels = (size: number) => Math.round((size * 7) / 6);
 
 export interface Editing {
   readonly pos: CellPos;
@@ -114,20 +121,21 @@ export function Grid(props: GridProps) {
 
   // Read when the observer reports, after a layout: a grid that fits in what is drawn is not
   // drawn again (a state set even to the same value can cost one more rendering).
-  const measure = useCallback(() => {
+  // `exact`: drawn to the grid's own size even when what is drawn covers it.
+  const measure = useCallback((exact = false) => {
     const el = scroller.current;
     if (!el) return;
     const next = { top: el.scrollTop, left: el.scrollLeft, width: el.clientWidth, height: el.clientHeight };
     size.current = { width: next.width, height: next.height };
     const v = drawnView.current;
-    if (v.top === next.top && v.left === next.left && v.width >= next.width && v.height >= next.height) return;
+    if (v.top === next.top && v.left === next.left && (exact ? v.width === next.width && v.height === next.height : v.width >= next.width && v.height >= next.height)) return;
     setView(next);
   }, []);
 
   useLayoutEffect(() => {
     const el = scroller.current;
     if (!el) return;
-    const observer = new ResizeObserver(measure);
+    const observer = new ResizeObserver(() => measure());
     observer.observe(el);
     return () => observer.disconnect();
   }, [measure]);
@@ -234,6 +242,13 @@ export function Grid(props: GridProps) {
   // Drawn from its first screen only, the sheet shows what those cells alone settle: no
   // spill, conditional look or chart, which may read cells not loaded yet.
   const partial = session.partial !== null;
+  // Before any cell is in, the sheet's frame is drawn alone, and laid out at once while the
+  // cells are read: left to the browser, its layout would wait for them and come with theirs.
+  // Measured then, the cells to come are drawn for the grid's own size, not the window's.
+  const noCells = session.partial === NO_CELLS;
+  useLayoutEffect(() => {
+    if (noCells) measure(true);
+  }, [noCells, measure]);
   const spilled = partial ? NO_SPILLS : spilledValues(session, revision);
 
   const regions: Region[] = [{ key: "body", rows: bodyR, cols: bodyC, top: (r) => HEADER_HEIGHT + rows.offset(r), left: (c) => HEADER_WIDTH + cols.offset(c) }];
@@ -248,7 +263,16 @@ export function Grid(props: GridProps) {
     return { w: cols.offset(c2 + 1) - cols.offset(c), h: rows.offset(r2 + 1) - rows.offset(r) };
   };
 
-  const drawCell = (region: Region, r: number, c: number): ReactNode => {
+  // What the cells of a row take from it unless they have their own: the size of plain text,
+  // the height of its line, and that it does not wrap.
+  const plainSize = cellLook(null, undefined, undefined, theme).size;
+
+  /**
+   * A cell's node, or null when it shows nothing. In a row (`gap`: the room left empty before
+   * it) it is laid out in the row's flow and takes what it can from the row; a merged cell,
+   * which may reach over other rows, is placed on its own.
+   */
+  const drawCell = (region: Region, r: number, c: number, gap: number | null): ReactNode => {
     const address = addressOf(r, c);
     const key = `${r},${c}`;
     const text = session.workbook.cellText(sheet.id, address);
@@ -263,32 +287,39 @@ export function Grid(props: GridProps) {
     const styled = cellLook(value, meta, look.textStyles[key], theme);
     const shown = value === null ? "" : formatValue(value, meta?.number_format ?? null, look.numberStyles[key] ?? null, i18n.language);
     const { w, h } = spanOf(r, c);
-    const style: CSSProperties = {
-      top: region.top(r),
-      left: region.left(c),
-      width: w,
-      height: h,
-      background: cond?.background ?? styled.background ?? undefined,
-      color: cond?.color ?? styled.color ?? undefined,
-      fontWeight: styled.bold ? 600 : undefined,
-      fontStyle: styled.italic ? "italic" : undefined,
-      textAlign: styled.align,
-      fontSize: `${Math.round((styled.size * 7) / 6)}px`,
-      whiteSpace: styled.wrap ? "normal" : "nowrap",
-      lineHeight: styled.wrap ? 1.2 : `${Math.min(h, rows.size(r)) - 1}px`,
-      borderTop: borderCss(borders?.top),
-      borderBottom: borderCss(borders?.bottom),
-      borderLeft: borderCss(borders?.left),
-      borderRight: borderCss(borders?.right),
-    };
+    const inRow = gap !== null;
+    const style: CSSProperties = inRow ? {} : { top: region.top(r), left: region.left(c), height: h, lineHeight: styled.wrap ? undefined : `${Math.min(h, rows.size(r)) - 1}px` };
+    if (gap) style.marginLeft = gap;
+    if (!inRow || w !== COL_WIDTH) style.width = w;
+    const background = cond?.background ?? styled.background;
+    if (background) style.background = background;
+    const color = cond?.color ?? styled.color;
+    if (color) style.color = color;
+    if (styled.bold) style.fontWeight = 600;
+    if (styled.italic) style.fontStyle = "italic";
+    if (!inRow || styled.size !== plainSize) style.fontSize = fontPixels(styled.size);
+    if (styled.wrap) {
+      style.whiteSpace = "normal";
+      style.lineHeight = 1.2;
+    }
+    if (borders) {
+      style.borderTop = borderCss(borders.top);
+      style.borderBottom = borderCss(borders.bottom);
+      style.borderLeft = borderCss(borders.left);
+      style.borderRight = borderCss(borders.right);
+    }
     const checked = checkbox && (value === true || showValue(value).toUpperCase() === "TRUE");
+    // A box that clips its text costs a layer of its own: only a text that may not fit gets one.
+    const clips = !inRow || styled.wrap || checkbox || cond?.bar !== undefined || mayOverflow(shown, fontPixels(styled.size), w - CELL_PADDING);
+    // A comment's mark and a data bar are placed in their cell.
+    const placed = !inRow ? "absolute whitespace-nowrap" : comment || cond?.bar ? "relative flex-none w-(--col-width)" : "flex-none w-(--col-width)";
     return (
       <div
         key={`${region.key}-${address}`}
         data-cell={value !== null || checkbox ? address : undefined}
         data-bold={styled.bold || undefined}
         title={comment}
-        className={`absolute overflow-hidden px-1 ${isError(value) ? "text-danger" : ""}`}
+        className={`${placed} px-1 ${ALIGN[styled.align]}${clips ? " overflow-hidden" : ""}${isError(value) ? " text-danger" : ""}`}
         style={style}
       >
         {cond?.bar && <div aria-hidden className="absolute inset-y-1 left-0 opacity-60" style={{ width: `${Math.round(cond.bar.fraction * 100)}%`, background: cond.bar.color }} />}
@@ -321,9 +352,15 @@ export function Grid(props: GridProps) {
     const width = region.left(c2) + cols.size(c2) - left;
     for (let c = c1; c <= c2 + 1; c++) if (c > c2 || cols.size(c) > 0) out.push(<div key={`vl${c}`} className="absolute w-px bg-line" style={{ left: region.left(c) - 1, top, height }} />);
     for (let r = r1; r <= r2 + 1; r++) if (r > r2 || rows.size(r) > 0) out.push(<div key={`hl${r}`} className="absolute h-px bg-line" style={{ top: region.top(r) - 1, left, width }} />);
+    // Each row's cells are laid out in one positioned box: a positioned box per cell would
+    // cost a layer each to lay out and to paint.
     const drawn = new Set<string>();
     for (let r = r1; r <= r2; r++) {
-      if (rows.size(r) === 0) continue;
+      const height = rows.size(r);
+      if (height === 0) continue;
+      const line: ReactNode[] = [];
+      // Where the row's next cell would start if it followed the last one drawn.
+      let end = left;
       for (let c = c1; c <= c2; c++) {
         if (cols.size(c) === 0) continue;
         const m = mergeOf(look.merges, r, c);
@@ -335,9 +372,22 @@ export function Grid(props: GridProps) {
           const span = spanOf(ar, ac);
           out.push(<div key={`m${key}`} className="absolute bg-panel" style={{ top: region.top(ar), left: region.left(ac), width: span.w - 1, height: span.h - 1 }} />);
         }
-        const cell = drawCell(region, ar, ac);
-        if (cell) out.push(cell);
+        if (noCells) continue;
+        const at = region.left(ac);
+        const cell = drawCell(region, ar, ac, m ? null : at - end);
+        if (!cell) continue;
+        if (m) out.push(cell);
+        else {
+          line.push(cell);
+          end = at + cols.size(ac);
+        }
       }
+      if (line.length > 0)
+        out.push(
+          <div key={`row${r}`} className="absolute flex whitespace-nowrap" style={{ top: region.top(r), left, height, lineHeight: `${height - 1}px`, fontSize: fontPixels(plainSize) }}>
+            {line}
+          </div>,
+        );
     }
     // The selection, cut to the region.
     const sr1 = Math.max(sel.r1, r1), sr2 = Math.min(sel.r2, r2), sc1 = Math.max(sel.c1, c1), sc2 = Math.min(sel.c2, c2);
@@ -627,7 +677,7 @@ export function Grid(props: GridProps) {
         if (p && !look.checkboxes[`${p.row},${p.col}`]) onEdit({ pos: p, text: session.cellText(p.row, p.col), where: "cell" });
       }}
     >
-      <div className="relative" style={{ width: totalWidth, height: totalHeight }}>
+      <div className="relative" style={{ width: totalWidth, height: totalHeight, ["--col-width" as string]: `${COL_WIDTH}px` }}>
         {layer("col-headers", { top: 0 }, 20, colHeaders)}
         {layer("row-headers", { left: 0 }, 15, rowHeaders)}
         {fc > 0 && layer("frozen-col-headers", { top: 0, left: HEADER_WIDTH }, 21, frozenColHeaders)}

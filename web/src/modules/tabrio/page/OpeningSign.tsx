@@ -1,8 +1,6 @@
 // The busy sign of a workbook being opened: alone while nothing of it can be drawn yet, and
-// over its first screen while the rest of its cells are read.
-import { useSyncExternalStore } from "react";
+// over its frame or its first screen while the rest of its cells are read.
 import { useTranslation } from "react-i18next";
-import type { WorkbookSession } from "./session";
 
 export function OpeningSign({ className }: { readonly className: string }) {
   const { t } = useTranslation("tabrio");
@@ -14,9 +12,7 @@ export function OpeningSign({ className }: { readonly className: string }) {
   );
 }
 
-/** The sign over a workbook drawn from its first screen, gone once all of its cells are in. */
-export function StillOpeningSign({ session }: { readonly session: WorkbookSession }) {
-  useSyncExternalStore(session.subscribe, session.getRevision);
-  if (session.partial === null) return null;
+/** The sign over a workbook drawn before all of its cells are in. */
+export function StillOpeningSign() {
   return <OpeningSign className="fixed bottom-10 left-1/2 z-50 -translate-x-1/2 rounded-full border border-line bg-page px-4 py-2 shadow-md" />;
 }

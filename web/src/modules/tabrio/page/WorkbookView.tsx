@@ -2,7 +2,7 @@
 // sheet tabs. User actions are small functions over the session; the page keeps only what
 // the screen shows (selection, the text being typed, the open dialog).
 import { Redo2, Undo2 } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { type SyntheticEvent, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { addressOf, columnLetters } from "../../../formula";
@@ -26,8 +26,15 @@ import { valueReader } from "./sheetLook";
 import { brokenRule, columnValues } from "./sheetRules";
 import { type CellPos, type CopiedBlock, type Selection, blockAsTsv, moveSelection, pasteEdits, rectOf, single, tsvAsTexts } from "./selection";
 import type { WorkbookSession } from "./session";
+import { StillOpeningSign } from "./OpeningSign";
 import { WorkbookName } from "./WorkbookName";
 import { WorkbookExportMenu } from "../exchange/WorkbookExchange";
+
+/** Swallows an event a workbook still loading takes no action on. */
+const refuse = (e: SyntheticEvent) => {
+  e.preventDefault();
+  e.stopPropagation();
+};
 
 export interface WorkbookViewProps {
   readonly session: WorkbookSession;
@@ -68,7 +75,12 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
   const commands = useMemo(() => sheetCommands(session, t, (m) => toast.error(m)), [session, t]);
   const focusGrid = () => gridHost.current?.querySelector<HTMLElement>("[role=grid]")?.focus();
 
-  // Until all of its cells are in, the workbook is drawn but takes no input.
+  // Until all of its cells are in, the workbook is drawn but takes no input: a cover with the
+  // busy sign takes the pointer, and a click (an assistive tool's too) or focus that reaches it
+  // is given up. `inert` would do as much, but lifting it restyles every node of the page (some
+  // 30 ms on a machine painting on the processor) at the moment its cells are drawn; and the
+  // sign is the cover's, since a sign beside the workbook would, when it goes, lay all of the
+  // page out again.
   const loading = session.partial !== null;
 
   // A workbook just opened takes the keyboard, so that typing goes into its first cell.
@@ -225,7 +237,20 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
 
   return (
     // Named for the tests only once it takes input: what waits for the workbook waits for that.
-    <div className="flex h-full min-h-0 flex-col" data-testid={loading ? "tabrio-workbook-loading" : "tabrio-workbook"} data-revision={revision} inert={loading}>
+    <div
+      className="relative flex h-full min-h-0 flex-col"
+      data-testid={loading ? "tabrio-workbook-loading" : "tabrio-workbook"}
+      data-revision={revision}
+      aria-busy={loading || undefined}
+      onClickCapture={loading ? refuse : undefined}
+      onKeyDownCapture={loading ? refuse : undefined}
+      onFocusCapture={loading ? (e) => (e.target as HTMLElement).blur() : undefined}
+    >
+      {loading && (
+        <div className="absolute inset-0 z-[70] cursor-progress" onMouseDown={refuse} onDoubleClick={refuse}>
+          <StillOpeningSign />
+        </div>
+      )}
       <header className="flex flex-wrap items-center gap-2 border-b border-line bg-page px-3 py-2">
         <Button variant="secondary" onClick={onClose}>
           {t("page.back")}

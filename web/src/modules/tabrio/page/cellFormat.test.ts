@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatValue } from "./cellFormat";
+import { formatValue, mayOverflow } from "./cellFormat";
 import { Axis } from "./axis";
 import { brokenRule, condLook, filteredRows, passesFilter, prepareRules } from "./sheetRules";
 import type { CondRule, ValidationRule } from "../settings/documents";
@@ -21,6 +21,21 @@ describe("number formats", () => {
     ["text", "currency", null, "fr", "text"],
   ] as const)("%s as %s with %j (%s) reads %s", (value, format, style, language, expected) => {
     expect(plain(formatValue(value, format, style, language))).toBe(expected);
+  });
+});
+
+describe("cells that must clip their text", () => {
+  // 14 px text in a cell of the default width, less its padding.
+  it.each([
+    ["a number of five digits", "12345", false],
+    ["a grouped amount with its currency", "1\u202f234 €", false],
+    ["a long number", "1 234 567,89", true],
+    ["a short word", "Nom", false],
+    ["a word of wide letters", "WWWWW", true],
+    ["a text outside Latin letters, whose width is not bounded", "日本", true],
+    ["nothing", "", false],
+  ])("%s: %j", (_, text, clips) => {
+    expect(mayOverflow(text, 14, 92)).toBe(clips);
   });
 });
 

@@ -85,3 +85,23 @@ export function cellLook(value: Value, meta: CellMetadata | undefined, text: Tex
     wrap: text?.wrap === true,
   };
 }
+
+/** Space, ( ) , - . / : ; and the spaces that group digits (no-break, narrow no-break). */
+const NARROW_SIGNS = new Set([0x20, 0x28, 0x29, 0x2c, 0x2d, 0x2e, 0x2f, 0x3a, 0x3b, 0xa0, 0x202f]);
+
+/**
+ * Whether a text may run wider than `room` pixels at `fontPx`, so that its cell must clip it.
+ * Each character's advance is bounded from above: digits and the narrow signs written with
+ * them at 0.75 em, any other Latin character at 1.5 em, whatever the font or weight; a text
+ * with any other character may always overflow.
+ */
+export function mayOverflow(text: string, fontPx: number, room: number): boolean {
+  let ems = 0;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if ((code >= 0x30 && code <= 0x39) || NARROW_SIGNS.has(code)) ems += 0.75;
+    else if (code < 0x250 || code === 0x20ac) ems += 1.5;
+    else return true;
+  }
+  return ems * fontPx > room;
+}

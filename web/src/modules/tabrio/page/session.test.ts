@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke } from "../../../ipc/transport";
 import { Workbook } from "../../../formula";
 import { FormulaEngine } from "../../../formula/engine";
-import { WorkbookSession } from "./session";
+import { FIRST_SCREEN, NO_CELLS, WorkbookSession } from "./session";
 
 vi.mock("../../../ipc/transport", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
@@ -103,9 +103,22 @@ describe("opening a workbook whose active sheet is slow to read whole", () => {
     return WorkbookSession.open(`slow-${Math.random()}`, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
   };
 
-  it("is drawn from its first screen, computing only what that part settles, then whole", async () => {
+  /** The session's `partial` each time it changes, until it is whole. */
+  const partials = (session: WorkbookSession) => {
+    const seen = [session.partial];
+    session.subscribe(() => seen.at(-1) !== session.partial && seen.push(session.partial));
+    return seen;
+  };
+  const shownFrom = (session: WorkbookSession, part: typeof FIRST_SCREEN) =>
+    new Promise<void>((done) => {
+      const off = session.subscribe(() => session.partial === part && (off(), done()));
+    });
+
+  it("is drawn as a frame, then from its first screen, computing only what that part settles, then whole", async () => {
     const session = await open();
-    expect(session.partial).not.toBeNull();
+    const seen = partials(session);
+    expect(session.settledAt(0, 2), "no cell is settled in the frame").toBe(false);
+    await shownFrom(session, FIRST_SCREEN);
     const settled = (address: string) => {
       const col = address.charCodeAt(0) - 65;
       return session.settledAt(Number(address.slice(1)) - 1, col);
@@ -134,6 +147,35 @@ describe("opening a workbook whose active sheet is slow to read whole", () => {
     expect(settled("A5")).toBe(true);
     expect(session.workbook.shown("s2", "A1")).toBe("8");
     expect(session.workbook.shown("s2", "A5")).toBe("3");
+    expect(seen).toEqual([NO_CELLS, FIRST_SCREEN, null]);
+  });
+
+  it("is drawn whole after its frame when all of its cells are in moments later", async () => {
+    const session = await open();
+    const seen = partials(session);
+    release([...firstScreen, cell("s2", 499, 0, "3")]);
+    await session.complete;
+    expect(seen).toEqual([NO_CELLS, null]);
+    expect(session.workbook.shown("s2", "A5")).toBe("3");
+  });
+
+  it("is drawn whole, never as a frame, when all of its cells come with its first screen", async () => {
+    let answer!: () => void;
+    const both = new Promise<void>((done) => (answer = done));
+    vi.mocked(invoke).mockReset();
+    vi.mocked(invoke).mockImplementation(async (name, args) => {
+      const a = args as Record<string, unknown>;
+      if (name !== "cmd_tabrio_list_cells" || a.sheetId !== "s2") return replies[name]!(a);
+      await both;
+      return listed(a, firstScreen);
+    });
+    const opening = WorkbookSession.open(`together-${Math.random()}`, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
+    await new Promise((done) => setTimeout(done, 10));
+    answer();
+    const session = await opening;
+    expect(session.partial).toBeNull();
+    await session.complete;
+    expect(session.partial).toBeNull();
   });
 
   it("rejects its completion when the whole read fails", async () => {

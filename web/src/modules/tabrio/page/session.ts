@@ -3,7 +3,7 @@
 // through `subscribe` and `revision`; everything else here is plain code.
 import { type Rectangle, Workbook, addressOf } from "../../../formula";
 import * as api from "../api";
-import type { CellMetadata, CellMetadataInput, CellText, NamedRange, Sheet, Spreadsheet } from "../api";
+import type { CellMetadata, CellMetadataInput, CellText, NamedRange, Sheet, SheetSetting, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
 import { SettingsStore } from "../settings/settingsStore";
 import { moveWaitingScript } from "../gallery/templateScript";
@@ -63,23 +63,30 @@ export const FIRST_SCREEN: Rectangle = { r1: 0, c1: 0, r2: 149, c2: 63 };
 /** How long a sheet whose first screen is in may wait for the rest before it is drawn from that part. */
 const WHOLE_SHEET_GRACE_MS = 120;
 
-/** The reads of one sheet: its first screen, all of its cells and its formatting. */
+/**
+ * What `partial` holds while no cell is loaded yet: the sheet's frame (headers, lines, tabs,
+ * toolbars) is drawn, none of its cells.
+ */
+export const NO_CELLS: Rectangle = { r1: 0, c1: 0, r2: -1, c2: -1 };
+
+/** The reads of one sheet: its first screen, all of its cells, its formatting and its settings. */
 interface SheetRead {
   readonly sheetId: string;
   readonly firstScreen: Promise<CellText[]>;
   readonly cells: Promise<CellText[]>;
   readonly formats: Promise<CellMetadata[]>;
+  readonly settings: Promise<SheetSetting[]>;
 }
 
 function readSheet(sheetId: string): SheetRead {
   const range = { row_from: FIRST_SCREEN.r1, row_to: FIRST_SCREEN.r2 + 1, col_from: FIRST_SCREEN.c1, col_to: FIRST_SCREEN.c2 + 1 };
   // Asked for first, so that it is answered before the whole sheet.
   const firstScreen = api.listCells(sheetId, range, true);
-  return { sheetId, firstScreen, cells: api.listCells(sheetId, null, true), formats: api.getCellMetadata(sheetId) };
+  return { sheetId, firstScreen, cells: api.listCells(sheetId, null, true), formats: api.getCellMetadata(sheetId), settings: api.getSheetSettings(sheetId) };
 }
 
 /** Resolves once the browser has painted its next frame (at once where nothing paints). */
-const afterNextPaint = () =>
+export const afterNextPaint = () =>
   new Promise<void>((done) => (typeof requestAnimationFrame === "undefined" ? done() : requestAnimationFrame(() => setTimeout(done, 0))));
 
 /** Texts by address of the cells that hold one. */
@@ -98,10 +105,11 @@ export class WorkbookSession {
   activeSheetId = "";
   revision = 0;
   /**
-   * While the active sheet is drawn from its first screen only: that part, the only one whose
-   * cells are all loaded. Null once every cell of the workbook is.
+   * The part of the active sheet whose cells are all loaded while the rest are read: NO_CELLS
+   * until any is, then its first screen when it is drawn from it. Null once every cell of the
+   * workbook is.
    */
-  partial: Rectangle | null = null;
+  partial: Rectangle | null = NO_CELLS;
   /** Settles once every cell of the workbook is loaded; rejects when that read failed. */
   complete: Promise<void> = Promise.resolve();
   private judged = { revision: -1, answers: new Map<number, boolean>() };
@@ -129,8 +137,10 @@ export class WorkbookSession {
    * turns out not to be one of its sheets is only a wasted read.
    *
    * When the active sheet's first screen is in before all of the cells are, the session is
-   * answered with only that part loaded (`partial`), and `complete` settles once the rest is;
-   * a sheet under a filter waits for all of its cells, since what its filter hides depends on
+   * answered with none of them loaded (`partial` is NO_CELLS), so that the page draws the
+   * workbook's frame while they are read, and `complete` settles once they all are; a sheet
+   * whose cells are still not all in a moment later is drawn from its first screen meanwhile.
+   * A sheet under a filter waits for all of its cells, since what its filter hides depends on
    * every row.
    */
   static async open(id: string, services: SessionServices, sheetHint: string | null = null): Promise<WorkbookSession> {
@@ -138,7 +148,7 @@ export class WorkbookSession {
     const early = sheetHint === null ? null : readSheet(sheetHint);
     const ranges = api.listNamedRanges(id);
     // Awaited only when needed: a failure of an unused read is no failure.
-    for (const read of [early?.firstScreen, early?.cells, early?.formats, ranges]) read?.catch(() => undefined);
+    for (const read of [early?.firstScreen, early?.cells, early?.formats, early?.settings, ranges]) read?.catch(() => undefined);
     const found = await api.getSpreadsheet(id);
     if (!found) throw new WorkbookUnavailable("missing");
     if (found.sheets.length === 0) throw new WorkbookUnavailable("noSheets");
@@ -150,29 +160,36 @@ export class WorkbookSession {
     const active = early?.sheetId === session.activeSheetId ? early : readSheet(session.activeSheetId);
     active.firstScreen.catch(() => undefined);
 
-    let loadedAll = false;
     // A hint that was not the active sheet still read one of the sheets.
     const reads = early && early !== active ? [active, early] : [active];
-    const loaded = session.loadSheets(found.sheets, reads, ranges).then(() => {
-      loadedAll = true;
-    });
+    const loaded = session.loadSheets(found.sheets, reads, ranges);
     // A settings read that fails is kept by the store and shown on the page; it never rejects.
-    await session.settings.load(session.activeSheetId);
+    await session.settings.load(session.activeSheetId, active.settings);
     const firstScreen = await Promise.race([
       loaded.then(() => null),
       Promise.all([active.firstScreen, active.formats, ranges]).catch(() => null),
     ]);
-    // A sheet whose cells are all in moments later is drawn once, whole, and takes input at once.
-    if (firstScreen !== null) await Promise.race([loaded.catch(() => undefined), new Promise((done) => setTimeout(done, WHOLE_SHEET_GRACE_MS))]);
-    if (firstScreen === null || loadedAll || session.setting("filter") !== null) {
+    // The whole workbook may be in already, with its first screen.
+    if (firstScreen === null || session.partial === null || session.setting("filter") !== null) {
       await loaded;
     } else {
-      session.showFirstScreen(firstScreen[0], firstScreen[1], firstScreen[2]);
-      session.complete = loaded;
-      loaded.catch(() => undefined);
+      session.showFrame();
+      session.complete = (async () => {
+        // A sheet whose cells are all in moments later is drawn once, whole, and takes input at once.
+        await Promise.race([loaded.catch(() => undefined), new Promise((done) => setTimeout(done, WHOLE_SHEET_GRACE_MS))]);
+        if (session.partial === NO_CELLS) session.showFirstScreen(firstScreen[0], firstScreen[1], firstScreen[2]);
+        await loaded;
+      })();
+      session.complete.catch(() => undefined);
     }
     void session.complete.then(() => moveWaitingScript(api, id, typeof localStorage === "undefined" ? null : localStorage), () => undefined);
     return session;
+  }
+
+  /** Draws the workbook's frame, its sheets known and none of their cells, while they are read. */
+  private showFrame(): void {
+    this.workbook.setSheets(this.sheets.map((s) => ({ id: s.id, name: s.name })));
+    this.changed();
   }
 
   /** Draws the active sheet from its first screen while the rest of the workbook is read. */
@@ -192,6 +209,7 @@ export class WorkbookSession {
    */
   settledAt(row: number, col: number): boolean {
     if (this.partial === null) return true;
+    if (this.partial === NO_CELLS) return false;
     if (this.judged.revision !== this.revision) this.judged = { revision: this.revision, answers: new Map() };
     return this.workbook.readsOnlyWithin(this.activeSheetId, row, col, this.partial, this.judged.answers);
   }
@@ -290,8 +308,9 @@ export class WorkbookSession {
       Promise.all(sheets.map((s) => readOf(s.id)?.cells ?? api.listCells(s.id, null, true))),
       Promise.all(sheets.map((s) => readOf(s.id)?.formats ?? api.getCellMetadata(s.id))),
     ]);
-    // A first screen on the page is painted before the whole workbook replaces it.
-    if (this.partial !== null) await afterNextPaint();
+    // A first screen on the page is painted before the whole workbook replaces it; a frame
+    // with no cell need not be.
+    if (this.partial !== null && this.partial !== NO_CELLS) await afterNextPaint();
     this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
     this.partial = null;
     this.applyLoaded(sheets, namedRanges, cells.map(textsOf));

@@ -70,22 +70,25 @@ export class SettingsStore {
     return () => this.listeners.delete(listener);
   }
 
-  /** Reads the sheet's documents once; a failure is kept and answered by `failure`. */
-  load(sheetId: string): Promise<SheetState> {
+  /**
+   * Reads the sheet's documents once; a failure is kept and answered by `failure`. `stored`
+   * is a read of them already under way, taken when the sheet is not loaded or loading yet.
+   */
+  load(sheetId: string, stored?: Promise<SheetSetting[]>): Promise<SheetState> {
     const known = this.sheets.get(sheetId);
     if (known) return Promise.resolve(known);
     let running = this.loading.get(sheetId);
     if (!running) {
-      running = this.read(sheetId).finally(() => this.loading.delete(sheetId));
+      running = this.read(sheetId, stored).finally(() => this.loading.delete(sheetId));
       this.loading.set(sheetId, running);
     }
     return running;
   }
 
-  private async read(sheetId: string): Promise<SheetState> {
+  private async read(sheetId: string, reading?: Promise<SheetSetting[]>): Promise<SheetState> {
     const state: SheetState = { docs: new Map(), pending: new Set(), timer: null, chain: Promise.resolve(), failure: null };
     try {
-      const stored = await this.api.getSheetSettings(sheetId);
+      const stored = await (reading ?? this.api.getSheetSettings(sheetId));
       for (const s of stored) {
         const parsed = parse(s.value_json);
         if (parsed.ok) state.docs.set(s.key, readDocument(s.key, parsed.value));
