@@ -80,6 +80,9 @@ const borderCss = (side: BorderSide | undefined): string | undefined => {
   return `${style === "thick" ? 3 : style === "medium" ? 2 : 1}px solid ${color ?? "var(--color-ink)"}`;
 };
 
+/** The size the grid last had, and the window's then. */
+let lastGridSize: { windowWidth: number; windowHeight: number; width: number; height: number } | null = null;
+
 /** One drawn region of the grid (body or a frozen pane): rows, columns, and where (0, 0) lies. */
 interface Region {
   readonly key: string;
@@ -102,8 +105,16 @@ export function Grid(props: GridProps) {
   const { t, i18n } = useTranslation("tabrio");
   const theme = usePrefs((s) => s.theme);
   const scroller = useRef<HTMLDivElement>(null);
-  // The first drawing covers the window, which holds the grid, so it needs no layout read.
-  const [view, setView] = useState<Viewport>(() => ({ top: 0, left: 0, width: window.innerWidth || 1200, height: window.innerHeight || 800 }));
+  // The first drawing covers the window, which holds the grid, so it needs no layout read. A
+  // sheet's frame, measured before its cells are drawn, starts from the size the grid had in a
+  // window of this size: when that is still its size, the frame is not drawn again.
+  const [view, setView] = useState<Viewport>(() => {
+    const known = session.partial === NO_CELLS ? lastGridSize : null;
+    const width = window.innerWidth || 1200;
+    const height = window.innerHeight || 800;
+    if (known && known.windowWidth === width && known.windowHeight === height) return { top: 0, left: 0, width: known.width, height: known.height };
+    return { top: 0, left: 0, width, height };
+  });
   const drawnView = useRef(view);
   drawnView.current = view;
   /** The grid's own size once laid out; scrolling draws to it. */
@@ -127,6 +138,7 @@ export function Grid(props: GridProps) {
     if (!el) return;
     const next = { top: el.scrollTop, left: el.scrollLeft, width: el.clientWidth, height: el.clientHeight };
     size.current = { width: next.width, height: next.height };
+    lastGridSize = { windowWidth: window.innerWidth, windowHeight: window.innerHeight, width: next.width, height: next.height };
     const v = drawnView.current;
     if (v.top === next.top && v.left === next.left && (exact ? v.width === next.width && v.height === next.height : v.width >= next.width && v.height >= next.height)) return;
     setView(next);
