@@ -4,6 +4,7 @@
 // calls.
 import { spawn } from "node:child_process";
 import { readFile } from "node:fs/promises";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { WebDriver, freePort } from "./webdriver.mjs";
 import { WindowPage } from "./window_page.mjs";
@@ -23,6 +24,44 @@ async function logLines(dataHome) {
   }
 }
 
+/** The processes started by `pid` and by those, found while it runs. */
+function descendants(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      // The parent is the second field after the parenthesised name, which may hold spaces.
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      parents.set(Number(entry), parent);
+    } catch {
+      // Ended while listed.
+    }
+  }
+  const found = [];
+  const visit = (parent) => {
+    for (const [id, of] of parents) {
+      if (of !== parent) continue;
+      found.push(id);
+      visit(id);
+    }
+  };
+  visit(pid);
+  return found;
+}
+
+async function processesGone(pids, timeoutMs = 10_000) {
+  // A process that ended but was not yet reaped writes nothing any more.
+  const alive = (pid) => {
+    try {
+      return !/^\d+ \(.*\) Z/s.test(readFileSync(`/proc/${pid}/stat`, "utf8"));
+    } catch {
+      return false;
+    }
+  };
+  for (const started = Date.now(); pids.some(alive) && Date.now() - started < timeoutMs; ) await new Promise((done) => setTimeout(done, 25));
+}
+
 /**
  * Starts the program on `dataHome` and attaches a WebDriver session to its window; resolves
  * once the page is loaded. `args` are the program's arguments (`--automation` allows the
@@ -40,9 +79,14 @@ export async function startWindowApp(dataHome, { program, failures, args = ["--a
   const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
   const callsBefore = (await logLines(dataHome)).length;
 
+  // WebKit's own processes outlive the program by a moment and still write into the data
+  // home as they go: a stop waits for them too, so the folder can be removed after it.
   const stop = async (signal = "SIGTERM") => {
+    const helpers = descendants(child.pid);
     if (child.exitCode === null && child.signalCode === null) child.kill(signal);
-    return exited;
+    const ended = await exited;
+    await processesGone(helpers);
+    return ended;
   };
 
   let driver;
