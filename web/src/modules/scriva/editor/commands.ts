@@ -6,6 +6,7 @@ import { keymap } from "prosemirror-keymap";
 import type { MarkType, NodeType } from "prosemirror-model";
 import { liftListItem, sinkListItem, splitListItem, wrapInList } from "prosemirror-schema-list";
 import type { Command, EditorState, Plugin } from "prosemirror-state";
+import { keptSpacesPlugins } from "./keptSpaces";
 import { documentSchema as schema } from "./schema";
 
 export const FORMATS = {
@@ -77,5 +78,6 @@ export function editorPlugins(): Plugin[] {
       "Shift-Tab": liftListItem(schema.nodes.list_item),
     }),
     keymap(baseKeymap),
+    ...keptSpacesPlugins,
   ];
 }
