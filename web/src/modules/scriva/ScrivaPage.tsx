@@ -25,6 +25,7 @@ export default function ScrivaPage() {
   // texts would otherwise hold the first open of a document back while they load.
   const { t } = useTranslation(["scriva", "exchange", "mindra"]);
   const opened = useScriva((s) => s.opened);
+  const preparing = useScriva((s) => s.preparing);
   const id = opened?.document.id ?? null;
   const title = useScriva((s) => s.title);
 
@@ -52,9 +53,13 @@ export default function ScrivaPage() {
   }, [id, title]);
   useEffect(() => () => useActivity.getState().clear("scriva"), []);
 
+  // The editor being prepared stays hidden behind the list until its text is read; it is the
+  // same editor that then shows, so only the text is drawn at that point.
+  const editing = opened?.document ?? preparing;
   return (
     <div className="h-full" data-testid="module-scriva">
-      {opened ? <DocumentEditor opened={opened} /> : <DocumentList />}
+      {editing && <DocumentEditor document={editing} opened={opened} />}
+      {!opened && <DocumentList />}
     </div>
   );
 }

@@ -37,15 +37,20 @@ describe("documents page state", () => {
     ["opened", () => makeDocument({ id: "d1" }), { opened: { document: { id: "d1" } } }],
     ["gone", () => null, { opened: null }],
     ["failed", () => Promise.reject({ kind: "DatabaseError", message: "disk full" }), { opened: null }],
-  ])("leaves the list busy only while a document opens (%s), and the list is drawn once with the editor", async (_case, answer, state) => {
+  ])("leaves the list busy only while a document opens (%s), the editor prepared meanwhile, and the list is drawn once with the editor", async (_case, answer, state) => {
     answers({ cmd_scriva_get_document: answer });
-    const seen: { busy: boolean; opened: boolean }[] = [];
-    const release = useScriva.subscribe((s) => seen.push({ busy: s.busy, opened: s.opened !== null }));
+    const listed = makeDocument({ id: "d1", title: "Listé" });
+    useScriva.setState({ documents: [makeDocument({ id: "d0" }), listed] });
+    const seen: { busy: boolean; opened: boolean; preparing: string | null }[] = [];
+    const release = useScriva.subscribe((s) => seen.push({ busy: s.busy, opened: s.opened !== null, preparing: s.preparing?.title ?? null }));
     await openDocument("d1", () => {});
     release();
-    expect(useScriva.getState()).toMatchObject({ busy: false, ...state });
+    expect(useScriva.getState()).toMatchObject({ busy: false, preparing: null, ...state });
+    // The listed document is prepared while the list is busy, and only then.
+    expect(seen).toContainEqual({ busy: true, opened: false, preparing: "Listé" });
+    expect(seen.filter((s) => s.preparing !== null).every((s) => s.busy && !s.opened)).toBe(true);
     // No state where the list is shown again, no longer busy, before the editor replaces it.
-    if (useScriva.getState().opened) expect(seen).not.toContainEqual({ busy: false, opened: false });
+    if (useScriva.getState().opened) expect(seen).not.toContainEqual({ busy: false, opened: false, preparing: null });
   });
 
   it("opens an unreadable document read-only when it could not be kept", async () => {

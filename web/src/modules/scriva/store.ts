@@ -31,12 +31,20 @@ interface ScrivaState {
   query: string;
   results: Document[] | null;
   opened: OpenedDocument | null;
+  /**
+   * The listed document whose text is being read to open it: the page prepares its editor
+   * around it, hidden behind the busy list, while the back end reads; null otherwise.
+   */
+  preparing: Document | null;
   title: string;
   /** False while an unreadable stored content could not be kept as a version first. */
   editable: boolean;
   saveStatus: SaveStatus;
   busy: boolean;
 }
+
+/** The save state of a document just shown: one value, so showing it changes nothing drawn. */
+export const SAVED: SaveStatus = { state: "saved" };
 
 const initial: ScrivaState = {
   tab: "live",
@@ -45,9 +53,10 @@ const initial: ScrivaState = {
   query: "",
   results: null,
   opened: null,
+  preparing: null,
   title: "",
   editable: true,
-  saveStatus: { state: "saved" },
+  saveStatus: SAVED,
   busy: false,
 };
 
@@ -95,9 +104,10 @@ function show(document: Document, also: Partial<ScrivaState> = {}): boolean {
   const parsed = parseContent(document.content_json);
   set({
     opened: { document, doc: parsed.doc, readable: parsed.readable, generation: ++generation },
+    preparing: null,
     title: document.title,
     editable: true,
-    saveStatus: { state: "saved" },
+    saveStatus: SAVED,
     ...also,
   });
   return parsed.readable;
@@ -148,11 +158,20 @@ export function openCreated(document: Document): void {
 export async function openDocument(id: string, gone: () => void): Promise<void> {
   // The list stays busy until the editor replaces it, in the same render: drawing it once
   // more only to take it away delays the document.
-  const outcome = await runCommand(() => api.getDocument(id), { busy, keepBusyOnSuccess: true });
+  const unprepared = (s: ScrivaState) => (s.preparing?.id === id ? null : s.preparing);
+  const reading = runCommand(() => api.getDocument(id), {
+    busy: (running) => set((s) => (running ? { busy: true } : { busy: false, preparing: unprepared(s) })),
+    keepBusyOnSuccess: true,
+  });
+  // While the back end reads, the page builds the editor around the listed document, so
+  // that once the text comes only the text is left to draw.
+  const listed = get().opened === null ? [...(get().results ?? []), ...(get().documents ?? [])].find((entry) => entry.id === id) : undefined;
+  if (listed) set({ preparing: listed });
+  const outcome = await reading;
   if (!outcome.ok) return;
   if (outcome.value === null) {
     gone();
-    set({ documents: withoutDocument(get().documents ?? [], id), busy: false });
+    set((s) => ({ documents: withoutDocument(s.documents ?? [], id), busy: false, preparing: unprepared(s) }));
     return;
   }
   if (!show(outcome.value, { busy: false })) await keepUnreadable(outcome.value);
@@ -211,7 +230,7 @@ export async function withEditingPaused<T>(work: () => Promise<T>): Promise<T> {
 function stopEditing(): void {
   autosave?.release();
   autosave = null;
-  set({ opened: null, saveStatus: { state: "saved" } });
+  set({ opened: null, saveStatus: SAVED });
 }
 
 export async function trashDocument(id: string): Promise<boolean> {

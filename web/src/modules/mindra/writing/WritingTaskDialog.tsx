@@ -120,113 +120,116 @@ export function WritingTaskButton({ editorView, disabled }: { editorView(): Edit
       >
         <Sparkles className="h-4 w-4" />
       </button>
-      <Dialog.Root open={request !== null} onOpenChange={(shown) => !shown && close()}>
-        <Dialog.Portal>
-          <Dialog.Overlay className="fixed inset-0 bg-black/40" />
-          <Dialog.Content
-            data-testid="writing-task"
-            className="fixed top-1/2 left-1/2 flex max-h-[90vh] w-[36rem] max-w-[92vw] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-xl border border-line bg-panel p-5 font-ui text-ink shadow-lg"
-          >
-            <div className="flex items-center justify-between">
-              <Dialog.Title className="text-lg font-semibold">{t("writing.title")}</Dialog.Title>
-              <Dialog.Close asChild>
-                <Button variant="ghost" aria-label={t("writing.close")}>
-                  <X className="h-4 w-4" />
-                </Button>
-              </Dialog.Close>
-            </div>
-            <Dialog.Description className="sr-only">{t("writing.selection")}</Dialog.Description>
-            <blockquote className="max-h-32 overflow-y-auto whitespace-pre-wrap border-l-2 border-line pl-2 text-sm text-muted" aria-label={t("writing.selection")}>
-              {request?.text}
-            </blockquote>
+      {/* Built only while asked for: the editor's toolbar is drawn with the text it opens. */}
+      {request !== null && (
+        <Dialog.Root open onOpenChange={(shown) => !shown && close()}>
+          <Dialog.Portal>
+            <Dialog.Overlay className="fixed inset-0 bg-black/40" />
+            <Dialog.Content
+              data-testid="writing-task"
+              className="fixed top-1/2 left-1/2 flex max-h-[90vh] w-[36rem] max-w-[92vw] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-xl border border-line bg-panel p-5 font-ui text-ink shadow-lg"
+            >
+              <div className="flex items-center justify-between">
+                <Dialog.Title className="text-lg font-semibold">{t("writing.title")}</Dialog.Title>
+                <Dialog.Close asChild>
+                  <Button variant="ghost" aria-label={t("writing.close")}>
+                    <X className="h-4 w-4" />
+                  </Button>
+                </Dialog.Close>
+              </div>
+              <Dialog.Description className="sr-only">{t("writing.selection")}</Dialog.Description>
+              <blockquote className="max-h-32 overflow-y-auto whitespace-pre-wrap border-l-2 border-line pl-2 text-sm text-muted" aria-label={t("writing.selection")}>
+                {request?.text}
+              </blockquote>
 
-            <div className="flex flex-wrap items-end gap-3">
-              <label className="flex flex-col gap-1 text-sm font-medium">
-                {t("writing.task")}
-                <select className={select} value={choice.task} onChange={(e) => edit({ task: e.target.value as MindraTaskKind })} disabled={step.kind === "running"}>
-                  {TASKS.map((task) => (
-                    <option key={task} value={task}>
-                      {t(`writing.tasks.${task}`)}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              {choice.task === "rewrite" && (
+              <div className="flex flex-wrap items-end gap-3">
                 <label className="flex flex-col gap-1 text-sm font-medium">
-                  {t("writing.tone")}
-                  <select className={select} value={choice.tone} onChange={(e) => edit({ tone: e.target.value })}>
-                    {TONES.map((tone) => (
-                      <option key={tone} value={tone}>
-                        {t(`writing.tones.${tone}`)}
+                  {t("writing.task")}
+                  <select className={select} value={choice.task} onChange={(e) => edit({ task: e.target.value as MindraTaskKind })} disabled={step.kind === "running"}>
+                    {TASKS.map((task) => (
+                      <option key={task} value={task}>
+                        {t(`writing.tasks.${task}`)}
                       </option>
                     ))}
                   </select>
                 </label>
-              )}
-              {choice.task === "translate" && (
+                {choice.task === "rewrite" && (
+                  <label className="flex flex-col gap-1 text-sm font-medium">
+                    {t("writing.tone")}
+                    <select className={select} value={choice.tone} onChange={(e) => edit({ tone: e.target.value })}>
+                      {TONES.map((tone) => (
+                        <option key={tone} value={tone}>
+                          {t(`writing.tones.${tone}`)}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                )}
+                {choice.task === "translate" && (
+                  <label className="flex flex-col gap-1 text-sm font-medium">
+                    {t("writing.language")}
+                    <select className={select} value={choice.language} onChange={(e) => edit({ language: e.target.value })}>
+                      {LANGUAGES.map((language) => (
+                        <option key={language} value={language}>
+                          {t(`writing.languages.${language}`)}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                )}
+              </div>
+              {choice.task === "free" && (
                 <label className="flex flex-col gap-1 text-sm font-medium">
-                  {t("writing.language")}
-                  <select className={select} value={choice.language} onChange={(e) => edit({ language: e.target.value })}>
-                    {LANGUAGES.map((language) => (
-                      <option key={language} value={language}>
-                        {t(`writing.languages.${language}`)}
-                      </option>
-                    ))}
-                  </select>
+                  {t("writing.instruction")}
+                  <textarea className="h-16 rounded border border-line bg-panel p-2 font-normal" placeholder={t("writing.instructionPlaceholder")} value={choice.instruction} onChange={(e) => edit({ instruction: e.target.value })} />
                 </label>
               )}
-            </div>
-            {choice.task === "free" && (
-              <label className="flex flex-col gap-1 text-sm font-medium">
-                {t("writing.instruction")}
-                <textarea className="h-16 rounded border border-line bg-panel p-2 font-normal" placeholder={t("writing.instructionPlaceholder")} value={choice.instruction} onChange={(e) => edit({ instruction: e.target.value })} />
-              </label>
-            )}
 
-            {step.kind === "guard" ? (
-              <div role="alertdialog" aria-label={t("panel.question")} className="space-y-2 rounded border border-accent p-2 text-sm" data-testid="writing-guard">
-                <p>{t("guard.question", { kinds: step.found.map((k) => t(`guard.kinds.${k}`)).join(", ") })}</p>
-                <div className="flex flex-wrap gap-2">
-                  <Button variant="secondary" onClick={() => setStep({ kind: "choose" })}>
-                    {t("guard.stop")}
-                  </Button>
-                  <Button variant="secondary" onClick={() => void send(step.input)}>
-                    {t("guard.send")}
-                  </Button>
-                  <Button onClick={() => void send({ ...step.input, input: redactSensitive(step.input.input) })}>{t("guard.redact")}</Button>
+              {step.kind === "guard" ? (
+                <div role="alertdialog" aria-label={t("panel.question")} className="space-y-2 rounded border border-accent p-2 text-sm" data-testid="writing-guard">
+                  <p>{t("guard.question", { kinds: step.found.map((k) => t(`guard.kinds.${k}`)).join(", ") })}</p>
+                  <div className="flex flex-wrap gap-2">
+                    <Button variant="secondary" onClick={() => setStep({ kind: "choose" })}>
+                      {t("guard.stop")}
+                    </Button>
+                    <Button variant="secondary" onClick={() => void send(step.input)}>
+                      {t("guard.send")}
+                    </Button>
+                    <Button onClick={() => void send({ ...step.input, input: redactSensitive(step.input.input) })}>{t("guard.redact")}</Button>
+                  </div>
                 </div>
-              </div>
-            ) : (
-              <div>
-                <Button disabled={step.kind === "running" || (choice.task === "free" && choice.instruction.trim() === "")} onClick={run}>
-                  {step.kind === "running" ? t("writing.running") : t("writing.run")}
-                </Button>
-              </div>
-            )}
-
-            {step.kind === "failed" && (
-              <p role="alert" className="rounded border border-danger p-2 text-sm text-danger">
-                {t("writing.failed", { error: step.message })}
-              </p>
-            )}
-            {step.kind === "answer" && (
-              <div className="flex flex-col gap-2 rounded border border-line p-2" data-testid="writing-answer">
-                <p className="text-xs text-muted">{t("writing.result", { model: step.result.model, seconds: (step.result.duration_ms / 1000).toFixed(1) })}</p>
-                <p className="whitespace-pre-wrap bg-accent/15 p-1 text-sm">{step.result.output}</p>
-                <div className="flex flex-wrap gap-2">
-                  <Button onClick={() => place(step.result.output, "replace")}>{t("writing.replace")}</Button>
-                  <Button variant="secondary" onClick={() => place(step.result.output, "insert")}>
-                    {t("writing.insert")}
-                  </Button>
-                  <Button variant="ghost" onClick={close}>
-                    {t("writing.discard")}
+              ) : (
+                <div>
+                  <Button disabled={step.kind === "running" || (choice.task === "free" && choice.instruction.trim() === "")} onClick={run}>
+                    {step.kind === "running" ? t("writing.running") : t("writing.run")}
                   </Button>
                 </div>
-              </div>
-            )}
-          </Dialog.Content>
-        </Dialog.Portal>
-      </Dialog.Root>
+              )}
+
+              {step.kind === "failed" && (
+                <p role="alert" className="rounded border border-danger p-2 text-sm text-danger">
+                  {t("writing.failed", { error: step.message })}
+                </p>
+              )}
+              {step.kind === "answer" && (
+                <div className="flex flex-col gap-2 rounded border border-line p-2" data-testid="writing-answer">
+                  <p className="text-xs text-muted">{t("writing.result", { model: step.result.model, seconds: (step.result.duration_ms / 1000).toFixed(1) })}</p>
+                  <p className="whitespace-pre-wrap bg-accent/15 p-1 text-sm">{step.result.output}</p>
+                  <div className="flex flex-wrap gap-2">
+                    <Button onClick={() => place(step.result.output, "replace")}>{t("writing.replace")}</Button>
+                    <Button variant="secondary" onClick={() => place(step.result.output, "insert")}>
+                      {t("writing.insert")}
+                    </Button>
+                    <Button variant="ghost" onClick={close}>
+                      {t("writing.discard")}
+                    </Button>
+                  </div>
+                </div>
+              )}
+            </Dialog.Content>
+          </Dialog.Portal>
+        </Dialog.Root>
+      )}
     </>
   );
 }

@@ -20,6 +20,17 @@ export function withoutDocument(documents: readonly Document[], id: string): Doc
   return documents.filter((entry) => entry.id !== id);
 }
 
+/**
+ * Whether two states of a document agree on everything but their content (the list holds
+ * heads only): what the open document's header shows is then the same.
+ */
+export function sameHead(a: Document, b: Document): boolean {
+  if (a === b) return true;
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)] as (keyof Document)[]);
+  for (const key of keys) if (key !== "content_json" && key !== "content_text" && !Object.is(a[key], b[key])) return false;
+  return true;
+}
+
 /** The colour a document is shown with: its own colour first, else its palette colour. */
 export function documentColor(document: Pick<Document, "color_id" | "color_hex">, theme: Theme): string | null {
   if (document.color_hex) return document.color_hex;
@@ -45,6 +56,14 @@ export function listQuery(typed: string): ListQuery {
 
 /** The first line of a document's plain text, for the list. */
 export function preview(document: Pick<Document, "content_text">, maxLength = 140): string {
-  const text = (document.content_text ?? "").trim().replace(/\s+/g, " ");
-  return text.length > maxLength ? `${text.slice(0, maxLength - 1)}…` : text;
+  const text = (document.content_text ?? "").trim();
+  // Only the start of a long text is read: a run of spaces cut at the end of a prefix still
+  // folds into the one space the whole text has there, so the prefix folds into the start of
+  // the whole text folded; it is widened until it holds more than the preview.
+  let folded = "";
+  for (let read = maxLength * 4; ; read *= 4) {
+    folded = text.slice(0, read).replace(/\s+/g, " ");
+    if (folded.length > maxLength || read >= text.length) break;
+  }
+  return folded.length > maxLength ? `${folded.slice(0, maxLength - 1)}…` : folded;
 }

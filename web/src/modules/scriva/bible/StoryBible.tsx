@@ -1,7 +1,7 @@
 // The story bible's place in the open document: the bible panel, the entity sidebar and the
 // entity dialog, their buttons and shortcuts, and the mention indexer that keeps the stored
 // mentions in step with the text.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { BookOpen, RefreshCw, UserPlus, Users } from "lucide-react";
@@ -32,6 +32,10 @@ function WithEntities({ documentId, doc, children }: { documentId: string; doc: 
   return children(entities);
 }
 
+/**
+ * `doc` is null while the text is not there yet (the editor is being prepared): nothing is
+ * read, bound or offered until it is.
+ */
 export function useStoryBible(documentId: string, doc: ProseNode | null) {
   const { t } = useTranslation("scriva");
   const [bibleOpen, setBibleOpen] = useState(false);
@@ -43,15 +47,21 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
   const [refreshKey, setRefreshKey] = useState(0);
   const refresh = useCallback(() => setRefreshKey((n) => n + 1), []);
 
+  const hasDocument = doc !== null;
   // The answer redraws the page: it comes after the text is on screen.
-  useEffect(() => afterPaint(() => void loadEntityList()), []);
+  useEffect(() => (hasDocument ? afterPaint(() => void loadEntityList()) : undefined), [hasDocument]);
   useEffect(() => {
+    if (doc === null) return;
     const timer = window.setTimeout(refresh, SIDEBAR_REFRESH_MS);
     return () => window.clearTimeout(timer);
   }, [documentId, doc, refresh]);
 
+  // The text is read when asked for, so the buttons stay the same while it changes.
+  const latestDoc = useRef(doc);
+  latestDoc.current = doc;
   const reindexNow = useCallback(async () => {
     const entities = useEntityList.getState().entities;
+    const doc = latestDoc.current;
     if (doc === null || entities === null) return void toast.error(t("toasts.noActiveDocument"));
     const mentions = indexMentions(JSON.stringify(doc.toJSON()), entities);
     const outcome = await runCommand(() => reindexMentions(documentId, mentions));
@@ -59,11 +69,12 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
     refresh();
     // What the back end kept: mentions of entities it no longer has are dropped.
     toast.success(t("toasts.mentionsReindexed", { count: outcome.value.length }));
-  }, [doc, documentId, refresh, t]);
+  }, [documentId, refresh, t]);
 
   // The keys work while the text has the focus, where the palette's own dispatch lets only
   // Ctrl plus a letter through: the page binds them, the palette shows them.
   useEffect(() => {
+    if (!hasDocument) return;
     const onKey = (event: KeyboardEvent) => {
       if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
       const key = event.key.toLowerCase();
@@ -76,12 +87,12 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, []);
+  }, [hasDocument]);
 
   const reindexLatest = useRef(reindexNow);
   reindexLatest.current = reindexNow;
-  const hasDocument = doc !== null;
   useEffect(() => {
+    if (!hasDocument) return;
     const page = { context: "scriva", category: "scriva.docs" } as const;
     const openSidebar = () => setSidebarOpen(true);
     const releases = [
@@ -115,7 +126,7 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
         id: "scriva.entity.list-mentions-current",
         label: { fr: "Lister mentions du document actuel", en: "List mentions in current document" },
         keywords: ["mentions", "occurrences", "current", "actuel"],
-        action: () => (hasDocument ? openSidebar() : void toast.error(t("toasts.noActiveDocument"))),
+        action: openSidebar,
       },
       {
         ...page,
@@ -136,21 +147,24 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
     return () => releases.forEach((release) => release());
   }, [hasDocument, t]);
 
-  const buttons = (
-    <>
-      <Button variant={bibleOpen ? "secondary" : "ghost"} aria-pressed={bibleOpen} aria-label={t("bible.toggle")} title={t("bible.toggle")} onClick={() => setBibleOpen(!bibleOpen)}>
-        <BookOpen className="h-4 w-4" />
-      </Button>
-      <Button variant={sidebarOpen ? "secondary" : "ghost"} aria-pressed={sidebarOpen} aria-label={t("entities.sidebar.toggle")} title={t("entities.sidebar.toggle")} onClick={() => setSidebarOpen(!sidebarOpen)}>
-        <Users className="h-4 w-4" />
-      </Button>
-      <Button variant="ghost" aria-label={t("entities.sidebar.newEntityAriaLabel")} title={t("entities.sidebar.newEntityTitle")} onClick={() => setDialogOpen(true)}>
-        <UserPlus className="h-4 w-4" />
-      </Button>
-      <Button variant="ghost" aria-label={t("entities.sidebar.reindex")} title={t("entities.sidebar.reindex")} onClick={() => void reindexNow()}>
-        <RefreshCw className="h-4 w-4" />
-      </Button>
-    </>
+  const buttons = useMemo(
+    () => (
+      <>
+        <Button variant={bibleOpen ? "secondary" : "ghost"} aria-pressed={bibleOpen} aria-label={t("bible.toggle")} title={t("bible.toggle")} onClick={() => setBibleOpen(!bibleOpen)}>
+          <BookOpen className="h-4 w-4" />
+        </Button>
+        <Button variant={sidebarOpen ? "secondary" : "ghost"} aria-pressed={sidebarOpen} aria-label={t("entities.sidebar.toggle")} title={t("entities.sidebar.toggle")} onClick={() => setSidebarOpen(!sidebarOpen)}>
+          <Users className="h-4 w-4" />
+        </Button>
+        <Button variant="ghost" aria-label={t("entities.sidebar.newEntityAriaLabel")} title={t("entities.sidebar.newEntityTitle")} onClick={() => setDialogOpen(true)}>
+          <UserPlus className="h-4 w-4" />
+        </Button>
+        <Button variant="ghost" aria-label={t("entities.sidebar.reindex")} title={t("entities.sidebar.reindex")} onClick={() => void reindexNow()}>
+          <RefreshCw className="h-4 w-4" />
+        </Button>
+      </>
+    ),
+    [bibleOpen, sidebarOpen, reindexNow, t],
   );
 
   const side = (

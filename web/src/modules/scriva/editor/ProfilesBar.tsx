@@ -4,14 +4,18 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { runCommand } from "../../../ui/runCommand";
 import { listActiveProfiles, setActiveProfiles, type WritingProfile } from "../api";
+import { useScriva } from "../store";
 import { toggledProfiles, WRITING_PROFILES } from "../actions/profiles";
 import { afterPaint } from "./afterPaint";
 
 export function ProfilesBar({ documentId }: { documentId: string }) {
   const { t } = useTranslation("scriva");
   const [active, setActive] = useState<readonly WritingProfile[] | null>(null);
+  // False while the editor is prepared around the document, before its text is there.
+  const shown = useScriva((s) => s.opened?.document.id === documentId);
 
   useEffect(() => {
+    if (!shown) return;
     let current = true;
     setActive(null);
     // Asked once the text is on screen: the document's first frame does not wait for the answer.
@@ -24,7 +28,7 @@ export function ProfilesBar({ documentId }: { documentId: string }) {
       current = false;
       cancel();
     };
-  }, [documentId]);
+  }, [documentId, shown]);
 
   const toggle = async (profile: WritingProfile) => {
     if (active === null) return;

@@ -1,27 +1,30 @@
 // The formatting buttons above the text; each runs one editor command and shows whether
 // its format applies at the cursor.
-import { useRef } from "react";
+import { useRef, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
-import { Bold, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, Pilcrow, Quote, Redo2, Underline, Undo2, type LucideIcon } from "lucide-react";
+import { Bold, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, Pilcrow, Quote, Redo2, Underline, Undo2 } from "lucide-react";
 import { useStore } from "zustand";
 import { WritingTaskButton } from "../../mindra/writing/WritingTaskDialog";
 import { FORMATS, formatActive, insertImage, type FormatName } from "./commands";
 import { readImageFile } from "./images";
 import type { LiveEditorStore } from "./liveEditor";
 
-const BUTTONS: readonly (readonly [FormatName, LucideIcon])[] = [
-  ["undo", Undo2],
-  ["redo", Redo2],
-  ["bold", Bold],
-  ["italic", Italic],
-  ["underline", Underline],
-  ["paragraph", Pilcrow],
-  ["heading1", Heading1],
-  ["heading2", Heading2],
-  ["bulletList", List],
-  ["orderedList", ListOrdered],
-  ["quote", Quote],
+// The icons are made once: the bar is drawn again at every move of the cursor, and an
+// unchanged icon is then left as it is.
+const BUTTONS: readonly (readonly [FormatName, ReactElement])[] = [
+  ["undo", <Undo2 className="h-4 w-4" />],
+  ["redo", <Redo2 className="h-4 w-4" />],
+  ["bold", <Bold className="h-4 w-4" />],
+  ["italic", <Italic className="h-4 w-4" />],
+  ["underline", <Underline className="h-4 w-4" />],
+  ["paragraph", <Pilcrow className="h-4 w-4" />],
+  ["heading1", <Heading1 className="h-4 w-4" />],
+  ["heading2", <Heading2 className="h-4 w-4" />],
+  ["bulletList", <List className="h-4 w-4" />],
+  ["orderedList", <ListOrdered className="h-4 w-4" />],
+  ["quote", <Quote className="h-4 w-4" />],
 ];
+const IMAGE_ICON = <ImagePlus className="h-4 w-4" />;
 
 /**
  * The bar follows the live editor on its own: a move of the cursor redraws it alone. The
@@ -57,7 +60,7 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
 
   return (
     <div role="toolbar" aria-label={t("editor.toolbar.label")} className="flex flex-wrap items-center gap-1 border-b border-line bg-panel px-4 py-1">
-      {BUTTONS.map(([name, Icon]) => {
+      {BUTTONS.map(([name, icon]) => {
         const enabled = FORMATS[name](state);
         const pressed = formatActive(state, name);
         const label = t(`editor.toolbar.${name}`);
@@ -74,7 +77,7 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
             onClick={() => run(name)}
             className="rounded p-1.5 text-ink hover:bg-page disabled:text-ink/40 aria-pressed:bg-page aria-pressed:text-accent"
           >
-            <Icon className="h-4 w-4" />
+            {icon}
           </button>
         );
       })}
@@ -87,7 +90,7 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
         onClick={() => fileInput.current?.click()}
         className="rounded p-1.5 text-ink hover:bg-page disabled:text-ink/40"
       >
-        <ImagePlus className="h-4 w-4" />
+        {IMAGE_ICON}
       </button>
       <WritingTaskButton editorView={editingView} disabled={!editable} />
       <input

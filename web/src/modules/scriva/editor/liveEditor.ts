@@ -15,6 +15,10 @@ export interface LiveEditor {
 
 export type LiveEditorStore = StoreApi<LiveEditor>;
 
+// One set for every editor: a plugin keeps its state in the editor's state, not in itself,
+// and building the key maps is then done as the page loads rather than as a document opens.
+const PLUGINS = editorPlugins();
+
 export function createLiveEditor(doc: ProseNode): LiveEditorStore {
-  return createStore<LiveEditor>(() => ({ state: EditorState.create({ doc, plugins: editorPlugins() }), view: null }));
+  return createStore<LiveEditor>(() => ({ state: EditorState.create({ doc, plugins: PLUGINS }), view: null }));
 }

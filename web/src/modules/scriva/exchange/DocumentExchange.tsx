@@ -45,12 +45,19 @@ export function DocumentImportButton() {
 
 const FORMATS: readonly DocumentExportFormat[] = ["docx", "odt"];
 
-/** Export, print and page setup of the open document. */
-export function DocumentFileMenu({ document, doc, title }: { document: Document; doc: ProseNode | null; title: string }) {
+/** Export, print and page setup of the open document; `currentDoc` gives its text as it is now. */
+export function DocumentFileMenu({ document, currentDoc, title }: { document: Document; currentDoc(): ProseNode | null; title: string }) {
   const { t } = useTranslation("exchange");
   const [open, setOpen] = useState<"export" | "page" | null>(null);
   const page = readPageProperties(document.page_properties);
   const [draft, setDraft] = useState<PageProperties>(page);
+  // The text is asked for as the menu shows and as a choice is made, never held.
+  const doc = open === "export" ? currentDoc() : null;
+  const withText = (use: (doc: ProseNode) => void) => {
+    setOpen(null);
+    const now = currentDoc();
+    if (now) use(now);
+  };
   const save = (next: PageProperties) => {
     setDraft(next);
     void savePageProperties(document, next).catch((error: unknown) => toast.error(errorMessage(error)));
@@ -66,12 +73,12 @@ export function DocumentFileMenu({ document, doc, title }: { document: Document;
       {open === "export" && (
         <div role="menu" className="absolute right-0 top-full z-20 mt-1 flex w-72 flex-col rounded border border-line bg-panel p-1 shadow">
           {FORMATS.map((format) => (
-            <button key={format} type="button" role="menuitem" disabled={!doc} className="flex flex-col rounded p-1 text-left text-sm hover:bg-surface" onClick={() => (setOpen(null), doc && void exportDocument(t, format, doc, title, page))}>
+            <button key={format} type="button" role="menuitem" disabled={!doc} className="flex flex-col rounded p-1 text-left text-sm hover:bg-surface" onClick={() => withText((now) => void exportDocument(t, format, now, title, page))}>
               <span>{t(`document.${format}.label`)}</span>
               <span className="text-xs text-muted">{t(`document.${format}.hint`)}</span>
             </button>
           ))}
-          <button type="button" role="menuitem" disabled={!doc} className="rounded p-1 text-left text-sm hover:bg-surface" onClick={() => (setOpen(null), doc && printDocument(doc, title, page))}>
+          <button type="button" role="menuitem" disabled={!doc} className="rounded p-1 text-left text-sm hover:bg-surface" onClick={() => withText((now) => printDocument(now, title, page))}>
             {t("document.print")}
           </button>
         </div>

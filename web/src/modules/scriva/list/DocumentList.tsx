@@ -1,5 +1,5 @@
 // The list of documents: create, open, search, colour, trash, and the trash with restore.
-import { useEffect, useState } from "react";
+import { memo, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { FilePlus, RotateCcw, Search, Trash2 } from "lucide-react";
@@ -68,7 +68,9 @@ export function DocumentList() {
   );
 }
 
-function DocumentEntry({ document, inTrash }: { document: Document; inTrash: boolean }) {
+// An entry is drawn again only when its document changes: the list around it redraws each
+// time it turns busy, as when a document is opened from it.
+const DocumentEntry = memo(function DocumentEntry({ document, inTrash }: { document: Document; inTrash: boolean }) {
   const { t, i18n } = useTranslation("scriva");
   const theme = usePrefs((s) => s.theme);
   const color = documentColor(document, theme);
@@ -117,4 +119,4 @@ function DocumentEntry({ document, inTrash }: { document: Document; inTrash: boo
       )}
     </li>
   );
-}
+});
