@@ -108,7 +108,12 @@ describe("documents page", () => {
       // Search.
       await page.getByRole("button", { name: "Nouveau document" }).click();
       await page.getByLabel("Titre du document").fill("Notes diverses");
+      // Typed back in the text after the title: a block laid out with folded spaces still
+      // takes plain spaces where the caret is.
+      await editor.pressSequentially("Idées en vrac");
       await saved(page);
+      const notes = (await app.invoke("cmd_scriva_list_document_heads", {})).ok.find((head) => head.title === "Notes diverses");
+      assert.equal((await storedWhen(app, notes.id, (doc) => doc.content_text.endsWith("vrac"))).content_text, "Idées en vrac");
       await page.getByRole("button", { name: "Retour aux documents" }).click();
       const search = page.getByLabel("Rechercher dans les documents");
       await search.fill("ESSENTIEL");

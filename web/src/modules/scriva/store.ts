@@ -9,6 +9,7 @@ import type { Document } from "./api";
 import { DocumentAutosave, type SaveStatus } from "./actions/autosave";
 import { colorPatch, listQuery, withDocument, withoutDocument, type ColorChoice } from "./actions/documentList";
 import { parseContent, serializeContent } from "./editor/content";
+import { createLiveEditor, type LiveEditorStore } from "./editor/liveEditor";
 import { listLineage } from "../lineage/api";
 import { familyNotes, type FamilyNote } from "./actions/derive";
 
@@ -16,7 +17,8 @@ export type ListTab = "live" | "trash";
 
 export interface OpenedDocument {
   readonly document: Document;
-  readonly doc: ProseNode;
+  /** The editor's state, made with the document: its text as read, then as edited. */
+  readonly live: LiveEditorStore;
   /** False when the stored content was not a document of this editor. */
   readonly readable: boolean;
   /** Raised each time the editor must show a new document (open, restore): its key. */
@@ -103,7 +105,7 @@ export async function search(typed: string): Promise<void> {
 function show(document: Document, also: Partial<ScrivaState> = {}): boolean {
   const parsed = parseContent(document.content_json);
   set({
-    opened: { document, doc: parsed.doc, readable: parsed.readable, generation: ++generation },
+    opened: { document, live: createLiveEditor(parsed.doc), readable: parsed.readable, generation: ++generation },
     preparing: null,
     title: document.title,
     editable: true,

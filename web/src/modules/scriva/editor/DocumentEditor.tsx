@@ -25,6 +25,9 @@ import { SaveIndicator } from "./SaveIndicator";
 import { Toolbar } from "./Toolbar";
 import { DocumentFileMenu, PageSheet } from "../exchange/DocumentExchange";
 
+/** The state the toolbar shows while the text is read: no view is ever made of it. */
+const PREPARING = createLiveEditor(emptyDocument());
+
 /**
  * `opened` is null while the text of `document`, a listed document, is read: the editor is
  * then built around it, hidden, and shows once its text is there, drawing only the text anew.
@@ -37,15 +40,13 @@ export function DocumentEditor({ document, opened }: { document: Document; opene
   // Until the text is read the header shows the listed document as it is about to open.
   const title = opened ? editedTitle : document.title;
   const saveStatus = opened ? savedState : SAVED;
-  // The editor's state exists from the first render, so the page, its toolbar and its panels
-  // are drawn once with the text; a restored version brings a state of its own.
-  const generation = opened?.generation ?? null;
-  const [live, setLive] = useState(() => ({ generation, store: createLiveEditor(opened?.doc ?? emptyDocument()) }));
-  if (live.generation !== generation) setLive({ generation, store: createLiveEditor(opened?.doc ?? emptyDocument()) });
-  const doc = useStore(live.store, (editor) => editor.state.doc);
+  // The editor's state comes with the text, so the page, its toolbar and its panels are drawn
+  // once with it; a restored version brings a state of its own.
+  const live = opened?.live ?? PREPARING;
+  const doc = useStore(live, (editor) => editor.state.doc);
   // Read when an export asks, so that a change of the text redraws nothing of the header.
-  const liveStore = useRef(live.store);
-  liveStore.current = live.store;
+  const liveStore = useRef(live);
+  liveStore.current = live;
   const currentDoc = useCallback(() => liveStore.current.getState().state.doc, []);
   const [versionsOpen, setVersionsOpen] = useState(false);
   const bible = useStoryBible(document.id, opened ? doc : null);
@@ -59,14 +60,14 @@ export function DocumentEditor({ document, opened }: { document: Document; opene
           {t("editor.unreadable")}
         </p>
       )}
-      <Toolbar live={live.store} editable={editable} onImageFailure={imageFailed} />
+      <Toolbar live={live} editable={editable} onImageFailure={imageFailed} />
       <div className="flex min-h-0 flex-1">
         <div className="min-w-0 flex-1 overflow-auto bg-page py-8">
           <PageSheet document={document}>
             {opened && (
               <RichTextEditor
                 key={opened.generation}
-                live={live.store}
+                live={opened.live}
                 editable={editable}
                 label={t("editor.body")}
                 onChange={recordContent}

@@ -38,7 +38,9 @@ export function RichTextEditor({ live, label, editable, onChange, onImageFailure
         );
       }
     };
-    const view: EditorView = new EditorView(host.current!, {
+    // Built apart and put in the page whole, as a plain render would be: one change of the
+    // page rather than one per block.
+    const view: EditorView = new EditorView(null, {
       state: live.getState().state,
       editable: () => callbacks.current.editable,
       attributes: { "aria-label": label, role: "textbox", "aria-multiline": "true", "data-testid": "document-editor", class: "scriva-page" },
@@ -61,6 +63,7 @@ export function RichTextEditor({ live, label, editable, onChange, onImageFailure
         return true;
       },
     });
+    host.current!.append(view.dom);
     live.setState({ view });
     viewRef.current = view;
     // Focusing lays the page out at once and places the caret: done after the first frame,
@@ -80,8 +83,13 @@ export function RichTextEditor({ live, label, editable, onChange, onImageFailure
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  // The view asks `editable` on its next update; give it one when it changes. Not as it
+  // mounts: the view was just made with it, and an update then would work out the page's
+  // styles before its first frame.
+  const shownEditable = useRef(editable);
   useEffect(() => {
-    // The view asks `editable` on its next update; give it one now.
+    if (shownEditable.current === editable) return;
+    shownEditable.current = editable;
     viewRef.current?.setProps({});
   }, [editable]);
 

@@ -1,6 +1,6 @@
 // The formatting buttons above the text; each runs one editor command and shows whether
 // its format applies at the cursor.
-import { useRef, type ReactElement } from "react";
+import { memo, useCallback, useRef, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
 import { Bold, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, Pilcrow, Quote, Redo2, Underline, Undo2 } from "lucide-react";
 import { useStore } from "zustand";
@@ -26,6 +26,9 @@ const BUTTONS: readonly (readonly [FormatName, ReactElement])[] = [
 ];
 const IMAGE_ICON = <ImagePlus className="h-4 w-4" />;
 
+/** The assistant's button reads the view when used: it has nothing to draw again with the bar. */
+const AssistantButton = memo(WritingTaskButton);
+
 /**
  * The bar follows the live editor on its own: a move of the cursor redraws it alone. The
  * view is read when a button is used, so its mounting, before the first frame, redraws none.
@@ -34,7 +37,9 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
   const { t } = useTranslation("scriva");
   const state = useStore(live, (editor) => editor.state);
   const fileInput = useRef<HTMLInputElement>(null);
-  const editingView = () => (editable ? live.getState().view : null);
+  const current = useRef({ live, editable });
+  current.current = { live, editable };
+  const editingView = useCallback(() => (current.current.editable ? current.current.live.getState().view : null), []);
 
   const run = (name: FormatName) => {
     const view = editingView();
@@ -92,7 +97,7 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
       >
         {IMAGE_ICON}
       </button>
-      <WritingTaskButton editorView={editingView} disabled={!editable} />
+      <AssistantButton editorView={editingView} disabled={!editable} />
       <input
         ref={fileInput}
         type="file"

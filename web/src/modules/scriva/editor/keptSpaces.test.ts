@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { Node as ProseNode } from "prosemirror-model";
-import { EditorState, TextSelection } from "prosemirror-state";
+import { EditorState, TextSelection, type Plugin } from "prosemirror-state";
 import type { DecorationSet } from "prosemirror-view";
-import { keepsSpaces, keptSpacesPlugins } from "./keptSpaces";
+import { keepsSpaces, keptSpacesPlugins, withFocus } from "./keptSpaces";
 import { documentSchema as schema } from "./schema";
 
 const paragraph = (...texts: (string | ProseNode)[]) => schema.node("paragraph", null, texts.map((text) => (typeof text === "string" ? schema.text(text) : text)));
@@ -11,7 +11,7 @@ const image = schema.node("image", { src: "data:image/png;base64,AA==" });
 
 /** The texts of the blocks drawn with kept spaces. */
 function keptBlocks(state: EditorState): string[] {
-  const found = keptSpacesPlugins.flatMap((plugin) => (plugin.props.decorations!.call(plugin, state) as DecorationSet).find());
+  const found = keptSpacesPlugins.flatMap((plugin: Plugin) => (plugin.props.decorations!.call(plugin, state) as DecorationSet).find());
   return [...new Set(found.map((deco) => state.doc.nodeAt(deco.from)!.textContent))];
 }
 
@@ -32,10 +32,12 @@ describe("blocks drawn with kept spaces", () => {
     expect(keepsSpaces(block)).toBe(kept);
   });
 
-  it("follows the text through edits, and marks the block under the selection", () => {
+  it("follows the text through edits, and marks the block under the selection once focused", () => {
     const doc = schema.node("doc", null, [paragraph("premier bloc"), paragraph("deuxième  bloc"), paragraph("troisième bloc")]);
     let state = EditorState.create({ doc, plugins: [...keptSpacesPlugins] });
+    expect(keptBlocks(state)).toEqual(["deuxième  bloc"]);
     // The selection starts in the first block.
+    state = withFocus(state);
     expect(keptBlocks(state).sort()).toEqual(["deuxième  bloc", "premier bloc"]);
     const inThird = state.doc.child(0).nodeSize + state.doc.child(1).nodeSize + 3;
     state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, inThird)));
@@ -54,6 +56,6 @@ describe("blocks drawn with kept spaces", () => {
     expect(texts).toEqual(["premier bloc ", "  deu", "xième bloctroisième bloc"]);
     expect(keptBlocks(state).sort()).toEqual(["  deu", "premier bloc "]);
     // As a fresh look at the same text finds them.
-    expect(keptBlocks(EditorState.create({ doc: state.doc, selection: state.selection, plugins: [...keptSpacesPlugins] })).sort()).toEqual(keptBlocks(state).sort());
+    expect(keptBlocks(withFocus(EditorState.create({ doc: state.doc, selection: state.selection, plugins: [...keptSpacesPlugins] }))).sort()).toEqual(keptBlocks(state).sort());
   });
 });

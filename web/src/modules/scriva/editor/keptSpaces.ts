@@ -2,9 +2,9 @@
 // whose spaces are kept several times slower than text whose spaces fold, and an editor keeps
 // them. A block whose text shows the same either way (single spaces between words, none at its
 // ends) is drawn with folded spaces; the others are marked as keeping them, and so are the
-// blocks under the selection, where the browser's own typing must see kept spaces to insert a
-// plain space rather than a non-breaking one.
-import { Plugin, PluginKey } from "prosemirror-state";
+// blocks under the selection while the text has the focus, where the browser's own typing must
+// see kept spaces to insert a plain space rather than a non-breaking one.
+import { Plugin, PluginKey, type EditorState } from "prosemirror-state";
 import type { Node as ProseNode } from "prosemirror-model";
 import type { Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
@@ -81,15 +81,34 @@ const byText = new Plugin<DecorationSet>({
   props: { decorations: (state) => keptKey.getState(state) },
 });
 
-/** The blocks under the selection, where the user types. */
-const bySelection = new Plugin({
+const focusKey = new PluginKey<boolean>("keptSpacesFocus");
+
+/**
+ * The blocks under the selection while the text has the focus, the only time the user types
+ * into it: an editor opened without the focus draws every block that can fold folded.
+ */
+const bySelection = new Plugin<boolean>({
+  key: focusKey,
+  state: {
+    init: () => false,
+    apply: (tr, focused) => (tr.getMeta(focusKey) as boolean | undefined) ?? focused,
+  },
   props: {
     decorations(state) {
+      if (!focusKey.getState(state)) return DecorationSet.empty;
       const found: Decoration[] = [];
       eachTextblock(state.doc, state.selection.from, state.selection.to, (block, pos) => found.push(marked(block, pos)));
       return DecorationSet.create(state.doc, found);
     },
+    handleDOMEvents: {
+      // Told before any key reaches the text: the block under the caret keeps its spaces first.
+      focus: (view) => void view.dispatch(view.state.tr.setMeta(focusKey, true)),
+      blur: (view) => void view.dispatch(view.state.tr.setMeta(focusKey, false)),
+    },
   },
 });
+
+/** Marks a state as having the focus, as the view's focus event does. */
+export const withFocus = (state: EditorState): EditorState => state.apply(state.tr.setMeta(focusKey, true));
 
 export const keptSpacesPlugins = [byText, bySelection] as const;

@@ -40,7 +40,8 @@ export function EntitySidebar({ documentId, entities, open, refreshKey, onClose,
 
   useEffect(() => {
     if (!open || documentId === null) {
-      setRows([]);
+      // Left as it is when already empty: the closed sidebar is mounted with every document.
+      setRows((shown) => (shown.length === 0 ? shown : []));
       return;
     }
     let current = true;
