@@ -44,6 +44,9 @@ public:
 
     // The full-text rows of every row added since hold(), then the trigger back at work.
     [[nodiscard]] std::expected<void, AppError> fill();
+    // True when fill() writes the added rows' full-text rows; false near the rowid maximum,
+    // where the insert trigger must write them, so it must not be switched off.
+    [[nodiscard]] bool fills() const { return m_connection != nullptr; }
 
 private:
     DeferredFullText(Connection* connection, FullTextTables const& tables, int64_t after)

@@ -6,6 +6,7 @@
 #include "core/unicode_text.h"
 #include "db/deferred_full_text.h"
 #include "db/large_write.h"
+#include "db/triggers_off.h"
 #include "foldane/paths.h"
 #include "foldane/registration.h"
 #include "foldane/settings_store.h"
@@ -24,11 +25,11 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "varelix_desktop_lib::foldane::commands";
 
-// The range keeps the candidates to the folder's subtree through the unique index on
+// The range keeps the rows to the folder's subtree through the unique index on
 // (tenant_id, disk_id, canonical_path); deeper files are dropped after reading.
-constexpr std::string_view ACTIVE_FILES_BELOW =
-    "SELECT canonical_path FROM foldane_files WHERE tenant_id = :tenant AND disk_id = :disk_id "
-    "AND canonical_path > :lower AND canonical_path < :upper AND state = 'active'";
+constexpr std::string_view FILES_BELOW =
+    "SELECT canonical_path, state = 'active' FROM foldane_files WHERE tenant_id = :tenant "
+    "AND disk_id = :disk_id AND canonical_path > :lower AND canonical_path < :upper";
 // A scan leaves its pages in the log; the log is written back into the file once it holds
 // this many (32 MiB of 4 KiB pages), so a run of scans copies each page back about once.
 constexpr int WRITE_BACK_FROM_PAGES = 8192;
@@ -101,16 +102,28 @@ std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn
     return {};
 }
 
-// write_scanned_files with the full-text rows of the new files filled in one statement.
+// Files the index already holds (in any state) go through the upsert and its update
+// trigger. The others are new rows: they are written with the connection's triggers off and
+// get their full-text rows from one statement after the inserts. Two listed names that
+// became the same text are one path: the second updates the row the first added, whose
+// full-text row the fill then writes from its final values.
 std::expected<void, FoldaneError> upsert_scanned_files(db::TenantScopedConn& conn, Uuid const& disk_id,
-                                                       std::vector<FsEntry const*> const& files, int64_t now) {
-    if (files.empty())
+                                                       std::vector<FsEntry const*> const& indexed,
+                                                       std::vector<FsEntry const*> const& added, int64_t now) {
+    if (auto written = write_scanned_files(conn, disk_id, indexed, now); !written)
+        return written;
+    if (added.empty())
         return {};
-    auto full_text = db::DeferredFullText::hold(conn.connection(), FILE_FULL_TEXT, files.size());
+    auto full_text = db::DeferredFullText::hold(conn.connection(), FILE_FULL_TEXT, added.size());
     if (!full_text)
         return std::unexpected(FoldaneError(full_text.error()));
-    if (auto written = write_scanned_files(conn, disk_id, files, now); !written)
-        return written;
+    {
+        std::optional<db::TriggersOff> triggers_off;
+        if (full_text->fills())
+            triggers_off.emplace(conn.connection());
+        if (auto written = write_scanned_files(conn, disk_id, added, now); !written)
+            return written;
+    }
     if (auto filled = full_text->fill(); !filled)
         return std::unexpected(FoldaneError(filled.error()));
     return {};
@@ -193,33 +206,41 @@ bool has_lowered_segment(std::string_view path, std::vector<std::string> const& 
     }
 }
 
-// Step 13: the level's active files that the listing no longer holds become orphans.
-std::expected<void, FoldaneError> flag_orphans(db::TenantScopedConn& conn, Uuid const& disk_id,
-                                               ScanResult const& listing) {
-    auto folder = trim_trailing_separators(listing.canonical_path);
+// The listed files the index already holds, in any state.
+using IndexedPaths = std::unordered_set<std::string_view>;
+
+// Step 13: the level's active files that the listing no longer holds become orphans. Also
+// answers which listed files the index already holds.
+std::expected<IndexedPaths, FoldaneError> flag_orphans(db::TenantScopedConn& conn, Uuid const& disk_id,
+                                                       ScanResult const& listing) {
     auto range = paths_below(listing.canonical_path);
-    std::vector<std::string> candidates;
-    auto read = conn.query_each(ACTIVE_FILES_BELOW,
-                                {{":disk_id", disk_id}, {":lower", range.lower}, {":upper", range.upper}},
+    std::vector<std::pair<std::string, bool>> below; // path, active
+    auto read = conn.query_each(FILES_BELOW, {{":disk_id", disk_id}, {":lower", range.lower}, {":upper", range.upper}},
                                 [&](db::Row const& row) {
                                     auto path = row.get<std::string>(0);
-                                    if (path && parent_path(*path) == folder)
-                                        candidates.push_back(std::move(*path));
+                                    auto active = row.get<int64_t>(1);
+                                    if (path)
+                                        below.emplace_back(std::move(*path), active && *active != 0);
                                     return true;
                                 });
     if (!read)
         return std::unexpected(FoldaneError(read.error()));
-    if (candidates.empty()) // a folder scanned for the first time
-        return {};
+    IndexedPaths indexed;
+    if (below.empty()) // a folder scanned for the first time
+        return indexed;
 
     std::unordered_set<std::string_view> found;
     for (auto const& item : listing.items)
         if (item.kind == EntryKind::File)
             found.insert(item.canonical_path);
-    std::vector<std::string> vanished;
-    for (auto& path : candidates)
-        if (!found.contains(path))
-            vanished.push_back(std::move(path));
+    auto folder = trim_trailing_separators(listing.canonical_path);
+    std::vector<std::string_view> vanished;
+    for (auto const& [path, active] : below) {
+        if (auto listed = found.find(path); listed != found.end())
+            indexed.insert(*listed); // a view of the listing's own text, which outlives the set
+        else if (active && parent_path(path) == folder)
+            vanished.push_back(path);
+    }
 
     auto const now = now_ms();
     for (auto const& path : vanished) {
@@ -228,7 +249,7 @@ std::expected<void, FoldaneError> flag_orphans(db::TenantScopedConn& conn, Uuid 
             return std::unexpected(FoldaneError(marked.error()));
         log::debug(LOG_TARGET, "orphan flagged: {}", path);
     }
-    return {};
+    return indexed;
 }
 
 } // namespace
@@ -273,8 +294,9 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
     }
     if (auto folder = upsert_folder_chain(conn, *disk_id, canonical, parent_id); !folder)
         return std::unexpected(folder.error());
-    if (auto flagged = flag_orphans(conn, *disk_id, listing); !flagged)
-        return std::unexpected(flagged.error());
+    auto indexed = flag_orphans(conn, *disk_id, listing);
+    if (!indexed)
+        return std::unexpected(indexed.error());
 
     auto excluded_extensions = lowered_all(patterns->file_extensions);
     auto excluded_segments = lowered_all(patterns->dir_segments);
@@ -291,7 +313,11 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
     // pages all over the folder's range; byte order is the order of the text key. Every
     // path is the folder's followed by the name, so the names alone give that order.
     std::ranges::sort(files, {}, [](FsEntry const* item) -> std::string const& { return item->name; });
-    if (auto upserted = upsert_scanned_files(conn, *disk_id, files, now_ms()); !upserted)
+    std::vector<FsEntry const*> known;
+    std::vector<FsEntry const*> added;
+    for (auto const* item : files)
+        (indexed->contains(item->canonical_path) ? known : added).push_back(item);
+    if (auto upserted = upsert_scanned_files(conn, *disk_id, known, added, now_ms()); !upserted)
         return std::unexpected(upserted.error());
     if (auto committed = transaction->commit(); !committed)
         return std::unexpected(FoldaneError(committed.error()));

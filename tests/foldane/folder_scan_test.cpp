@@ -321,6 +321,21 @@ TEST(FoldaneScan, FullTextRowsFollowEveryKindOfScanWrite) {
     expect_full_text_in_step(s);
 }
 
+// Two names that are not valid UTF-8 can become the same text, so one path: the second
+// updates the row the first added, which the full-text index then holds once.
+TEST(FoldaneScan, TwoNamesOfOnePathMakeOneRowIndexedOnce) {
+    SessionFixture s;
+    FolderTree tree;
+    tree.file(std::string("double\xff.txt"));
+    tree.file(std::string("double\xfe.txt"), "longer");
+    for (int pass = 0; pass < 2; ++pass) { // added, then rescanned
+        scan(s, tree.root());
+        EXPECT_EQ(count_rows(s, "foldane_files"), 1);
+        EXPECT_EQ(full_text_hits(s, "double"), 1);
+        expect_full_text_in_step(s);
+    }
+}
+
 TEST(FoldaneScan, AFailedScanLeavesTheFullTextIndexAsItWas) {
     SessionFixture s;
     FolderTree tree;
@@ -330,8 +345,10 @@ TEST(FoldaneScan, AFailedScanLeavesTheFullTextIndexAsItWas) {
         tree.file("lot " + std::to_string(i) + ".txt");
     {
         auto conn = s.conn();
+        // The new rows are written with the connection's triggers off, so the failure comes
+        // once they and their full-text rows are all written: at the marker's release.
         ASSERT_TRUE(conn.connection().execute_batch(
-            "CREATE TRIGGER test_refuse BEFORE INSERT ON foldane_files WHEN new.name = 'lot 650.txt' "
+            "CREATE TRIGGER test_refuse BEFORE DELETE ON foldane_files_fts_deferred "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     }
     EXPECT_EQ(s.error("cmd_foldane_scan_folder", {{"path", tree.root()}})["kind"], "DatabaseError");
