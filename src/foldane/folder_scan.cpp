@@ -17,7 +17,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace varelix::foldane {
 
@@ -206,13 +206,14 @@ bool has_lowered_segment(std::string_view path, std::vector<std::string> const& 
     }
 }
 
-// The listed files the index already holds, in any state.
-using IndexedPaths = std::unordered_set<std::string_view>;
+// Which items of the listing the index already holds (in any state), by their place in the
+// listing; empty when it holds nothing below the folder.
+using HeldItems = std::vector<bool>;
 
 // Step 13: the level's active files that the listing no longer holds become orphans. Also
 // answers which listed files the index already holds.
-std::expected<IndexedPaths, FoldaneError> flag_orphans(db::TenantScopedConn& conn, Uuid const& disk_id,
-                                                       ScanResult const& listing) {
+std::expected<HeldItems, FoldaneError> flag_orphans(db::TenantScopedConn& conn, Uuid const& disk_id,
+                                                    ScanResult const& listing) {
     auto range = paths_below(listing.canonical_path);
     std::vector<std::pair<std::string, bool>> below; // path, active
     auto read = conn.query_each(FILES_BELOW, {{":disk_id", disk_id}, {":lower", range.lower}, {":upper", range.upper}},
@@ -225,19 +226,20 @@ std::expected<IndexedPaths, FoldaneError> flag_orphans(db::TenantScopedConn& con
                                 });
     if (!read)
         return std::unexpected(FoldaneError(read.error()));
-    IndexedPaths indexed;
+    HeldItems held;
     if (below.empty()) // a folder scanned for the first time
-        return indexed;
+        return held;
 
-    std::unordered_set<std::string_view> found;
-    for (auto const& item : listing.items)
-        if (item.kind == EntryKind::File)
-            found.insert(item.canonical_path);
+    std::unordered_map<std::string_view, size_t> found; // path, place in the listing
+    for (size_t i = 0; i < listing.items.size(); ++i)
+        if (listing.items[i].kind == EntryKind::File)
+            found.emplace(listing.items[i].canonical_path, i);
+    held.assign(listing.items.size(), false);
     auto folder = trim_trailing_separators(listing.canonical_path);
     std::vector<std::string_view> vanished;
     for (auto const& [path, active] : below) {
         if (auto listed = found.find(path); listed != found.end())
-            indexed.insert(*listed); // a view of the listing's own text, which outlives the set
+            held[listed->second] = true;
         else if (active && parent_path(path) == folder)
             vanished.push_back(path);
     }
@@ -249,7 +251,7 @@ std::expected<IndexedPaths, FoldaneError> flag_orphans(db::TenantScopedConn& con
             return std::unexpected(FoldaneError(marked.error()));
         log::debug(LOG_TARGET, "orphan flagged: {}", path);
     }
-    return indexed;
+    return held;
 }
 
 } // namespace
@@ -294,9 +296,9 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
     }
     if (auto folder = upsert_folder_chain(conn, *disk_id, canonical, parent_id); !folder)
         return std::unexpected(folder.error());
-    auto indexed = flag_orphans(conn, *disk_id, listing);
-    if (!indexed)
-        return std::unexpected(indexed.error());
+    auto held = flag_orphans(conn, *disk_id, listing);
+    if (!held)
+        return std::unexpected(held.error());
 
     auto excluded_extensions = lowered_all(patterns->file_extensions);
     auto excluded_segments = lowered_all(patterns->dir_segments);
@@ -316,7 +318,7 @@ std::expected<void, FoldaneError> index_listing(db::TenantScopedConn& conn, Scan
     std::vector<FsEntry const*> known;
     std::vector<FsEntry const*> added;
     for (auto const* item : files)
-        (indexed->contains(item->canonical_path) ? known : added).push_back(item);
+        (!held->empty() && (*held)[static_cast<size_t>(item - listing.items.data())] ? known : added).push_back(item);
     if (auto upserted = upsert_scanned_files(conn, *disk_id, known, added, now_ms()); !upserted)
         return std::unexpected(upserted.error());
     if (auto committed = transaction->commit(); !committed)
