@@ -171,15 +171,16 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
     <WithEntities documentId={documentId} doc={doc}>
       {(entities) => (
         <>
-          <EntitySidebar
-            documentId={documentId}
-            entities={entities ?? []}
-            open={sidebarOpen}
-            refreshKey={refreshKey}
-            onClose={() => setSidebarOpen(false)}
-            onCreateEntity={() => setDialogOpen(true)}
-            onSelectEntity={setEditing}
-          />
+          {sidebarOpen && (
+            <EntitySidebar
+              documentId={documentId}
+              entities={entities ?? []}
+              refreshKey={refreshKey}
+              onClose={() => setSidebarOpen(false)}
+              onCreateEntity={() => setDialogOpen(true)}
+              onSelectEntity={setEditing}
+            />
+          )}
           {bibleOpen && (
             <BiblePanel
               documentId={documentId}

@@ -1,6 +1,6 @@
 // The writing profiles switched on for the open document; each toggle replaces the whole
 // set and shows what the back end answers.
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { runCommand } from "../../../ui/runCommand";
 import { listActiveProfiles, setActiveProfiles, type WritingProfile } from "../api";
@@ -10,6 +10,8 @@ import { afterPaint } from "./afterPaint";
 
 export function ProfilesBar({ documentId }: { documentId: string }) {
   const { t } = useTranslation("scriva");
+  // Looked up once per language: the bar is drawn again as the text shows and as its answer comes.
+  const labels = useMemo(() => ({ group: t("profiles.label"), profiles: WRITING_PROFILES.map((profile) => t(`profiles.${profile}`)) }), [t]);
   const [active, setActive] = useState<readonly WritingProfile[] | null>(null);
   // False while the editor is prepared around the document, before its text is there.
   const shown = useScriva((s) => s.opened?.document.id === documentId);
@@ -37,8 +39,8 @@ export function ProfilesBar({ documentId }: { documentId: string }) {
   };
 
   return (
-    <div role="group" aria-label={t("profiles.label")} className="flex gap-1">
-      {WRITING_PROFILES.map((profile) => (
+    <div role="group" aria-label={labels.group} className="flex gap-1">
+      {WRITING_PROFILES.map((profile, index) => (
         <button
           key={profile}
           type="button"
@@ -47,7 +49,7 @@ export function ProfilesBar({ documentId }: { documentId: string }) {
           onClick={() => void toggle(profile)}
           className="rounded-full border border-line px-2 py-0.5 text-xs text-muted aria-pressed:border-accent aria-pressed:bg-accent aria-pressed:text-accent-ink"
         >
-          {t(`profiles.${profile}`)}
+          {labels.profiles[index]}
         </button>
       ))}
     </div>

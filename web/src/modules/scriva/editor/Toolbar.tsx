@@ -1,6 +1,6 @@
 // The formatting buttons above the text; each runs one editor command and shows whether
 // its format applies at the cursor.
-import { memo, useCallback, useRef, type ReactElement } from "react";
+import { memo, useCallback, useMemo, useRef, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
 import { Bold, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, Pilcrow, Quote, Redo2, Underline, Undo2 } from "lucide-react";
 import { useStore } from "zustand";
@@ -35,6 +35,15 @@ const AssistantButton = memo(WritingTaskButton);
  */
 export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorStore; editable: boolean; onImageFailure(error: unknown): void }) {
   const { t } = useTranslation("scriva");
+  // Looked up once per language, not at each move of the cursor.
+  const labels = useMemo(
+    () => ({
+      bar: t("editor.toolbar.label"),
+      image: t("editor.toolbar.image"),
+      formats: Object.fromEntries(BUTTONS.map(([name]) => [name, t(`editor.toolbar.${name}`)])) as Record<FormatName, string>,
+    }),
+    [t],
+  );
   const state = useStore(live, (editor) => editor.state);
   const fileInput = useRef<HTMLInputElement>(null);
   const current = useRef({ live, editable });
@@ -64,11 +73,11 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
   };
 
   return (
-    <div role="toolbar" aria-label={t("editor.toolbar.label")} className="flex flex-wrap items-center gap-1 border-b border-line bg-panel px-4 py-1">
+    <div role="toolbar" aria-label={labels.bar} className="flex flex-wrap items-center gap-1 border-b border-line bg-panel px-4 py-1">
       {BUTTONS.map(([name, icon]) => {
         const enabled = FORMATS[name](state);
         const pressed = formatActive(state, name);
-        const label = t(`editor.toolbar.${name}`);
+        const label = labels.formats[name];
         return (
           <button
             key={name}
@@ -88,8 +97,8 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
       })}
       <button
         type="button"
-        aria-label={t("editor.toolbar.image")}
-        title={t("editor.toolbar.image")}
+        aria-label={labels.image}
+        title={labels.image}
         disabled={!editable}
         onMouseDown={(event) => event.preventDefault()}
         onClick={() => fileInput.current?.click()}

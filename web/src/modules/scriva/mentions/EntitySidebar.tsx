@@ -26,21 +26,20 @@ function groupByEntity(rows: readonly MentionWithEntity[]): Group[] {
 export interface EntitySidebarProps {
   readonly documentId: string | null;
   readonly entities: readonly Entity[];
-  readonly open: boolean;
   readonly refreshKey: number;
   onClose(): void;
   onCreateEntity(): void;
   onSelectEntity(entity: Entity): void;
 }
 
-export function EntitySidebar({ documentId, entities, open, refreshKey, onClose, onCreateEntity, onSelectEntity }: EntitySidebarProps) {
+/** Mounted while the sidebar is open: a closed one costs the opening document nothing. */
+export function EntitySidebar({ documentId, entities, refreshKey, onClose, onCreateEntity, onSelectEntity }: EntitySidebarProps) {
   const { t } = useTranslation("scriva");
   const [rows, setRows] = useState<MentionWithEntity[]>([]);
   const [loading, setLoading] = useState(false);
 
   useEffect(() => {
-    if (!open || documentId === null) {
-      // Left as it is when already empty: the closed sidebar is mounted with every document.
+    if (documentId === null) {
       setRows((shown) => (shown.length === 0 ? shown : []));
       return;
     }
@@ -53,9 +52,8 @@ export function EntitySidebar({ documentId, entities, open, refreshKey, onClose,
     return () => {
       current = false;
     };
-  }, [open, documentId, refreshKey]);
+  }, [documentId, refreshKey]);
 
-  if (!open) return null;
   const groups = groupByEntity(rows);
   return (
     <aside aria-label={t("entities.sidebar.ariaLabel")} className="flex w-64 shrink-0 flex-col border-l border-line bg-panel" data-testid="entity-sidebar">
