@@ -1,5 +1,6 @@
 // SQLite connection, statements and transactions (see connection.h).
 #include "db/connection.h"
+#include "db/page_random.h"
 #include "db/record_blocks.h"
 
 #include "logfile/log.h"
@@ -335,6 +336,7 @@ std::expected<std::unique_ptr<Connection>, AppError> Connection::open(std::files
     if (name.find('\0') != std::string::npos)
         return std::unexpected(logged_db_error("path contains a NUL byte", "open"));
     (void)install_record_block_reuse();
+    (void)install_batched_page_random();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
