@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace varelix {
 
@@ -38,7 +39,18 @@ std::vector<Uuid> new_uuids_v7(size_t count) {
     auto const now = now_ms();
     for (auto& id : ids)
         stamp_v7(id, now);
-    std::ranges::sort(ids);
+    // Byte order, compared as two big-endian words: the ids share their first six bytes (the
+    // time), which a byte-by-byte comparison walks through on every step of the sort.
+    std::ranges::sort(ids, [](Uuid const& a, Uuid const& b) {
+        auto const word = [](Uuid const& id, size_t at) {
+            uint64_t value = 0;
+            std::memcpy(&value, id.data() + at, sizeof value);
+            return __builtin_bswap64(value);
+        };
+        auto const a_high = word(a, 0);
+        auto const b_high = word(b, 0);
+        return a_high != b_high ? a_high < b_high : word(a, 8) < word(b, 8);
+    });
     return ids;
 }
 

@@ -143,24 +143,29 @@ int bind_value(sqlite3_stmt* stmt, int index, ValueInPlace const& value) {
 
 } // namespace
 
-std::expected<void, AppError> Statement::bind(std::string_view name, Value const& value) {
+template <typename BindAt>
+std::expected<void, AppError> Statement::bind_named(std::string_view name, BindAt bind_at) {
     int index = sqlite3_bind_parameter_index(m_stmt, std::string(name).c_str());
     if (index == 0)
         return std::unexpected(logged_db_error("Invalid parameter name: " + std::string(name), m_sql));
-    int code = bind_value(m_stmt, index, value);
+    int code = bind_at(index);
     if (code != SQLITE_OK)
         return std::unexpected(fail(code));
     return {};
 }
 
+std::expected<void, AppError> Statement::bind(std::string_view name, Value const& value) {
+    return bind_named(name, [&](int index) { return bind_value(m_stmt, index, value); });
+}
+
 std::expected<void, AppError> Statement::bind(TextInPlace param) {
-    int index = sqlite3_bind_parameter_index(m_stmt, std::string(param.name).c_str());
-    if (index == 0)
-        return std::unexpected(logged_db_error("Invalid parameter name: " + std::string(param.name), m_sql));
-    int code = sqlite3_bind_text64(m_stmt, index, param.text.data(), param.text.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (code != SQLITE_OK)
-        return std::unexpected(fail(code));
-    return {};
+    return bind_named(param.name, [&](int index) {
+        return sqlite3_bind_text64(m_stmt, index, param.text.data(), param.text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    });
+}
+
+std::expected<void, AppError> Statement::bind(std::string_view name, BoundRows const& rows) {
+    return bind_named(name, [&](int index) { return bind_bound_rows(m_stmt, index, rows); });
 }
 
 std::expected<void, AppError> Statement::bind_all(Params const& params) {
@@ -330,11 +335,23 @@ std::expected<void, AppError> Transaction::rollback() {
 
 // ---- Connection ------------------------------------------------------------
 
+namespace {
+
+// Once per process, before the library starts: counting its memory use takes a
+// process-wide lock around every allocation, and the program never reads those counts.
+void configure_library() {
+    static bool const configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+}
+
+} // namespace
+
 std::expected<std::unique_ptr<Connection>, AppError> Connection::open(std::filesystem::path const& path,
                                                                       OpenMode mode) {
     std::string const& name = path.native();
     if (name.find('\0') != std::string::npos)
         return std::unexpected(logged_db_error("path contains a NUL byte", "open"));
+    configure_library();
     (void)install_record_block_reuse();
     (void)install_batched_page_random();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
@@ -348,6 +365,11 @@ std::expected<std::unique_ptr<Connection>, AppError> Connection::open(std::files
         return std::unexpected(error);
     }
     sqlite3_extended_result_codes(db, 1);
+    if (!register_bound_rows(db)) {
+        auto error = db_err(db, SQLITE_ERROR, "register bound_rows");
+        sqlite3_close_v2(db);
+        return std::unexpected(error);
+    }
     return std::unique_ptr<Connection>(new Connection(db));
 }
 

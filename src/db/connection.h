@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/app_error.h"
+#include "db/bound_rows.h"
 #include "db/row.h"
 #include "db/value.h"
 
@@ -68,6 +69,8 @@ public:
     // The text read by the library where it lies, not copied: it must outlive the run, and
     // a statement given back to the cache (or reset) lets go of it.
     [[nodiscard]] std::expected<void, AppError> bind(TextInPlace param);
+    // Rows for the statement's `bound_rows(:name)`, read where they lie (see BoundRows).
+    [[nodiscard]] std::expected<void, AppError> bind(std::string_view name, BoundRows const& rows);
     // ?1..?n: the number of values must equal the statement's parameter count.
     [[nodiscard]] std::expected<void, AppError> bind_positional(std::span<Value const> values);
     // The same, each value read by the library where it lies (see ValueInPlace).
@@ -91,6 +94,9 @@ private:
     [[nodiscard]] AppError fail(int code) const;
     template <typename V>
     [[nodiscard]] std::expected<void, AppError> bind_positions(std::span<V const> values);
+    // Binds through `bind_at(index)` the parameter of that name, answering the library's code.
+    template <typename BindAt>
+    [[nodiscard]] std::expected<void, AppError> bind_named(std::string_view name, BindAt bind_at);
     [[nodiscard]] std::shared_ptr<std::vector<std::string> const> column_names() const;
     [[nodiscard]] Row read_row(std::shared_ptr<std::vector<std::string> const> const& columns) const;
     void release();

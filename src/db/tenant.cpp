@@ -73,6 +73,18 @@ std::expected<int64_t, AppError> TenantScopedConn::execute(std::string_view sql,
     return statement->execute();
 }
 
+std::expected<int64_t, AppError> TenantScopedConn::execute(std::string_view sql, Params const& params,
+                                                          std::string_view rows_name, BoundRows const& rows) {
+    auto statement = m_connection->prepare_cached(sql);
+    if (!statement)
+        return std::unexpected(statement.error());
+    if (auto bound = statement->bind(rows_name, rows); !bound)
+        return std::unexpected(bound.error());
+    if (auto bound = bind_with_tenant(*statement, m_tenant_id, params); !bound)
+        return std::unexpected(bound.error());
+    return statement->execute();
+}
+
 std::expected<std::vector<Row>, AppError> TenantScopedConn::query(std::string_view sql, Params const& params) {
     auto statement = prepare_bound(sql, params);
     if (!statement)

@@ -48,6 +48,9 @@ public:
     // The same with one more text bound where it lies.
     [[nodiscard]] std::expected<int64_t, AppError> execute(std::string_view sql, Params const& params,
                                                            TextInPlace text);
+    // The same with rows for the statement's `bound_rows(<rows_name>)`.
+    [[nodiscard]] std::expected<int64_t, AppError> execute(std::string_view sql, Params const& params,
+                                                           std::string_view rows_name, BoundRows const& rows);
     [[nodiscard]] std::expected<std::vector<Row>, AppError> query(std::string_view sql, Params const& params = {});
     // No row is Db "Query returned no rows".
     [[nodiscard]] std::expected<Row, AppError> query_one(std::string_view sql, Params const& params = {});

@@ -12,7 +12,6 @@
 #include "foldane/settings_store.h"
 #include "logfile/log.h"
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -36,69 +35,47 @@ constexpr int WRITE_BACK_FROM_PAGES = 8192;
 constexpr std::string_view MARK_ORPHAN =
     "UPDATE foldane_files SET state = 'orphan', orphan_since = :now "
     "WHERE tenant_id = :tenant AND disk_id = :disk_id AND canonical_path = :path";
-// The files of a listing are written many rows to a statement: the full-text index flushes
-// its pending rows at the end of every statement, so one statement per file cost a flush,
-// and soon a merge, per file. A hundred rows make the statements' own cost small, while
-// preparing one, which each connection does once, grows with its rows. ?1 is the tenant,
-// ?2 the disk, ?3 the time; each row then takes six numbered values (id, path, name,
-// extension, size, modification time).
-constexpr size_t FILES_PER_STATEMENT = 100;
-constexpr int SHARED_VALUES = 3;
+// The files of a listing are written by one statement, whatever their number: the
+// full-text index flushes its pending rows at the end of every statement, so one statement
+// per file cost a flush, and soon a merge, per file. The rows are read where they lie in the
+// listing; each takes six values (id, path, name, extension, size, modification time).
 constexpr int VALUES_PER_FILE = 6;
+constexpr std::string_view UPSERT_SCANNED_FILES =
+    "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, state, "
+    "orphan_since, created_at) SELECT c0, :tenant, :disk_id, c1, c2, c3, c4, c5, 'active', NULL, :now "
+    "FROM bound_rows(:files) WHERE true "
+    "ON CONFLICT (tenant_id, disk_id, canonical_path) DO UPDATE SET name = excluded.name, ext = excluded.ext, "
+    "size = excluded.size, mtime = excluded.mtime, state = 'active', orphan_since = NULL "
+    "WHERE foldane_files.name IS NOT excluded.name OR foldane_files.ext IS NOT excluded.ext "
+    "OR foldane_files.size IS NOT excluded.size OR foldane_files.mtime IS NOT excluded.mtime "
+    "OR foldane_files.state IS NOT 'active' OR foldane_files.orphan_since IS NOT NULL";
 
 // The files a scan adds get their full-text rows from one statement after the inserts.
 constexpr db::FullTextTables FILE_FULL_TEXT{"foldane_files", "foldane_files_fts", "foldane_files_fts_deferred",
                                             "name, canonical_path, ext"};
 
-std::string upsert_scanned_files_sql(size_t rows) {
-    std::string sql = "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, "
-                      "state, orphan_since, created_at) VALUES ";
-    for (size_t row = 0; row < rows; ++row) {
-        int first = SHARED_VALUES + 1 + static_cast<int>(row) * VALUES_PER_FILE;
-        sql += fmt::format("{}(?{}, ?1, ?2, ?{}, ?{}, ?{}, ?{}, ?{}, 'active', NULL, ?3)", row == 0 ? "" : ", ", first,
-                           first + 1, first + 2, first + 3, first + 4, first + 5);
-    }
-    sql += " ON CONFLICT (tenant_id, disk_id, canonical_path) DO UPDATE SET name = excluded.name, ext = excluded.ext, "
-           "size = excluded.size, mtime = excluded.mtime, state = 'active', orphan_since = NULL "
-           "WHERE foldane_files.name IS NOT excluded.name OR foldane_files.ext IS NOT excluded.ext "
-           "OR foldane_files.size IS NOT excluded.size OR foldane_files.mtime IS NOT excluded.mtime "
-           "OR foldane_files.state IS NOT 'active' OR foldane_files.orphan_since IS NOT NULL";
-    return sql;
-}
-
-// Inserts new files and refreshes changed ones, FILES_PER_STATEMENT at a time. The values
-// are read where they lie in the listing; the ids come in one batch, ascending like the
-// paths, so each index the rows enter grows at one edge.
+// Inserts new files and refreshes changed ones, in the listing's order. The ids come in one
+// batch, ascending like the paths, so each index the rows enter grows at one edge.
 std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn, Uuid const& disk_id,
                                                       std::vector<FsEntry const*> const& files, int64_t now) {
-    static std::string const full_batch_sql = upsert_scanned_files_sql(FILES_PER_STATEMENT);
+    if (files.empty())
+        return {};
     auto const ids = new_uuids_v7(files.size());
     std::vector<db::ValueInPlace> values;
-    values.reserve(SHARED_VALUES + FILES_PER_STATEMENT * VALUES_PER_FILE);
-    for (size_t start = 0; start < files.size(); start += FILES_PER_STATEMENT) {
-        size_t const rows = std::min(FILES_PER_STATEMENT, files.size() - start);
-        auto statement = rows == FILES_PER_STATEMENT ? conn.connection().prepare_cached(full_batch_sql)
-                                                     : conn.connection().prepare(upsert_scanned_files_sql(rows));
-        if (!statement)
-            return std::unexpected(FoldaneError(statement.error()));
-        values.clear();
-        values.emplace_back(conn.tenant_id());
-        values.emplace_back(disk_id);
-        values.emplace_back(now);
-        for (size_t i = start; i < start + rows; ++i) {
-            auto const& item = *files[i];
-            values.emplace_back(ids[i]);
-            values.emplace_back(item.canonical_path);
-            values.emplace_back(item.name);
-            values.emplace_back(item.ext);
-            values.emplace_back(item.size.value_or(0));
-            values.emplace_back(item.mtime);
-        }
-        if (auto bound = statement->bind_positional_in_place(values); !bound)
-            return std::unexpected(FoldaneError(bound.error()));
-        if (auto written = statement->execute(); !written)
-            return std::unexpected(FoldaneError(written.error()));
+    values.reserve(files.size() * VALUES_PER_FILE);
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto const& item = *files[i];
+        values.emplace_back(ids[i]);
+        values.emplace_back(item.canonical_path);
+        values.emplace_back(item.name);
+        values.emplace_back(item.ext);
+        values.emplace_back(item.size.value_or(0));
+        values.emplace_back(item.mtime);
     }
+    db::BoundRows const rows{values, VALUES_PER_FILE};
+    auto written = conn.execute(UPSERT_SCANNED_FILES, {{":disk_id", disk_id}, {":now", now}}, ":files", rows);
+    if (!written)
+        return std::unexpected(FoldaneError(written.error()));
     return {};
 }
 
