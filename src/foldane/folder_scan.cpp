@@ -167,6 +167,19 @@ std::vector<std::string> lowered_all(std::vector<std::string> const& texts) {
     return out;
 }
 
+// An ASCII piece lower-cases letter for letter, so it can only be a name of its own length,
+// compared in place: a scan asks this of every file name, and a lowered copy of each cost
+// more than the comparisons.
+bool is_lowered_name(std::string_view piece, std::vector<std::string> const& lowered_names) {
+    if (!std::ranges::all_of(piece, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::ranges::find(lowered_names, lower_case_full(piece)) != lowered_names.end();
+    auto const lowered = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::any_of(lowered_names, [&](std::string const& name) {
+        return name.size() == piece.size() &&
+               std::ranges::equal(piece, name, [&](char a, char b) { return lowered(a) == b; });
+    });
+}
+
 // path_has_excluded_segment with the names already lower-cased, for loops over many paths.
 bool has_lowered_segment(std::string_view path, std::vector<std::string> const& lowered_names) {
     if (lowered_names.empty())
@@ -175,7 +188,7 @@ bool has_lowered_segment(std::string_view path, std::vector<std::string> const& 
     for (;;) {
         auto end = path.find_first_of("/\\", start);
         auto piece = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!piece.empty() && std::ranges::find(lowered_names, lower_case_full(piece)) != lowered_names.end())
+        if (!piece.empty() && is_lowered_name(piece, lowered_names))
             return true;
         if (end == std::string_view::npos)
             return false;

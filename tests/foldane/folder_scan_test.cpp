@@ -185,6 +185,15 @@ TEST(FoldaneScan, FolderInsideAnExcludedDirectoryIsListedButNothingIsWritten) {
     EXPECT_EQ(count_rows(s, "foldane_disks"), 0);
 }
 
+TEST(FoldaneScan, FilesNamedLikeAnExcludedDirectoryInAnyCaseAreListedButNotIndexed) {
+    SessionFixture s;
+    FolderTree tree;
+    for (auto const* name : {"docs/DIST", "docs/Node_Modules", "docs/distant", "docs/été", "docs/ÉTÉ.pdf"})
+        tree.file(name);
+    EXPECT_EQ(item_names(scan(s, tree.path("docs"))).size(), 5u);
+    EXPECT_EQ(count_rows(s, "foldane_files"), 3);
+}
+
 TEST(FoldaneScan, VanishedFilesBecomeOrphansAndComeBackWithTheirId) {
     SessionFixture s;
     FolderTree tree;
