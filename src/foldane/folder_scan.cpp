@@ -35,10 +35,12 @@ constexpr int WRITE_BACK_FROM_PAGES = 8192;
 constexpr std::string_view MARK_ORPHAN =
     "UPDATE foldane_files SET state = 'orphan', orphan_since = :now "
     "WHERE tenant_id = :tenant AND disk_id = :disk_id AND canonical_path = :path";
-// The files of a listing are written by one statement, whatever their number: the
-// full-text index flushes its pending rows at the end of every statement, so one statement
-// per file cost a flush, and soon a merge, per file. The rows are read where they lie in the
-// listing; each takes six values (id, path, name, extension, size, modification time).
+// The files of a listing are written a few thousand to a statement: the full-text index
+// flushes its pending rows at the end of every statement, so one statement per file cost a
+// flush, and soon a merge, per file, while the rows' values are only held for one statement
+// at a time. The rows are read where they lie in the listing; each takes six values (id,
+// path, name, extension, size, modification time).
+constexpr size_t FILES_PER_STATEMENT = 4096;
 constexpr int VALUES_PER_FILE = 6;
 constexpr std::string_view UPSERT_SCANNED_FILES =
     "INSERT INTO foldane_files (id, tenant_id, disk_id, canonical_path, name, ext, size, mtime, state, "
@@ -62,20 +64,23 @@ std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn
         return {};
     auto const ids = new_uuids_v7(files.size());
     std::vector<db::ValueInPlace> values;
-    values.reserve(files.size() * VALUES_PER_FILE);
-    for (size_t i = 0; i < files.size(); ++i) {
-        auto const& item = *files[i];
-        values.emplace_back(ids[i]);
-        values.emplace_back(item.canonical_path);
-        values.emplace_back(item.name);
-        values.emplace_back(item.ext);
-        values.emplace_back(item.size.value_or(0));
-        values.emplace_back(item.mtime);
+    values.reserve(std::min(files.size(), FILES_PER_STATEMENT) * VALUES_PER_FILE);
+    for (size_t start = 0; start < files.size(); start += FILES_PER_STATEMENT) {
+        values.clear();
+        for (size_t i = start; i < std::min(files.size(), start + FILES_PER_STATEMENT); ++i) {
+            auto const& item = *files[i];
+            values.emplace_back(ids[i]);
+            values.emplace_back(item.canonical_path);
+            values.emplace_back(item.name);
+            values.emplace_back(item.ext);
+            values.emplace_back(item.size.value_or(0));
+            values.emplace_back(item.mtime);
+        }
+        db::BoundRows const rows{values, VALUES_PER_FILE};
+        auto written = conn.execute(UPSERT_SCANNED_FILES, {{":disk_id", disk_id}, {":now", now}}, ":files", rows);
+        if (!written)
+            return std::unexpected(FoldaneError(written.error()));
     }
-    db::BoundRows const rows{values, VALUES_PER_FILE};
-    auto written = conn.execute(UPSERT_SCANNED_FILES, {{":disk_id", disk_id}, {":now", now}}, ":files", rows);
-    if (!written)
-        return std::unexpected(FoldaneError(written.error()));
     return {};
 }
 

@@ -111,7 +111,8 @@ TEST(FoldaneScan, ALargeFolderKeepsTheListingOrderAndEachEntrysOwnStatus) {
     SessionFixture s;
     FolderTree tree;
     std::map<std::string, std::string> files;
-    for (int i = 0; i < 1500; ++i) {
+    // More files than one statement writes.
+    for (int i = 0; i < 4200; ++i) {
         auto name = "pièce " + std::to_string(i) + ".txt";
         files[name] = tree.file(name, std::string(static_cast<size_t>(i % 11), 'x'));
     }
@@ -140,8 +141,8 @@ TEST(FoldaneScan, ALargeFolderKeepsTheListingOrderAndEachEntrysOwnStatus) {
         }
     }
     EXPECT_EQ(listed, system_order);
-    EXPECT_EQ(count_rows(s, "foldane_files"), 1500);
-    EXPECT_EQ(full_text_hits(s, "pièce"), 1500);
+    EXPECT_EQ(count_rows(s, "foldane_files"), 4200);
+    EXPECT_EQ(full_text_hits(s, "pièce"), 4200);
     expect_full_text_in_step(s);
 }
 
