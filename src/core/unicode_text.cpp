@@ -106,14 +106,16 @@ std::string trim_white_space(std::string_view text) {
     return std::string(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
+bool is_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string lower_case_full(std::string_view text) {
-    // ASCII lower-cases letter for letter in the root locale, and file names are mostly
-    // ASCII: no round trip through UTF-16 for those.
-    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // File names are mostly ASCII: no round trip through UTF-16 for those.
+    if (is_ascii(text)) {
         std::string lowered(text);
         for (char& c : lowered)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+            c = ascii_lower(c);
         return lowered;
     }
     auto source = to_utf16(text);

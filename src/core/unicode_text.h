@@ -24,6 +24,9 @@ namespace varelix {
 [[nodiscard]] std::string trim_white_space(std::string_view text);
 // Full Unicode lower-casing (one code point may become several), root locale.
 [[nodiscard]] std::string lower_case_full(std::string_view text);
+// Text of ASCII bytes alone, which the root locale lower-cases letter for letter.
+[[nodiscard]] bool is_ascii(std::string_view text);
+[[nodiscard]] constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 [[nodiscard]] std::string nfkd(std::string_view text);
 [[nodiscard]] std::string nfc(std::string_view text);
 // Runs of White_Space are one separator; leading and trailing ones are ignored.

@@ -1,5 +1,5 @@
 // Rows held in memory, read by SQL as a table: `SELECT c0, c1 FROM bound_rows(?1)`, the
-// rows bound as a pointer (Statement::bind_rows). A statement that writes a thousand rows is
+// rows bound as a pointer (Statement::bind of RowsInPlace). A statement that writes a thousand rows is
 // then one short text, prepared in microseconds, where a VALUES list of a hundred rows cost
 // a millisecond to prepare each time the connection's statements were prepared again.
 #pragma once
@@ -7,6 +7,7 @@
 #include "db/value.h"
 
 #include <span>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,6 +22,13 @@ inline constexpr int bound_row_columns = 8;
 struct BoundRows {
     std::span<ValueInPlace const> values;
     int columns = 0;
+};
+
+// Rows for the statement's `bound_rows(<name>)`, like TextInPlace for a text. The library is
+// given the address of `rows` itself, so that BoundRows must outlive the statement's run.
+struct RowsInPlace {
+    std::string_view name;
+    BoundRows const& rows;
 };
 
 // Makes `bound_rows` known to one connection; false when the library refused it.

@@ -164,8 +164,8 @@ std::expected<void, AppError> Statement::bind(TextInPlace param) {
     });
 }
 
-std::expected<void, AppError> Statement::bind(std::string_view name, BoundRows const& rows) {
-    return bind_named(name, [&](int index) { return bind_bound_rows(m_stmt, index, rows); });
+std::expected<void, AppError> Statement::bind(RowsInPlace param) {
+    return bind_named(param.name, [&](int index) { return bind_bound_rows(m_stmt, index, param.rows); });
 }
 
 std::expected<void, AppError> Statement::bind_all(Params const& params) {

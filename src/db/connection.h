@@ -70,7 +70,7 @@ public:
     // a statement given back to the cache (or reset) lets go of it.
     [[nodiscard]] std::expected<void, AppError> bind(TextInPlace param);
     // Rows for the statement's `bound_rows(:name)`, read where they lie (see BoundRows).
-    [[nodiscard]] std::expected<void, AppError> bind(std::string_view name, BoundRows const& rows);
+    [[nodiscard]] std::expected<void, AppError> bind(RowsInPlace param);
     // ?1..?n: the number of values must equal the statement's parameter count.
     [[nodiscard]] std::expected<void, AppError> bind_positional(std::span<Value const> values);
     // The same, each value read by the library where it lies (see ValueInPlace).

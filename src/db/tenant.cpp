@@ -60,13 +60,14 @@ std::expected<int64_t, AppError> TenantScopedConn::execute(std::string_view sql,
     return statement->execute();
 }
 
-std::expected<int64_t, AppError> TenantScopedConn::execute(std::string_view sql, Params const& params,
-                                                          TextInPlace text) {
+template <typename InPlace>
+std::expected<int64_t, AppError> TenantScopedConn::execute_with(std::string_view sql, Params const& params,
+                                                               InPlace const& in_place) {
     auto statement = m_connection->prepare_cached(sql);
     if (!statement)
         return std::unexpected(statement.error());
     // Before the tenant, which is bound last whatever the caller names.
-    if (auto bound = statement->bind(text); !bound)
+    if (auto bound = statement->bind(in_place); !bound)
         return std::unexpected(bound.error());
     if (auto bound = bind_with_tenant(*statement, m_tenant_id, params); !bound)
         return std::unexpected(bound.error());
@@ -74,15 +75,13 @@ std::expected<int64_t, AppError> TenantScopedConn::execute(std::string_view sql,
 }
 
 std::expected<int64_t, AppError> TenantScopedConn::execute(std::string_view sql, Params const& params,
-                                                          std::string_view rows_name, BoundRows const& rows) {
-    auto statement = m_connection->prepare_cached(sql);
-    if (!statement)
-        return std::unexpected(statement.error());
-    if (auto bound = statement->bind(rows_name, rows); !bound)
-        return std::unexpected(bound.error());
-    if (auto bound = bind_with_tenant(*statement, m_tenant_id, params); !bound)
-        return std::unexpected(bound.error());
-    return statement->execute();
+                                                          TextInPlace text) {
+    return execute_with(sql, params, text);
+}
+
+std::expected<int64_t, AppError> TenantScopedConn::execute(std::string_view sql, Params const& params,
+                                                          RowsInPlace rows) {
+    return execute_with(sql, params, rows);
 }
 
 std::expected<std::vector<Row>, AppError> TenantScopedConn::query(std::string_view sql, Params const& params) {

@@ -48,9 +48,9 @@ public:
     // The same with one more text bound where it lies.
     [[nodiscard]] std::expected<int64_t, AppError> execute(std::string_view sql, Params const& params,
                                                            TextInPlace text);
-    // The same with rows for the statement's `bound_rows(<rows_name>)`.
+    // The same with rows for the statement's `bound_rows(<name>)`, read where they lie.
     [[nodiscard]] std::expected<int64_t, AppError> execute(std::string_view sql, Params const& params,
-                                                           std::string_view rows_name, BoundRows const& rows);
+                                                           RowsInPlace rows);
     [[nodiscard]] std::expected<std::vector<Row>, AppError> query(std::string_view sql, Params const& params = {});
     // No row is Db "Query returned no rows".
     [[nodiscard]] std::expected<Row, AppError> query_one(std::string_view sql, Params const& params = {});
@@ -74,6 +74,10 @@ public:
 
 private:
     [[nodiscard]] std::expected<Statement, AppError> prepare_bound(std::string_view sql, Params const& params);
+    // Binds one value in place (TextInPlace, RowsInPlace), then the caller's and the tenant.
+    template <typename InPlace>
+    [[nodiscard]] std::expected<int64_t, AppError> execute_with(std::string_view sql, Params const& params,
+                                                                InPlace const& in_place);
 
     PooledConnection m_connection;
     Uuid m_tenant_id;

@@ -77,7 +77,8 @@ std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn
             values.emplace_back(item.mtime);
         }
         db::BoundRows const rows{values, VALUES_PER_FILE};
-        auto written = conn.execute(UPSERT_SCANNED_FILES, {{":disk_id", disk_id}, {":now", now}}, ":files", rows);
+        auto written =
+            conn.execute(UPSERT_SCANNED_FILES, {{":disk_id", disk_id}, {":now", now}}, db::RowsInPlace{":files", rows});
         if (!written)
             return std::unexpected(FoldaneError(written.error()));
     }
@@ -176,12 +177,11 @@ std::vector<std::string> lowered_all(std::vector<std::string> const& texts) {
 // compared in place: a scan asks this of every file name, and a lowered copy of each cost
 // more than the comparisons.
 bool is_lowered_name(std::string_view piece, std::vector<std::string> const& lowered_names) {
-    if (!std::ranges::all_of(piece, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (!is_ascii(piece))
         return std::ranges::find(lowered_names, lower_case_full(piece)) != lowered_names.end();
-    auto const lowered = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::ranges::any_of(lowered_names, [&](std::string const& name) {
         return name.size() == piece.size() &&
-               std::ranges::equal(piece, name, [&](char a, char b) { return lowered(a) == b; });
+               std::ranges::equal(piece, name, [](char a, char b) { return ascii_lower(a) == b; });
     });
 }
 

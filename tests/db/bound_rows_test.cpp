@@ -36,7 +36,7 @@ TEST(BoundRows, EveryStorageClassIsReadInTheRowsOrderAndWritten) {
 
     auto insert = connection->prepare("INSERT INTO t SELECT c0, c1, c2, c3 FROM bound_rows(:rows)");
     ASSERT_TRUE(insert) << insert.error().message;
-    ASSERT_TRUE(insert->bind(":rows", rows));
+    ASSERT_TRUE(insert->bind(db::RowsInPlace{":rows", rows}));
     auto written = insert->execute();
     ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(*written, 2);
@@ -54,7 +54,7 @@ TEST(BoundRows, EveryStorageClassIsReadInTheRowsOrderAndWritten) {
 
     // A column past the rows' own reads NULL.
     auto past = connection->prepare("SELECT count(*) FROM bound_rows(:rows) WHERE c4 IS NULL AND c7 IS NULL");
-    ASSERT_TRUE(past && past->bind(":rows", rows));
+    ASSERT_TRUE(past && past->bind(db::RowsInPlace{":rows", rows}));
     auto counted = past->query_all();
     ASSERT_TRUE(counted) << counted.error().message;
     EXPECT_EQ((*counted)[0].get<int64_t>(0).value_or(0), 2);
@@ -80,7 +80,7 @@ TEST(BoundRows, NoRowsOrBrokenRowsAreRefused) {
     for (int columns : {0, 2, 9}) {
         db::BoundRows const rows{values, columns};
         auto statement = connection->prepare("SELECT * FROM bound_rows(:rows)");
-        ASSERT_TRUE(statement && statement->bind(":rows", rows));
+        ASSERT_TRUE(statement && statement->bind(db::RowsInPlace{":rows", rows}));
         auto read = statement->query_all();
         ASSERT_FALSE(read) << columns;
         EXPECT_NE(read.error().message.find("whole rows"), std::string::npos) << read.error().message;
