@@ -5,52 +5,106 @@
 
 #include <sodium.h>
 
-#include <algorithm>
-#include <cstring>
+#include <mutex>
 
 namespace varelix {
 
 namespace {
 
-// Random bits in, a version 7 id of that millisecond out.
-void stamp_v7(Uuid& id, int64_t unix_ms) {
-    uint64_t ms = static_cast<uint64_t>(unix_ms);
+// The 74 bits of an id after its time, version and variant, read as one number: the ids of
+// one millisecond are ordered by it.
+using Tail = unsigned __int128;
+constexpr int tail_bits = 74;
+constexpr Tail tail_end = Tail{1} << tail_bits;
+
+Uuid compose_v7(uint64_t ms, Tail tail) {
+    Uuid id{};
     for (int i = 0; i < 6; ++i)
         id[static_cast<size_t>(i)] = static_cast<uint8_t>(ms >> (8 * (5 - i)));
-    id[6] = static_cast<uint8_t>(0x70 | (id[6] & 0x0f));
-    id[8] = static_cast<uint8_t>(0x80 | (id[8] & 0x3f));
+    auto const rand_a = static_cast<uint16_t>(tail >> 62); // 12 bits
+    auto const rand_b = static_cast<uint64_t>(tail) & ((uint64_t{1} << 62) - 1);
+    id[6] = static_cast<uint8_t>(0x70 | (rand_a >> 8));
+    id[7] = static_cast<uint8_t>(rand_a);
+    id[8] = static_cast<uint8_t>(0x80 | (rand_b >> 56));
+    for (int i = 9; i < 16; ++i)
+        id[static_cast<size_t>(i)] = static_cast<uint8_t>(rand_b >> (8 * (15 - i)));
+    return id;
+}
+
+// Sixteen random bytes give a fresh start for a millisecond (its top bit clear, so that the
+// steps after it have room) and the step from the previous id of the same millisecond.
+struct RandomDraw {
+    Tail start;
+    uint64_t step;
+};
+
+RandomDraw read_draw(uint8_t const* bytes) {
+    Tail start = 0;
+    for (int i = 0; i < 10; ++i)
+        start = (start << 8) | bytes[i];
+    start &= (Tail{1} << (tail_bits - 1)) - 1;
+    uint64_t step = 0;
+    for (int i = 10; i < 14; ++i)
+        step = (step << 8) | bytes[i];
+    return {start, step + 1};
+}
+
+// Rows are ordered by their ids wherever their times tie, so the ids this process draws
+// ascend in the order they were drawn, within a millisecond and when the clock steps back.
+class Sequence {
+public:
+    // Ids in ascending order from `draws`, 16 random bytes each, at the time `now`.
+    void next(std::span<Uuid> out, uint8_t const* draws, uint64_t now) {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < out.size(); ++i) {
+            auto const draw = read_draw(draws + 16 * i);
+            if (now > last_ms_) {
+                last_ms_ = now;
+                last_tail_ = draw.start;
+            } else {
+                last_tail_ += draw.step;
+                if (last_tail_ >= tail_end) { // a millisecond used up: the next one starts afresh
+                    ++last_ms_;
+                    last_tail_ = draw.start;
+                }
+            }
+            out[i] = compose_v7(last_ms_, last_tail_);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    uint64_t last_ms_ = 0;
+    Tail last_tail_ = 0;
+};
+
+Sequence& sequence() {
+    static Sequence instance;
+    return instance;
 }
 
 } // namespace
 
 Uuid uuid_v7_at(int64_t unix_ms) {
-    Uuid id{};
-    randombytes_buf(id.data(), id.size());
-    stamp_v7(id, unix_ms);
-    return id;
+    std::array<uint8_t, 16> bytes{};
+    randombytes_buf(bytes.data(), bytes.size());
+    return compose_v7(static_cast<uint64_t>(unix_ms), read_draw(bytes.data()).start);
 }
 
-Uuid new_uuid_v7() { return uuid_v7_at(now_ms()); }
+Uuid new_uuid_v7() {
+    Uuid id{};
+    std::array<uint8_t, 16> draw{};
+    randombytes_buf(draw.data(), draw.size());
+    sequence().next({&id, 1}, draw.data(), static_cast<uint64_t>(now_ms()));
+    return id;
+}
 
 std::vector<Uuid> new_uuids_v7(size_t count) {
     std::vector<Uuid> ids(count);
     // One system call for all the random bits: drawn id by id, they cost as much as the rows.
+    // The ids themselves are a scratch space for them, each overwritten once read.
     randombytes_buf(ids.data(), ids.size() * sizeof(Uuid));
-    auto const now = now_ms();
-    for (auto& id : ids)
-        stamp_v7(id, now);
-    // Byte order, compared as two big-endian words: the ids share their first six bytes (the
-    // time), which a byte-by-byte comparison walks through on every step of the sort.
-    std::ranges::sort(ids, [](Uuid const& a, Uuid const& b) {
-        auto const word = [](Uuid const& id, size_t at) {
-            uint64_t value = 0;
-            std::memcpy(&value, id.data() + at, sizeof value);
-            return __builtin_bswap64(value);
-        };
-        auto const a_high = word(a, 0);
-        auto const b_high = word(b, 0);
-        return a_high != b_high ? a_high < b_high : word(a, 8) < word(b, 8);
-    });
+    sequence().next(ids, ids.data()->data(), static_cast<uint64_t>(now_ms()));
     return ids;
 }
 

@@ -14,12 +14,13 @@ namespace varelix {
 
 using Uuid = std::array<uint8_t, 16>;
 
+// Each id this process draws sorts after the one before, even within a millisecond.
 [[nodiscard]] Uuid new_uuid_v7();
 [[nodiscard]] Uuid new_uuid_v4(); // random, for identifiers that must not reveal a time
 [[nodiscard]] Uuid uuid_v7_at(int64_t unix_ms); // with fresh random bits; for tests and ordering
 [[nodiscard]] std::string new_id();            // hex of new_uuid_v7()
-// Ids for many rows written together: version 7 of the current millisecond, their random
-// bits drawn at once and in ascending order, so an index on the id grows at its end.
+// Ids for many rows written together, their random bits drawn at once; ascending like those
+// of new_uuid_v7, so an index on the id grows at its end.
 [[nodiscard]] std::vector<Uuid> new_uuids_v7(size_t count);
 
 [[nodiscard]] std::string to_hex(std::span<uint8_t const> bytes);

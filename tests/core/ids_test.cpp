@@ -31,6 +31,22 @@ TEST(Ids, ABatchIsDistinctVersionSevenIdsInAscendingOrder) {
             << to_hex(id);
 }
 
+// Rows whose times tie are ordered by their ids, so ids of one millisecond keep the order
+// they were drawn in, single or in batches.
+TEST(Ids, IdsDrawnOneAfterAnotherAscendEvenWithinAMillisecond) {
+    std::vector<Uuid> drawn;
+    for (int round = 0; round < 200; ++round) {
+        drawn.push_back(new_uuid_v7());
+        for (auto const& id : new_uuids_v7(3))
+            drawn.push_back(id);
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(drawn));
+    EXPECT_EQ(std::ranges::adjacent_find(drawn), drawn.end());
+    auto const same_millisecond = std::ranges::adjacent_find(
+        drawn, [](Uuid const& a, Uuid const& b) { return std::equal(a.begin(), a.begin() + 6, b.begin()); });
+    EXPECT_NE(same_millisecond, drawn.end()) << "the test should draw several ids in one millisecond";
+}
+
 TEST(Ids, HexRoundTripAcceptsEitherCaseAndRefusesOddOrForeignText) {
     EXPECT_EQ(from_hex("00FFab"), std::string("\x00\xff\xab", 3));
     EXPECT_FALSE(from_hex("abc"));
