@@ -125,6 +125,9 @@ describe("assistant page", () => {
       const editor = page.getByTestId("document-editor");
       await editor.pressSequentially("Introduction");
       await page.keyboard.press("Enter");
+      // Chromium places a key sent before it has told the page of the caret's move into the
+      // new paragraph in front of that caret; a typist's next key comes a frame later at least.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
       await editor.pressSequentially("On a fini le projet plus tôt que prévu.");
       await page.keyboard.press("Shift+Home");
       await page.getByRole("button", { name: "Assistant d'écriture" }).click();
