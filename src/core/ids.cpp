@@ -31,8 +31,9 @@ Uuid compose_v7(uint64_t ms, Tail tail) {
     return id;
 }
 
-// Sixteen random bytes give a fresh start for a millisecond (its top bit clear, so that the
-// steps after it have room) and the step from the previous id of the same millisecond.
+// Of an id's sixteen random bytes, ten give a fresh start for a millisecond (its top bit
+// clear, so that the steps after it have room) and four the step from the previous id of the
+// same millisecond.
 struct RandomDraw {
     Tail start;
     uint64_t step;

@@ -67,7 +67,8 @@ std::expected<void, FoldaneError> write_scanned_files(db::TenantScopedConn& conn
     values.reserve(std::min(files.size(), FILES_PER_STATEMENT) * VALUES_PER_FILE);
     for (size_t start = 0; start < files.size(); start += FILES_PER_STATEMENT) {
         values.clear();
-        for (size_t i = start; i < std::min(files.size(), start + FILES_PER_STATEMENT); ++i) {
+        auto const end = std::min(files.size(), start + FILES_PER_STATEMENT);
+        for (size_t i = start; i < end; ++i) {
             auto const& item = *files[i];
             values.emplace_back(ids[i]);
             values.emplace_back(item.canonical_path);
