@@ -339,6 +339,11 @@ Reply cmd_foldane_is_first_launch(CommandContext& ctx, Args const&) {
     return foldane_job(ctx, [](TenantScopedConn& conn) { return reply_of(is_first_launch(conn)); });
 }
 
+// The indexing choice as stored, so that any web view shows the one made, wherever it was.
+Reply cmd_foldane_get_auto_indexing(CommandContext& ctx, Args const&) {
+    return foldane_job(ctx, [](TenantScopedConn& conn) { return reply_of(auto_indexing_enabled(conn)); });
+}
+
 Reply cmd_foldane_complete_first_launch(CommandContext& ctx, Args const& args) {
     auto lru_auto_indexing = args.boolean("lruAutoIndexing");
     if (!lru_auto_indexing)

@@ -116,6 +116,8 @@ TEST(FoldaneFirstLaunch, OpeningAFolderIndexesItOnlyWhenTheUserAgreed) {
         auto listed = scan(s, tree.root());
         EXPECT_EQ(listed["items"].size(), 1u);
         EXPECT_EQ(indexed_files(), c.files) << (c.choice ? (*c.choice ? "agreed" : "refused") : "no choice yet");
+        // The choice reads back as the scan takes it.
+        EXPECT_EQ(s.ok("cmd_foldane_get_auto_indexing"), c.files == 1);
     }
 }
 

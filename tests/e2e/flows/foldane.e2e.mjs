@@ -5,7 +5,7 @@
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, realpath, rm, stat, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { homedir, tmpdir } from "node:os";
 import { join } from "node:path";
 import { showExplorer } from "./screens.mjs";
 import { closeTargets, shotsDir, startApp } from "./target.mjs";
@@ -57,6 +57,16 @@ async function waitFor(check, what) {
   throw new Error(`never happened: ${what}`);
 }
 
+/** Nothing of a folder is scanned or registered before the first-launch answer. */
+function assertAnsweredBeforeListing(calls) {
+  const answered = calls.indexOf("cmd_foldane_complete_first_launch");
+  assert.ok(answered >= 0, "the first-launch answer sent");
+  for (const indexing of ["cmd_foldane_scan_folder", "cmd_foldane_resolve_or_index_folder"]) {
+    const first = calls.indexOf(indexing);
+    assert.ok(first === -1 || first > answered, `${indexing} sent before the answer`);
+  }
+}
+
 describe("file explorer page", () => {
   it("browses, creates, renames, colours, searches, trashes, shows badges and the flat view", async () => {
     const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
@@ -77,8 +87,11 @@ describe("file explorer page", () => {
       await page.getByRole("button", { name: "Continuer" }).click();
       await page.getByText("Indexation automatique activée.").waitFor();
 
-      // A visit without a target starts in the home folder, named among the shortcuts.
+      // A visit without a target starts in the home folder, named among the shortcuts, and
+      // lists it only once the question is answered.
       await page.locator('[data-testid="foldane-shortcuts"] button[aria-current="page"]').filter({ hasText: "Dossier personnel" }).waitFor();
+      await waitFor(async () => (await app.calls()).includes("cmd_foldane_scan_folder"), "the home folder scanned");
+      assertAnsweredBeforeListing(await app.calls());
 
       // The first-launch choice can be changed in the preferences, and indexing turned back on.
       const preferences = async () => {
@@ -244,6 +257,44 @@ describe("file explorer page", () => {
     } finally {
       await app.stop();
       await rm(tree, { recursive: true, force: true });
+      await rm(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    }
+  });
+
+  it("indexes nothing of the home folder when the first-launch answer is no", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const home = await realpath(homedir());
+    const name = `carnet-${process.pid}-${Date.now()}.txt`;
+    await writeFile(join(home, name), "liste de courses");
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await showExplorer(page, []);
+      const question = page.getByRole("dialog").filter({ hasText: "Bienvenue dans FOLDANE" });
+      await question.waitFor();
+      await question.getByText("Indexer automatiquement les dossiers ouverts ces 30 derniers jours").click();
+      await question.getByRole("button", { name: "Continuer" }).click();
+      await page.getByText("Indexation automatique désactivée.").waitFor();
+
+      // The home folder is listed, and its folder row kept out of the index too.
+      await page.locator(rowSelector(join(home, name))).waitFor();
+      await page.getByRole("button", { name: "Préférences de l'explorateur" }).waitFor();
+      assertAnsweredBeforeListing(await app.calls());
+      assert.deepEqual((await app.invoke("cmd_foldane_search", { query: name.slice(0, -4), scope: { kind: "all_disks" }, limit: null })).ok, []);
+      assert.equal((await app.invoke("cmd_foldane_resolve_folder_id", { canonicalPath: home })).ok, null);
+
+      // The preferences show the stored choice, even to a web view that never made it.
+      await page.evaluate(() => localStorage.clear());
+      await showExplorer(page, []);
+      await page.getByRole("button", { name: "Préférences de l'explorateur" }).click();
+      const preferences = page.getByRole("dialog").filter({ hasText: "Préférences de l'explorateur" });
+      await preferences.locator('[role="checkbox"][aria-checked="false"]:not([disabled])').waitFor();
+      await preferences.getByRole("button", { name: "Annuler" }).click();
+      assert.equal((await app.invoke("cmd_foldane_resolve_folder_id", { canonicalPath: home })).ok, null);
+    } finally {
+      await app.stop();
+      await rm(join(home, name), { force: true });
       await rm(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
   });

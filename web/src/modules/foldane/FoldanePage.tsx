@@ -58,7 +58,7 @@ export default function FoldanePage() {
   useEffect(() => {
     const close = openPage(t);
     const target = useRoutes.getState().consumeDeepLink("foldane");
-    if (target !== null) followDeepLink(target);
+    if (target !== null) void followDeepLink(target);
     else void openStartFolder();
     return close;
     // One visit of the page; the texts are read when it opens.

@@ -189,6 +189,9 @@ export const listCloudFolders = () => invoke<CloudFolder[]>("cmd_foldane_list_cl
 
 export const isFirstLaunch = () => invoke<boolean>("cmd_foldane_is_first_launch");
 
+/** Whether opening a folder indexes it, as stored (on until the user says no). */
+export const getAutoIndexing = () => invoke<boolean>("cmd_foldane_get_auto_indexing");
+
 export const completeFirstLaunch = (lruAutoIndexing: boolean) => invoke<null>("cmd_foldane_complete_first_launch", { lruAutoIndexing });
 
 /** The PDF's text, possibly empty. */

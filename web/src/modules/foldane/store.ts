@@ -12,7 +12,7 @@ import type { CloudFolder, FolderColor, FsEntry, ScanResult, SearchHit } from ".
 import { breadcrumbOf, lastComponent, parentOf } from "./rules/paths";
 import { sortListing, type ListingSort } from "./rules/listing";
 import { openingRule } from "./rules/opening";
-import { readLastFolder, writeIndexingChoice, writeLastFolder } from "./rules/storage";
+import { readLastFolder, writeLastFolder } from "./rules/storage";
 import { userFolder } from "../../ipc/paths";
 
 export type ViewMode = "tree" | "flat";
@@ -35,6 +35,8 @@ interface FoldaneState {
   results: SearchHit[];
   searching: boolean;
   firstLaunch: FirstLaunch;
+  /** Whether opening a folder indexes it, as the back end keeps it; null until read. */
+  autoIndexing: boolean | null;
   palette: FolderColor[];
   /** Resolved colour of each folder path shown (listing and breadcrumb). */
   colors: Record<string, FolderColor | null>;
@@ -59,6 +61,7 @@ const initial: FoldaneState = {
   results: [],
   searching: false,
   firstLaunch: "loading",
+  autoIndexing: null,
   palette: [],
   colors: {},
   actionCounts: {},
@@ -120,7 +123,10 @@ async function loadDisks(visit: number) {
 async function askFirstLaunch(visit: number) {
   try {
     const needed = await api.isFirstLaunch();
-    if (visit === generation) set({ firstLaunch: needed ? "needed" : "completed" });
+    if (visit !== generation) return;
+    if (needed) return set({ firstLaunch: "needed" });
+    const autoIndexing = await api.getAutoIndexing().catch(() => null);
+    if (visit === generation) set({ firstLaunch: "completed", autoIndexing });
   } catch (error) {
     if (visit !== generation) return;
     if (api.foldaneKind(error) !== "SessionRequired") toast.error(say("firstLaunch.unavailable", { message: api.foldaneErrorText(error) }));
@@ -132,14 +138,29 @@ async function askFirstLaunch(visit: number) {
 export async function completeFirstLaunch(autoIndexing: boolean): Promise<boolean> {
   try {
     await api.completeFirstLaunch(autoIndexing);
-    writeIndexingChoice(autoIndexing);
     toast.success(say(autoIndexing ? "firstLaunch.enabled" : "firstLaunch.disabled"));
-    set({ firstLaunch: "completed" });
+    set({ firstLaunch: "completed", autoIndexing });
     return true;
   } catch (error) {
     toast.error(say("firstLaunch.saveFailed", { message: api.foldaneErrorText(error) }));
     return false;
   }
+}
+
+/**
+ * Resolves once the first-launch question no longer stands: nothing of a folder is listed
+ * (and so indexed) before the user has said whether opening folders may index them.
+ */
+function firstLaunchSettled(): Promise<void> {
+  const settled = (state: FoldaneState) => state.firstLaunch === "completed" || state.firstLaunch === "skipped";
+  if (settled(get())) return Promise.resolve();
+  return new Promise((resolve) => {
+    const stop = useFoldane.subscribe((state) => {
+      if (!settled(state)) return;
+      stop();
+      resolve();
+    });
+  });
 }
 
 /**
@@ -149,6 +170,7 @@ export async function completeFirstLaunch(autoIndexing: boolean): Promise<boolea
 export async function openStartFolder(): Promise<void> {
   const visit = generation;
   const home = await userFolder("home").catch(() => null);
+  await firstLaunchSettled();
   if (visit !== generation || get().current !== null) return;
   const last = readLastFolder();
   if (last !== null && last !== home) {
@@ -366,9 +388,12 @@ export function activate(item: FsEntry) {
 }
 
 /** Consumes a deep link: the target's folder, the target selected once listed. */
-export function followDeepLink(target: string) {
+export async function followDeepLink(target: string) {
   const parent = parentOf(target);
-  if (parent !== null) navigate(parent, target);
+  if (parent === null) return;
+  const visit = generation;
+  await firstLaunchSettled();
+  if (visit === generation) navigate(parent, target);
 }
 
 let activityTicket = 0;
@@ -385,7 +410,9 @@ async function reportActivity(visit: number) {
   const item = selected ? { path: selected.canonical_path, name: selected.name, kind: selected.kind } : folder && folder === current ? { path: folder, name: lastComponent(folder), kind: "folder" as const } : null;
   if (!item) return useActivity.getState().clear("foldane");
   try {
-    const id = item.kind === "folder" ? await api.resolveOrIndexFolder(item.path) : await api.resolveFileId(item.path);
+    // With indexing refused, being shown a folder must not register it.
+    const folderId = get().autoIndexing === false ? api.resolveFolderId : api.resolveOrIndexFolder;
+    const id = item.kind === "folder" ? await folderId(item.path) : await api.resolveFileId(item.path);
     if (ticket !== activityTicket || visit !== generation) return;
     if (id === null) useActivity.getState().clear("foldane");
     else useActivity.getState().report({ module: "foldane", sourceType: item.kind === "folder" ? "foldane_folder" : "foldane_file", sourceId: id, label: item.name, deepLink: item.path });

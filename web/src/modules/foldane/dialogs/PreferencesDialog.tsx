@@ -1,21 +1,33 @@
 // The explorer's preferences: whether opening a folder indexes it (the choice first asked at
 // the first launch), and indexing the folder shown now.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button, CheckField } from "../../../ui/controls";
-import { readIndexingChoice } from "../rules/storage";
+import { getAutoIndexing } from "../api";
 import { completeFirstLaunch, rescan, useFoldane } from "../store";
 import { Modal } from "./Modal";
 
 export function PreferencesDialog({ onClose }: { onClose(): void }) {
   const { t } = useTranslation("foldane");
   const current = useFoldane((s) => s.current);
-  // The choice is not read back from the back end: the one made on this computer, or on by
-  // default, as the back end takes it when none was made.
-  const [indexing, setIndexing] = useState(() => readIndexingChoice() ?? true);
+  // The stored choice, whichever web view made it; the box waits for it rather than guess.
+  const known = useFoldane((s) => s.autoIndexing);
+  const [indexing, setIndexing] = useState<boolean | null>(known);
   const [saving, setSaving] = useState(false);
+  useEffect(() => {
+    if (known !== null) return;
+    let fresh = true;
+    getAutoIndexing().then(
+      (stored) => fresh && setIndexing((chosen) => chosen ?? stored),
+      () => fresh && setIndexing((chosen) => chosen ?? true),
+    );
+    return () => {
+      fresh = false;
+    };
+  }, [known]);
 
   const save = async (reindex: boolean) => {
+    if (indexing === null) return;
     setSaving(true);
     const saved = await completeFirstLaunch(indexing);
     setSaving(false);
@@ -27,7 +39,7 @@ export function PreferencesDialog({ onClose }: { onClose(): void }) {
 
   return (
     <Modal title={t("preferences.title")} onDismiss={saving ? undefined : onClose}>
-      <CheckField checked={indexing} onChange={setIndexing}>
+      <CheckField checked={indexing ?? false} disabled={indexing === null} onChange={setIndexing}>
         <span className="flex flex-col">
           <span>{t("firstLaunch.checkbox")}</span>
           <span className="text-xs text-muted">{t("preferences.indexingHint")}</span>
@@ -37,10 +49,10 @@ export function PreferencesDialog({ onClose }: { onClose(): void }) {
         <Button variant="secondary" disabled={saving} onClick={onClose}>
           {t("actions.cancel")}
         </Button>
-        <Button variant="secondary" disabled={saving || !indexing || current === null} title={t("preferences.reindexHint")} onClick={() => void save(true)}>
+        <Button variant="secondary" disabled={saving || indexing !== true || current === null} title={t("preferences.reindexHint")} onClick={() => void save(true)}>
           {t("preferences.reindex")}
         </Button>
-        <Button disabled={saving} onClick={() => void save(false)}>
+        <Button disabled={saving || indexing === null} onClick={() => void save(false)}>
           {saving ? t("firstLaunch.saving") : t("preferences.save")}
         </Button>
       </div>

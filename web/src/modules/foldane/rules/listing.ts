@@ -9,12 +9,25 @@ export interface ListingSort {
   readonly direction: Direction;
 }
 
-const collator = new Intl.Collator(undefined, { sensitivity: "base" });
+const collators = new Map<string, Intl.Collator>();
 
-function compareBy(column: ListingColumn, a: FsEntry, b: FsEntry): number {
+/**
+ * Names compare as the interface language orders them, never by the system's locale (under
+ * "C" that would put "Été" before "archives"). The page's lang names the interface language.
+ */
+function collatorFor(language: string): Intl.Collator {
+  let collator = collators.get(language);
+  if (!collator) {
+    collator = new Intl.Collator(language || "en", { sensitivity: "base" });
+    collators.set(language, collator);
+  }
+  return collator;
+}
+
+function compareBy(column: ListingColumn, a: FsEntry, b: FsEntry, language: string): number {
   switch (column) {
     case "name":
-      return collator.compare(a.name, b.name);
+      return collatorFor(language).compare(a.name, b.name);
     case "mtime":
       return a.mtime - b.mtime;
     case "size":
@@ -22,11 +35,11 @@ function compareBy(column: ListingColumn, a: FsEntry, b: FsEntry): number {
   }
 }
 
-export function sortListing(items: readonly FsEntry[], sort: ListingSort): FsEntry[] {
+export function sortListing(items: readonly FsEntry[], sort: ListingSort, language = globalThis.document?.documentElement.lang ?? ""): FsEntry[] {
   const sign = sort.direction === "asc" ? 1 : -1;
   return [...items].sort((a, b) => {
     if (a.kind !== b.kind) return a.kind === "folder" ? -1 : 1;
-    return sign * compareBy(sort.column, a, b);
+    return sign * compareBy(sort.column, a, b, language);
   });
 }
 

@@ -96,6 +96,14 @@ describe("listing order", () => {
     expect(names({ column: "size", direction: "desc" })).toEqual(["Zeta", "alpha", "b.txt", "Écran.txt"]);
   });
 
+  it("orders names as the interface language does, whatever the system's locale", () => {
+    const named = ["zebra", "Été 2026", "archives", "Ärende"].map((name) => makeFsEntry({ name }));
+    const order = (language: string) => sortListing(named, { column: "name", direction: "asc" }, language).map((i) => i.name);
+    expect(order("fr")).toEqual(["archives", "Ärende", "Été 2026", "zebra"]);
+    // Swedish puts Ä after z: the language given decides, not a default.
+    expect(order("sv")).toEqual(["archives", "Été 2026", "zebra", "Ärende"]);
+  });
+
   it("flips the active column and starts another ascending", () => {
     expect(nextSort({ column: "name", direction: "asc" }, "name")).toEqual({ column: "name", direction: "desc" });
     expect(nextSort({ column: "name", direction: "desc" }, "size")).toEqual({ column: "size", direction: "asc" });

@@ -93,16 +93,3 @@ export function readLastFolder(): string | null {
 }
 
 export const writeLastFolder = (path: string) => write(LAST_FOLDER_KEY, path);
-
-const INDEXING_KEY = "varelix.foldane.autoIndexing";
-
-/**
- * The indexing choice as last made on this computer (the back end stores it but has no
- * command that reads it back); null when it was never made here.
- */
-export function readIndexingChoice(): boolean | null {
-  const value = readJson(INDEXING_KEY);
-  return typeof value === "boolean" ? value : null;
-}
-
-export const writeIndexingChoice = (enabled: boolean) => write(INDEXING_KEY, enabled);
