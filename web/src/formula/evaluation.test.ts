@@ -265,14 +265,53 @@ describe("invalidation after an edit", () => {
     expect(keys).not.toContain("A2");
   });
 
-  test("more than 5,000 dependants drop the whole memo", () => {
-    const cells: Record<string, string> = { A1: "1" };
-    for (let r = 2; r <= 5002; r++) cells[`A${r}`] = `=A${r - 1}+1`;
+  test("an edit read by 20,000 formulas takes out only those, and the rest of the memo stays", () => {
+    const cells: Record<string, string> = { A1: "1", B1: "7", C1: "=B1*2" };
+    for (let r = 2; r <= 10_001; r++) cells[`A${r}`] = `=A${r - 1}+1`;
+    for (let r = 2; r <= 10_001; r++) cells[`D${r}`] = `=$A$1*${r}`;
     const wb = makeWorkbook({ S: cells });
-    expect(wb.value("s1", "A5002")).toBe(5002);
-    expect(wb.editCells("s1", [["A1", "2"]])).toBe(false);
-    expect(wb.memo.values.size).toBe(0);
-    expect(wb.value("s1", "A5002")).toBe(5003);
+    expect([wb.value("s1", "A10001"), wb.value("s1", "D10001"), wb.value("s1", "C1")]).toEqual([10_001, 10_001, 14]);
+    expect(wb.editCells("s1", [["A1", "2"]])).toBe(true);
+    expect(wb.memo.values.has(sheetId("s1"), 0, 2)).toBe(true);
+    expect([wb.value("s1", "A10001"), wb.value("s1", "D10001"), wb.value("s1", "C1")]).toEqual([10_002, 20_002, 14]);
+  });
+
+  test("a running total gives the sums of whole reads, to the bit, through edits, errors and texts", () => {
+    const cells: Record<string, string> = {};
+    for (let r = 1; r <= 300; r++) {
+      cells[`A${r}`] = r % 7 === 0 ? "'12" : r % 11 === 0 ? "TRUE" : String((r * 0.1) % 3.3);
+      cells[`B${r}`] = `=SUM(A$1:A${r})`;
+      // One more argument takes the general path: the same additions in the same order.
+      cells[`C${r}`] = `=SUM(A$1:A${r},0)`;
+    }
+    const wb = makeWorkbook({ S: cells });
+    const agree = () => {
+      for (let r = 1; r <= 300; r++) expect(wb.value("s1", `B${r}`)).toStrictEqual(wb.value("s1", `C${r}`));
+    };
+    agree();
+    for (const [address, text] of [["A150", "4.7"], ["A200", "=1/0"], ["A200", "2"], ["A10", ""], ["A300", "=SEQUENCE(2)"]] as const) {
+      wb.editCells("s1", [[address, text]]);
+      agree();
+    }
+    wb.editCells("s1", [["A200", "=1/0"]]);
+    expect(wb.value("s1", "B199")).toBe(wb.value("s1", "C199"));
+    expect(errorOf(wb.value("s1", "B250")).code).toBe("#DIV/0!");
+  });
+
+  test("a loop closed inside a large table read by many lookups is still found after the table was walked", () => {
+    const cells: Record<string, string> = {};
+    for (let r = 1; r <= 400; r++) Object.assign(cells, { [`A${r}`]: String(r), [`B${r}`]: `=A${r}*2` });
+    // An empty cell of the table: the formula it gets holds no value to take out.
+    delete cells.B300;
+    for (let r = 1; r <= 50; r++) cells[`D${r}`] = `=VLOOKUP(${r},A$1:B$400,2,FALSE)`;
+    const wb = makeWorkbook({ S: cells });
+    for (let r = 1; r <= 50; r++) expect(wb.value("s1", `D${r}`)).toBe(2 * r);
+    // IFERROR along the loop would hide it from a search that only met it while computing.
+    wb.editCells("s1", [["B300", "=IFERROR(D1+1,0)"]]);
+    expect(errorOf(wb.value("s1", "D1")).detail).toBe("Circular reference at D1");
+    expect(errorOf(wb.value("s1", "B300")).detail).toBe("Circular reference at B300");
+    wb.editCells("s1", [["B300", "600"]]);
+    expect(wb.value("s1", "D1")).toBe(2);
   });
 
   test("a kept table takes in its changed cells; an error there fails its readers as a whole read would", () => {

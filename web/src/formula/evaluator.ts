@@ -6,6 +6,7 @@ import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import { CellMap, SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue } from "./errors";
+import { collectNumbers } from "./functions/args";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
@@ -90,6 +91,7 @@ export class Run {
     // A function registered since the marks were made can give a formula reads it did not have.
     if (this.memo.loopFreeGeneration !== engine.generation) {
       this.memo.loopFree.clear();
+      this.memo.values.settledZones.clear();
       this.memo.loopFreeGeneration = engine.generation;
     }
   }
@@ -578,6 +580,43 @@ export class Run {
   private callFunction(name: string, args: readonly Node[], frame: Frame): Value {
     const fn = this.engine.lookup(name);
     if (!fn) fail("#NAME?", `Unknown function ${name}`);
+    if (fn.core && name === "SUM" && args.length === 1 && args[0]!.type === "range") return this.columnSum(fn, args, frame);
+    return this.callGeneral(fn, args, frame);
+  }
+
+  /**
+   * SUM of one range. A single column's sum is kept, and a range one row longer than a kept one
+   * adds its last cell to it: a running total down a column is then linear in its rows. The
+   * additions run in the order of a whole read, so the sum is the same to the last bit.
+   */
+  private columnSum(fn: RegisteredFunction, args: readonly Node[], frame: Frame): Value {
+    const node = args[0] as Extract<Node, { type: "range" }>;
+    const ref = this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2);
+    const count = ref.rows;
+    if (ref.cols !== 1 || count < 2 || count > MAX_ELEMENTS || !this.canKeepRange(ref.sheet)) return this.callGeneral(fn, args, frame);
+    const ranges = this.memo.values.ranges;
+    const key = { sheet: ref.sheet.id, row: ref.row, col: ref.col, rows: count, cols: 1 };
+    let total = ranges.sumOf(key);
+    if (total === undefined) {
+      const shorter = ranges.sumOf({ ...key, rows: count - 1 });
+      const last = shorter === undefined ? null : this.cellValue(ref.sheet, ref.row + count - 1, ref.col);
+      if (shorter === undefined || isArray(last)) {
+        const result = this.callGeneral(fn, args, frame);
+        if (typeof result === "number") ranges.putSum(key, result);
+        return result;
+      }
+      if (isError(last)) raise(last);
+      total = shorter;
+      for (const x of collectNumbers([last])) total += x;
+      ranges.putSum(key, total);
+    }
+    // The same steps as reading the cells again, so the budget ends where it always did.
+    this.steps += count;
+    if (this.steps > MAX_STEPS) failPassing(`Operation budget exceeded (${MAX_STEPS})`);
+    return total;
+  }
+
+  private callGeneral(fn: RegisteredFunction, args: readonly Node[], frame: Frame): Value {
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
       failPassing("Evaluation depth limit exceeded (max 1024)");

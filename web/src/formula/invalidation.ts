@@ -5,7 +5,7 @@ import { classifyCell } from "./classify";
 import type { EvaluationContext, Memo } from "./context";
 import { type DroppedCell, ENTER, ENTER_IF_HELD, LEAVE } from "./dropped";
 import { isFormulaText } from "./formula-cells";
-import { MAX_INVALIDATED, MAX_INVALIDATION_WORK } from "./limits";
+import { MAX_INVALIDATED } from "./limits";
 import { sheetView } from "./sheet-cells";
 import type { DependencyReader, Reader } from "./readers";
 
@@ -27,6 +27,8 @@ export interface CellChange {
 export function invalidateMemo(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext, deps: DependencyReader): boolean {
   // A sheet gaining a formula that may spill needs its every cell looked at again by its next plan.
   for (const ch of changes) if (mayGetAnchor(ch, ctx, deps)) memo.withoutAnchors.delete(ch.sheet);
+  // A changed text can bring a formula still to compute into a zone marked settled.
+  memo.values.settledZones.clear();
   const queue = forgetChangedTexts(memo, changes, ctx);
   if (!queue) {
     memo.clear();
@@ -105,10 +107,7 @@ function dropReaders(memo: Memo, changed: readonly Place[]): boolean {
   const readers = values.readers;
   const holdsValue = (d: Reader) => values.has(d.sheet, d.row, d.col);
   let pushes = 0;
-  let remaining = readers.size;
   let entered = 0;
-  // Entries still to enter, as the work bound counts the cells still to visit.
-  let waiting = changed.length;
   const walk = memo.dropWalk;
   const stack = walk.stack;
   try {
@@ -120,13 +119,8 @@ function dropReaders(memo: Memo, changed: readonly Place[]): boolean {
         walk.left.push(cell);
         continue;
       }
-      waiting--;
-      if (what === ENTER_IF_HELD) {
-        if (!values.delete(cell.sheet, cell.row, cell.col)) continue;
-        remaining--;
-      }
+      if (what === ENTER_IF_HELD && !values.delete(cell.sheet, cell.row, cell.col)) continue;
       if (++entered > MAX_INVALIDATED) return false;
-      if (remaining * (waiting + 1) > MAX_INVALIDATION_WORK) return false;
       walk.push(cell, LEAVE);
       values.ranges.changeInside(cell.sheet, cell.row, cell.col);
       // Readers stay filed while their texts stand; only those holding a value are followed.
@@ -138,7 +132,6 @@ function dropReaders(memo: Memo, changed: readonly Place[]): boolean {
         const d = readers.found(i);
         if (d.spills) return false;
         walk.push(d, ENTER_IF_HELD);
-        waiting++;
       }
     }
     const dropped = memo.dropped;

@@ -14,6 +14,10 @@ export const MAX_WALK_STEPS = 5_000_000;
 export const MAX_SPILL_PASSES = 4;
 export const PARSE_CACHE_SIZE = 20_000;
 export const SPILL_CACHE_SIZE = 400_000;
-export const MAX_INVALIDATED = 5_000;
-export const MAX_INVALIDATION_WORK = 50_000_000;
+/**
+ * Formulas one edit may take out of the memo before the memo is dropped instead. The readers'
+ * index finds each dependant directly, so the walk costs what it takes out and a bound as large
+ * as a big workbook only guards the walk's own lists.
+ */
+export const MAX_INVALIDATED = 1_048_576;
 export const AUTOCOMPLETE_LIMIT = 12;

@@ -14,6 +14,9 @@ import { errorValue } from "./values";
 /** The zones a formula text reads, their sheets as written. */
 export type TextZones = (formula: FormulaClass, ctx: EvaluationContext) => Zones;
 
+/** Zones of at least this many cells are marked once every formula cell in them is settled. */
+const LARGE_ZONE = 256;
+
 const ON_COMPONENT = 1;
 const SELF_LOOP = 2;
 const LISTED = 4;
@@ -216,11 +219,17 @@ export class LoopSearch {
     const byName = named ? sheetIdsByName(ctx) : null;
     if (named && zones.some((z) => zoneSheet(z, home, byName) === null)) return;
     this.from = v;
+    const settledZones = this.memo!.values.settledZones;
     for (const z of zones) {
       const view = sheetView(zoneSheet(z, home, byName)!, ctx);
       if (!view) continue;
+      const large = (z.r2 - z.r1 + 1) * (z.c2 - z.c1 + 1) >= LARGE_ZONE;
+      const key = large ? `${view.id}!${z.r1}:${z.c1}:${z.r2}:${z.c2}` : "";
+      if (large && settledZones.has(key)) continue;
+      const edgesBefore = this.edgeCount;
       this.listedView = view;
       formulaCellsIn(view, z, formulaCellIndex(this.memo!, view), this.visit);
+      if (large && this.edgeCount === edgesBefore && !(this.flags[v]! & SELF_LOOP)) settledZones.add(key);
     }
     this.listedView = null;
   }

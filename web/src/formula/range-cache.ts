@@ -38,8 +38,23 @@ function idOf(r: RangeKey): string {
   return `${r.sheet}!${r.row}:${r.col}:${r.rows}:${r.cols}`;
 }
 
+/** A column range whose SUM is known, filed under its column. */
+interface SumEntry extends RangeKey {
+  readonly id: string;
+  readonly sum: number;
+}
+
+/** Sums kept in all; past it they are let go, as the kept values are. */
+const MAX_SUMS = 1_048_576;
+
 export class RangeCache {
   private readonly entries = new Map<string, Entry>();
+  /**
+   * SUMs of single-column ranges, so that a running total (each row summing from a fixed top
+   * down to itself) costs one cell a row: the sum one row shorter plus the new cell.
+   */
+  private readonly sums = new Map<string, SumEntry>();
+  private readonly sumsByColumn = new Map<string, Set<SumEntry>>();
   /** Entries by "{sheet}!{column}", and wide ones by "{sheet}!wide". */
   private readonly byPlace = new Map<string, Set<Entry>>();
   private kept = 0;
@@ -78,8 +93,26 @@ export class RangeCache {
     }
   }
 
+  sumOf(r: RangeKey): number | undefined {
+    return this.sums.get(idOf(r))?.sum;
+  }
+
+  putSum(r: RangeKey, sum: number): void {
+    if (r.cols !== 1) return;
+    const id = idOf(r);
+    if (this.sums.has(id)) return;
+    if (this.sums.size >= MAX_SUMS) this.clearSums();
+    const entry: SumEntry = { sheet: r.sheet, row: r.row, col: r.col, rows: r.rows, cols: 1, id, sum };
+    this.sums.set(id, entry);
+    const place = `${r.sheet}!${r.col}`;
+    let set = this.sumsByColumn.get(place);
+    if (!set) this.sumsByColumn.set(place, (set = new Set()));
+    set.add(entry);
+  }
+
   /** Notes a change in every range holding the cell; a range changed in many cells is forgotten. */
   changeInside(sheet: SheetId, row: number, col: number): void {
+    if (this.sums.size > 0) this.dropSumsHolding(sheet, row, col);
     if (this.entries.size === 0) return;
     const tooMany: Entry[] = [];
     for (const set of [this.byPlace.get(`${sheet}!${col}`), this.byPlace.get(`${sheet}!wide`)])
@@ -96,6 +129,24 @@ export class RangeCache {
     this.entries.clear();
     this.byPlace.clear();
     this.kept = 0;
+    this.clearSums();
+  }
+
+  private clearSums(): void {
+    this.sums.clear();
+    this.sumsByColumn.clear();
+  }
+
+  private dropSumsHolding(sheet: SheetId, row: number, col: number): void {
+    const place = `${sheet}!${col}`;
+    const set = this.sumsByColumn.get(place);
+    if (!set) return;
+    for (const e of set)
+      if (row >= e.row && row < e.row + e.rows) {
+        set.delete(e);
+        this.sums.delete(e.id);
+      }
+    if (set.size === 0) this.sumsByColumn.delete(place);
   }
 
   private drop(e: Entry): void {

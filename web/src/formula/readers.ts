@@ -237,6 +237,13 @@ export class ReaderIndex {
 export class MemoValues extends CellMap<Value> {
   readonly readers = new ReaderIndex();
   readonly ranges = new RangeCache();
+  /**
+   * Large zones, by sheet and rectangle, whose every formula cell a loop search found settled
+   * (on no loop, or holding a value): a table read by thousands of lookups is then walked once,
+   * not once a lookup. Any value taken out, or loop marks let go, can unsettle a cell: the
+   * marks go with it.
+   */
+  readonly settledZones = new Set<string>();
   /** Cells an edit changed or took out since the sheet was last read whole, as row, column pairs; null once too many. */
   private readonly stale = new Map<SheetId, number[] | null>();
   private staleSheet: SheetId | null = null;
@@ -268,7 +275,10 @@ export class MemoValues extends CellMap<Value> {
 
   override delete(sheet: SheetId, row: number, col: number): boolean {
     const gone = super.delete(sheet, row, col);
-    if (gone) this.noteStale(sheet, row, col);
+    if (gone) {
+      this.noteStale(sheet, row, col);
+      if (this.settledZones.size > 0) this.settledZones.clear();
+    }
     return gone;
   }
 
@@ -298,6 +308,7 @@ export class MemoValues extends CellMap<Value> {
   /** Forgets the values; the readers, learnt from texts, stay until a text changes. */
   override clear(): void {
     super.clear();
+    this.settledZones.clear();
     this.stale.clear();
     this.staleSheet = null;
     this.staleCells = null;
