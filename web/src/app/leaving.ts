@@ -9,17 +9,26 @@ import { flushPendingSaves } from "./pendingSaves";
 interface LeaveQuestion {
   /** The unsaved work, one name per module. */
   readonly what: readonly string[];
+  /** What the answer decides: leaving for the profile, or opening a target in its place. */
+  readonly purpose: UnsavedPurpose;
   answer(leave: boolean): void;
 }
 
+export type UnsavedPurpose = "leave" | "replace";
+
 export const useLeaveQuestion = create<{ question: LeaveQuestion | null }>(() => ({ question: null }));
 
-/** Asks whether to leave despite `what`; resolves with the answer. */
-function ask(what: readonly string[]): Promise<boolean> {
+/**
+ * Asks whether to go on despite `what`; resolves with the answer. A newer question answers the
+ * one still shown with no.
+ */
+export function askAboutUnsaved(what: readonly string[], purpose: UnsavedPurpose): Promise<boolean> {
+  useLeaveQuestion.getState().question?.answer(false);
   return new Promise((resolve) =>
     useLeaveQuestion.setState({
       question: {
         what,
+        purpose,
         answer: (leave) => {
           useLeaveQuestion.setState({ question: null });
           resolve(leave);
@@ -33,7 +42,7 @@ function ask(what: readonly string[]): Promise<boolean> {
 export async function mayLeaveFrame(): Promise<boolean> {
   await flushPendingSaves();
   const what = unsavedWork();
-  return what.length === 0 || ask(what);
+  return what.length === 0 || askAboutUnsaved(what, "leave");
 }
 
 /** Opens the profile page (at a section, when named) once the frame may be left. */

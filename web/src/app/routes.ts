@@ -1,5 +1,5 @@
 // The module routes of the frame, the last route kept across restarts, and deep links:
-// a target handed to a module page, which takes it once when it is ready.
+// a target handed to a module page (app/targets.ts delivers it, at mount and while shown).
 import { create } from "zustand";
 import { readLocal, writeLocal } from "../prefs/localStore";
 

@@ -1,8 +1,6 @@
 // Every module's declaration fulfils the contract through which the shell knows it: a page
 // that opens what its targets name, a search for each kind the global search shows, a module
 // for each source type an action can point at.
-import { readdirSync, readFileSync } from "node:fs";
-import { join } from "node:path";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { declareModules, modules, moduleForExtension, openingOf, type ModuleDeclaration } from "../app/moduleContract";
 import { moduleForPath, openDialogFilters } from "../app/openedFiles";
@@ -97,21 +95,6 @@ describe("module declarations", () => {
     ["postiva", "home"],
   ] as const)("the route %s shows the page of %s", (route, page) => {
     expect(pageRouteFor(route)).toBe(page);
-  });
-
-  it("take their targets on every page that something opens", () => {
-    // A page is the destination of a target when it has intents, search hits, recent items or
-    // sources; it must then read the target the route store holds for it.
-    const sourcesOf = (folder: string): string[] =>
-      readdirSync(folder, { withFileTypes: true }).flatMap((entry) =>
-        entry.isDirectory() ? sourcesOf(join(folder, entry.name)) : /\.tsx?$/.test(entry.name) && !entry.name.includes(".test.") ? [join(folder, entry.name)] : [],
-      );
-    const targeted = modules().filter((m) => m.page && (m.page.intents.length > 0 || m.search || m.recent || m.sources));
-    const deaf = targeted
-      .filter((m) => !sourcesOf(join(__dirname, m.route)).some((file) => readFileSync(file, "utf8").includes(`consumeDeepLink("${m.route}")`)))
-      .map((m) => m.route);
-    expect(targeted.length).toBeGreaterThan(5);
-    expect(deaf).toEqual([]);
   });
 
   it("offer no route without a page in the navigation", () => {

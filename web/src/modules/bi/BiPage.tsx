@@ -4,7 +4,7 @@
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { useRoutes } from "../../app/routes";
+import { useTargets } from "../../app/targets";
 import { createBlankDashboard, createSampleDashboard } from "./actions";
 import { DashboardList } from "./components/DashboardList";
 import { DashboardView } from "./components/DashboardView";
@@ -26,24 +26,14 @@ export default function BiPage() {
 
   useEffect(() => {
     void loadDashboards();
-    const take = () => {
-      const target = useRoutes.getState().consumeDeepLink("bi");
-      const asked = target === null ? null : readTarget(target);
-      if (asked?.kind === "new") void createBlankDashboard(t);
-      else if (asked?.kind === "sample") void createSampleDashboard(t);
-      else if (asked?.kind === "open") void openDashboard(asked.id).then((found) => found || toast.error(t("list.notFound")));
-    };
-    take();
-    const unsubscribe = useRoutes.subscribe((state, before) => {
-      if (state.pendingDeepLink !== before.pendingDeepLink && state.pendingDeepLink?.module === "bi") take();
-    });
-    return () => {
-      unsubscribe();
-      void leavePage();
-    };
-    // Runs once per visit of the page; the texts are read at that moment.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    return () => void leavePage();
   }, []);
+  useTargets("bi", (target) => {
+    const asked = readTarget(target);
+    if (asked?.kind === "new") void createBlankDashboard(t);
+    else if (asked?.kind === "sample") void createSampleDashboard(t);
+    else if (asked?.kind === "open") void openDashboard(asked.id).then((found) => found || toast.error(t("list.notFound")));
+  });
 
   return (
     <div className="h-full" data-testid="module-bi">

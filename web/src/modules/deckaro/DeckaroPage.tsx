@@ -3,7 +3,8 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useActivity } from "../../app/activity";
-import { parseStartIntent, useRoutes } from "../../app/routes";
+import { parseStartIntent } from "../../app/routes";
+import { useTargets } from "../../app/targets";
 import { toastFailure } from "../../ui/runCommand";
 import { Button } from "../../ui/controls";
 import { DeckAssistant } from "./assistant/DeckAssistant";
@@ -87,25 +88,15 @@ export default function DeckaroPage() {
 
   useEffect(() => {
     void loadDecks();
-    const take = () => {
-      const target = useRoutes.getState().consumeDeepLink("deckaro");
-      if (target === null) return;
-      const intent = parseStartIntent(target);
-      if (intent?.kind === "new") void createNew(t("list.untitled"));
-      else if (intent?.kind === "templates") setGalleryOpen(true);
-      else if (intent?.kind === "open") void importPresentationAt(t, intent.path);
-      else if (intent === null && !target.startsWith("intent:")) void openDeck(target, t("list.missing"));
-    };
-    take();
-    // A target handed while the page is shown (a search hit, a chip) is taken at once.
-    const release = useRoutes.subscribe((state) => state.pendingDeepLink?.module === "deckaro" && take());
-    return () => {
-      release();
-      void leavePage();
-    };
-    // Runs once per visit of the page; the texts are read at that moment.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    return () => void leavePage();
   }, []);
+  useTargets("deckaro", (target) => {
+    const intent = parseStartIntent(target);
+    if (intent?.kind === "new") void createNew(t("list.untitled"));
+    else if (intent?.kind === "templates") setGalleryOpen(true);
+    else if (intent?.kind === "open") void importPresentationAt(t, intent.path);
+    else if (intent === null && !target.startsWith("intent:")) void openDeck(target, t("list.missing"));
+  });
 
   // Quick capture and links anchor to the open deck.
   const openId = useDeckPage((s) => s.open?.id ?? null);

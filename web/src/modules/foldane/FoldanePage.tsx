@@ -2,7 +2,7 @@
 // of a whole disk) on the right, a menu on each item, and the folder watched while shown.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useRoutes } from "../../app/routes";
+import { targetWaiting, useTargets } from "../../app/targets";
 import { listen } from "../../ipc/events";
 import { Button } from "../../ui/controls";
 import type { FolderColor, FsEntry } from "./api";
@@ -57,13 +57,12 @@ export default function FoldanePage() {
 
   useEffect(() => {
     const close = openPage(t);
-    const target = useRoutes.getState().consumeDeepLink("foldane");
-    if (target !== null) void followDeepLink(target);
-    else void openStartFolder();
+    if (!targetWaiting("foldane")) void openStartFolder();
     return close;
     // One visit of the page; the texts are read when it opens.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
+  useTargets("foldane", (target) => void followDeepLink(target));
 
   // The watcher's changes of the current folder, merged over a short quiet time.
   useEffect(() => {

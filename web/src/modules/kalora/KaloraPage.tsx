@@ -5,11 +5,11 @@
 // A series is one stored event: moving or editing a single occurrence creates a stand-alone
 // copy first and then excludes the occurrence from the series, so a failure between the two
 // leaves a duplicate to clean up rather than a lost occurrence.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { useActivity } from "../../app/activity";
-import { useRoutes } from "../../app/routes";
+import { useTargets } from "../../app/targets";
 import { chooseFile, chooseSavePath } from "../../ipc/dialog";
 import { listen } from "../../ipc/events";
 import { Button } from "../../ui/controls";
@@ -240,18 +240,14 @@ export default function KaloraPage() {
     [goTo, importPath, newAt, openOccurrence, t],
   );
 
-  // Targets handed over by the shell: now, and whenever one arrives while the page is shown.
-  const targetHandler = useRef(openTarget);
-  targetHandler.current = openTarget;
+  useTargets("kalora", (target) => void openTarget(target));
+  // The export the palette asks for: now, and whenever it is asked while the page is shown.
   useEffect(() => {
     const take = () => {
-      const target = useRoutes.getState().consumeDeepLink("kalora");
-      if (target !== null) void targetHandler.current(target);
       if (useCalendar.getState().takeAsked() === "export") setExporting(true);
     };
     take();
-    const releases = [useRoutes.subscribe(take), useCalendar.subscribe(take)];
-    return () => releases.forEach((release) => release());
+    return useCalendar.subscribe(take);
   }, []);
 
   const onlyThisOccurrence = (occurrence: EventOccurrence, copy: EventInput) =>

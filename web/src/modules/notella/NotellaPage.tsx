@@ -5,7 +5,8 @@
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { Search } from "lucide-react";
-import { parseStartIntent, useRoutes } from "../../app/routes";
+import { parseStartIntent } from "../../app/routes";
+import { useTargets } from "../../app/targets";
 import { Button } from "../../ui/controls";
 import { NOTE_CREATED_EVENT } from "./NoteCaptureDialog";
 import { NoteList } from "./page/NoteList";
@@ -28,22 +29,14 @@ export default function NotellaPage() {
 
   useEffect(() => {
     void loadLists();
-    const take = () => {
-      const target = useRoutes.getState().consumeDeepLink("notella");
-      if (target !== null) openTarget(target);
-    };
-    take();
-    const release = useRoutes.subscribe((state, previous) => {
-      if (state.pendingDeepLink !== previous.pendingDeepLink) take();
-    });
     const reload = () => void loadLists();
     window.addEventListener(NOTE_CREATED_EVENT, reload);
     return () => {
       window.removeEventListener(NOTE_CREATED_EVENT, reload);
-      release();
       void leavePage();
     };
   }, []);
+  useTargets("notella", openTarget);
 
   return (
     <div className="relative flex h-full min-h-0" data-testid="module-notella" aria-busy={busy}>

@@ -4,7 +4,8 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { TFunction } from "i18next";
 import { useActivity } from "../../app/activity";
-import { parseStartIntent, useRoutes } from "../../app/routes";
+import { parseStartIntent } from "../../app/routes";
+import { useTargets } from "../../app/targets";
 import { openPdf } from "./openDocument";
 import { pdfPageAccess } from "./assistantAccess";
 import { PdfAssistant } from "./assistant/PdfAssistant";
@@ -36,16 +37,12 @@ export default function PdfPage() {
   if (panel === "assistant" && !assistantOpened) setAssistantOpened(true);
   usePageKeys(t);
 
-  useEffect(() => {
-    const target = useRoutes.getState().consumeDeepLink("pdf");
-    const intent = target === null ? null : parseStartIntent(target);
-    if (!intent) return;
-    void mayDiscard(t).then((discard) => {
-      if (!discard) return;
-      if (intent.kind === "new") replaceDocument(blankDocument(t("untitled")), true);
-      if (intent.kind === "open") void openPdfPath(t, intent.path);
-    });
-  }, [t]);
+  // The shell asks first when the open document holds unsaved changes.
+  useTargets("pdf", (target) => {
+    const intent = parseStartIntent(target);
+    if (intent?.kind === "new") replaceDocument(blankDocument(t("untitled")), true);
+    if (intent?.kind === "open") void openPdfPath(t, intent.path);
+  });
 
   // Quick capture and links anchor to the open document: by its path when it was read from one.
   const name = doc?.name ?? null;

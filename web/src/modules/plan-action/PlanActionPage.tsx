@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { registerCommand } from "../../app/palette/registry";
-import { useRoutes } from "../../app/routes";
+import { useTargets } from "../../app/targets";
 import { chooseSavePath, writeTextFile } from "../../ipc/dialog";
 import { Button } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
@@ -72,18 +72,13 @@ export default function PlanActionPage() {
   const changed = useCallback(() => window.dispatchEvent(new Event(ACTIONS_CHANGED)), []);
 
   // A target names an action (a search hit): it opens in its dialog.
-  useEffect(() => {
-    const take = () => {
-      const target = useRoutes.getState().consumeDeepLink("plan-action");
-      if (target === null || target.startsWith("intent:")) return;
-      void runCommand(async () => {
-        const [action, tags, sources] = await Promise.all([readAction(target), listTagsForAction(target).catch(() => []), listSourcesForAction(target).catch(() => [])]);
-        return { action, tags, sources };
-      }, { failureText: (e) => t(failureKey(e, "errors.load")) }).then((outcome) => outcome.ok && setDialog({ editing: outcome.value }));
-    };
-    take();
-    return useRoutes.subscribe((state) => state.pendingDeepLink?.module === "plan-action" && take());
-  }, [t]);
+  useTargets("plan-action", (target) => {
+    if (target.startsWith("intent:")) return;
+    void runCommand(async () => {
+      const [action, tags, sources] = await Promise.all([readAction(target), listTagsForAction(target).catch(() => []), listSourcesForAction(target).catch(() => [])]);
+      return { action, tags, sources };
+    }, { failureText: (e) => t(failureKey(e, "errors.load")) }).then((outcome) => outcome.ok && setDialog({ editing: outcome.value }));
+  });
 
   const setStatus = useCallback(
     async (action: Action, status: ActionStatus) => {
@@ -314,7 +309,7 @@ export default function PlanActionPage() {
         />
       )}
 
-      {dialog && <ActionDialog editing={dialog.editing} parent={dialog.parent} knownTags={details.knownTags} onClose={() => setDialog(null)} onSaved={changed} />}
+      {dialog && <ActionDialog key={dialog.editing?.action.id ?? ""} editing={dialog.editing} parent={dialog.parent} knownTags={details.knownTags} onClose={() => setDialog(null)} onSaved={changed} />}
       {grouping && (
         <GroupDialog selected={list.actions.filter((a) => selected.has(a.id))} onCancel={() => setGrouping(false)} onConfirm={(name) => void groupAsProject(name)} />
       )}

@@ -5,7 +5,8 @@ import { useTranslation } from "react-i18next";
 import type { TFunction } from "i18next";
 import { toast } from "sonner";
 import { useActivity } from "../../app/activity";
-import { parseStartIntent, useRoutes } from "../../app/routes";
+import { parseStartIntent } from "../../app/routes";
+import { useTargets } from "../../app/targets";
 import { DocumentList } from "./list/DocumentList";
 import { DocumentEditor } from "./editor/DocumentEditor";
 import { createDocument, leavePage, loadList, openDocument, useScriva } from "./store";
@@ -31,20 +32,9 @@ export default function ScrivaPage() {
 
   useEffect(() => {
     void loadList();
-    const take = () => {
-      const target = useRoutes.getState().consumeDeepLink("scriva");
-      if (target !== null) followTarget(target, t);
-    };
-    take();
-    // A target handed while the page is shown (a search hit, a chip) is taken at once.
-    const release = useRoutes.subscribe((state) => state.pendingDeepLink?.module === "scriva" && take());
-    return () => {
-      release();
-      void leavePage();
-    };
-    // Runs once per visit of the page; the texts are read at that moment.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    return () => void leavePage();
   }, []);
+  useTargets("scriva", (target) => followTarget(target, t));
 
   // Quick capture and links anchor to the open document.
   useEffect(() => {

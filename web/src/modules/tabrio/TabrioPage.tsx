@@ -8,7 +8,7 @@ import { toast } from "sonner";
 import { useActivity } from "../../app/activity";
 import { registerCommand } from "../../app/palette/registry";
 import { registerPendingSave } from "../../app/pendingSaves";
-import { useRoutes } from "../../app/routes";
+import { useTargets } from "../../app/targets";
 import { runCommand } from "../../ui/runCommand";
 import { TemplateGallery } from "./gallery/TemplateGallery";
 import { backendTargetWork, followTarget } from "./page/targets";
@@ -35,28 +35,19 @@ export default function TabrioPage() {
   const shown = useRef(session);
   shown.current = session;
 
-  useEffect(() => {
-    const take = () => {
-      const target = useRoutes.getState().consumeDeepLink("tabrio");
-      if (target === null) return;
-      void runCommand(() => followTarget(target, backendTargetWork(t("list.defaultName"), i18n.language ?? "fr", (path) => openWorkbookFile(t, path)))).then(async (outcome) => {
-        if (!outcome.ok) return;
-        const done = outcome.value;
-        if (done.kind === "open") {
-          // The open workbook's edits go out before another takes its place.
-          await shown.current?.flush().catch(() => undefined);
-          setSession(null);
-          setOpenId(done.id);
-        }
-        else if (done.kind === "gallery") setGalleryAtStart(true);
-      });
-    };
-    take();
-    // A target handed while the page is shown (a search hit, a chip) is taken at once.
-    return useRoutes.subscribe((state) => state.pendingDeepLink?.module === "tabrio" && take());
-    // The texts are read when a target arrives.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  useTargets("tabrio", (target) => {
+    void runCommand(() => followTarget(target, backendTargetWork(t("list.defaultName"), i18n.language ?? "fr", (path) => openWorkbookFile(t, path)))).then(async (outcome) => {
+      if (!outcome.ok) return;
+      const done = outcome.value;
+      if (done.kind === "open") {
+        // The open workbook's edits go out before another takes its place.
+        await shown.current?.flush().catch(() => undefined);
+        setSession(null);
+        setOpenId(done.id);
+      }
+      else if (done.kind === "gallery") setGalleryAtStart(true);
+    });
+  });
 
   // The palette's entries of an open workbook: a new one from a template, over this one, and
   // the versions panel, which only the palette opens.

@@ -3,7 +3,7 @@
 // local MCP server through which outside AI clients reach the open page's tools.
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { useRoutes } from "../../../app/routes";
+import { useTargets } from "../../../app/targets";
 import { errorMessage } from "../../../ipc/errors";
 import { Button } from "../../../ui/controls";
 import { getSettings, type MindraSettings } from "../api";
@@ -35,16 +35,10 @@ export default function MindraPage() {
 
   useEffect(() => {
     load();
-    // The page has no items of its own: a link to it only brings it forward.
-    const take = () => void useRoutes.getState().consumeDeepLink("mindra");
-    take();
-    const unsubscribeRoutes = useRoutes.subscribe(take);
-    const unsubscribeTools = onOfferedMcpTools(() => setTools(offeredMcpTools()));
-    return () => {
-      unsubscribeRoutes();
-      unsubscribeTools();
-    };
+    return onOfferedMcpTools(() => setTools(offeredMcpTools()));
   }, []);
+  // The page has no items of its own: a link to it only brings it forward.
+  useTargets("mindra", () => undefined);
 
   return (
     <div className="h-full overflow-y-auto bg-page" data-testid="module-mindra">
