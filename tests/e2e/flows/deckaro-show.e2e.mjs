@@ -86,6 +86,25 @@ const layoutOf = (page, selector) =>
     return { title: at(card.querySelector("h3")), label: label ? at(label) : null, heads: card.querySelectorAll("svg.deckaro-overlay marker").length, headColour: head?.getAttribute("fill") ?? null };
   }, selector);
 
+/**
+ * The title's and the body's type sizes as shares of the card's width, the card first set to
+ * `width` pixels when given (and its own width restored after): a card is the slide scaled.
+ */
+const typeOf = (page, selector, width = null) =>
+  page.evaluate(
+    ([selector, width]) => {
+      const card = document.querySelector(selector);
+      const kept = [card.style.width, card.style.maxWidth];
+      if (width !== null) Object.assign(card.style, { width: `${width}px`, maxWidth: "none" });
+      const size = (el) => parseFloat(getComputedStyle(el).fontSize) / card.getBoundingClientRect().width;
+      const shares = [size(card.querySelector("h3")), size(card.querySelector("h3 + div p"))];
+      [card.style.width, card.style.maxWidth] = kept;
+      return shares;
+    },
+    [selector, width],
+  );
+const sameType = (a, b, what) => a.forEach((v, i) => assert.ok(Math.abs(v - b[i]) / b[i] < 0.03, `${what}: ${JSON.stringify(a)} against ${JSON.stringify(b)}`));
+
 const near = (a, b, what) => a.forEach((v, i) => assert.ok(Math.abs(v - b[i]) < 0.02, `${what}: ${JSON.stringify(a)} against ${JSON.stringify(b)}`));
 
 describe("drawings presented as the cards draw them, and families of decks", () => {
@@ -146,6 +165,19 @@ describe("drawings presented as the cards draw them, and families of decks", () 
       assert.ok(card.label, "the card shows the connector's label");
       assert.equal(card.heads, 1);
       near(card.title, [0.5, card.title[1]], "a centred title");
+      // At any size the card keeps the slide's type: the title above the body's size, both
+      // the same share of the card's width.
+      const type = await typeOf(page, cardSelector);
+      assert.ok(type[0] > type[1], `the title is larger than the body: ${JSON.stringify(type)}`);
+      for (const width of [320, 640, 960]) {
+        sameType(await typeOf(page, cardSelector, width), type, `the card at ${width} px`);
+        if (TARGET === "harness") {
+          await mkdir(shots, { recursive: true });
+          await page.evaluate(([s, w]) => Object.assign(document.querySelector(s).style, { width: `${w}px`, maxWidth: "none" }), [cardSelector, width]);
+          await page.locator(cardSelector).screenshot({ path: join(shots, `card-${width}.png`), animations: "disabled" });
+          await page.evaluate((s) => Object.assign(document.querySelector(s).style, { width: "", maxWidth: "" }), cardSelector);
+        }
+      }
       if (TARGET === "harness") {
         await mkdir(shots, { recursive: true });
         await page.locator(cardSelector).screenshot({ path: join(shots, "card.png"), animations: "disabled" });
@@ -160,6 +192,9 @@ describe("drawings presented as the cards draw them, and families of decks", () 
       assert.equal(shown.headColour, card.headColour);
       near(shown.title, card.title, "title");
       near(shown.label, card.label, "label");
+      // The stage and the presenter's small next-slide card are the same slide at two sizes.
+      sameType(await typeOf(page, stageSelector), type, "the show's slide");
+      sameType(await typeOf(page, "[data-testid=overlay-slideshow] aside article"), type, "the next-slide card");
       // The star waits for its click; after it, the slide is the card's.
       assert.equal(await page.locator(`${stageSelector} [data-testid=show-animated]`).count(), 0);
       await page.locator("[data-testid=show-stage]").click();

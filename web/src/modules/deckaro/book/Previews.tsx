@@ -29,19 +29,18 @@ export interface SlideCardProps {
 }
 
 export function SlideCard({ section, index, count, theme, drawing, drawingView, className = "mx-auto w-full max-w-3xl rounded shadow" }: SlideCardProps) {
+  // The card is the container its units measure; a container's own sizes never resolve
+  // against itself, so every size in slide points is set on what it holds.
   return (
-    <article
-      aria-label={`Slide ${index + 1}`}
-      data-testid="view-slide"
-      className={`relative flex flex-col gap-[1cqw] overflow-hidden ${className}`}
-      style={{ containerType: "inline-size", aspectRatio: "16 / 9", padding: "5% 7%", background: `#${theme.background}`, color: `#${theme.text}`, fontFamily: `"${theme.bodyFont}", system-ui, sans-serif`, fontSize: slidePt(theme.bodySize), lineHeight: 1.4, ...PLACEMENT[theme.titlePosition] }}
-    >
+    <article aria-label={`Slide ${index + 1}`} data-testid="view-slide" className={`relative overflow-hidden ${className}`} style={{ containerType: "inline-size", aspectRatio: "16 / 9", background: `#${theme.background}`, color: `#${theme.text}` }}>
       {drawingView ?? (drawing && <OverlayDrawing overlay={drawing.overlay} decorations={drawing.decorations} />)}
-      <h3 className="relative font-bold" style={{ color: `#${theme.accent}`, fontFamily: `"${theme.titleFont}", system-ui, sans-serif`, fontSize: slidePt(theme.titleSize) }}>
-        {section.title.some((r) => r.text.trim() !== "") ? <RunsView runs={section.title} /> : `Slide ${index + 1}`}
-      </h3>
-      <div className="relative flex flex-col gap-[0.4em]">
-        <NodesView nodes={section.content} />
+      <div className="absolute inset-0 flex flex-col gap-[1cqw]" style={{ padding: "5cqw 7cqw", fontFamily: `"${theme.bodyFont}", system-ui, sans-serif`, fontSize: slidePt(theme.bodySize), lineHeight: 1.4, ...PLACEMENT[theme.titlePosition] }}>
+        <h3 className="relative font-bold" style={{ color: `#${theme.accent}`, fontFamily: `"${theme.titleFont}", system-ui, sans-serif`, fontSize: slidePt(theme.titleSize) }}>
+          {section.title.some((r) => r.text.trim() !== "") ? <RunsView runs={section.title} /> : `Slide ${index + 1}`}
+        </h3>
+        <div className="relative flex flex-col gap-[0.4em]">
+          <NodesView nodes={section.content} />
+        </div>
       </div>
       <span className="absolute bottom-[2%] right-[2%]" style={{ color: `#${theme.muted}`, fontSize: slidePt(12) }}>
         {index + 1} / {count}

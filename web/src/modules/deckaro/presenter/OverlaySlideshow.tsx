@@ -12,7 +12,7 @@ import { decorationsInForce, slideOverlay, type DocumentOverlay, type OverlaySha
 import { SURFACE_H, SURFACE_W } from "../overlays/model";
 import { connectorFadeStyle, EFFECT_KEYFRAMES, effectStyle } from "../overlays/effects";
 import { connectorSvg, shapeSvg } from "../overlays/overlaySvg";
-import { createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
+import { clockText, createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
 import { buildTimeline, showAt, stepBack, stepForward, type Timeline } from "./timeline";
 
 export interface OverlaySlideshowProps {
@@ -52,7 +52,7 @@ function AnimatedDrawing({ overlay, decorations, timeline, shown }: { overlay: S
 }
 
 export function OverlaySlideshow({ sections: slides, theme, overlays, onClose }: OverlaySlideshowProps) {
-  const { t } = useTranslation("deckaro-overlays");
+  const { t, i18n } = useTranslation("deckaro-overlays");
   const timelines = useMemo(() => slides.map((_, i) => buildTimeline(slideOverlay(overlays, i).shapes)), [slides, overlays]);
   const [position, setPosition] = useState(() => (slides.length ? showAt(0, timelines) : { slide: 0, shown: 0 }));
   const [audience, setAudience] = useState(false);
@@ -144,7 +144,7 @@ export function OverlaySlideshow({ sections: slides, theme, overlays, onClose }:
           <button type="button" className="rounded border border-line px-2 py-1" onClick={() => setWatch((w) => toggleStopwatch(w, Date.now()))}>{watch.running ? t("slideshow.pause") : t("slideshow.start")}</button>
           <button type="button" className="rounded border border-line px-2 py-1" onClick={() => setWatch((w) => resetStopwatch(w, Date.now()))}>{t("slideshow.reset")}</button>
         </div>
-        <span>{new Date(now).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" })}</span>
+        <span>{clockText(now, i18n.language)}</span>
         <h3 className="font-semibold">{t("slideshow.next")}</h3>
         {index < slides.length - 1 ? (
           <SlideCard section={slides[index + 1]} index={index + 1} count={slides.length} theme={theme} drawingView={drawingOf(index + 1, timelines[index + 1].steps)} className="w-[328px] border border-line" />

@@ -8,7 +8,7 @@ import { ScaledSlide } from "../render/SlideView";
 import { channelName, readAudienceMessage, type DeskMessage } from "./channel";
 import { keyDirection, navigate, projection, type Direction, type Position } from "./navigation";
 import { openProjection } from "./session";
-import { createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
+import { clockText, createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
 
 export type LinkState = "opening" | "connected" | "blocked" | "closed";
 
@@ -23,7 +23,7 @@ export interface PresenterDeskProps {
 }
 
 export function PresenterDesk({ deck, startId, onEnd }: PresenterDeskProps) {
-  const { t } = useTranslation("deckaro-present");
+  const { t, i18n } = useTranslation("deckaro-present");
   const [shown] = useState(() => projection(deck, startId));
   const count = shown.deck.slides.length;
   const [position, setPosition] = useState<Position>(shown.start);
@@ -90,7 +90,7 @@ export function PresenterDesk({ deck, startId, onEnd }: PresenterDeskProps) {
   const slide = shown.deck.slides[position.index];
   const next = shown.deck.slides[position.index + 1];
   const notes = !position.ended && slide?.notes.trim() ? slide.notes : "";
-  const clock = new Date(now).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+  const clock = clockText(now, i18n.language);
 
   return (
     <div ref={desk} tabIndex={-1} data-testid="presenter-desk" data-link={link} data-index={position.index} data-ended={position.ended} className="fixed inset-0 z-50 flex flex-col bg-page text-ink outline-none">

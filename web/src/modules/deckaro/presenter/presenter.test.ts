@@ -7,7 +7,7 @@ import { keyDirection, navigate, projection, type Direction, type Position } fro
 import { placement } from "./session";
 import { buildTimeline, showAt, stepBack, stepForward } from "./timeline";
 import { newOverlayShape, type OverlayShape } from "../overlays/model";
-import { createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
+import { clockText, createStopwatch, elapsedMs, formatElapsed, resetStopwatch, toggleStopwatch } from "./stopwatch";
 
 const slide = (id: string, skipped = false): Slide => ({ ...newSlide("blank"), id, ...(skipped ? { skipped: true as const } : {}) });
 const deckOf = (...slides: Slide[]) => ({ ...newDeck(), slides });
@@ -62,6 +62,12 @@ describe("the stopwatch", () => {
     expect(resetStopwatch(createStopwatch(false, 5), 9)).toEqual({ running: false, accumulatedMs: 0, startedAt: null });
     expect(formatElapsed(3_601_000)).toBe("1:00:01");
     expect(formatElapsed(-5)).toBe("00:00");
+  });
+
+  it("shows the clock as the interface language writes it", () => {
+    const evening = new Date(2026, 11, 24, 18, 20).getTime();
+    expect(clockText(evening, "fr")).toBe("18:20");
+    expect(clockText(evening, "en")).toBe("06:20 PM");
   });
 });
 

@@ -29,3 +29,6 @@ export function formatElapsed(ms: number): string {
   const m = Math.floor((s % 3600) / 60);
   return h > 0 ? `${h}:${two(m)}:${two(s % 60)}` : `${two(m)}:${two(s % 60)}`;
 }
+
+/** The wall clock's hours and minutes as the interface language writes them, not the system. */
+export const clockText = (now: number, language: string): string => new Date(now).toLocaleTimeString(language, { hour: "2-digit", minute: "2-digit" });
