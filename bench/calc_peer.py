@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""LibreOffice Calc measured on the big workbooks of web/bench/big-workbooks.mjs, through its
+UNO interface in one headless instance with a profile folder of its own, so that its start-up
+is not counted. For each flat ODS file named on the command line: the load, a hard
+recalculation of every formula, and an edit of the input cell that 10,000 formulas read until
+those formulas' values are read back. Prints one JSON object per file on standard output.
+
+Usage: calc_peer.py <edited cell> <first dependant> <last dependant> <file.fods>..."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+from com.sun.star.connection import NoConnectException
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+
+
+def connect(pipe, proc):
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    deadline = time.time() + 60
+    while True:
+        try:
+            return resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
+        except NoConnectException:
+            if proc.poll() is not None or time.time() > deadline:
+                raise
+            time.sleep(0.2)
+
+
+def measure(desktop, path, edited, first, last):
+    url = uno.systemPathToFileUrl(os.path.abspath(path))
+    start = time.perf_counter()
+    doc = desktop.loadComponentFromURL(url, "_blank", 0, (prop("Hidden", True),))
+    loaded = time.perf_counter()
+    doc.calculateAll()
+    computed = time.perf_counter()
+    sheet = doc.Sheets.getByIndex(0)
+    sheet.getCellRangeByName(edited).setValue(2.5)
+    sheet.getCellRangeByName(f"{first}:{last}").getDataArray()
+    edited_at = time.perf_counter()
+    doc.close(True)
+    return {"load_s": loaded - start, "compute_s": computed - loaded, "edit_s": edited_at - computed}
+
+
+def main():
+    edited, first, last, *files = sys.argv[1:]
+    profile = tempfile.mkdtemp(prefix="lo-bench-")
+    pipe = f"varelix_bench_{os.getpid()}"
+    proc = subprocess.Popen(
+        ["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--invisible", "--norestore",
+         "--nologo", "--nodefault", f"--accept=pipe,name={pipe};urp;"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        ctx = connect(pipe, proc)
+        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        for path in files:
+            print(json.dumps({"file": path, **measure(desktop, path, edited, first, last)}), flush=True)
+        try:
+            desktop.terminate()
+        except Exception:  # the bridge goes down with the office: nothing left to tell
+            pass
+    finally:
+        try:
+            proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

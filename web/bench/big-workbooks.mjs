@@ -1,0 +1,135 @@
+// Big workbooks computed by our formula engine beside LibreOffice Calc, on the same cells in the
+// same run: 100,000 and 1,000,000 cells (5,000 and 50,000 rows of 20 columns, 35 % formulas:
+// products, a running total, IF, ROUND of a cell that 10,000 formulas read, an exact VLOOKUP
+// every 10th row, row sums). Each line gives LibreOffice's time, ours and the ratio.
+// Run: node bench/big-workbooks.mjs (from web/); needs soffice and Debian's python3-uno.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+
+const EDITED = "T1";
+const DEPENDANTS = ["Q2", "Q10001"];
+
+/** Our engine as the program ships it: bundled into one file that Node loads. */
+async function shippedEngine(outDir) {
+  await build({
+    configFile: false,
+    logLevel: "silent",
+    build: {
+      outDir,
+      minify: false,
+      lib: { entry: fileURLToPath(new URL("../src/formula/index.ts", import.meta.url)), formats: ["cjs"], fileName: () => "formula.cjs" },
+    },
+  });
+  return createRequire(import.meta.url)(join(outDir, "formula.cjs"));
+}
+
+const letters = (c) => String.fromCharCode(65 + c);
+
+/** Every cell as [address, our text, the OpenFormula text or null for a number], in row order. */
+function cells(rows) {
+  const out = [["T1", "1.5", null]];
+  const last = rows + 1;
+  for (let r = 2; r <= last; r++) {
+    for (let c = 0; c < 13; c++) out.push([`${letters(c)}${r}`, String(((r * 31 + c * 17) % 997) / 7), null]);
+    const lookup = r % 10 === 0;
+    const key = ((r * 7) % rows) + 2;
+    out.push(
+      [`N${r}`, `=A${r}*B${r}`, `of:=[.A${r}]*[.B${r}]`],
+      [`O${r}`, `=SUM(C$2:C${r})`, `of:=SUM([.C$2:.C${r}])`],
+      [`P${r}`, `=IF(A${r}>50,B${r}-C${r},D${r})`, `of:=IF([.A${r}]>50;[.B${r}]-[.C${r}];[.D${r}])`],
+      r <= 10_001 ? [`Q${r}`, `=ROUND(E${r}*$T$1,2)`, `of:=ROUND([.E${r}]*[.$T$1];2)`] : [`Q${r}`, `=ROUND(E${r},2)`, `of:=ROUND([.E${r}];2)`],
+      lookup
+        ? [`R${r}`, `=VLOOKUP(${key},$M$2:$N$${last},2,FALSE)`, `of:=VLOOKUP(${key};[.$M$2:.$N$${last}];2;0)`]
+        : [`R${r}`, `=F${r}+G${r}`, `of:=[.F${r}]+[.G${r}]`],
+      [`S${r}`, `=SUM(A${r}:M${r})`, `of:=SUM([.A${r}:.M${r}])`],
+    );
+    if (r > 2) out.push([`U${r}`, `=S${r}-S${r - 1}`, `of:=[.S${r}]-[.S${r - 1}]`]);
+  }
+  return out;
+}
+
+const column = (address) => address.charCodeAt(0) - 65;
+const rowOf = (address) => Number(address.slice(1));
+
+/** The cells as a flat ODS document, formulas without stored results. */
+function flatOds(all) {
+  const parts = [
+    '<?xml version="1.0" encoding="UTF-8"?>\n<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ',
+    'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" ',
+    'xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">',
+    '<office:body><office:spreadsheet><table:table table:name="Feuille1">',
+  ];
+  let i = 0;
+  while (i < all.length) {
+    const row = rowOf(all[i][0]);
+    parts.push("<table:table-row>");
+    let next = 0;
+    for (; i < all.length && rowOf(all[i][0]) === row; i++) {
+      const [address, text, formula] = all[i];
+      const col = column(address);
+      if (col > next) parts.push(`<table:table-cell table:number-columns-repeated="${col - next}"/>`);
+      parts.push(
+        formula === null
+          ? `<table:table-cell office:value-type="float" office:value="${text}"/>`
+          : `<table:table-cell table:formula="${formula.replace(/>/g, "&gt;")}" office:value-type="float" office:value="0"/>`,
+      );
+      next = col + 1;
+    }
+    parts.push("</table:table-row>");
+  }
+  parts.push("</table:table></office:spreadsheet></office:body></office:document>");
+  return parts.join("");
+}
+
+function ours(F, all) {
+  const wb = new F.Workbook();
+  wb.setSheets([{ id: "s1", name: "Feuille1" }]);
+  const texts = all.map(([address, text]) => [address, text]);
+  const start = performance.now();
+  wb.loadCells("s1", texts);
+  wb.evaluateSheet("s1");
+  const computed = performance.now();
+  wb.editCells("s1", [[EDITED, "2.5"]]);
+  for (let r = rowOf(DEPENDANTS[0]); r <= rowOf(DEPENDANTS[1]); r++) wb.value("s1", `Q${r}`);
+  const edited = performance.now();
+  // The first edit also files every formula by the cells it reads; a second shows an edit alone.
+  wb.editCells("s1", [[EDITED, "3.5"]]);
+  for (let r = rowOf(DEPENDANTS[0]); r <= rowOf(DEPENDANTS[1]); r++) wb.value("s1", `Q${r}`);
+  const again = performance.now();
+  return { compute_s: (computed - start) / 1000, edit_s: (edited - computed) / 1000, edit_again_s: (again - edited) / 1000 };
+}
+
+const line = (what, peer, own) => `${what}: LibreOffice ${peer.toFixed(3)} s, ours ${own.toFixed(3)} s, ratio ${(own / peer).toFixed(2)}x`;
+
+const dir = mkdtempSync(join(tmpdir(), "big-workbooks-"));
+try {
+  const F = await shippedEngine(join(dir, "engine"));
+  const books = [
+    ["100,000 cells", cells(5_000)],
+    ["1,000,000 cells", cells(50_000)],
+  ];
+  const files = books.map(([, all], i) => {
+    const file = join(dir, `book${i}.fods`);
+    writeFileSync(file, flatOds(all));
+    return file;
+  });
+  const script = fileURLToPath(new URL("../../bench/calc_peer.py", import.meta.url));
+  const peers = execFileSync("/usr/bin/python3", [script, EDITED, ...DEPENDANTS, ...files], { encoding: "utf8", maxBuffer: 1 << 24 })
+    .trim()
+    .split("\n")
+    .map((l) => JSON.parse(l));
+  books.forEach(([name, all], i) => {
+    const peer = peers[i];
+    const own = ours(F, all);
+    console.log(line(`compute every value, ${name} (load of the texts included for ours)`, peer.compute_s, own.compute_s));
+    console.log(line(`edit the cell 10,000 formulas read, read them again, ${name}`, peer.edit_s, own.edit_s));
+    console.log(line(`the same edit a second time, ${name}`, peer.edit_s, own.edit_again_s));
+  });
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
