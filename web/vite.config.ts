@@ -7,6 +7,7 @@ import tailwindcss from "@tailwindcss/vite";
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   base: "./",
+  worker: { format: "es" },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -1,6 +1,6 @@
 // Document files in and out of the documents page, each side checked by an independent
 // office suite (LibreOffice, headless): a document LibreOffice writes as DOCX is imported
-// from the list with its headings, table rows, image and footnote; the page settings
+// from the list with its headings, table, image, footnote and page break; the page settings
 // (header, footer, page numbers, view) are set in the editor, shown on the page and stored;
 // the document exported as DOCX and ODT prints in LibreOffice with its text, header, footer
 // and page number. The native save dialog and the shell's write are answered by the flow,
@@ -19,7 +19,7 @@ const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: 
 after(closeTargets);
 
 const PIXEL_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
-// LibreOffice's flat XML: headings, marks, nested lists, a table, an image, a link, a footnote.
+// LibreOffice's flat XML: headings, marks, nested lists, a table, an image, a link, a footnote, a page break.
 const FLAT_ODT = `<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
 <office:automatic-styles>
@@ -55,7 +55,7 @@ async function storedDocument(invoke, title, accept = () => true) {
 function assertImported(stored) {
   const json = stored.content_json;
   assert.ok(json.includes('"type":"heading","attrs":{"level":1}') && json.includes("Rapport annuel"), json.slice(0, 300));
-  for (const words of ["Objectifs", "Mois\\tVentes", "Janvier\\t1200", "Source : enquête interne.", "data:image/png;base64,"]) assert.ok(json.includes(words), `${words} missing`);
+  for (const words of ['"type":"table"', '"type":"table_cell"', "Objectifs", "Mois", "Ventes", "Janvier", '"type":"footnote","content":[{"type":"text","text":"Source : enquête interne."}]', '"type":"page_break"', "data:image/png;base64,"]) assert.ok(json.includes(words), `${words} missing`);
 }
 
 describe("document files", () => {
@@ -80,7 +80,7 @@ describe("document files", () => {
       await page.getByTestId("document-import-file").setInputFiles(join(work, "lo", "Rapport.docx"));
       await toast(page, "Document importé").or(toast(page, "Impossible d'importer")).first().waitFor();
       const notice = await page.locator("[data-sonner-toast]").first().innerText();
-      assert.equal(notice, "Document importé. Non repris : 1 saut(s) de page, 1 tableau(x) mis en texte.");
+      assert.equal(notice, "Document importé.");
       await page.getByTestId("scriva-editor").waitFor();
       const imported = await storedDocument(app.invoke, "Rapport");
       assertImported(imported);

@@ -32,6 +32,61 @@ export function convert(name: string, bytes: Uint8Array | string, targets: reado
   return out;
 }
 
+/** Converts every file of `files` (name to bytes) to `target` in one run of the office suite; answers the results by name. */
+export function convertAll(files: Readonly<Record<string, Uint8Array | string>>, target: string): Record<string, Uint8Array> {
+  const dir = mkdtempSync(join(tmpdir(), "varelix-office-"));
+  const profile = `-env:UserInstallation=file://${join(dir, "profile")}`;
+  const names = Object.keys(files);
+  for (const name of names) writeFileSync(join(dir, name), files[name]!);
+  try {
+    execFileSync("soffice", [profile, "--headless", "--convert-to", target, "--outdir", join(dir, "out"), ...names.map((n) => join(dir, n))], { stdio: "ignore", timeout: 180_000 });
+    return Object.fromEntries(names.map((name) => [name, new Uint8Array(readFileSync(join(dir, "out", name.replace(/\.[^.]+$/, `.${target.split(":")[0]}`))))]));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/** The Python that has python-docx, the independent DOCX reader, or null. */
+const docxPython = ["/usr/bin/python3", "python3"].find((python) => {
+  try {
+    execFileSync(python, ["-c", "import docx"], { stdio: "ignore", timeout: 30_000 });
+    return true;
+  } catch {
+    return false;
+  }
+});
+export const docxReaderAvailable = docxPython !== undefined;
+
+/** What python-docx reads of a Word file (see docxOutline.py; the tests run in web/). */
+export function docxOutline(bytes: Uint8Array): DocxOutline {
+  const dir = mkdtempSync(join(tmpdir(), "varelix-docx-"));
+  try {
+    writeFileSync(join(dir, "in.docx"), bytes);
+    return JSON.parse(execFileSync(docxPython!, [join(process.cwd(), "src/test/docxOutline.py"), join(dir, "in.docx")], { encoding: "utf-8", timeout: 60_000 })) as DocxOutline;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+export interface DocxParagraph {
+  readonly kind: "p";
+  readonly style: string;
+  readonly text: string;
+  readonly runs: readonly [string, readonly string[]][];
+  readonly links: readonly [string, string][];
+  readonly level: number | null;
+}
+export interface DocxTable {
+  readonly kind: "table";
+  readonly rows: readonly { header: boolean; cells: readonly { text: string; span: number; vmerge: string | null }[] }[];
+}
+export interface DocxOutline {
+  readonly body: readonly (DocxParagraph | DocxTable)[];
+  readonly header: { text: string; page: boolean };
+  readonly footer: { text: string; page: boolean };
+  readonly footnotes: readonly string[];
+}
+
 /** The text of a PDF, by pdftotext. */
 export function pdfText(pdf: Uint8Array): string {
   const dir = mkdtempSync(join(tmpdir(), "varelix-pdf-"));

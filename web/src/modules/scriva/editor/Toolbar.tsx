@@ -2,7 +2,7 @@
 // its format applies at the cursor.
 import { memo, useCallback, useMemo, useRef, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
-import { Bold, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, Pilcrow, Quote, Redo2, Underline, Undo2 } from "lucide-react";
+import { BetweenHorizontalEnd, BetweenVerticalEnd, Bold, FoldVertical, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, PanelTop, Pilcrow, Quote, Redo2, Rows3, SeparatorHorizontal, Strikethrough, Superscript, Table, TableCellsMerge, TableCellsSplit, Trash2, Underline, Undo2 } from "lucide-react";
 import { useStore } from "zustand";
 import { WritingTaskButton } from "../../mindra/writing/WritingTaskDialog";
 import { FORMATS, formatActive, insertImage, type FormatName } from "./commands";
@@ -23,6 +23,21 @@ const BUTTONS: readonly (readonly [FormatName, ReactElement])[] = [
   ["bulletList", <List className="h-4 w-4" />],
   ["orderedList", <ListOrdered className="h-4 w-4" />],
   ["quote", <Quote className="h-4 w-4" />],
+  ["strike", <Strikethrough className="h-4 w-4" />],
+  ["table", <Table className="h-4 w-4" />],
+  ["footnote", <Superscript className="h-4 w-4" />],
+  ["pageBreak", <SeparatorHorizontal className="h-4 w-4" />],
+];
+// Shown while the cursor is in a table.
+const TABLE_BUTTONS: readonly (readonly [FormatName, ReactElement])[] = [
+  ["addRow", <BetweenHorizontalEnd className="h-4 w-4" />],
+  ["addColumn", <BetweenVerticalEnd className="h-4 w-4" />],
+  ["deleteRow", <Rows3 className="h-4 w-4" />],
+  ["deleteColumn", <FoldVertical className="h-4 w-4" />],
+  ["mergeCells", <TableCellsMerge className="h-4 w-4" />],
+  ["splitCell", <TableCellsSplit className="h-4 w-4" />],
+  ["headerRow", <PanelTop className="h-4 w-4" />],
+  ["deleteTable", <Trash2 className="h-4 w-4" />],
 ];
 const IMAGE_ICON = <ImagePlus className="h-4 w-4" />;
 
@@ -40,7 +55,7 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
     () => ({
       bar: t("editor.toolbar.label"),
       image: t("editor.toolbar.image"),
-      formats: Object.fromEntries(BUTTONS.map(([name]) => [name, t(`editor.toolbar.${name}`)])) as Record<FormatName, string>,
+      formats: Object.fromEntries([...BUTTONS, ...TABLE_BUTTONS].map(([name]) => [name, t(`editor.toolbar.${name}`)])) as Record<FormatName, string>,
     }),
     [t],
   );
@@ -74,7 +89,7 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
 
   return (
     <div role="toolbar" aria-label={labels.bar} className="flex flex-wrap items-center gap-1 border-b border-line bg-panel px-4 py-1">
-      {BUTTONS.map(([name, icon]) => {
+      {[...BUTTONS, ...(editable && FORMATS.deleteTable(state) ? TABLE_BUTTONS : [])].map(([name, icon]) => {
         const enabled = FORMATS[name](state);
         const pressed = formatActive(state, name);
         const label = labels.formats[name];

@@ -5,20 +5,76 @@ import { history, redo, undo } from "prosemirror-history";
 import { keymap } from "prosemirror-keymap";
 import type { MarkType, NodeType } from "prosemirror-model";
 import { liftListItem, sinkListItem, splitListItem, wrapInList } from "prosemirror-schema-list";
-import type { Command, EditorState, Plugin } from "prosemirror-state";
+import { TextSelection, type Command, type EditorState, type Plugin } from "prosemirror-state";
+import { addColumnAfter, addRowAfter, deleteColumn, deleteRow, deleteTable, goToNextCell, mergeCells, splitCell, tableEditing, toggleHeaderRow } from "prosemirror-tables";
 import { keptSpacesPlugins } from "./keptSpaces";
 import { documentSchema as schema } from "./schema";
+
+/** Inserts a table of `rows` × `cols` empty cells whose first row is a header row. */
+function insertTable(rows: number, cols: number): Command {
+  return (state, dispatch) => {
+    const { table, table_row, table_header, table_cell, paragraph } = schema.nodes;
+    const cell = (type: typeof table_cell) => type.createAndFill(null, paragraph.create())!;
+    const made = table.create(null, Array.from({ length: rows }, (_, r) => table_row.create(null, Array.from({ length: cols }, () => cell(r === 0 ? table_header : table_cell)))));
+    if (state.selection.$from.parent.type === schema.nodes.footnote) return false;
+    if (dispatch) {
+      const tr = state.tr.replaceSelectionWith(made);
+      // The cursor goes into the new table's first cell.
+      let at = -1;
+      tr.doc.nodesBetween(tr.mapping.map(state.selection.from, -1), tr.doc.content.size, (node, pos) => {
+        if (at < 0 && node.type === table) at = pos;
+        return at < 0;
+      });
+      if (at >= 0) tr.setSelection(TextSelection.near(tr.doc.resolve(at + 1)));
+      dispatch(tr.scrollIntoView());
+    }
+    return true;
+  };
+}
+
+/** Inserts a footnote at the cursor, its placeholder text selected so that typing replaces it. */
+const insertFootnote: Command = (state, dispatch) => {
+  const { $from } = state.selection;
+  if (!$from.parent.inlineContent || $from.parent.type === schema.nodes.footnote || !$from.parent.type.contentMatch.matchType(schema.nodes.footnote)) return false;
+  if (dispatch) {
+    const placeholder = "Note";
+    const tr = state.tr.replaceSelectionWith(schema.nodes.footnote.create(null, schema.text(placeholder)), false);
+    const end = tr.mapping.map(state.selection.to) - 1;
+    dispatch(tr.setSelection(TextSelection.create(tr.doc, end - placeholder.length, end)).scrollIntoView());
+  }
+  return true;
+};
+
+/** Starts a new page after the block at the cursor. */
+const insertPageBreak: Command = (state, dispatch) => {
+  const { $from } = state.selection;
+  if ($from.parent.type === schema.nodes.footnote) return false;
+  if (dispatch) dispatch(state.tr.replaceSelectionWith(schema.nodes.page_break.create()).scrollIntoView());
+  return true;
+};
 
 export const FORMATS = {
   bold: toggleMark(schema.marks.strong),
   italic: toggleMark(schema.marks.em),
   underline: toggleMark(schema.marks.underline),
+  strike: toggleMark(schema.marks.strike),
   paragraph: setBlockType(schema.nodes.paragraph),
   heading1: setBlockType(schema.nodes.heading, { level: 1 }),
   heading2: setBlockType(schema.nodes.heading, { level: 2 }),
   bulletList: wrapInList(schema.nodes.bullet_list),
   orderedList: wrapInList(schema.nodes.ordered_list),
   quote: wrapIn(schema.nodes.blockquote),
+  table: insertTable(3, 3),
+  footnote: insertFootnote,
+  pageBreak: insertPageBreak,
+  addRow: addRowAfter,
+  addColumn: addColumnAfter,
+  deleteRow,
+  deleteColumn,
+  mergeCells,
+  splitCell,
+  headerRow: toggleHeaderRow,
+  deleteTable,
   undo,
   redo,
 } as const satisfies Record<string, Command>;
@@ -46,6 +102,8 @@ export function formatActive(state: EditorState, name: FormatName): boolean {
       return markActive(state, schema.marks.em);
     case "underline":
       return markActive(state, schema.marks.underline);
+    case "strike":
+      return markActive(state, schema.marks.strike);
     case "heading1":
       return blockActive(state, schema.nodes.heading, { level: 1 });
     case "heading2":
@@ -65,6 +123,8 @@ export function insertImage(src: string, alt: string | null): Command {
 
 export function editorPlugins(): Plugin[] {
   return [
+    tableEditing(),
+    keymap({ Tab: goToNextCell(1), "Shift-Tab": goToNextCell(-1) }),
     history(),
     keymap({
       "Mod-z": undo,
@@ -73,6 +133,8 @@ export function editorPlugins(): Plugin[] {
       "Mod-b": FORMATS.bold,
       "Mod-i": FORMATS.italic,
       "Mod-u": FORMATS.underline,
+      "Mod-Shift-x": FORMATS.strike,
+      "Mod-Enter": insertPageBreak,
       Enter: splitListItem(schema.nodes.list_item),
       Tab: sinkListItem(schema.nodes.list_item),
       "Shift-Tab": liftListItem(schema.nodes.list_item),

@@ -1,11 +1,13 @@
 // The shape of a document in the editor: the common blocks (paragraphs, headings, quotes,
-// lists, code, rules), four marks and inline images. Images live inside the document as
+// lists, code, rules, tables with header cells and merged cells, page breaks), five marks,
+// footnotes (the note's text sits where it is called, numbered on the page) and inline images. Images live inside the document as
 // `data:image/…` URLs, so a document is complete on its own and never reaches the network;
 // links keep only addresses a reader may safely follow.
 import OrderedMap from "orderedmap";
 import { Schema, type MarkSpec, type NodeSpec } from "prosemirror-model";
 import { marks as basicMarks, nodes as basicNodes } from "prosemirror-schema-basic";
 import { addListNodes } from "prosemirror-schema-list";
+import { tableNodes } from "prosemirror-tables";
 
 /** True for an image source the editor may show: an inline image, never an address to fetch. */
 export function isInlineImageSource(src: unknown): src is string {
@@ -57,9 +59,35 @@ const underline: MarkSpec = {
   toDOM: () => ["u", 0],
 };
 
-const baseNodes = { ...basicNodes, image };
+const strike: MarkSpec = {
+  parseDOM: [{ tag: "s" }, { tag: "strike" }, { tag: "del" }, { style: "text-decoration=line-through" }, { style: "text-decoration-line=line-through" }],
+  toDOM: () => ["s", 0],
+};
+
+/** Where a new page starts, in print and in the exported files. */
+const page_break: NodeSpec = {
+  group: "block",
+  atom: true,
+  selectable: true,
+  parseDOM: [{ tag: "div[data-page-break]" }],
+  toDOM: () => ["div", { "data-page-break": "", class: "page-break" }],
+};
+
+/** A footnote: its text where it is called; the page numbers the calls and prints the notes at the foot. */
+const footnote: NodeSpec = {
+  group: "inline",
+  inline: true,
+  content: "text*",
+  marks: "strong em underline strike link",
+  parseDOM: [{ tag: "sup[data-footnote]" }],
+  toDOM: () => ["sup", { "data-footnote": "", class: "footnote" }, 0],
+};
+
+const baseNodes = { ...basicNodes, image, page_break, footnote };
+
+const tables = tableNodes({ tableGroup: "block", cellContent: "block+", cellAttributes: {} });
 
 export const documentSchema = new Schema({
-  nodes: addListNodes(OrderedMap.from(baseNodes), "paragraph block*", "block"),
-  marks: { ...basicMarks, link, underline },
+  nodes: addListNodes(OrderedMap.from(baseNodes), "paragraph block*", "block").append(tables),
+  marks: { ...basicMarks, link, underline, strike },
 });

@@ -11,7 +11,7 @@ import type { Document } from "../api";
 import { serializeContent } from "../editor/content";
 import { documentSchema } from "../editor/schema";
 import { openCreated, useScriva } from "../store";
-import { type PageProperties, writePageProperties } from "./pageProperties";
+import { DEFAULT_PAGE_PROPERTIES, type PageProperties, writePageProperties } from "./pageProperties";
 import { documentTitleOfFile, readDocumentFile } from "./readDocument";
 import { documentToDocx, documentToOdt } from "./writeDocument";
 
@@ -19,8 +19,10 @@ import { documentToDocx, documentToOdt } from "./writeDocument";
 export async function importDocument(t: TFunction, fileName: string, readBytes: () => Promise<Uint8Array>): Promise<string | null> {
   const name = fileName.split(/[\\/]/).pop() ?? fileName;
   try {
-    const { doc, dropped } = await readDocumentFile(await readBytes(), name);
-    const created = await api.createDocument({ title: documentTitleOfFile(name), ...serializeContent(doc) });
+    const { doc, dropped, page } = await readDocumentFile(await readBytes(), name);
+    let created = await api.createDocument({ title: documentTitleOfFile(name), ...serializeContent(doc) });
+    // The file's header, footer and page number become the document's page settings.
+    if (page) created = await api.updateDocument(created.id, { page_properties: writePageProperties(null, { ...DEFAULT_PAGE_PROPERTIES, ...page }) });
     openCreated(created);
     const left = Object.entries(dropped).filter(([, n]) => (n ?? 0) > 0);
     if (left.length === 0) toast.success(t("exchange:document.imported"));

@@ -1,32 +1,55 @@
 // @vitest-environment jsdom
-// The document import: files the office suite makes from one fixture land with their
-// headings, lists, marks, table rows, image, link and footnote; what the editor cannot hold
-// is counted; files that cannot be read say why.
+// The document import: what the readers' HTML becomes in the editor (tables, notes, page
+// breaks, links and pictures), and files that cannot be read or must not be, which say why
+// and give nothing. Files the office suite makes are read in roundTrip.test.ts.
+import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
-import { convert, officeAvailable } from "../../../test/office";
 import { htmlToDocument, readDocumentFile, UnreadableDocument } from "./readDocument";
-import { FIXTURE_FODT } from "./testing/fixtureDocument";
 
 type Json = { type: string; attrs?: Record<string, unknown>; content?: Json[]; text?: string; marks?: { type: string; attrs?: Record<string, unknown> }[] };
 
-const blocks = (doc: Json): string[] => (doc.content ?? []).map((b) => `${b.type}${b.attrs?.level ? b.attrs.level : ""}`);
+const blocksOf = (b: Json): string => `${b.type}${b.attrs?.level ? String(b.attrs.level) : ""}`;
 const texts = (node: Json): string => (node.text ?? "") + (node.content ?? []).map(texts).join("");
 const find = (node: Json, test: (n: Json) => boolean): Json[] => [...(test(node) ? [node] : []), ...(node.content ?? []).flatMap((c) => find(c, test))];
 
 describe("html into the editor's schema", () => {
-  it("turns tables into rows of tab-separated text and counts what it leaves", () => {
-    const { doc, dropped } = htmlToDocument('<h1>T</h1><table><tr><td>a</td><td>b</td></tr><tr><td>1</td><td>2</td></tr></table><p><s>barré</s> <img src="https://example.org/x.png"></p>');
-    const json = doc.toJSON() as Json;
-    expect(blocks(json)).toEqual(["heading1", "paragraph", "paragraph", "paragraph"]);
-    expect((json.content ?? []).map(texts)).toEqual(["T", "a\tb", "1\t2", "barré "]);
-    expect(dropped).toEqual({ tables: 1, strike: 1, images: 1 });
+  it("keeps tables with their header cells and merged cells", () => {
+    const { doc } = htmlToDocument('<table><tr><th>a</th><th>b</th></tr><tr><td colspan="2"><p>1</p></td></tr></table>');
+    const table = (doc.toJSON() as Json).content![0]!;
+    expect(table.content!.map((row) => row.content!.map((c) => [c.type, c.attrs?.colspan, texts(c)]))).toEqual([
+      [
+        ["table_header", 1, "a"],
+        ["table_header", 1, "b"],
+      ],
+      [["table_cell", 2, "1"]],
+    ]);
   });
 
-  it("keeps footnote numbers as text and drops the links back", () => {
-    const { doc } = htmlToDocument('<p>Texte<sup><a href="#footnote-1" id="footnote-ref-1">[1]</a></sup></p><ol><li id="footnote-1"><p>La note <a href="#footnote-ref-1">↑</a></p></li></ol>');
+  it("puts a note's text where the DOCX reader's numbered call was, and drops the list at the end", () => {
+    const { doc } = htmlToDocument('<p>Texte<sup><a href="#footnote-1" id="footnote-ref-1">[1]</a></sup> suite</p><ol><li id="footnote-1"><p>La <strong>note</strong> <a href="#footnote-ref-1">↑</a></p></li></ol>');
     const json = doc.toJSON() as Json;
-    expect((json.content ?? []).map(texts)).toEqual(["Texte[1]", "La note "]);
-    expect(find(json, (n) => (n.marks ?? []).some((m) => m.type === "link"))).toEqual([]);
+    expect(json.content!.map(blocksOf)).toEqual(["paragraph"]);
+    const note = find(json, (n) => n.type === "footnote");
+    expect(note.map(texts)).toEqual(["La note"]);
+    expect(find(note[0]!, (n) => n.marks?.some((m) => m.type === "strong") ?? false).map(texts)).toEqual(["note"]);
+    expect(texts(json)).toBe("TexteLa note suite");
+  });
+
+  it.each([
+    ["<p>avant<span data-page-break-here></span>après</p>", [["paragraph", "avant"], ["page_break", ""], ["paragraph", "après"]]],
+    ["<p><span data-page-break-here></span></p><p>suite</p>", [["page_break", ""], ["paragraph", "suite"]]],
+    ["<h1>Titre<span data-page-break-here></span></h1>", [["heading", "Titre"], ["page_break", ""]]],
+  ])("splits %s at its page break", (html, expected) => {
+    expect(((htmlToDocument(html).doc.toJSON() as Json).content ?? []).map((b) => [b.type, texts(b)])).toEqual(expected);
+  });
+
+  it("keeps only links a reader may follow, and never an image to fetch", () => {
+    const hrefs = ["https://example.org/", "mailto:a@example.org", "javascript:alert(1)", " JaVaScRiPt:alert(1)", "java\tscript:alert(1)", "vbscript:x", "data:text/html,<script>", "file:///etc/passwd"];
+    const { doc, dropped } = htmlToDocument(`<p>${hrefs.map((h, i) => `<a href="${h}">l${i}</a>`).join(" ")}<img src="https://example.org/x.png"><img src="file:///tmp/x.png"></p>`);
+    const json = doc.toJSON() as Json;
+    expect(find(json, (n) => n.marks?.some((m) => m.type === "link") ?? false).map((n) => n.marks![0]!.attrs!.href)).toEqual(["https://example.org/", "mailto:a@example.org"]);
+    expect(find(json, (n) => n.type === "image")).toEqual([]);
+    expect(dropped).toEqual({ images: 2 });
   });
 });
 
@@ -35,7 +58,7 @@ describe("files that cannot be read", () => {
     ["rapport.txt", new Uint8Array([1]), /unsupported/],
     ["vide.docx", new Uint8Array(), /empty/],
     ["faux.docx", new TextEncoder().encode("pas une archive"), /not a DOCX/],
-    ["faux.odt", new Uint8Array([0x50, 0x4b, 3, 4, 0, 0]), /not an OpenDocument/],
+    ["faux.odt", new Uint8Array([0x50, 0x4b, 3, 4, 0, 0]), /archive cannot be read/],
     ["faux.fodt", new TextEncoder().encode("<office:document"), /damaged/],
     ["entite.fodt", new TextEncoder().encode('<?xml version="1.0"?><!DOCTYPE x [<!ENTITY a "b">]><x/>'), /refused/],
   ])("%s says why", async (name, bytes, message) => {
@@ -45,33 +68,48 @@ describe("files that cannot be read", () => {
   });
 });
 
-describe.runIf(officeAvailable)("files made by the office suite", async () => {
-  const files = convert("rapport.fodt", FIXTURE_FODT, ["docx", "odt"]);
+describe("files that never end", () => {
+  const CONTENT = `<?xml version="1.0"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:text><text:p>Bonjour</text:p></office:text></office:body></office:document-content>`;
+  const odt = async (parts: Record<string, Uint8Array | string>) => {
+    const zip = new JSZip();
+    zip.file("mimetype", "application/vnd.oasis.opendocument.text", { compression: "STORE" });
+    for (const [name, data] of Object.entries(parts)) zip.file(name, data);
+    return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+  };
+
+  it("reads a sound package", async () => {
+    expect(texts((await readDocumentFile(await odt({ "content.xml": CONTENT }), "a.odt")).doc.toJSON() as Json)).toBe("Bonjour");
+  });
+
   it.each([
-    ["rapport.docx", files.docx!],
-    ["rapport.odt", files.odt!],
-    ["rapport.fodt", new TextEncoder().encode(FIXTURE_FODT)],
-  ])("%s lands with its content", async (name, bytes) => {
-    const { doc, dropped } = await readDocumentFile(bytes, name);
-    const json = doc.toJSON() as Json;
-    const all = texts(json);
-    expect(find(json, (n) => n.type === "heading").map((h) => [h.attrs?.level, texts(h)])).toEqual([
-      [1, "Rapport annuel"],
-      [2, "Objectifs"],
-    ]);
-    expect(find(json, (n) => n.marks?.some((m) => m.type === "strong") ?? false).map(texts)).toEqual(["gras"]);
-    expect(find(json, (n) => n.marks?.some((m) => m.type === "em") ?? false).map(texts)).toEqual(["italique"]);
-    expect(find(json, (n) => n.marks?.some((m) => m.type === "link" && m.attrs?.href === "https://example.org/") ?? false).map(texts)).toEqual(["lien"]);
-    const bullets = find(json, (n) => n.type === "bullet_list");
-    expect(texts(bullets[0]!)).toBe("Premier pointSous-pointSecond point");
-    // The sub-point is a list inside the first item.
-    expect(find(bullets[0]!.content![0]!, (n) => n.type.endsWith("_list")).map(texts)).toEqual(["Sous-point"]);
-    expect(find(json, (n) => n.type === "ordered_list").map(texts)).toContain("Étape une");
-    expect(all).toContain("Mois\tVentes");
-    expect(all).toContain("Janvier\t1200");
-    expect(find(json, (n) => n.type === "image").map((n) => String(n.attrs?.src).slice(0, 22))).toEqual(["data:image/png;base64,"]);
-    expect(all).toContain("Source : enquête interne.");
-    expect(all).toContain("Après le saut de page.");
-    expect(dropped.tables).toBe(1);
+    // An unreferenced picture and a style part that say they inflate to 300 MB each.
+    ["declared beyond the limits", async () => declareSize(declareSize(await odt({ "content.xml": CONTENT, "styles.xml": "<x/>", "Pictures/big.png": "x" }), "styles.xml", 300e6), "Pictures/big.png", 300e6), /styles\.xml inflates to 286 MB, more than the 64 MB/],
+    // 48 MiB of spaces that claim to be 1 KiB.
+    ["larger than it declares", async () => declareSize(await odt({ "content.xml": CONTENT.replace("Bonjour", "Bonjour".padEnd(48 << 20)) }), "content.xml", 1024), /content\.xml inflates to more than the 1 KB it declares/],
+    ["nested without end", async () => odt({ "content.xml": CONTENT.replace("Bonjour", "<text:span>".repeat(5000) + "x" + "</text:span>".repeat(5000)) }), /nests its elements deeper than 200 levels/],
+  ])("refuses a package %s, before reading its text", async (_, make, message) => {
+    await expect(readDocumentFile(await make(), "bombe.odt")).rejects.toThrow(message);
+  });
+
+  it("refuses a DOCX whose parts inflate beyond what they declare before its reader opens it", async () => {
+    const zip = new JSZip();
+    zip.file("word/document.xml", "<w:document/>".padEnd(8 << 20));
+    const bytes = declareSize(await zip.generateAsync({ type: "uint8array", compression: "DEFLATE" }), "word/document.xml", 100);
+    await expect(readDocumentFile(bytes, "bombe.docx")).rejects.toThrow(/document\.xml inflates to more than/);
   });
 });
+
+/** Rewrites the size the package's directory declares for `name`. */
+function declareSize(zip: Uint8Array, name: string, size: number): Uint8Array {
+  const view = new DataView(zip.buffer, zip.byteOffset, zip.byteLength);
+  const wanted = new TextEncoder().encode(name);
+  for (let i = 0; i + 46 < zip.length; i++) {
+    if (view.getUint32(i, true) !== 0x02014b50) continue;
+    const length = view.getUint16(i + 28, true);
+    if (length === wanted.length && wanted.every((b, k) => zip[i + 46 + k] === b)) {
+      view.setUint32(i + 24, size, true);
+      return zip;
+    }
+  }
+  throw new Error(`${name} is not in the package`);
+}

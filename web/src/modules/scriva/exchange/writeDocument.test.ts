@@ -12,7 +12,9 @@ import { documentToDocx, documentToOdt, pictureOf } from "./writeDocument";
 const SOURCE = htmlToDocument(
   `<h1>Rapport annuel</h1><p>Un texte <strong>gras</strong>, <em>italique</em>, <u>souligné</u> et un <a href="https://example.org/">lien</a>.</p>` +
     `<h2>Objectifs</h2><ul><li><p>Premier point</p><ol><li><p>Sous-point</p></li></ol></li><li><p>Second point</p></li></ul>` +
-    `<blockquote><p>Une citation</p></blockquote><p><img src="data:image/png;base64,${PIXEL_PNG}"></p><p>Fin du texte.</p>`,
+    `<blockquote><p>Une citation</p></blockquote><p><img src="data:image/png;base64,${PIXEL_PNG}"></p>` +
+    `<table><tr><th><p>A</p></th><th><p>B</p></th><th><p>C</p></th></tr><tr><td rowspan="2"><p>fusion</p></td><td colspan="2"><p>large</p></td></tr><tr><td><p>x</p></td><td><p>y</p></td></tr></table>` +
+    `<p><s>barré</s> avec note<sup data-footnote="">La <em>note</em>.</sup></p><div data-page-break=""></div><p>Fin du texte.</p>`,
 ).doc;
 const PAGE = { header: "Société Exemple", footer: "Confidentiel", pageNumbers: true, view: "page" as const };
 

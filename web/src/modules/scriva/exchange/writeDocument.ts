@@ -1,8 +1,10 @@
 // Writing an editor document as DOCX (through the docx library) or ODT (written here), with
 // its page settings: the header and footer lines and page numbers on every page. Headings,
-// paragraphs, quotes, code, rules, nested lists, bold, italic, underline, code and links,
-// line breaks and pictures (PNG, JPEG, GIF) are kept.
+// paragraphs, quotes, code, rules, nested lists, tables (header rows, merged cells), page
+// breaks, footnotes, bold, italic, underline, strike, code and links, line breaks and
+// pictures (PNG, JPEG, GIF) are kept.
 import type { Mark, Node as ProseNode } from "prosemirror-model";
+import { TableMap } from "prosemirror-tables";
 import JSZip from "jszip";
 import type { PageProperties } from "./pageProperties";
 
@@ -15,8 +17,9 @@ export interface Picture {
   readonly height: number;
 }
 
-/** The width of the text on an A4 page with 2 cm margins, in CSS pixels. */
+/** The width of the text on an A4 page with 2 cm margins, in CSS pixels and in twentieths of a point. */
 const TEXT_WIDTH_PX = 642;
+const TEXT_WIDTH_TWIPS = 9638;
 
 /** The picture of an inline data URL, with its size in pixels from its header; null for other kinds. */
 export function pictureOf(src: string): Picture | null {
@@ -47,6 +50,20 @@ export function pictureOf(src: string): Picture | null {
 }
 
 const has = (marks: readonly Mark[], name: string) => marks.some((m) => m.type.name === name);
+
+/** The rows of a table that are all header cells, counted from the top. */
+function headerRows(table: ProseNode): number {
+  let n = 0;
+  for (; n < table.childCount; n++) {
+    const row = table.child(n);
+    let all = row.childCount > 0;
+    row.forEach((cell) => {
+      if (cell.type.name !== "table_header") all = false;
+    });
+    if (!all) break;
+  }
+  return n;
+}
 const linkOf = (marks: readonly Mark[]) => marks.find((m) => m.type.name === "link")?.attrs.href as string | undefined;
 
 // ---- DOCX --------------------------------------------------------------------------------
@@ -54,15 +71,23 @@ const linkOf = (marks: readonly Mark[]) => marks.find((m) => m.type.name === "li
 export async function documentToDocx(doc: ProseNode, title: string, page: PageProperties): Promise<Uint8Array> {
   const d = await import("docx");
   let orderedLists = 0;
+  const footnotes: Record<number, { children: InstanceType<typeof d.Paragraph>[] }> = {};
+  let footnoteCount = 0;
+  type Run = InstanceType<typeof d.TextRun> | InstanceType<typeof d.ExternalHyperlink> | InstanceType<typeof d.ImageRun> | InstanceType<typeof d.FootnoteReferenceRun>;
 
-  const runs = (block: ProseNode): (InstanceType<typeof d.TextRun> | InstanceType<typeof d.ExternalHyperlink> | InstanceType<typeof d.ImageRun>)[] => {
-    const out: (InstanceType<typeof d.TextRun> | InstanceType<typeof d.ExternalHyperlink> | InstanceType<typeof d.ImageRun>)[] = [];
+  const runs = (block: ProseNode): Run[] => {
+    const out: Run[] = [];
     block.forEach((n) => {
       if (n.isText) {
         const code = has(n.marks, "code");
-        const run = new d.TextRun({ text: n.text ?? "", bold: has(n.marks, "strong"), italics: has(n.marks, "em"), ...(has(n.marks, "underline") ? { underline: {} } : {}), ...(code ? { font: "Courier New" } : {}) });
+        const look = { bold: has(n.marks, "strong"), italics: has(n.marks, "em"), strike: has(n.marks, "strike"), ...(has(n.marks, "underline") ? { underline: {} } : {}) };
+        const run = new d.TextRun({ text: n.text ?? "", ...look, ...(code ? { font: "Courier New" } : {}) });
         const href = linkOf(n.marks);
-        out.push(href ? new d.ExternalHyperlink({ link: href, children: [new d.TextRun({ text: n.text ?? "", style: "Hyperlink", bold: has(n.marks, "strong"), italics: has(n.marks, "em") })] }) : run);
+        out.push(href ? new d.ExternalHyperlink({ link: href, children: [new d.TextRun({ text: n.text ?? "", style: "Hyperlink", ...look })] }) : run);
+      } else if (n.type.name === "footnote") {
+        const id = ++footnoteCount;
+        footnotes[id] = { children: [new d.Paragraph({ children: runs(n) })] };
+        out.push(new d.FootnoteReferenceRun(id));
       } else if (n.type.name === "hard_break") out.push(new d.TextRun({ text: "", break: 1 }));
       else if (n.type.name === "image") {
         const pic = pictureOf(String(n.attrs.src));
@@ -74,8 +99,24 @@ export async function documentToDocx(doc: ProseNode, title: string, page: PagePr
 
   const HEADINGS = [d.HeadingLevel.HEADING_1, d.HeadingLevel.HEADING_2, d.HeadingLevel.HEADING_3, d.HeadingLevel.HEADING_4, d.HeadingLevel.HEADING_5, d.HeadingLevel.HEADING_6];
 
-  const blocks = (node: ProseNode, list: { reference: string; level: number; instance?: number } | null, quote: boolean): InstanceType<typeof d.Paragraph>[] => {
-    const out: InstanceType<typeof d.Paragraph>[] = [];
+  type Block = InstanceType<typeof d.Paragraph> | InstanceType<typeof d.Table>;
+  const table = (t: ProseNode): InstanceType<typeof d.Table> => {
+    const width = TableMap.get(t).width;
+    const header = headerRows(t);
+    const rows: InstanceType<typeof d.TableRow>[] = [];
+    t.forEach((row, _, r) => {
+      const cells: InstanceType<typeof d.TableCell>[] = [];
+      row.forEach((cell) => {
+        const content = blocks(cell, null, false);
+        cells.push(new d.TableCell({ children: content.length > 0 ? content : [new d.Paragraph({})], columnSpan: Number(cell.attrs.colspan) || 1, rowSpan: Number(cell.attrs.rowspan) || 1 }));
+      });
+      rows.push(new d.TableRow({ children: cells, ...(r < header ? { tableHeader: true } : {}) }));
+    });
+    return new d.Table({ rows, width: { size: TEXT_WIDTH_TWIPS, type: d.WidthType.DXA }, columnWidths: Array.from({ length: width }, () => Math.floor(TEXT_WIDTH_TWIPS / width)) });
+  };
+
+  const blocks = (node: ProseNode, list: { reference: string; level: number; instance?: number } | null, quote: boolean): Block[] => {
+    const out: Block[] = [];
     // Only the first paragraph of an item carries its number.
     let numbered = list;
     node.forEach((b) => {
@@ -97,6 +138,12 @@ export async function documentToDocx(doc: ProseNode, title: string, page: PagePr
           break;
         case "blockquote":
           out.push(...blocks(b, null, true));
+          break;
+        case "page_break":
+          out.push(new d.Paragraph({ children: [new d.PageBreak()] }));
+          break;
+        case "table":
+          out.push(table(b));
           break;
         case "bullet_list":
         case "ordered_list": {
@@ -123,16 +170,21 @@ export async function documentToDocx(doc: ProseNode, title: string, page: PagePr
     }));
 
   const footerRuns = [...(page.footer ? [new d.TextRun(page.footer)] : []), ...(page.footer && page.pageNumbers ? [new d.TextRun(" — ")] : []), ...(page.pageNumbers ? [new d.TextRun({ children: [d.PageNumber.CURRENT] })] : [])];
+  const children = blocks(doc, null, false);
   const file = new d.Document({
     title,
-    styles: { paragraphStyles: [{ id: "Quote", name: "Quote", basedOn: "Normal", next: "Normal", run: { italics: true }, paragraph: { indent: { left: 720, right: 720 } } }] },
+    footnotes,
+    // The headings carry their outline level, which readers of the file take them as headings by.
+    styles: {
+      default: Object.fromEntries([1, 2, 3, 4, 5, 6].map((level) => [`heading${level}`, { run: { bold: true, size: [40, 32, 28, 26, 24, 22][level - 1]! }, paragraph: { outlineLevel: level - 1, keepNext: true, spacing: { before: 240, after: 120 } } }])),
+      paragraphStyles: [{ id: "Quote", name: "Quote", basedOn: "Normal", next: "Normal", run: { italics: true }, paragraph: { indent: { left: 720, right: 720 } } }] },
     numbering: { config: [{ reference: "bullets", levels: levels(false) }, { reference: "numbers", levels: levels(true) }] },
     sections: [
       {
         properties: { page: { size: { width: 11906, height: 16838 }, margin: { top: 1134, bottom: 1134, left: 1134, right: 1134 } } },
         ...(page.header ? { headers: { default: new d.Header({ children: [new d.Paragraph({ alignment: d.AlignmentType.CENTER, children: [new d.TextRun(page.header)] })] }) } } : {}),
         ...(footerRuns.length > 0 ? { footers: { default: new d.Footer({ children: [new d.Paragraph({ alignment: d.AlignmentType.CENTER, children: footerRuns })] }) } } : {}),
-        children: blocks(doc, null, false),
+        children,
       },
     ],
   });
@@ -149,6 +201,7 @@ const NS = [
   'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"',
   'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"',
   'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"',
+  'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"',
   'xmlns:xlink="http://www.w3.org/1999/xlink"',
   'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"',
   'xmlns:dc="http://purl.org/dc/elements/1.1/"',
@@ -159,11 +212,30 @@ const MARK_STYLES: readonly (readonly [string, string])[] = [
   ["em", 'fo:font-style="italic"'],
   ["underline", 'style:text-underline-style="solid" style:text-underline-width="auto" style:text-underline-color="font-color"'],
   ["code", 'style:font-name="Courier New" fo:font-family="\'Courier New\'"'],
+  ["strike", 'style:text-line-through-style="solid" style:text-line-through-type="single"'],
 ];
 
 class OdtWriter {
   readonly spanStyles = new Map<string, string>();
   readonly pictures: [string, Picture][] = [];
+  /** The paragraph styles that start a new page, by the style they are based on. */
+  readonly breakStyles = new Set<string>();
+  private breakPending = false;
+  private notes = 0;
+  tables = 0;
+
+  /** The style of a paragraph, starting a new page when a page break comes before it. */
+  paragraphStyle(base: string): string {
+    if (!this.breakPending) return base;
+    this.breakPending = false;
+    this.breakStyles.add(base);
+    return `PB_${base}`;
+  }
+
+  /** What is left of a page break at the end of the text. */
+  finish(): string {
+    return this.breakPending ? `<text:p text:style-name="${this.paragraphStyle("Text_20_body")}"/>` : "";
+  }
 
   span(marks: readonly Mark[]): string | null {
     const props = MARK_STYLES.filter(([name]) => has(marks, name)).map(([, p]) => p);
@@ -189,7 +261,10 @@ class OdtWriter {
         const href = linkOf(n.marks);
         out += href ? `<text:a xlink:type="simple" xlink:href="${esc(href)}">${text}</text:a>` : text;
       } else if (n.type.name === "hard_break") out += "<text:line-break/>";
-      else if (n.type.name === "image") {
+      else if (n.type.name === "footnote") {
+        const id = ++this.notes;
+        out += `<text:note text:id="ftn${id}" text:note-class="footnote"><text:note-citation>${id}</text:note-citation><text:note-body><text:p text:style-name="Footnote">${this.inline(n)}</text:p></text:note-body></text:note>`;
+      } else if (n.type.name === "image") {
         const pic = pictureOf(String(n.attrs.src));
         if (!pic) return;
         const path = `Pictures/image${this.pictures.length + 1}.${pic.type}`;
@@ -201,24 +276,59 @@ class OdtWriter {
     return out;
   }
 
+  // Tables are written on the grid of their columns: a merged cell spans, the cells it covers
+  // are marked covered; the header rows repeat on each page.
+  table(t: ProseNode): string {
+    const map = TableMap.get(t);
+    const header = headerRows(t);
+    const style = this.paragraphStyle("TTable") === "TTable" ? "TTable" : "PB_TTable";
+    let rows = "";
+    for (let r = 0; r < map.height; r++) {
+      let cells = "";
+      for (let c = 0; c < map.width; c++) {
+        const pos = map.map[r * map.width + c]!;
+        const rect = map.findCell(pos);
+        if (rect.top !== r || rect.left !== c) {
+          cells += "<table:covered-table-cell/>";
+          continue;
+        }
+        const cell = t.nodeAt(pos)!;
+        const cols = rect.right - rect.left;
+        const span = rect.bottom - rect.top;
+        cells +=
+          `<table:table-cell table:style-name="TCell" office:value-type="string"${cols > 1 ? ` table:number-columns-spanned="${cols}"` : ""}${span > 1 ? ` table:number-rows-spanned="${span}"` : ""}>` +
+          (this.blocks(cell) || '<text:p text:style-name="Text_20_body"/>') +
+          "</table:table-cell>";
+      }
+      rows += (r === 0 && header > 0 ? "<table:table-header-rows>" : "") + `<table:table-row>${cells}</table:table-row>` + (r === header - 1 ? "</table:table-header-rows>" : "");
+    }
+    return `<table:table table:name="Tableau${++this.tables}" table:style-name="${style}"><table:table-column table:number-columns-repeated="${map.width}"/>${rows}</table:table>`;
+  }
+
   blocks(node: ProseNode, paragraphStyle = "Text_20_body"): string {
     let out = "";
     node.forEach((b) => {
       switch (b.type.name) {
         case "heading":
-          out += `<text:h text:style-name="Heading_20_${b.attrs.level}" text:outline-level="${b.attrs.level}">${this.inline(b)}</text:h>`;
+          out += `<text:h text:style-name="${this.paragraphStyle(`Heading_20_${b.attrs.level}`)}" text:outline-level="${b.attrs.level}">${this.inline(b)}</text:h>`;
           break;
         case "paragraph":
-          out += `<text:p text:style-name="${paragraphStyle}">${this.inline(b)}</text:p>`;
+          out += `<text:p text:style-name="${this.paragraphStyle(paragraphStyle)}">${this.inline(b)}</text:p>`;
           break;
         case "code_block":
           out += b.textContent
             .split("\n")
-            .map((l: string) => `<text:p text:style-name="Preformatted_20_Text">${esc(l)}</text:p>`)
+            .map((l: string) => `<text:p text:style-name="${this.paragraphStyle("Preformatted_20_Text")}">${esc(l)}</text:p>`)
             .join("");
           break;
         case "horizontal_rule":
-          out += '<text:p text:style-name="Horizontal_20_Line"/>';
+          out += `<text:p text:style-name="${this.paragraphStyle("Horizontal_20_Line")}"/>`;
+          break;
+        case "page_break":
+          this.breakPending = true;
+          break;
+        case "table":
+          out += this.table(b);
           break;
         case "blockquote":
           out += this.blocks(b, "Quotations");
@@ -265,6 +375,7 @@ function stylesXml(page: PageProperties): string {
     '<style:style style:name="Horizontal_20_Line" style:display-name="Horizontal Line" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:border-bottom="0.06pt solid #999999" fo:padding="0cm"/></style:style>' +
     '<style:style style:name="Header" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:text-align="center"/></style:style>' +
     '<style:style style:name="Footer" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:text-align="center"/></style:style>' +
+    '<style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard"><style:text-properties fo:font-size="9pt"/></style:style>' +
     listStyle("LBullets", false) +
     listStyle("LNumbers", true) +
     "</office:styles><office:automatic-styles>" +
@@ -280,9 +391,15 @@ function stylesXml(page: PageProperties): string {
 
 export async function documentToOdt(doc: ProseNode, title: string, page: PageProperties): Promise<Uint8Array> {
   const writer = new OdtWriter();
-  const body = writer.blocks(doc);
+  const body = writer.blocks(doc) + writer.finish();
   const spans = [...writer.spanStyles].map(([props, name]) => `<style:style style:name="${name}" style:family="text"><style:text-properties ${props}/></style:style>`).join("");
-  const content = `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3"><office:automatic-styles>${spans}</office:automatic-styles><office:body><office:text>${body}</office:text></office:body></office:document-content>`;
+  const tableStyle = (name: string, brk: boolean) => `<style:style style:name="${name}" style:family="table"><style:table-properties style:width="17cm" table:align="margins"${brk ? ' fo:break-before="page"' : ""}/></style:style>`;
+  const breaks = [...writer.breakStyles]
+    .filter((base) => base !== "TTable")
+    .map((base) => `<style:style style:name="PB_${base}" style:family="paragraph" style:parent-style-name="${base}"><style:paragraph-properties fo:break-before="page"/></style:style>`)
+    .join("");
+  const tables = tableStyle("TTable", false) + (writer.breakStyles.has("TTable") ? tableStyle("PB_TTable", true) : "") + '<style:style style:name="TCell" style:family="table-cell"><style:table-cell-properties fo:border="0.5pt solid #000000" fo:padding="0.1cm"/></style:style>';
+  const content = `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3"><office:automatic-styles>${spans}${breaks}${tables}</office:automatic-styles><office:body><office:text>${body}</office:text></office:body></office:document-content>`;
   const zip = new JSZip();
   zip.file("mimetype", "application/vnd.oasis.opendocument.text", { compression: "STORE" });
   zip.file("content.xml", content);
