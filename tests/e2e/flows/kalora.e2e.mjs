@@ -140,14 +140,20 @@ const selectValue = (page, label, value) =>
     { label, value },
   );
 
-/** Waits for the reminder notice of `title`, which the scheduler sends within about two passes. */
-async function reminderShown(page, title) {
-  for (const end = Date.now() + 150_000; Date.now() < end; ) {
-    const shown = await page.evaluate((title) => [...document.querySelectorAll("[data-sonner-toast]")].some((toast) => toast.textContent.includes(title)), title);
-    if (shown) return;
+/** The time left that the reminder notice of `title` shows, or null while none is shown. */
+const reminderLeft = (page, title) =>
+  page.evaluate(
+    (title) => [...document.querySelectorAll("[data-testid=reminder-notice]")].find((notice) => notice.textContent.includes(title))?.querySelector("[data-testid=reminder-left]").textContent ?? null,
+    title,
+  );
+
+/** Polls the notice of `title` until `accept` holds of its time left, within `ms`. */
+async function reminderUntil(page, title, accept, ms, what) {
+  for (const end = Date.now() + ms; Date.now() < end; ) {
+    if (accept(await reminderLeft(page, title))) return;
     await new Promise((resolve) => setTimeout(resolve, 500));
   }
-  throw new Error(`no reminder of ${title} within 150 s`);
+  throw new Error(`the reminder of ${title}: ${what} within ${ms / 1000} s (it shows ${await reminderLeft(page, title)})`);
 }
 
 /** The stored series and the events made from it, read from the back end. */
@@ -256,8 +262,20 @@ describe("calendar page", () => {
 
       // The reminder the scheduler fires while the page is shown opens the calendar on it.
       await page.getByRole("button", { name: "Aujourd'hui", exact: true }).click();
-      await reminderShown(page, "Appel client");
-      await toastText(page, "Appel client").getByRole("button", { name: "Ouvrir le calendrier" }).click();
+      // The scheduler sends it within about two passes; it counts the minutes down to the start.
+      await reminderUntil(page, "Appel client", (left) => left !== null, 150_000, "no notice");
+      const minutesLeft = () => Math.round((soon - Date.now()) / MINUTE);
+      const shownLeft = await reminderLeft(page, "Appel client");
+      const m = minutesLeft();
+      assert.ok([m - 1, m, m + 1].map((n) => (n <= 0 ? "Maintenant" : `Dans ${n} min`)).includes(shownLeft), `${shownLeft} for ${m} min left`);
+      // The notice lies in the frame's strip above the page, over none of its controls.
+      const strip = await page.evaluate(() => {
+        const notices = document.querySelector("[data-testid=reminder-notices]").getBoundingClientRect();
+        const pageTop = document.querySelector("[data-testid=module-kalora]").getBoundingClientRect().top;
+        return { bottom: notices.bottom, pageTop };
+      });
+      assert.ok(strip.bottom <= strip.pageTop, `the notices (bottom ${strip.bottom}) overlap the page (top ${strip.pageTop})`);
+      await page.getByTestId("reminder-notice").filter({ hasText: "Appel client" }).getByRole("button", { name: "Ouvrir le calendrier" }).click();
       await drawnCount(page, "Appel client", (n) => n >= 1);
       // Deleted through its dialog, it stays out of the export.
       await pointer(page, `${call.id}@${call.starts_at}`);
@@ -266,6 +284,9 @@ describe("calendar page", () => {
       await page.getByRole("button", { name: "Supprimer l'événement" }).click();
       await toastText(page, "Supprimé").waitFor();
       await drawnCount(page, "Appel client", (n) => n === 0);
+      // At its start the notice leaves by itself.
+      await reminderUntil(page, "Appel client", (left) => left === null, Math.max(1000, soon + 10_000 - Date.now()), "still shown after the start");
+      assert.ok(Date.now() >= soon - 1000, "the notice left before the start");
 
       // Export the month shown.
       await page.getByRole("button", { name: "Mois", exact: true }).click();

@@ -1,4 +1,7 @@
-// Time left until a reminded occurrence, as the reminder notice words it.
+// Reminder notices: the occurrences the scheduler reminded, kept until they start or the
+// user dismisses them, and the time left as the notice words it.
+import { create } from "zustand";
+
 export type TimeLeft =
   | { readonly unit: "now" }
   | { readonly unit: "minutes" | "hours" | "days"; readonly count: number };
@@ -18,3 +21,27 @@ export interface ReminderFired {
   readonly title: string;
   readonly reminder_minutes: number;
 }
+
+const keyOf = (fired: ReminderFired) => `${fired.event_id}@${fired.occurrence_starts_at}`;
+
+interface ReminderState {
+  /** The notices shown, oldest first; one per occurrence. */
+  readonly shown: readonly ReminderFired[];
+  add(fired: ReminderFired): void;
+  dismiss(fired: ReminderFired): void;
+  /** Drops the notices of occurrences that have started by `now`. */
+  expire(now: number): void;
+}
+
+export const useReminders = create<ReminderState>((set) => ({
+  shown: [],
+  add: (fired) => set((s) => ({ shown: [...s.shown.filter((r) => keyOf(r) !== keyOf(fired)), fired] })),
+  dismiss: (fired) => set((s) => ({ shown: s.shown.filter((r) => keyOf(r) !== keyOf(fired)) })),
+  expire: (now) =>
+    set((s) => {
+      const kept = s.shown.filter((r) => r.occurrence_starts_at > now);
+      return kept.length === s.shown.length ? s : { shown: kept };
+    }),
+}));
+
+export const reminderKey = keyOf;

@@ -23,6 +23,7 @@ import { UpdateBanner } from "../updates/UpdateBanner";
 import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
+import { ReminderNotices } from "./ReminderNotices";
 import { loadPage, preloadInTurn } from "./preload";
 import { TopBar } from "./TopBar";
 
@@ -107,6 +108,7 @@ export function Frame() {
   return (
     <div className="flex h-full flex-col bg-page font-ui text-ink" data-testid="app-frame">
       <TopBar onOpenFile={() => void openFromDialog()} />
+      <ReminderNotices />
       <main className="min-h-0 flex-1 overflow-auto">
         <ModuleOutlet route={route} />
       </main>

@@ -193,6 +193,7 @@ export function TimeGridView({ days, now, occurrences, preview, onSlot, onGrab, 
           <div
             key={day}
             data-day={day}
+            data-testid="kalora-all-day"
             className="flex min-h-6 flex-col gap-0.5 border-l border-line p-0.5"
             onPointerDown={(event) => {
               if (event.target === event.currentTarget && event.button === 0) onSlot(day, null);

@@ -31,9 +31,11 @@ interface Props {
   onSave(values: EventValues, seriesChanged: boolean): void;
   onDelete(): void;
   onClose(): void;
+  /** What the dialog of a stored event offers beside its own buttons (links to other modules). */
+  readonly links?: ReactNode;
 }
 
-export function EventDialog({ initial, existing, recurring, colors, busy, onSave, onDelete, onClose }: Props) {
+export function EventDialog({ initial, existing, recurring, colors, busy, onSave, onDelete, onClose, links }: Props) {
   const { t, i18n } = useTranslation("kalora");
   const [form, setForm] = useState(initial);
   const [problem, setProblem] = useState<FormProblem | null>(null);
@@ -207,6 +209,7 @@ export function EventDialog({ initial, existing, recurring, colors, busy, onSave
               {t("dialog.delete")}
             </Button>
           )}
+          {existing && links}
           <span className="flex-1" />
           <Button variant="secondary" onClick={onClose}>
             {t("dialog.cancel")}

@@ -41,6 +41,7 @@ import { ChoiceDialog, EventDialog, Modal } from "./EventDialog";
 import { detachedOccurrence, endedBefore, exclusionsText, failureText, inputOf, parseEventTarget, pickOccurrence, seriesMoved } from "./eventEdits";
 import { newForm, occurrenceForm, type EventForm, type EventValues } from "./eventForm";
 import { ICS_FILTER } from "./module";
+import { ArtefactLinks } from "../plan-action";
 import { useCalendar } from "./store";
 
 const DAY = 86_400_000;
@@ -175,10 +176,7 @@ export default function KaloraPage() {
     [failed, reload, t],
   );
 
-  const newAt = useCallback((start: number, allDay: boolean) => {
-    const at = allDay ? Date.UTC(new Date(start).getFullYear(), new Date(start).getMonth(), new Date(start).getDate()) : start;
-    setEditing({ occurrence: null, form: newForm(at, allDay) });
-  }, []);
+  const newAt = useCallback((start: number, allDay: boolean) => setEditing({ occurrence: null, form: newForm(start, allDay) }), []);
 
   const openOccurrence = useCallback((occurrence: EventOccurrence) => setEditing({ occurrence, form: occurrenceForm(occurrence) }), []);
 
@@ -510,6 +508,14 @@ export default function KaloraPage() {
           onSave={save}
           onDelete={() => editing.occurrence && askDelete(editing.occurrence)}
           onClose={() => setEditing(null)}
+          links={
+            editing.occurrence && (
+              <ArtefactLinks
+                source={{ sourceType: "kalora_event", sourceId: editing.occurrence.event.id, sourceLabel: editing.occurrence.event.title, sourceDeepLink: editing.occurrence.event.id }}
+                noteKind="kalora_event"
+              />
+            )
+          }
         />
       )}
       {choice && <ChoiceDialog {...choice} onCancel={() => setChoice(null)} />}

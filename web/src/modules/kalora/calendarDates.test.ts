@@ -1,6 +1,7 @@
 import { afterAll, describe, expect, it } from "vitest";
 import type { Event, EventOccurrence } from "./api";
 import { step, viewWindow, visibleDays } from "./calendarDates";
+import { allDayCovers } from "./CalendarViews";
 import { dropped } from "./dragging";
 import { newForm, occurrenceForm, readForm } from "./eventForm";
 
@@ -58,7 +59,7 @@ describe("where a drag lands", () => {
 
 describe("the event form", () => {
   it("stores all-day events from UTC midnight, the last day included", () => {
-    const form = { ...newForm(Date.UTC(2027, 0, 4), true), title: " Congés ", endDate: "2027-01-06" };
+    const form = { ...newForm(local(2027, 0, 4), true), title: " Congés ", endDate: "2027-01-06" };
     const read = readForm(form);
     expect(read).toMatchObject({ values: { title: "Congés", allDay: true, start: Date.UTC(2027, 0, 4), end: Date.UTC(2027, 0, 7), rule: null } });
     if ("values" in read) expect(occurrenceForm(occurrence(read.values.start, read.values.end, { all_day: true }))).toMatchObject({ startDate: "2027-01-04", endDate: "2027-01-06" });
@@ -77,5 +78,24 @@ describe("the event form", () => {
     [{ reminder: "1.5" }, "badReminder"],
   ])("refuses %j", (change, problem) => {
     expect(readForm({ ...newForm(local(2027, 0, 4, 10), false), title: "x", ...change })).toEqual({ problem });
+  });
+});
+
+describe("an all-day event pressed on a day", () => {
+  // West of UTC a UTC midnight falls on the evening before: each step must keep the day.
+  it.each(["America/New_York", "Europe/Paris"])("lands on that day in %s: form, stored days, drawn days and drags", (zone) => {
+    process.env.TZ = zone;
+    try {
+      const wednesday = local(2027, 0, 6);
+      const form = { ...newForm(wednesday, true), title: "Congés" };
+      expect([form.startDate, form.endDate]).toEqual(["2027-01-06", "2027-01-06"]);
+      expect(readForm(form)).toMatchObject({ values: { start: Date.UTC(2027, 0, 6), end: Date.UTC(2027, 0, 7) } });
+      const stored = occurrence(Date.UTC(2027, 0, 6), Date.UTC(2027, 0, 7), { all_day: true });
+      expect(occurrenceForm(stored)).toMatchObject({ startDate: "2027-01-06", endDate: "2027-01-06" });
+      expect([local(2027, 0, 5), wednesday, local(2027, 0, 7)].map((day) => allDayCovers(stored, day))).toEqual([false, true, false]);
+      expect(dropped(stored, "move", { day: local(2027, 0, 8), minute: null }, 0)).toEqual({ start: Date.UTC(2027, 0, 8), end: Date.UTC(2027, 0, 9) });
+    } finally {
+      process.env.TZ = "Europe/Paris";
+    }
   });
 });

@@ -42,7 +42,10 @@ export interface EventValues {
 /** The date an all-day instant (UTC midnight) names, as a date field. */
 const utcDate = (ms: number) => new Date(ms).toISOString().slice(0, 10);
 
-/** A new event on a free slot: an hour from `start`, or the whole day. */
+/**
+ * A new event on a free slot: an hour from `start`, or the whole local day holding `start`.
+ * The fields name the day the user pressed; only reading the form turns it into UTC midnight.
+ */
 export function newForm(start: number, allDay: boolean): EventForm {
   return {
     title: "",
