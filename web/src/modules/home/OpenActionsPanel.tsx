@@ -12,6 +12,7 @@ import { getStats, listActions, listSourcesForActions, updateAction, type Action
 import { SourceChip } from "../plan-action/SourceChip";
 import { ACTIONS_CHANGED, askForInbox } from "../plan-action/useActionList";
 import { ACTION_CAPTURE_EVENT } from "../plan-action/ActionCaptureDialog";
+import { CountBadge } from "../plan-action";
 import { ACTIONS_SHOWN, sortOpenActions } from "./homeRules";
 
 interface OpenActions {
@@ -84,7 +85,7 @@ export function OpenActionsPanel() {
           {state.toTriage > 0 && (
             <Button variant="ghost" title={t("masterPlan.toTriage", { count: state.toTriage })} aria-label={t("masterPlan.toTriage", { count: state.toTriage })} onClick={openInbox}>
               <Inbox className="h-4 w-4" />
-              <span className="rounded-full bg-accent px-1.5 text-xs text-accent-ink">{state.toTriage}</span>
+              <CountBadge count={state.toTriage} className="bg-accent text-accent-ink" />
             </Button>
           )}
           <Button variant="secondary" onClick={() => window.dispatchEvent(new Event(ACTION_CAPTURE_EVENT))}>

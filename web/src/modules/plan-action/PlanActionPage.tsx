@@ -14,6 +14,7 @@ import { ActionRow, type RowHandlers } from "./ActionRow";
 import { ActionDialog, type Editing } from "./ActionDialog";
 import { createAction, deleteAction, getStats, listSourcesForAction, listTagsForAction, readAction, updateAction, type Action, type ActionStatus, type ListActionsFilter } from "./api";
 import { checklistMarkdown } from "./checklistMarkdown";
+import { CountBadge } from "./CountBadge";
 import { parentsFirst, undoInput } from "./linkRules";
 import { useActionDetails } from "./useActionDetails";
 import { FilterBar } from "./FilterBar";
@@ -49,6 +50,8 @@ export default function PlanActionPage() {
   const tree = useMemo(() => buildTree(list.actions), [list.actions]);
   const details = useActionDetails(list.actions);
   const inboxDetails = useActionDetails(inbox.actions);
+  // The inbox is a list of its own: its load error is shown in its view, the main list's in the others.
+  const shownError = view === "inbox" ? inbox.error : list.error;
 
   useEffect(() => {
     getStats().then((stats) => setOrphans(stats.orphan_count), () => setOrphans(0));
@@ -254,7 +257,7 @@ export default function PlanActionPage() {
           {VIEWS.map((v) => (
             <Button key={v} role="tab" aria-selected={view === v} variant={view === v ? "primary" : "secondary"} onClick={() => setView(v)}>
               {t(`views.${v}`)}
-              {v === "inbox" && orphans > 0 && <span className="rounded-full bg-page px-1.5 text-xs text-ink">{orphans > 99 ? "99+" : orphans}</span>}
+              {v === "inbox" && <CountBadge count={orphans} className="bg-page text-ink" />}
             </Button>
           ))}
         </div>
@@ -263,7 +266,7 @@ export default function PlanActionPage() {
         <Button variant="ghost" onClick={() => void exportMarkdown()}>{t("actions.export")}</Button>
       </header>
 
-      {list.error && <p role="alert" className="rounded bg-danger/10 p-2 text-danger">{list.error}</p>}
+      {shownError && <p role="alert" className="rounded bg-danger/10 p-2 text-danger">{shownError}</p>}
 
       {view === "list" && (
         <>
@@ -298,6 +301,7 @@ export default function PlanActionPage() {
       {view === "inbox" && (
         <InboxView
           actions={inbox.actions}
+          failed={inbox.error !== null}
           total={orphans}
           hasMore={inbox.hasMore}
           onMore={() => void inbox.loadMore()}

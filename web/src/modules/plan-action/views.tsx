@@ -98,6 +98,7 @@ export function StatsView({ reloadKey }: { reloadKey: number }) {
 
 export function InboxView({
   actions,
+  failed,
   total,
   hasMore,
   onMore,
@@ -108,6 +109,8 @@ export function InboxView({
   onDelete,
 }: {
   actions: readonly Action[];
+  /** The inbox could not be read: it is not called empty. */
+  failed: boolean;
   /** All the unfiled actions, loaded or not. */
   total: number;
   hasMore: boolean;
@@ -120,6 +123,7 @@ export function InboxView({
 }) {
   const { t, i18n } = useTranslation("plan-action");
   const [filing, setFiling] = useState<string | null>(null);
+  if (actions.length === 0 && failed) return null;
   if (actions.length === 0)
     return (
       <div>
