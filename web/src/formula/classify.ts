@@ -27,6 +27,9 @@ const FORMULA_CLASSES_KEPT = 200_000;
 export function classifyCell(text: string | null | undefined): CellClass {
   if (text === null || text === undefined || text === "") return BLANK;
   const first = text.charCodeAt(0);
+  // A leading apostrophe marks a text that must not compute ("'=danger", "'0042"): the mark is
+  // no part of the value.
+  if (first === 39) return { kind: "literal", value: text.slice(1) };
   // "=", "+" and "-" open a formula, so "-5" is computed by the unary minus.
   if (first !== 61 && first !== 43 && first !== 45) {
     const u = readUncertain(text);

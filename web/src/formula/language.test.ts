@@ -23,6 +23,11 @@ describe("cell text classification", () => {
     ["10 ± 0.5", { kind: "uncertain", value: { kind: "uncertain", value: 10, uncertainty: 0.5 } }],
     ["-3+/--0.25", { kind: "uncertain", value: { kind: "uncertain", value: -3, uncertainty: 0.25 } }],
     ["1e400 ± 1", { kind: "literal", value: "1e400 ± 1" }],
+    // The leading apostrophe marks a text: the value is the text without it.
+    ["'=danger", { kind: "literal", value: "=danger" }],
+    ["'0042", { kind: "literal", value: "0042" }],
+    ["'TRUE", { kind: "literal", value: "TRUE" }],
+    ["''quoted", { kind: "literal", value: "'quoted" }],
   ])("%j", (text, expected) => {
     expect(classifyCell(text)).toEqual(expected);
   });

@@ -1,7 +1,9 @@
 // Delimited text files: the encoding and the separator are guessed from the bytes, fields
 // follow the usual quoting rules, and each field is read the way a user of a French or an
 // English system typed it (decimal comma or point, day or month first).
+import { classifyCell } from "../../../formula";
 import type { ImportedCell } from "./model";
+import { isoToSerial, serialToEngine } from "./numberFormats";
 
 export type Encoding = "utf-8" | "windows-1252";
 export type Locale = "fr" | "en";
@@ -169,8 +171,11 @@ function readDate(t: string, locale: Locale): string | null {
 export function readField(raw: string, locale: Locale): ReadField {
   const t = raw.trim();
   if (t === "") return { value: "" };
+  // "'=…": the mark an export puts before a text that would compute, read back as the mark.
+  if (raw.startsWith("'") && ACTIVE_START.test(raw.slice(1))) return { value: raw };
   const date = readDate(t, locale);
-  if (date) return { value: date, format: "date" };
+  if (date) return { value: String(serialToEngine(isoToSerial(date)!)), format: "date" };
+  if (/^(TRUE|FALSE)$/i.test(t)) return { value: t.toUpperCase() };
   const pct = /^(.*?)\s*%$/.exec(t);
   if (pct && pct[1] !== "") {
     const p = readPlainNumber(pct[1]!, locale);
@@ -187,11 +192,20 @@ export function readField(raw: string, locale: Locale): ReadField {
   return { value: asText(raw) };
 }
 
+/** First characters that make a spreadsheet compute a text, or run it as a command. */
+export const ACTIVE_START = /^[=+\-@\t\r\uff1d]/;
+
 /**
- * A text as a cell keeps it: one that would open a formula ("=…", "+…", "-…") gets the
- * leading apostrophe the workbook uses for such texts, so a data file never computes.
+ * A text as a cell keeps it: one the engine would read as something else — a formula ("=…",
+ * "+…", "-…"), a number ("0042"), a boolean, a measured value — or that opens with "@" or an
+ * apostrophe gets the leading apostrophe that marks a text, so that it is shown and computed
+ * as it stands and a data file never computes.
  */
-export const asText = (text: string) => (/^[=+-]/.test(text) ? `'${text}` : text);
+export function asText(text: string): string {
+  if (ACTIVE_START.test(text) || text.startsWith("'")) return `'${text}`;
+  const cls = classifyCell(text);
+  return cls.kind === "literal" && cls.value === text ? text : `'${text}`;
+}
 
 /** Every non-empty field as a cell; formatting is kept for fields typed as money, percent or dates. */
 export function fieldsToCells(rows: readonly (readonly string[])[], locale: Locale): { cells: ImportedCell[]; rowCount: number; colCount: number } {

@@ -1,6 +1,7 @@
-// Formula texts between the file formats and the engine: the future-function prefixes of
-// OOXML go, OpenDocument references ("Sheet.A1", "[.A1:.B2]") become the engine's
-// ("Sheet!A1"), and the functions the engine lacks are found.
+// Formula texts between the file formats and the engine. Each format has its own grammar: OOXML
+// writes "A1" references, "," between arguments and a prefix before the functions added since
+// its first edition; OpenFormula writes "[.A1]" references, ";" between arguments and its own
+// names for those functions. The engine reads "," and ";" alike and "Sheet!A1" references.
 import { catalogue } from "../../../formula";
 
 let known: Set<string> | null = null;
@@ -33,9 +34,78 @@ export function engineFormula(body: string, from: "ooxml" | "odf"): string {
   if (f.startsWith("=")) f = f.slice(1);
   return outsideStrings(f, (part) => {
     let p = part.replace(/_xlfn\.|_xlws\.|_xll\./gi, "");
-    if (from === "odf") p = odfReferences(p);
+    if (from === "odf") p = odfReferences(p).replace(/\bCOM\.MICROSOFT\./gi, "");
     return p;
   });
+}
+
+/**
+ * The argument separators of a formula written as `sep`: every "," and ";" outside string
+ * literals and quoted sheet names.
+ */
+export function withSeparator(body: string, sep: "," | ";"): string {
+  let out = "";
+  let quote: string | null = null;
+  for (let i = 0; i < body.length; i++) {
+    const ch = body[i]!;
+    if (quote) {
+      if (ch === quote) quote = null;
+    } else if (ch === '"' || ch === "'") quote = ch;
+    else if (ch === "," || ch === ";") {
+      out += sep;
+      continue;
+    }
+    out += ch;
+  }
+  return out;
+}
+
+/** Functions that OOXML writes with the "_xlfn." prefix, those added after its first edition. */
+const OOXML_FUTURE = new Set(
+  (
+    "CONCAT TEXTJOIN IFS SWITCH MAXIFS MINIFS XLOOKUP XMATCH FILTER SORT SORTBY UNIQUE SEQUENCE RANDARRAY LET LAMBDA IFNA DAYS ISOWEEKNUM " +
+    "STDEV.S STDEV.P VAR.S VAR.P NORM.DIST NORM.INV NORM.S.DIST NORM.S.INV PERCENTILE.INC PERCENTILE.EXC QUARTILE.INC QUARTILE.EXC " +
+    "RANK.EQ RANK.AVG MODE.SNGL MODE.MULT CEILING.MATH FLOOR.MATH CEILING.PRECISE FLOOR.PRECISE AGGREGATE FORMULATEXT ISFORMULA SHEET SHEETS " +
+    "XOR NUMBERVALUE UNICHAR UNICODE BITAND BITOR BITXOR BITLSHIFT BITRSHIFT DECIMAL BASE ARABIC COT COTH CSC CSCH SEC SECH ACOT ACOTH " +
+    "COMBINA PERMUTATIONA GAMMA GAUSS PHI SKEW.P T.DIST T.DIST.2T T.DIST.RT T.INV T.INV.2T CHISQ.DIST CHISQ.DIST.RT CHISQ.INV CHISQ.INV.RT " +
+    "F.DIST F.DIST.RT F.INV F.INV.RT BINOM.DIST BINOM.INV EXPON.DIST GAMMA.DIST GAMMA.INV LOGNORM.DIST LOGNORM.INV POISSON.DIST WEIBULL.DIST " +
+    "CONFIDENCE.NORM CONFIDENCE.T COVARIANCE.P COVARIANCE.S NETWORKDAYS.INTL WORKDAY.INTL TEXTBEFORE TEXTAFTER TEXTSPLIT VSTACK HSTACK TAKE " +
+    "DROP CHOOSECOLS CHOOSEROWS TOCOL TOROW WRAPROWS WRAPCOLS EXPAND ARRAYTOTEXT VALUETOTEXT ERF.PRECISE ERFC.PRECISE GAMMALN.PRECISE " +
+    "ENCODEURL MAKEARRAY MAP REDUCE SCAN BYROW BYCOL ISOMITTED PDURATION RRI HYPGEOM.DIST NEGBINOM.DIST Z.TEST T.TEST F.TEST CHISQ.TEST " +
+    "FORECAST.LINEAR"
+  ).split(" "),
+);
+
+/** Functions whose OpenFormula name carries the prefix of the program that added them. */
+const ODF_VENDOR = new Set("CONCAT TEXTJOIN IFS SWITCH MAXIFS MINIFS XLOOKUP XMATCH FILTER SORT SORTBY UNIQUE SEQUENCE RANDARRAY LET".split(" "));
+
+/** Renames the function calls outside string literals. */
+function renameCalls(body: string, rename: (upper: string) => string | null): string {
+  return outsideStrings(body, (part) =>
+    part.replace(/(^|[^A-Za-z0-9_.!$'])([A-Za-z][A-Za-z0-9._]*)(\s*\()/g, (m, lead: string, name: string, open: string) => {
+      const next = rename(name.toUpperCase());
+      return next === null ? m : `${lead}${next}${open}`;
+    }),
+  );
+}
+
+/** An engine formula body (without "=") as OOXML writes it. */
+export function ooxmlFormula(body: string): string {
+  return renameCalls(withSeparator(body, ","), (name) => (OOXML_FUTURE.has(name) ? `_xlfn.${name}` : null));
+}
+
+const SHEET = "(?:'(?:[^']|'')+'|[A-Za-z_][A-Za-z0-9_]*)";
+
+/** An engine formula body (without "=") in OpenFormula: "Sheet!A1:B2" becomes "[$Sheet.A1:.B2]", "," becomes ";". */
+export function odfFormula(body: string): string {
+  const re = new RegExp(`(^|[^A-Za-z0-9_.$'!])(?:(${SHEET})!)?(${REF})(?::(${REF}))?(?![A-Za-z0-9_(!])`, "g");
+  const refs = outsideStrings(withSeparator(body, ";"), (p) =>
+    p.replace(re, (_m, lead: string, sheet: string | undefined, a: string, b: string | undefined) => {
+      const s = sheet === undefined ? "" : sheet.startsWith("'") ? `$${sheet}` : `$'${sheet}'`;
+      return `${lead}[${s}.${a.toUpperCase()}${b ? `:.${b.toUpperCase()}` : ""}]`;
+    }),
+  );
+  return renameCalls(refs, (name) => (ODF_VENDOR.has(name) ? `COM.MICROSOFT.${name}` : null));
 }
 
 /** The functions a formula calls that the engine does not know, upper case. */

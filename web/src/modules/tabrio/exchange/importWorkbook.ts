@@ -14,6 +14,9 @@ import { writeImportedWorkbook } from "./writeImport";
 /** The interface language, which the page's lang names: numbers and dates are read as its users type them. */
 const userLocale = (): Locale => (typeof document !== "undefined" && document.documentElement.lang.startsWith("en") ? "en" : "fr");
 
+/** The first few names of a list, and how many more there are. */
+const shortList = (names: readonly string[], shown = 5) => names.slice(0, shown).join(", ") + (names.length > shown ? ` (+${names.length - shown})` : "");
+
 /** The notice after an import: what was left out, and the functions kept as text. */
 export function importNotice(t: TFunction, book: ImportedWorkbook): string {
   const cells = book.sheets.reduce((n, s) => n + s.cells.filter((c) => c.value !== "").length, 0);
@@ -21,6 +24,7 @@ export function importNotice(t: TFunction, book: ImportedWorkbook): string {
   const dropped = Object.entries(book.dropped).filter(([, n]) => (n ?? 0) > 0);
   if (dropped.length > 0) parts.push(t("exchange:workbook.dropped", { list: dropped.map(([k, n]) => t(`exchange:workbook.kinds.${k}`, { count: n })).join(", ") }));
   if (book.unknownFunctions.length > 0) parts.push(t("exchange:workbook.unknownFunctions", { list: book.unknownFunctions.join(", ") }));
+  if (book.externalFormulas.length > 0) parts.push(t("exchange:workbook.externalFormulas", { list: shortList(book.externalFormulas) }));
   return parts.join(" ");
 }
 

@@ -40,8 +40,13 @@ export interface ImportedWorkbook {
   sheets: ImportedSheet[];
   /** Functions the engine lacks, upper case, each once. */
   unknownFunctions: string[];
+  /** Cells ("Sheet!A1") whose formula reached outside the workbook (another file, a program), kept as text. */
+  externalFormulas: string[];
   dropped: Partial<Record<DroppedKind, number>>;
 }
+
+/** A file the import cannot read; the message says why. */
+export class UnreadableWorkbook extends Error {}
 
 export const cellKey = (row: number, col: number) => `${row},${col}`;
 

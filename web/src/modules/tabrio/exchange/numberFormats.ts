@@ -91,24 +91,29 @@ export function writeFormatCode(format: string | null | undefined, style: Number
   }
 }
 
-const pad = (n: number, w = 2) => String(n).padStart(w, "0");
 const DAY_MS = 86_400_000;
 /** Serial 0 of the 1900 date system is 1899-12-30 once the phantom 1900-02-29 is accounted for. */
 const EPOCH_1900 = Date.UTC(1899, 11, 30);
-const EPOCH_1904 = Date.UTC(1904, 0, 1);
 
-/** The ISO text of a date serial: "YYYY-MM-DD", with " HH:MM[:SS]" when it has a time, or the time alone below 1. */
-export function serialToIso(serial: number, date1904 = false): string {
-  const whole = Math.floor(serial);
-  const seconds = Math.round((serial - whole) * 86_400);
-  const time = seconds === 0 ? "" : `${pad(Math.floor(seconds / 3600) % 24)}:${pad(Math.floor(seconds / 60) % 60)}${seconds % 60 ? `:${pad(seconds % 60)}` : ""}`;
-  if (whole === 0 && !date1904 && time !== "") return time;
-  const d = new Date((date1904 ? EPOCH_1904 : EPOCH_1900) + whole * DAY_MS);
-  const day = `${pad(d.getUTCFullYear(), 4)}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
-  return time === "" ? day : `${day} ${time}`;
+/** Days from 1899-12-30, where the 1900 serials count from, to 1970-01-01, where the engine's do. */
+const ENGINE_SHIFT = 25_569;
+const SHIFT_1904 = 1_462;
+
+/** The engine's date number (days since 1970-01-01) of a file's date serial. */
+export function serialToEngine(serial: number, date1904 = false): number {
+  return Number((serial + (date1904 ? SHIFT_1904 : 0) - ENGINE_SHIFT).toFixed(10));
 }
 
-/** The serial of an ISO date text as `serialToIso` writes it, or null. */
+/** The 1900 date serial of the files of an engine date number. */
+export const engineToSerial = (days: number) => Number((days + ENGINE_SHIFT).toFixed(10));
+
+/** An engine date number as the ISO text the text formats carry: the date, with its time when it has one. */
+export function engineToIso(days: number): string {
+  const iso = new Date(Math.round(days * DAY_MS)).toISOString();
+  return iso.endsWith("T00:00:00.000Z") ? iso.slice(0, 10) : iso.slice(0, 19);
+}
+
+/** The 1900 serial of an ISO date text ("YYYY-MM-DD", with " HH:MM[:SS]" or "THH:MM[:SS]"), or null. */
 export function isoToSerial(text: string): number | null {
   const m = /^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$/.exec(text.trim());
   if (!m) return null;

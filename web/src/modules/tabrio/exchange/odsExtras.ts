@@ -1,8 +1,9 @@
 // What the spreadsheet library leaves out of OpenDocument spreadsheets and the workbook can
-// keep: cell styles (bold, italic, alignment, colours, number formats) and frozen panes, read
-// from content.xml and settings.xml (or the single document of a flat file).
+// keep: cell styles (bold, italic, alignment, colours, borders, number formats), column widths,
+// hidden rows and columns, and frozen panes, read from content.xml and settings.xml (or the
+// single document of a flat file).
 import JSZip from "jszip";
-import { type ImportedCell, type ImportedWorkbook, type NumberStyle, cellKey } from "./model";
+import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, type NumberStyle, cellKey } from "./model";
 import { parsePart } from "./xmlPart";
 
 const ODF_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
@@ -13,7 +14,7 @@ const ODF_CONFIG = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 /** Rows or columns repeated more than this are the empty rest of the sheet. */
 const REPEAT_CAP = 1000;
 
-type CellStyle = Pick<ImportedCell, "bold" | "italic" | "align" | "color" | "background" | "format" | "numberStyle">;
+type CellStyle = Pick<ImportedCell, "bold" | "italic" | "align" | "color" | "background" | "format" | "numberStyle"> & { border?: Record<string, unknown> };
 
 const byName = (el: Element | Document, ns: string, local: string) => Array.from(el.getElementsByTagNameNS(ns, local));
 const childOf = (el: Element, ns: string, local: string) => Array.from(el.children).find((c) => c.localName === local && c.namespaceURI === ns) ?? null;
@@ -53,6 +54,35 @@ function dataStyles(doc: Document): Map<string, Pick<ImportedCell, "format" | "n
   return out;
 }
 
+/** A length of the format ("2in", "2.26cm", "12pt") in screen pixels, 96 to the inch. */
+export function lengthPx(v: string | null | undefined): number | null {
+  const m = /^([\d.]+)(in|cm|mm|pt|pc|px)$/.exec(v?.trim() ?? "");
+  if (!m) return null;
+  const per: Record<string, number> = { in: 96, cm: 96 / 2.54, mm: 96 / 25.4, pt: 96 / 72, pc: 16, px: 1 };
+  const px = Number(m[1]) * per[m[2]!]!;
+  return Number.isFinite(px) ? px : null;
+}
+
+/** A side of "fo:border": "0.74pt solid #000000" is a thin black line; "none" is no line. */
+function borderSide(v: string | null): Record<string, unknown> | null {
+  if (!v || /^none$/i.test(v.trim()) || !/solid|double|dash|dot/i.test(v)) return null;
+  const width = lengthPx(/[\d.]+(?:in|cm|mm|pt|px)/.exec(v)?.[0]) ?? 1;
+  const style = /double/i.test(v) || width >= 3 ? "thick" : width >= 2 ? "medium" : "thin";
+  const color = hex(/#[0-9a-f]{6}/i.exec(v)?.[0]);
+  return color && color !== "#000000" ? { style, color } : { style };
+}
+
+function cellBorders(props: Element | null): Record<string, unknown> | undefined {
+  if (!props) return undefined;
+  const all = props.getAttributeNS(ODF_FO, "border");
+  const out: Record<string, unknown> = {};
+  for (const side of ["top", "bottom", "left", "right"]) {
+    const read = borderSide(props.getAttributeNS(ODF_FO, `border-${side}`) ?? all);
+    if (read) out[side] = read;
+  }
+  return Object.keys(out).length > 0 ? out : undefined;
+}
+
 function cellStyles(doc: Document, shared: Document | null): Map<string, CellStyle> {
   // Data styles sit in either part: the office suite puts those of the document in styles.xml.
   const numbers = new Map([...(shared ? dataStyles(shared) : []), ...dataStyles(doc)]);
@@ -65,8 +95,11 @@ function cellStyles(doc: Document, shared: Document | null): Map<string, CellSty
     if (text?.getAttributeNS(ODF_FO, "font-style") === "italic") style.italic = true;
     const color = hex(text?.getAttributeNS(ODF_FO, "color"));
     if (color) style.color = color;
-    const bg = hex(childOf(el, ODF_STYLE, "table-cell-properties")?.getAttributeNS(ODF_FO, "background-color"));
+    const cellProps = childOf(el, ODF_STYLE, "table-cell-properties");
+    const bg = hex(cellProps?.getAttributeNS(ODF_FO, "background-color"));
     if (bg) style.background = bg;
+    const border = cellBorders(cellProps);
+    if (border) style.border = border;
     const align = childOf(el, ODF_STYLE, "paragraph-properties")?.getAttributeNS(ODF_FO, "text-align");
     if (align === "center") style.align = "center";
     else if (align === "end" || align === "right") style.align = "right";
@@ -92,7 +125,9 @@ function frozenPanes(doc: Document): Map<string, { rows: number; cols: number }>
   return out;
 }
 
-function applyStyles(table: Element, styles: Map<string, CellStyle>, cells: ImportedCell[]): void {
+function applyStyles(table: Element, styles: Map<string, CellStyle>, sheet: ImportedSheet): void {
+  const cells = sheet.cells;
+  const borders: Record<string, unknown> = {};
   const byKey = new Map(cells.map((c) => [cellKey(c.row, c.col), c]));
   const columnStyles: (string | null)[] = [];
   for (const col of byName(table, ODF_TABLE, "table-column")) {
@@ -113,6 +148,7 @@ function applyStyles(table: Element, styles: Map<string, CellStyle>, cells: Impo
         for (let r = row; r < row + span; r++) {
           for (let c = col; c < col + repeat; c++) {
             const key = cellKey(r, c);
+            if (style.border) borders[key] = style.border;
             let cell = byKey.get(key);
             if (!cell) {
               // Only visible formatting makes an empty cell worth keeping.
@@ -121,7 +157,7 @@ function applyStyles(table: Element, styles: Map<string, CellStyle>, cells: Impo
               cells.push(cell);
               byKey.set(key, cell);
             }
-            const { format, numberStyle, ...rest } = style;
+            const { format, numberStyle, border: _border, ...rest } = style;
             Object.assign(cell, rest);
             if (format && cell.format !== "date") Object.assign(cell, { format, numberStyle });
           }
@@ -131,6 +167,48 @@ function applyStyles(table: Element, styles: Map<string, CellStyle>, cells: Impo
     }
     row += rowRepeat;
   }
+  if (Object.keys(borders).length > 0) sheet.settings.borders = borders;
+}
+
+/** Column widths and hidden columns and rows of a table, as the sheet settings keep them. */
+function applyLayout(table: Element, doc: Document, sheet: ImportedSheet): void {
+  const widths = new Map<string, number>();
+  for (const el of byName(doc, ODF_STYLE, "style")) {
+    if (el.getAttributeNS(ODF_STYLE, "family") !== "table-column") continue;
+    const px = lengthPx(childOf(el, ODF_STYLE, "table-column-properties")?.getAttributeNS(ODF_STYLE, "column-width"));
+    if (px !== null) widths.set(el.getAttributeNS(ODF_STYLE, "name") ?? "", px);
+  }
+  const hidden = (el: Element) => {
+    const v = el.getAttributeNS(ODF_TABLE, "visibility");
+    return v === "collapse" || v === "filter";
+  };
+  const colWidths: Record<string, number> = {};
+  const hiddenCols: Record<string, true> = {};
+  let col = 0;
+  for (const el of byName(table, ODF_TABLE, "table-column")) {
+    const repeat = Number(el.getAttributeNS(ODF_TABLE, "number-columns-repeated") ?? 1) || 1;
+    // The empty rest of the sheet is one long run: only the used columns are worth a setting.
+    const until = Math.min(col + repeat, Math.max(sheet.colCount, col + 1), col + REPEAT_CAP);
+    const px = widths.get(el.getAttributeNS(ODF_TABLE, "style-name") ?? "");
+    for (let c = col; c < until; c++) {
+      if (hidden(el)) hiddenCols[c] = true;
+      else if (px !== undefined && Math.abs(px - 100) > 8 && c < sheet.colCount) colWidths[c] = Math.round(px);
+    }
+    col += repeat;
+  }
+  const hiddenRows: Record<string, true> = {};
+  let row = 0;
+  for (const el of byName(table, ODF_TABLE, "table-row")) {
+    const repeat = Number(el.getAttributeNS(ODF_TABLE, "number-rows-repeated") ?? 1) || 1;
+    if (hidden(el)) for (let r = row; r < Math.min(row + repeat, row + REPEAT_CAP); r++) hiddenRows[r] = true;
+    row += repeat;
+  }
+  if (Object.keys(colWidths).length > 0) {
+    const layout = (sheet.settings.layout as { colWidths?: Record<string, number>; rowHeights?: Record<string, number> } | undefined) ?? { colWidths: {}, rowHeights: {} };
+    sheet.settings.layout = { ...layout, colWidths: { ...layout.colWidths, ...colWidths } };
+  }
+  if (Object.keys(hiddenCols).length > 0) sheet.settings.hidden_cols = { ...(sheet.settings.hidden_cols as object), ...hiddenCols };
+  if (Object.keys(hiddenRows).length > 0) sheet.settings.hidden_rows = { ...(sheet.settings.hidden_rows as object), ...hiddenRows };
 }
 
 export async function addOdsExtras(bytes: Uint8Array, format: "ods" | "fods", book: ImportedWorkbook, names: readonly string[]): Promise<void> {
@@ -162,7 +240,8 @@ export async function addOdsExtras(bytes: Uint8Array, format: "ods" | "fods", bo
     const frozen = panes.get(names[i] ?? "");
     if (frozen) sheet.settings.frozen = frozen;
     const table = tables.find((t) => t.getAttributeNS(ODF_TABLE, "name") === names[i]);
-    if (table && styles.size > 0) applyStyles(table, styles, sheet.cells);
+    if (table && styles.size > 0) applyStyles(table, styles, sheet);
+    if (table && content) applyLayout(table, content, sheet);
     if (table) {
       const cf = byName(table, "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0", "conditional-format").length;
       if (cf > 0) book.dropped.conditionalFormats = (book.dropped.conditionalFormats ?? 0) + cf;

@@ -6,6 +6,7 @@
 import JSZip from "jszip";
 import { classifyCell } from "../../../formula";
 import type { CellMetadata } from "../api";
+import { odfFormula } from "./formulas";
 import { type NumberStyle, cellKey } from "./model";
 
 export interface OdsCell {
@@ -14,7 +15,8 @@ export interface OdsCell {
   readonly text: string;
   /** What the engine computed: the cached value the file carries. */
   readonly computed: { v: string | number | boolean | null; error?: string };
-  readonly isoDate: boolean;
+  /** The ISO date (and time) of a date cell. */
+  readonly date?: string;
 }
 
 export interface OdsSheet {
@@ -38,25 +40,6 @@ const NS = [
   'xmlns:dc="http://purl.org/dc/elements/1.1/"',
   'xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"',
 ].join(" ");
-
-const REF = "\\$?[A-Za-z]{1,3}\\$?\\d+";
-const SHEET = "(?:'(?:[^']|'')+'|[A-Za-z_][A-Za-z0-9_]*)";
-
-/** An engine formula body in OpenFormula: "Sheet!A1:B2" becomes "[$Sheet.A1:.B2]". */
-export function odfFormula(body: string): string {
-  const parts = body.split(/("(?:[^"]|"")*")/);
-  const re = new RegExp(`(^|[^A-Za-z0-9_.$'!])(?:(${SHEET})!)?(${REF})(?::(${REF}))?(?![A-Za-z0-9_(!])`, "g");
-  return parts
-    .map((p, i) =>
-      i % 2 === 1
-        ? p
-        : p.replace(re, (_m, lead: string, sheet: string | undefined, a: string, b: string | undefined) => {
-            const s = sheet === undefined ? "" : sheet.startsWith("'") ? `$${sheet}` : `$'${sheet}'`;
-            return `${lead}[${s}.${a.toUpperCase()}${b ? `:.${b.toUpperCase()}` : ""}]`;
-          }),
-    )
-    .join("");
-}
 
 const CURRENCY_SYMBOL: Readonly<Record<string, string>> = { EUR: "€", USD: "$", GBP: "£", CHF: "CHF", CAD: "CA$", JPY: "¥" };
 
@@ -186,9 +169,9 @@ function cellXml(c: OdsCell | undefined, styleName: string | null, format: strin
   if (c.computed.error) {
     attrs = ' office:value-type="string" office:string-value=""';
     shown = c.computed.error;
-  } else if (c.isoDate && typeof v === "string") {
-    attrs = ` office:value-type="date" office:date-value="${esc(v.replace(" ", "T"))}"`;
-    shown = v;
+  } else if (c.date !== undefined) {
+    attrs = ` office:value-type="date" office:date-value="${esc(c.date)}"`;
+    shown = c.date.replace("T", " ");
   } else if (typeof v === "number") {
     const type = ODF_VALUE_TYPE[format ?? ""] ?? "float";
     attrs = ` office:value-type="${type === "date" ? "float" : type}" office:value="${v}"${type === "currency" ? ` office:currency="${currency ?? "EUR"}"` : ""}`;

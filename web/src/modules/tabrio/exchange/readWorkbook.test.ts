@@ -6,7 +6,7 @@ import { describe, expect, it } from "vitest";
 import { decodeText, detectSeparator, parseDelimited, readField } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
 import { sheetWrites, type ImportedSheet, type ImportedWorkbook } from "./model";
-import { readFormatCode, serialToIso, isoToSerial, writeFormatCode } from "./numberFormats";
+import { engineToIso, engineToSerial, readFormatCode, serialToEngine, isoToSerial, writeFormatCode } from "./numberFormats";
 import { readWorkbookFile, UnreadableWorkbook } from "./readWorkbook";
 import { CHART_FODS, FIXTURE_FODS } from "./testing/fixtureWorkbook";
 import { convert, officeAvailable } from "../../../test/office";
@@ -43,22 +43,26 @@ describe("delimited text", () => {
     ["fr", "12.5", { value: "12.5", format: "number", decimals: 1 }],
     ["fr", "850,50 €", { value: "850.5", format: "currency", currency: "EUR", decimals: 2 }],
     ["fr", "12,5 %", { value: "0.125", format: "percent", decimals: 1 }],
-    ["fr", "15/03/2026", { value: "2026-03-15", format: "date" }],
-    ["fr", "03/04/2026", { value: "2026-04-03", format: "date" }],
-    ["en", "03/04/2026", { value: "2026-03-04", format: "date" }],
-    ["en", "13/01/2026", { value: "2026-01-13", format: "date" }],
+    ["fr", "15/03/2026", { value: "20527", format: "date" }],
+    ["fr", "03/04/2026", { value: "20546", format: "date" }],
+    ["en", "03/04/2026", { value: "20516", format: "date" }],
+    ["en", "13/01/2026", { value: "20466", format: "date" }],
     ["en", "1,234.56", { value: "1234.56", format: "number", decimals: 2 }],
     ["en", "$1,200.00", { value: "1200", format: "currency", currency: "USD", decimals: 2 }],
     ["en", "12,5", { value: "12,5" }],
     ["fr", "42", { value: "42" }],
-    ["fr", "007", { value: "007" }],
+    ["fr", "007", { value: "'007" }],
     ["fr", "12 34", { value: "12 34" }],
     ["fr", "31/02/2026", { value: "31/02/2026" }],
-    ["en", "2026-03-15", { value: "2026-03-15", format: "date" }],
+    ["en", "2026-03-15", { value: "20527", format: "date" }],
     ["fr", "Loyer", { value: "Loyer" }],
     ["fr", "-12,5", { value: "-12.5", format: "number", decimals: 1 }],
     ["en", "=HYPERLINK(\"x\")", { value: "'=HYPERLINK(\"x\")" }],
     ["fr", "- à faire", { value: "'- à faire" }],
+    ["en", "@SUM(1+1)*cmd|' /C calc'!A0", { value: "'@SUM(1+1)*cmd|' /C calc'!A0" }],
+    ["fr", "'=1+1", { value: "'=1+1" }],
+    ["fr", "'quoted", { value: "''quoted" }],
+    ["fr", "true", { value: "TRUE" }],
   ] as const)("reads %s %j", (locale, raw, expected) => {
     expect(readField(raw, locale)).toEqual(expected);
   });
@@ -67,7 +71,7 @@ describe("delimited text", () => {
     const bytes = new TextEncoder().encode("\ufeffPoste;Montant;Date\nLoyer;850,50 €;15/03/2026\n");
     const book = await readWorkbookFile(bytes, "/tmp/Budget mars.csv", "fr");
     expect(book.sheets.map((s) => [s.name, s.rowCount, s.colCount])).toEqual([["Budget mars", 2, 3]]);
-    expect(sheetWrites(book.sheets[0]!).cells.map((c) => c.value)).toEqual(["Poste", "Montant", "Date", "Loyer", "850.5", "2026-03-15"]);
+    expect(sheetWrites(book.sheets[0]!).cells.map((c) => c.value)).toEqual(["Poste", "Montant", "Date", "Loyer", "850.5", "20527"]);
   });
 
   it.each([
@@ -112,13 +116,15 @@ describe("format codes", () => {
   });
 
   it.each([
-    [46096, "2026-03-15"],
-    [46096.5, "2026-03-15 12:00"],
-    [0.75, "18:00"],
-    [61, "1900-03-01"],
-  ])("serial %d is %s", (serial, iso) => {
-    expect(serialToIso(serial)).toBe(iso);
-    if (serial >= 61) expect(isoToSerial(iso)).toBe(serial);
+    [46096, false, "2026-03-15"],
+    [46096.5, false, "2026-03-15T12:00:00"],
+    [0.75, false, "1899-12-30T18:00:00"],
+    [61, false, "1900-03-01"],
+    [44634, true, "2026-03-15"],
+  ])("serial %d (1904: %s) is the engine's date of %s", (serial, date1904, iso) => {
+    const days = serialToEngine(serial, date1904);
+    expect(engineToIso(days)).toBe(iso);
+    expect(isoToSerial(iso)).toBe(engineToSerial(days));
   });
 });
 
@@ -145,6 +151,39 @@ describe("formulas", () => {
     const book = await readWorkbookFile(new TextEncoder().encode(fods), "t.fods", "fr");
     expect(book.sheets[0]!.cells.map((c) => c.value)).toEqual(["12", "'=BAHTTEXT(A1)", "'=BAHTTEXT(A1)&SUM(A1)"]);
     expect(book.unknownFunctions).toEqual(["BAHTTEXT"]);
+  });
+
+  it("keeps formulas that reach another file or program as text and names their cells", async () => {
+    const x = await import("@e965/xlsx");
+    const ws = x.utils.aoa_to_sheet([[1]]);
+    ws.B1 = { t: "n", v: 0, f: "cmd|' /C calc'!A0" };
+    ws.C1 = { t: "n", v: 0, f: "'C:\\x\\[y.xlsx]S'!A1" };
+    ws.D1 = { t: "n", v: 0, f: "[1]S!A1+1" };
+    ws.E1 = { t: "n", v: 3, f: 'ROUND(A1,2)&"|[x]"' };
+    ws["!ref"] = "A1:E1";
+    const wb = x.utils.book_new();
+    x.utils.book_append_sheet(wb, ws, "S");
+    const book = await readWorkbookFile(new Uint8Array(x.write(wb, { type: "array", bookType: "xlsx" })), "h.xlsx", "fr");
+    expect(book.sheets[0]!.cells.map((c) => c.value)).toEqual(["1", "'=cmd|' /C calc'!A0", "'='C:\\x\\[y.xlsx]S'!A1", "'=[1]S!A1+1", '=ROUND(A1,2)&"|[x]"']);
+    expect(book.externalFormulas).toEqual(["S!B1", "S!C1", "S!D1"]);
+  });
+
+  it.each([
+    ["a damaged sheet part", (xml: string) => xml.replace("<sheetData>", "<sheetData><row r=\"1\"><c r=\"A1\"></rowx><<")],
+    ["a missing sheet part", null],
+    ["a shared text index past the table", (xml: string) => xml.replace(/<v>\d+<\/v>/, "<v>99</v>")],
+  ])("refuses a workbook with %s and names the sheet", async (_what, edit) => {
+    const x = await import("@e965/xlsx");
+    const wb = x.utils.book_new();
+    x.utils.book_append_sheet(wb, x.utils.aoa_to_sheet([["a", "b"]]), "Un");
+    x.utils.book_append_sheet(wb, x.utils.aoa_to_sheet([["c", "d"]]), "Deux");
+    const zip = await JSZip.loadAsync(new Uint8Array(x.write(wb, { type: "array", bookType: "xlsx", bookSST: true })));
+    const part = "xl/worksheets/sheet2.xml";
+    if (edit) zip.file(part, edit(await zip.file(part)!.async("string")));
+    else zip.remove(part);
+    const read = readWorkbookFile(await zip.generateAsync({ type: "uint8array" }), "d.xlsx", "fr");
+    await expect(read).rejects.toBeInstanceOf(UnreadableWorkbook);
+    await expect(read).rejects.toThrow('the sheet "Deux" cannot be read');
   });
 
   it("lists functions the engine lacks, not those inside texts", () => {
@@ -217,7 +256,7 @@ describe.runIf(officeAvailable)("files made by the office suite", async () => {
     const { sheet, at } = budget(book);
     expect(at(0, 0)).toMatchObject({ value: "Budget 2026", background: "#ffff00" });
     expect(at(1, 1)).toMatchObject({ value: "850.5", format: "currency", numberStyle: { currency: "EUR", decimals: 2 } });
-    expect(at(1, 2)).toMatchObject({ value: "2026-03-15", format: "date" });
+    expect(at(1, 2)).toMatchObject({ value: "20527", format: "date" });
     expect(at(2, 1)!.value).toBe("=SUM(B2:B2)*2");
     expect(book.sheets[1]!.cells.find((c) => c.col === 1)!.value).toBe("=Budget!B2+A1");
     expect(sheet.settings.merges).toEqual([{ r1: 0, c1: 0, r2: 0, c2: 2 }]);

@@ -5,8 +5,8 @@
 import type * as XLSX from "@e965/xlsx";
 import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, cellKey } from "./model";
-import { readFormatCode, serialToIso } from "./numberFormats";
+import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey } from "./model";
+import { readFormatCode, serialToEngine } from "./numberFormats";
 
 export type WorkbookFormat = "xlsx" | "xls" | "ods" | "fods" | "csv" | "tsv";
 
@@ -20,8 +20,7 @@ export function formatOfName(name: string): WorkbookFormat | null {
 /** The workbook's name from the file's, without folders and the extension. */
 export const workbookNameOfFile = (name: string) => (name.split(/[\\/]/).pop() ?? name).replace(/\.(xlsx|xls|ods|fods|csv|tsv)$/i, "") || name;
 
-/** A file the import cannot read; the message says why. */
-export class UnreadableWorkbook extends Error {}
+export { UnreadableWorkbook };
 
 /** Sheet names as the back end takes them: unique, not blank, at most 100 characters. */
 function uniqueNames(names: readonly string[]): string[] {
@@ -41,29 +40,51 @@ export function readDelimitedFile(bytes: Uint8Array, fileName: string, locale: L
   const rows = parseDelimited(text, detectSeparator(text, fileName));
   const { cells, rowCount, colCount } = fieldsToCells(rows, locale);
   const sheet: ImportedSheet = { name: workbookNameOfFile(fileName).slice(0, 100) || "Feuille 1", rowCount, colCount, cells, settings: {} };
-  return { sheets: [sheet], unknownFunctions: [], dropped: {} };
+  return { sheets: [sheet], unknownFunctions: [], externalFormulas: [], dropped: {} };
 }
 
 const rgbOf = (color: { rgb?: string } | undefined) => (color?.rgb && /^[0-9a-f]{6,8}$/i.test(color.rgb) ? `#${color.rgb.slice(-6).toLowerCase()}` : undefined);
 
-function cellOf(x: typeof XLSX, cell: XLSX.CellObject, row: number, col: number, odf: boolean, date1904: boolean, unknown: Set<string>): ImportedCell | null {
+/**
+ * Whether a formula of the file reaches outside the workbook: a DDE call to another program
+ * ("cmd|' /C calc'!A0") or a reference into another file ("'C:\\x\\[y.xlsx]S'!A1", "[1]S!A1" in
+ * OOXML; "['file:///y.ods'#$S.A1]" in OpenFormula).
+ */
+export function reachesOutside(formula: string, odf: boolean): boolean {
+  const code = formula.replace(/"(?:[^"]|"")*"/g, '""');
+  if (code.includes("|")) return true;
+  return odf ? /'[^']*'#/.test(code) : code.includes("[");
+}
+
+interface Found {
+  readonly unknown: Set<string>;
+  readonly external: string[];
+}
+
+function cellOf(x: typeof XLSX, cell: XLSX.CellObject, row: number, col: number, odf: boolean, date1904: boolean, found: Found, sheetName: string): ImportedCell | null {
   const out: ImportedCell = { row, col, value: "" };
   Object.assign(out, readFormatCode(cell.z === undefined ? undefined : String(cell.z)));
   if (cell.f) {
     const body = engineFormula(cell.f, odf ? "odf" : "ooxml");
     const missing = unknownFunctions(body);
-    // A formula the engine cannot compute stays readable as text, marked by the workbook's
-    // leading apostrophe until the user changes it.
-    if (missing.length > 0) {
-      missing.forEach((m) => unknown.add(m));
+    // A formula the engine cannot compute, or one that would reach another file or program,
+    // stays readable as text, marked by the workbook's leading apostrophe until the user changes it.
+    if (reachesOutside(cell.f, odf)) {
+      found.external.push(`${sheetName}!${x.utils.encode_cell({ r: row, c: col })}`);
+      out.value = `'=${cell.f.replace(/^of:/, "").replace(/^=/, "")}`;
+    } else if (missing.length > 0) {
+      missing.forEach((m) => found.unknown.add(m));
       out.value = `'=${body}`;
     } else out.value = `=${body}`;
   } else if (cell.t === "n" && typeof cell.v === "number") {
     if (out.format !== "date" && cell.z !== undefined && x.SSF.is_date(String(cell.z))) Object.assign(out, { format: "date", numberStyle: { date: "short" } });
-    out.value = out.format === "date" ? serialToIso(cell.v, date1904) : String(cell.v);
+    out.value = String(out.format === "date" ? serialToEngine(cell.v, date1904) : cell.v);
   } else if (cell.t === "b") out.value = cell.v ? "TRUE" : "FALSE";
   else if (cell.t === "e") out.value = cell.w ?? "";
-  else if (cell.t === "d" && cell.v instanceof Date) out.value = cell.v.toISOString().slice(0, 10);
+  else if (cell.t === "d" && cell.v instanceof Date) {
+    out.value = String(cell.v.getTime() / 86_400_000);
+    if (out.format !== "date") Object.assign(out, { format: "date", numberStyle: { date: "short" } });
+  }
   else if (cell.v !== undefined && cell.v !== null) out.value = asText(String(cell.v));
   const fill = cell.s as { patternType?: string; fgColor?: { rgb?: string } } | undefined;
   if (fill?.patternType === "solid") out.background = rgbOf(fill.fgColor);
@@ -71,7 +92,8 @@ function cellOf(x: typeof XLSX, cell: XLSX.CellObject, row: number, col: number,
   return out;
 }
 
-function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet, name: string, odf: boolean, date1904: boolean, unknown: Set<string>): ImportedSheet {
+function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, odf: boolean, date1904: boolean, found: Found): ImportedSheet {
+  if (!ws) throw new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
   const cells: ImportedCell[] = [];
   const comments: Record<string, string> = {};
   const range = ws["!ref"] ? x.utils.decode_range(ws["!ref"]) : null;
@@ -81,7 +103,7 @@ function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet, name: string, odf: boolean,
     if (key.startsWith("!")) continue;
     const { r, c } = x.utils.decode_cell(key);
     const cell = ws[key] as XLSX.CellObject;
-    const read = cellOf(x, cell, r, c, odf, date1904, unknown);
+    const read = cellOf(x, cell, r, c, odf, date1904, found, name);
     if (read) {
       cells.push(read);
       rowCount = Math.max(rowCount, r + 1);
@@ -147,11 +169,11 @@ export async function readSpreadsheetFile(bytes: Uint8Array, format: Exclude<Wor
   if (wb.SheetNames.length === 0) throw new UnreadableWorkbook("no sheet");
   const odf = format === "ods" || format === "fods";
   const date1904 = Boolean(wb.Workbook?.WBProps?.date1904);
-  const unknown = new Set<string>();
+  const found: Found = { unknown: new Set<string>(), external: [] };
   const names = uniqueNames(wb.SheetNames);
-  const sheets = wb.SheetNames.map((n, i) => sheetOf(x, wb.Sheets[n]!, names[i]!, odf, date1904, unknown));
+  const sheets = wb.SheetNames.map((n, i) => sheetOf(x, wb.Sheets[n], names[i]!, odf, date1904, found));
   const named = (wb.Workbook?.Names ?? []).filter((n) => !n.Name.startsWith("_xlnm")).length;
-  const result: ImportedWorkbook = { sheets, unknownFunctions: [...unknown].sort(), dropped: {} };
+  const result: ImportedWorkbook = { sheets, unknownFunctions: [...found.unknown].sort(), externalFormulas: found.external, dropped: {} };
   if (named > 0) result.dropped.namedRanges = named;
   if (format === "xlsx") await (await import("./xlsxExtras")).addXlsxExtras(bytes, result, wb.SheetNames);
   else if (odf) await (await import("./odsExtras")).addOdsExtras(bytes, format, result, wb.SheetNames);

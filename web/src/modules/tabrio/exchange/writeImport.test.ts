@@ -38,6 +38,7 @@ const bigBook = (): ImportedWorkbook => ({
     { name: "Notes", rowCount: 1, colCount: 1, cells: [{ row: 0, col: 0, value: "=Données!A1*2" }], settings: {} },
   ],
   unknownFunctions: [],
+  externalFormulas: [],
   dropped: {},
 });
 

@@ -53,14 +53,14 @@ describe("sheet exports", () => {
   it("reads its own CSV back unchanged", async () => {
     const csv = new TextEncoder().encode(sheetCsv(SHEETS, 0, "fr"));
     const back = await readWorkbookFile(csv, "Budget.csv", "fr");
-    expect(sheetWrites(back.sheets[0]!).cells.map((c) => c.value)).toEqual(["Budget 2026", "Loyer", "850.5", "2026-03-15", "Eau; chaude", "12.25", "Total", "1725.5"]);
+    expect(sheetWrites(back.sheets[0]!).cells.map((c) => c.value)).toEqual(["Budget 2026", "Loyer", "850.5", "20527", "Eau; chaude", "12.25", "Total", "1725.5"]);
   });
 
   it("reads its own XLSX back unchanged in content", async () => {
     const back = await readWorkbookFile(await workbookBytes("xlsx", SHEETS), "Budget.xlsx", "fr");
     expect(back.sheets.map((s) => s.name)).toEqual(["Budget", "Notes"]);
     const [budget, notes] = back.sheets as [typeof back.sheets[0], typeof back.sheets[0]];
-    expect(budget!.cells.map((c) => [c.row, c.col, c.value])).toEqual(SHEETS[0]!.cells.map((c) => [c.row, c.col, c.text]));
+    expect(budget!.cells.map((c) => [c.row, c.col, c.value])).toEqual(SHEETS[0]!.cells.map((c) => [c.row, c.col, c.text === "2026-03-15" ? "20527" : c.text]));
     expect(notes!.cells.map((c) => c.value)).toEqual(["=Budget!B4/2", "TRUE"]);
     const at = (r: number, c: number) => budget!.cells.find((x) => x.row === r && x.col === c)!;
     expect(at(1, 1)).toMatchObject({ format: "currency", numberStyle: { currency: "EUR", decimals: 2 } });
@@ -78,10 +78,49 @@ describe("sheet exports", () => {
   });
 
   it("writes OpenFormula references in ODS", async () => {
-    const { odfFormula } = await import("./odsWriter");
+    const { odfFormula } = await import("./formulas");
     expect(odfFormula("SUM(B2:B3)*2")).toBe("SUM([.B2:.B3])*2");
     expect(odfFormula("Budget!B4/2+'Mes notes'!$A$1&\"A1\"")).toBe("[$'Budget'.B4]/2+[$'Mes notes'.$A$1]&\"A1\"");
     expect(odfFormula("LOG10(A1)")).toBe("LOG10([.A1])");
+  });
+
+  it.each([
+    ["ROUND(A1;2)", "ROUND(A1,2)", "ROUND([.A1];2)"],
+    ["IF(A1>0,\"a;b\",\"c,d\")", "IF(A1>0,\"a;b\",\"c,d\")", "IF([.A1]>0;\"a;b\";\"c,d\")"],
+    ["SUM('x;y'!A1:B2,1)", "SUM('x;y'!A1:B2,1)", "SUM([$'x;y'.A1:.B2];1)"],
+    ["CONCAT(A1,TEXTJOIN(\"-\",TRUE,B1:B2))", "_xlfn.CONCAT(A1,_xlfn.TEXTJOIN(\"-\",TRUE,B1:B2))", "COM.MICROSOFT.CONCAT([.A1];COM.MICROSOFT.TEXTJOIN(\"-\";TRUE;[.B1:.B2]))"],
+  ])("writes %s in each format's own grammar", async (body, ooxml, odf) => {
+    const { ooxmlFormula, odfFormula, engineFormula } = await import("./formulas");
+    expect(ooxmlFormula(body)).toBe(ooxml);
+    expect(odfFormula(body)).toBe(odf);
+    // And each reads back to what the engine computes the same.
+    expect(engineFormula(odf, "odf").replace(/;/g, ",")).toBe(engineFormula(ooxml, "ooxml").replace(/;/g, ","));
+  });
+
+  it("writes marked texts as string cells, dates as dates, and protects computing texts in CSV", async () => {
+    const sheet: ExportSheet = {
+      id: "t",
+      name: "Textes",
+      cells: [
+        { row: 0, col: 0, text: "'0042" },
+        { row: 0, col: 1, text: "'=danger" },
+        { row: 0, col: 2, text: "20527" },
+        { row: 0, col: 3, text: '=CONCAT("=HYPERLINK(",A1,")")' },
+        { row: 0, col: 4, text: "-5" },
+        { row: 0, col: 5, text: "'@SUM(1)" },
+        { row: 0, col: 6, text: "'＝1" },
+      ],
+      metadata: [{ row: 0, col: 2, number_format: "date" }],
+      settings: {},
+    };
+    expect(sheetCsv([sheet], 0, "en")).toBe("\ufeff0042,'=danger,2026-03-15,'=HYPERLINK(0042),-5,'@SUM(1),'＝1\r\n");
+    const back = await readWorkbookFile(new TextEncoder().encode(sheetCsv([sheet], 0, "en")), "t.csv", "en");
+    expect(back.sheets[0]!.cells.map((c) => c.value)).toEqual(["'0042", "'=danger", "20527", "'=HYPERLINK(0042)", "-5", "'@SUM(1)", "'＝1"]);
+    const x = await import("@e965/xlsx");
+    const ws = x.read(await workbookBytes("xlsx", [sheet]), { type: "array" }).Sheets.Textes!;
+    expect([ws.A1, ws.B1, ws.C1].map((c) => [c?.t, c?.v])).toEqual([["s", "0042"], ["s", "=danger"], ["n", 46096]]);
+    const again = await readWorkbookFile(await workbookBytes("xlsx", [sheet]), "t.xlsx", "en");
+    expect(again.sheets[0]!.cells.slice(0, 3).map((c) => c.value)).toEqual(["'0042", "'=danger", "20527"]);
   });
 
   it("writes cell styles and borders into ODS", async () => {

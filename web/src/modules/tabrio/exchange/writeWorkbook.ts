@@ -5,9 +5,10 @@ import type * as XLSX from "@e965/xlsx";
 import JSZip from "jszip";
 import { Workbook, addressOf, classifyCell } from "../../../formula";
 import type { CellMetadata } from "../api";
-import type { Locale } from "./csv";
 import { type NumberStyle, cellKey } from "./model";
-import { isoToSerial, writeFormatCode } from "./numberFormats";
+import { ACTIVE_START, type Locale } from "./csv";
+import { ooxmlFormula } from "./formulas";
+import { engineToIso, engineToSerial, isDateCode, isoToSerial, writeFormatCode } from "./numberFormats";
 import type { OdsSheet } from "./odsWriter";
 
 export interface ExportSheet {
@@ -47,19 +48,22 @@ function scalarOf(wb: Workbook, sheetId: string, address: string): { v: Scalar; 
 
 function cellObject(text: string, computed: { v: Scalar; error?: string }, format: string | undefined): XLSX.CellObject {
   const cls = classifyCell(text);
+  const dated = format !== undefined && isDateCode(format);
+  const number = (v: number): XLSX.CellObject => ({ t: "n", v: dated ? engineToSerial(v) : v, ...(format ? { z: format } : {}) });
   if (cls.kind === "formula") {
-    const f = cls.body;
+    const f = ooxmlFormula(cls.body);
     if (computed.error) return { t: "e", v: ERROR_CODES[computed.error] ?? 0x0f, f, w: computed.error };
-    if (typeof computed.v === "number") return { t: "n", v: computed.v, f, ...(format ? { z: format } : {}) };
+    if (typeof computed.v === "number") return { ...number(computed.v), f };
     if (typeof computed.v === "boolean") return { t: "b", v: computed.v, f };
     return { t: "s", v: computed.v === null ? "" : String(computed.v), f };
   }
-  const serial = format && /[dy]|h:mm/.test(format) ? isoToSerial(text) : null;
+  const serial = dated ? isoToSerial(text) : null;
   if (serial !== null) return { t: "n", v: serial, z: format };
-  if (cls.kind === "literal" && typeof cls.value === "number") return { t: "n", v: cls.value, ...(format ? { z: format } : {}) };
+  if (cls.kind === "literal" && typeof cls.value === "number") return number(cls.value);
   if (cls.kind === "literal" && typeof cls.value === "boolean") return { t: "b", v: cls.value };
   if (cls.kind === "uncertain") return { t: "n", v: cls.value.value };
-  return { t: "s", v: text };
+  // A string cell, which no spreadsheet computes: a marked text goes without its mark.
+  return { t: "s", v: cls.kind === "literal" && typeof cls.value === "string" ? cls.value : text };
 }
 
 const obj = (v: unknown): Record<string, unknown> => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
@@ -147,17 +151,28 @@ async function addFrozenPanes(bytes: Uint8Array, frozen: readonly ({ rows: numbe
   return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
 }
 
+/** Whether a cell's format shows its number as a date, as the page decides it. */
+const isDateCell = (format: string | null | undefined, style: NumberStyle | undefined) =>
+  format === "date" || ((!format || format === "general") && style?.date !== undefined && style.currency === undefined);
+
+/** The ISO date a date cell's value stands for: an engine date number, or a date text. */
+function dateValue(v: Scalar, dated: boolean): string | undefined {
+  if (!dated) return undefined;
+  if (typeof v === "number" && Number.isFinite(v)) return engineToIso(v);
+  return typeof v === "string" && isoToSerial(v) !== null ? v.trim().replace(" ", "T") : undefined;
+}
+
 function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: readonly string[]): OdsSheet[] {
   return sheets.map((s, i) => {
     const metadata = new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m]));
+    const styles = obj(s.settings.number_styles) as Record<string, NumberStyle>;
     return {
       name: names[i]!,
       metadata,
       settings: s.settings,
       cells: s.cells.map((c) => {
         const computed = scalarOf(engine, s.id, addressOf(c.row, c.col));
-        const isoDate = metadata.get(cellKey(c.row, c.col))?.number_format === "date" && typeof computed.v === "string" && isoToSerial(computed.v) !== null;
-        return { row: c.row, col: c.col, text: c.text, computed, isoDate };
+        return { row: c.row, col: c.col, text: c.text, computed, date: dateValue(computed.v, isDateCell(metadata.get(cellKey(c.row, c.col))?.number_format, styles[cellKey(c.row, c.col)])) };
       }),
     };
   });
@@ -195,14 +210,20 @@ export function sheetCsv(sheets: readonly ExportSheet[], index: number, locale: 
   const sheet = sheets[index]!;
   const engine = computeBook(sheets);
   const sep = locale === "fr" ? ";" : ",";
+  const formats = new Map(sheet.metadata.map((m) => [cellKey(m.row, m.col), m.number_format]));
+  const styles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
   const grid: string[][] = [];
   for (const c of sheet.cells) {
+    const key = cellKey(c.row, c.col);
     const computed = scalarOf(engine, sheet.id, addressOf(c.row, c.col));
+    const date = dateValue(computed.v, isDateCell(formats.get(key), styles[key]));
     let shown: string;
     if (computed.error) shown = computed.error;
+    else if (date !== undefined) shown = date.replace("T", " ");
     else if (typeof computed.v === "number") shown = locale === "fr" ? String(computed.v).replace(".", ",") : String(computed.v);
     else if (typeof computed.v === "boolean") shown = computed.v ? "TRUE" : "FALSE";
-    else shown = computed.v ?? "";
+    // A text that a spreadsheet would compute, or run, goes with the usual leading apostrophe.
+    else shown = ACTIVE_START.test(computed.v ?? "") ? `'${computed.v}` : (computed.v ?? "");
     (grid[c.row] ??= [])[c.col] = quoteField(shown, sep);
   }
   const width = grid.reduce((n, r) => Math.max(n, r ? r.length : 0), 0);

@@ -3,7 +3,7 @@
 // panes; and the count of what it cannot keep (charts, images, pivots, conditional formats,
 // validation), for the notice.
 import JSZip from "jszip";
-import { type ImportedCell, type ImportedWorkbook, type DroppedKind, cellKey } from "./model";
+import { type ImportedCell, type ImportedWorkbook, type DroppedKind, UnreadableWorkbook, cellKey } from "./model";
 import { parsePart } from "./xmlPart";
 import { sheetCharts } from "./xlsxCharts";
 import { differentialStyles, sheetRules } from "./xlsxRules";
@@ -98,6 +98,15 @@ export function cellStyles(sheetXml: string): Map<string, number> {
   return out;
 }
 
+/** Sheets up to this size are parsed whole to prove them well formed; larger ones must at least end. */
+const CHECKED_PART = 8 * 1024 * 1024;
+
+/** Whether a sheet part is whole XML: the library reads a damaged one as an empty sheet. */
+function wellFormed(xml: string): boolean {
+  if (!/<\/(?:\w+:)?worksheet>\s*$/.test(xml)) return false;
+  return xml.length > CHECKED_PART || parsePart(xml) !== null;
+}
+
 /** Frozen rows and columns of a sheet's first view. */
 export function frozenPane(sheetXml: string): { rows: number; cols: number } | null {
   const pane = /<(?:\w+:)?pane\s([^>]*)\/?>/.exec(sheetXml)?.[1];
@@ -127,7 +136,7 @@ export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, n
   for (let i = 0; i < book.sheets.length; i++) {
     const sheet = book.sheets[i]!;
     const xml = parts[i] ? await text(zip, parts[i]!) : null;
-    if (!xml) continue;
+    if (!xml || !wellFormed(xml)) throw new UnreadableWorkbook(`the sheet "${sheet.name}" cannot be read`);
     const { charts, skipped } = await sheetCharts(zip, parts[i]!);
     drop("charts", skipped);
     // The source sheet by the name the workbook gives it (names are made unique on import).

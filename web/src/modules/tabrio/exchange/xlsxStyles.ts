@@ -65,7 +65,8 @@ export async function addCellStyles(bytes: Uint8Array, looks: readonly SheetLook
     const borderId = border ? borders.id(borderXml(border)) : 0;
     const align = md?.text_align ? `<alignment horizontal="${md.text_align}"/>` : "";
     const applies = `${numFmtId ? ' applyNumberFormat="1"' : ""}${font ? ' applyFont="1"' : ""}${fill ? ' applyFill="1"' : ""}${borderId ? ' applyBorder="1"' : ""}${align ? ' applyAlignment="1"' : ""}`;
-    return xfs.id(`<xf numFmtId="${numFmtId}" fontId="${font}" fillId="${fill}" borderId="${borderId}" xfId="0"${applies}>${align}</xf>`.replace("></xf>", "/>"));
+    const head = `<xf numFmtId="${numFmtId}" fontId="${font}" fillId="${fill}" borderId="${borderId}" xfId="0"${applies}`;
+    return xfs.id(align ? `${head}>${align}</xf>` : `${head}/>`);
   };
 
   for (let i = 0; i < looks.length; i++) {
