@@ -150,3 +150,18 @@ export async function makePdfBytes(pages: readonly (readonly string[])[], option
   }
   return doc.save();
 }
+
+/** A 300 × 400 page whose content is `content` (Helvetica as /F1), with a form object /X1 drawing `stamp`. */
+export async function makePdfWithContent(content: string, stamp = ""): Promise<Uint8Array> {
+  const { PDFDocument, PDFName, StandardFonts } = await import("pdf-lib");
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  const page = doc.addPage([300, 400]);
+  const fonts = doc.context.obj({ F1: font.ref });
+  const form = doc.context.register(
+    doc.context.stream(stamp, { Type: "XObject", Subtype: "Form", BBox: [0, 0, 300, 400], Resources: doc.context.obj({ Font: fonts }) }),
+  );
+  page.node.set(PDFName.of("Resources"), doc.context.obj({ Font: fonts, XObject: doc.context.obj({ X1: form }) }));
+  page.node.set(PDFName.of("Contents"), doc.context.register(doc.context.stream(content)));
+  return doc.save();
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { PDFDocument, PDFName, StandardFonts } from "pdf-lib";
+import { makePdfWithContent } from "../../../test/factory";
 import { sanitizeAddition } from "../model/additions";
 import type { PdfAddition, PdfWorkingDocument } from "../model/types";
 import { locateCorrection, type Located } from "./locateCorrection";
@@ -10,19 +10,7 @@ import { pageRuns } from "./textRuns";
 import { writeWorkingDocument } from "./writeDocument";
 import { contentTextShowCount } from "./contentCount";
 
-/** A 300 × 400 page whose content is `content` (Helvetica as /F1), with a form object /X1 drawing `stamp`. */
-async function pdfWith(content: string, stamp = ""): Promise<Uint8Array> {
-  const doc = await PDFDocument.create();
-  const font = await doc.embedFont(StandardFonts.Helvetica);
-  const page = doc.addPage([300, 400]);
-  const fonts = doc.context.obj({ F1: font.ref });
-  const form = doc.context.register(
-    doc.context.stream(stamp, { Type: "XObject", Subtype: "Form", BBox: [0, 0, 300, 400], Resources: doc.context.obj({ Font: fonts }) }),
-  );
-  page.node.set(PDFName.of("Resources"), doc.context.obj({ Font: fonts, XObject: doc.context.obj({ X1: form }) }));
-  page.node.set(PDFName.of("Contents"), doc.context.register(doc.context.stream(content)));
-  return doc.save();
-}
+const pdfWith = makePdfWithContent;
 
 async function locate(bytes: Uint8Array, x: number, y: number): Promise<Located> {
   const pdf = await openWithPdfJs(bytes);

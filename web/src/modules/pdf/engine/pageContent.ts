@@ -56,41 +56,66 @@ function glyphCovered(run: TextRun, start: readonly number[], end: readonly numb
   return x >= box.x && x <= box.x + box.w && y >= box.y && y <= box.y + box.h;
 }
 
-/** What the covers take out of each run they lie over: the whole operator, or some of its glyphs. */
-function coverEdits(runs: PageRuns, covers: readonly BoxAddition[], edits: Map<number, TextEdit>): void {
+/** What the covers take out of each run they lie over: the whole operator, or some of its glyphs. False when a covered run cannot be taken out (it has no ordinal: a form object draws it). */
+function coverEdits(runs: PageRuns, covers: readonly BoxAddition[], edits: Map<number, TextEdit>): boolean {
+  let all = true;
   for (const run of runs.runs) {
-    if (run.ordinal === null || run.glyphs.length === 0 || edits.get(run.ordinal)?.kind === "blank") continue;
+    if (run.glyphs.length === 0 || (run.ordinal !== null && edits.get(run.ordinal)?.kind === "blank")) continue;
     const remove = run.glyphs.map((g) => covers.some((box) => glyphCovered(run, g.start, g.end, box)));
     if (!remove.some(Boolean)) continue;
+    if (run.ordinal === null) {
+      all = false;
+      continue;
+    }
     edits.set(run.ordinal, remove.every(Boolean) ? { kind: "blank" } : { kind: "glyphs", remove, shift: run.glyphs.map((g) => g.shift) });
   }
+  return all;
+}
+
+export interface Removal {
+  /** The corrections whose old text is gone; the others are drawn over their old text. */
+  readonly removed: Set<string>;
+  /** Whether some text under a cover stays in the content (drawn by a form object, or in a content that cannot be rewritten). */
+  readonly coveredLeft: boolean;
 }
 
 /**
  * Takes out of the page the old text of its corrections (where their ordinals still match the
- * content) and the text under its covers. Returns the ids of the corrections whose old text is
- * gone; the others are drawn over their old text.
+ * content) and the text under its covers.
  */
-export function removeText(lib: PdfLib, page: PDFPage, corrections: readonly ReplaceAddition[], covers: readonly BoxAddition[], runs: PageRuns | null): Set<string> {
+export function removeText(lib: PdfLib, page: PDFPage, corrections: readonly ReplaceAddition[], covers: readonly BoxAddition[], runs: PageRuns | null): Removal {
   const removable = corrections.filter((c) => c.ops !== null);
   const opCount = removable[0]?.opCount;
   const chosen = removable.filter((c) => c.opCount === opCount);
-  if (chosen.length === 0 && covers.length === 0) return new Set();
+  const removed = new Set<string>();
+  if (chosen.length === 0 && covers.length === 0) return { removed, coveredLeft: false };
+  // Without the runs nothing tells what lies under the covers.
+  let coveredLeft = covers.length > 0 && !runs;
   const content = readContent(lib, page);
   const shows = content ? scanTextShows(content) : null;
-  if (!content || !shows) return new Set();
   const edits = new Map<number, TextEdit>();
-  const removed = new Set<string>();
-  if (chosen.length > 0 && shows.length === opCount && chosen.every((c) => c.ops!.every((n) => n < shows.length))) {
+  if (content && shows && chosen.length > 0 && shows.length === opCount && chosen.every((c) => c.ops!.every((n) => n < shows.length))) {
     for (const c of chosen) {
       for (const n of c.ops!) edits.set(n, { kind: "blank" });
       removed.add(c.id);
     }
   }
-  if (covers.length > 0 && runs && runs.count === shows.length) coverEdits(runs, covers, edits);
-  if (edits.size === 0) return removed;
-  const rewritten = applyTextEdits(content, shows, edits);
+  const coverTaken = new Set<number>();
+  if (covers.length > 0 && runs) {
+    const before = new Set(edits.keys());
+    if (!coverEdits(runs, covers, edits)) coveredLeft = true;
+    for (const n of edits.keys()) if (!before.has(n)) coverTaken.add(n);
+    // The runs were counted on another reading of the content: their ordinals cannot be trusted.
+    if (coverTaken.size > 0 && (!content || !shows || runs.count !== shows.length)) {
+      coveredLeft = true;
+      for (const n of coverTaken) edits.delete(n);
+    }
+  }
+  if (!content || !shows || edits.size === 0) return { removed, coveredLeft };
+  const skipped = new Set<number>();
+  const rewritten = applyTextEdits(content, shows, edits, skipped);
+  if ([...skipped].some((n) => coverTaken.has(n))) coveredLeft = true;
   const ref: PDFRef = page.doc.context.register(page.doc.context.flateStream(rewritten));
   page.node.set(lib.PDFName.of("Contents"), page.doc.context.obj([ref]));
-  return removed;
+  return { removed, coveredLeft };
 }

@@ -44,8 +44,8 @@ function withoutGlyphs(parts: readonly OperandPart[], remove: readonly boolean[]
   return `[${out.join(" ")}]`;
 }
 
-/** The content with `edits` (by operator ordinal) applied. An edit that cannot be made exactly is skipped. */
-export function applyTextEdits(content: Uint8Array, shows: readonly TextShow[], edits: ReadonlyMap<number, TextEdit>): Uint8Array {
+/** The content with `edits` (by operator ordinal) applied. An edit that cannot be made exactly is skipped, and its ordinal added to `skipped`. */
+export function applyTextEdits(content: Uint8Array, shows: readonly TextShow[], edits: ReadonlyMap<number, TextEdit>, skipped?: Set<number>): Uint8Array {
   const pieces: Uint8Array[] = [];
   let from = 0;
   shows.forEach((show, ordinal) => {
@@ -57,9 +57,11 @@ export function applyTextEdits(content: Uint8Array, shows: readonly TextShow[], 
       replacement = show.operator === "TJ" ? "[]" : "()";
     } else {
       // A quote operator also moves to the next line: only whole removal is made there.
-      if (show.operator !== "Tj" && show.operator !== "TJ") return;
-      replacement = withoutGlyphs(show.parts, edit.remove, edit.shift);
-      if (replacement === null) return;
+      replacement = show.operator === "Tj" || show.operator === "TJ" ? withoutGlyphs(show.parts, edit.remove, edit.shift) : null;
+      if (replacement === null) {
+        skipped?.add(ordinal);
+        return;
+      }
       replacement += " TJ";
       end = show.operatorEnd;
     }

@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { PDFDocument, PDFName } from "pdf-lib";
-import { makePdfBytes } from "../../../test/factory";
+import { makePdfBytes, makePdfWithContent } from "../../../test/factory";
 import { sanitizeAddition } from "../model/additions";
 import { deletePages, duplicatePages, insertBlankPage, movePages } from "../model/pages";
 import type { PdfAddition, PdfWorkingDocument, Rotation } from "../model/types";
 import { openFiles } from "./openFiles";
 import { openWithPdfJs } from "./pdfjs";
 import { pageRuns } from "./textRuns";
-import { splitKeywords, writeWorkingDocument, writesOnCopy } from "./writeDocument";
+import { splitKeywords, writeWithReport, writeWorkingDocument, writesOnCopy } from "./writeDocument";
 
 async function pageTexts(bytes: Uint8Array): Promise<string[]> {
   const doc = await openWithPdfJs(bytes);
@@ -113,6 +113,21 @@ describe("writing the working document", () => {
     await expect(writeWorkingDocument(broken)).rejects.toMatchObject({ code: "image" });
     const garbage = { ...doc, sources: new Map([[doc.pages[0].sourceId!, { ...[...doc.sources.values()][0], bytes: new TextEncoder().encode("not a pdf") }]]) };
     await expect(writeWorkingDocument(garbage)).rejects.toMatchObject({ code: "unreadable" });
+  });
+});
+
+describe("text that a cover cannot take out of the file", () => {
+  const line = "BT /F1 12 Tf 20 360 Td (Hidden words) Tj ET";
+  it.each([
+    ["drawn by the page itself", () => makePdfWithContent(line), coverOf(10, 0, 200), []],
+    ["drawn inside a form object", () => makePdfWithContent("q /X1 Do Q", line), coverOf(10, 0, 200), [1]],
+    ["a form field's value", () => makePdfBytes([["x"]], { field: "Nom" }), { kind: "cover", x: 10, y: 355, w: 150, h: 30 }, [1]],
+    ["beside a form field", () => makePdfBytes([["x"]], { field: "Nom" }), { kind: "cover", x: 10, y: 100, w: 150, h: 30 }, []],
+  ])("%s: reported by page number", async (_, make, cover, left) => {
+    const doc = await openFiles([{ name: "a.pdf", bytes: await make() }]);
+    const written = await writeWithReport(withAdditions(doc, 0, [cover]), { runs });
+    expect(written.coveredLeft).toEqual(left);
+    if (left.length === 0) expect((await pageTexts(written.bytes))[0]).not.toContain("Hidden");
   });
 });
 

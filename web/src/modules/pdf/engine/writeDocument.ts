@@ -1,10 +1,12 @@
 // Turns the working document into the bytes of a new PDF. When the document is its one file
 // with some pages left out, the result is built on a copy of that file (its outline and form
-// fields stay); otherwise a new PDF is assembled from the pages in order.
+// fields stay, for the pages kept); otherwise a new PDF is assembled from the pages in order.
+// Either way the file holds only what its pages reach: nothing of a page left out, nor of a
+// text taken out from under a cover.
 import type { PDFDocument, PDFPage } from "pdf-lib";
 import type { BoxAddition, PdfPageEntry, PdfSource, PdfWorkingDocument, ReplaceAddition, Rotation } from "../model/types";
 import { displayedSize } from "../model/types";
-import { normalRotation } from "./coords";
+import { normalRotation, toPdfPoint } from "./coords";
 import { EmbedCache, drawAdditions, drawDress, type PageFrame } from "./drawAdditions";
 import { PdfError } from "./errors";
 import { fillForm } from "./forms";
@@ -12,6 +14,8 @@ import { loadPdfLib, type PdfLib } from "./libraries";
 import { loadChecked } from "./loadChecked";
 import { ownPageObjects, removeText } from "./pageContent";
 import type { PageRuns } from "./textRuns";
+import { keepOnlyWritten } from "./writtenObjects";
+import { writeXmp } from "./xmpMetadata";
 
 export interface WriteOptions {
   /** The text runs of a source page displayed with the user's rotation; lets covers take the text under them out. */
@@ -28,23 +32,65 @@ export function writesOnCopy(doc: PdfWorkingDocument): boolean {
   return doc.pages.every((p, i) => p.sourceId === only && (i === 0 || p.index > doc.pages[i - 1].index));
 }
 
-async function onCopy(lib: PdfLib, doc: PdfWorkingDocument): Promise<{ out: PDFDocument; pages: PDFPage[] }> {
-  const [source] = doc.sources.values();
-  const out = await loadChecked(source.bytes);
-  fillForm(lib, out, doc.forms.get(source.id), doc.flattenForms);
-  const used = new Set(doc.pages.map((p) => p.index));
-  for (let i = out.getPageCount() - 1; i >= 0; i--) if (!used.has(i)) out.removePage(i);
-  return { out, pages: out.getPages() };
+interface Built {
+  readonly out: PDFDocument;
+  /** The written page of each entry, in order. */
+  readonly pages: PDFPage[];
+  /** Whether the file lost pages of its source (it is then cut down to what the kept pages reach). */
+  readonly pagesRemoved: boolean;
+  /** Per source and page index, the rectangles (PDF user space) of the annotations that show something. */
+  readonly annotations: Map<string, Rect[][]>;
 }
 
-async function assembled(lib: PdfLib, doc: PdfWorkingDocument): Promise<{ out: PDFDocument; pages: PDFPage[] }> {
+interface Rect {
+  readonly left: number;
+  readonly bottom: number;
+  readonly right: number;
+  readonly top: number;
+}
+
+const NOT_SHOWN = new Set(["Link", "Popup", "Text"]);
+
+/** Read before the form is filled or flattened: a flattened field's text sits in a form object, which no cover can take out. */
+function annotationRects(lib: PdfLib, file: PDFDocument): Rect[][] {
+  return file.getPages().map((page) => {
+    const rects: Rect[] = [];
+    for (const ref of page.node.Annots()?.asArray() ?? []) {
+      const annot = file.context.lookup(ref);
+      if (!(annot instanceof lib.PDFDict)) continue;
+      const subtype = annot.lookupMaybe(lib.PDFName.of("Subtype"), lib.PDFName);
+      const rect = annot.lookupMaybe(lib.PDFName.of("Rect"), lib.PDFArray)?.asRectangle();
+      if (!rect || (subtype && NOT_SHOWN.has(subtype.decodeText()))) continue;
+      const [x0, x1] = [rect.x, rect.x + rect.width].sort((a, b) => a - b);
+      const [y0, y1] = [rect.y, rect.y + rect.height].sort((a, b) => a - b);
+      rects.push({ left: x0, bottom: y0, right: x1, top: y1 });
+    }
+    return rects;
+  });
+}
+
+async function onCopy(lib: PdfLib, doc: PdfWorkingDocument): Promise<Built> {
+  const [source] = doc.sources.values();
+  const out = await loadChecked(source.bytes);
+  const annotations = new Map([[source.id, annotationRects(lib, out)]]);
+  fillForm(lib, out, doc.forms.get(source.id), doc.flattenForms);
+  // pdf-lib's list of pages is not refreshed by removePage: the kept pages are taken before.
+  const all = out.getPages();
+  const used = new Set(doc.pages.map((p) => p.index));
+  for (let i = all.length - 1; i >= 0; i--) if (!used.has(i)) out.removePage(i);
+  return { out, pages: doc.pages.map((p) => all[p.index]), pagesRemoved: used.size < all.length, annotations };
+}
+
+async function assembled(lib: PdfLib, doc: PdfWorkingDocument): Promise<Built> {
   const out = await lib.PDFDocument.create();
   const loaded = new Map<string, PDFDocument>();
+  const annotations = new Map<string, Rect[][]>();
   for (const page of doc.pages) {
     if (page.sourceId === null || loaded.has(page.sourceId)) continue;
     const source = doc.sources.get(page.sourceId);
     if (!source) throw new PdfError("unreadable");
     const file = await loadChecked(source.bytes);
+    annotations.set(source.id, annotationRects(lib, file));
     // Form fields cannot live outside their file: their values are drawn into the pages.
     fillForm(lib, file, doc.forms.get(source.id), true);
     loaded.set(page.sourceId, file);
@@ -60,7 +106,16 @@ async function assembled(lib: PdfLib, doc: PdfWorkingDocument): Promise<{ out: P
     const [copy] = await out.copyPages(file, [entry.index]);
     pages.push(out.addPage(copy));
   }
-  return { out, pages };
+  return { out, pages, pagesRemoved: false, annotations };
+}
+
+/** Whether a cover (on the displayed page) overlaps one of the rectangles. */
+function coversAny(frame: PageFrame, cover: BoxAddition, rects: readonly Rect[]): boolean {
+  const a = toPdfPoint(frame.box, frame.rotation, cover.x, cover.y);
+  const b = toPdfPoint(frame.box, frame.rotation, cover.x + cover.w, cover.y + cover.h);
+  const [left, right] = [a.x, b.x].sort((m, n) => m - n);
+  const [bottom, top] = [a.y, b.y].sort((m, n) => m - n);
+  return rects.some((r) => r.left < right && left < r.right && r.bottom < top && bottom < r.top);
 }
 
 function isTextNote(lib: PdfLib, page: PDFPage, ref: unknown): boolean {
@@ -90,13 +145,24 @@ export function splitKeywords(keywords: string): string[] {
   return keywords.split(/[,;]\s*/).map((k) => k.trim()).filter((k) => k !== "");
 }
 
+export interface Written {
+  readonly bytes: Uint8Array;
+  /** Numbers (from 1) of the written pages where text under a cover stays in the file, hidden but readable by other programs. */
+  readonly coveredLeft: number[];
+}
+
 export async function writeWorkingDocument(doc: PdfWorkingDocument, options: WriteOptions = {}): Promise<Uint8Array> {
+  return (await writeWithReport(doc, options)).bytes;
+}
+
+export async function writeWithReport(doc: PdfWorkingDocument, options: WriteOptions = {}): Promise<Written> {
   if (doc.pages.length === 0) throw new PdfError("empty");
   const lib = await loadPdfLib();
   const now = options.now ?? new Date();
-  const { out, pages } = writesOnCopy(doc) ? await onCopy(lib, doc) : await assembled(lib, doc);
+  const { out, pages, pagesRemoved, annotations } = writesOnCopy(doc) ? await onCopy(lib, doc) : await assembled(lib, doc);
   const cache = new EmbedCache(lib, out);
   await cache.helvetica;
+  const coveredLeft: number[] = [];
   for (const [i, entry] of doc.pages.entries()) {
     const page = pages[i];
     ownPageObjects(lib, page);
@@ -108,7 +174,10 @@ export async function writeWorkingDocument(doc: PdfWorkingDocument, options: Wri
       const corrections = entry.additions.filter((a): a is ReplaceAddition => a.kind === "replace");
       const covers = entry.additions.filter((a): a is BoxAddition => a.kind === "cover");
       const runs = covers.length > 0 && options.runs ? await options.runs(source, entry.index, entry.rotation) : null;
-      removed = removeText(lib, page, corrections, covers, runs);
+      const removal = removeText(lib, page, corrections, covers, runs);
+      removed = removal.removed;
+      const rects = annotations.get(source.id)?.[entry.index] ?? [];
+      if (removal.coveredLeft || covers.some((c) => coversAny(frame, c, rects))) coveredLeft.push(i + 1);
     }
     await drawAdditions(frame, entry.additions, { lib, cache, now, userRotation: entry.rotation, removed });
     if (doc.dress) await drawDress(frame, doc.dress, i, doc.pages.length, lib, cache);
@@ -116,7 +185,11 @@ export async function writeWorkingDocument(doc: PdfWorkingDocument, options: Wri
   writeMeta(lib, out, doc.meta);
   out.setProducer(PRODUCER);
   out.setModificationDate(now);
-  return out.save();
+  writeXmp(lib, out);
+  // Appearances made now rather than by save, so that the ones they replace are not written.
+  if (out.catalog.has(lib.PDFName.of("AcroForm"))) out.getForm().updateFieldAppearances();
+  keepOnlyWritten(lib, out, pagesRemoved);
+  return { bytes: await out.save({ updateFieldAppearances: false }), coveredLeft };
 }
 
 /**

@@ -12,7 +12,8 @@ import { baseName, openFiles, type OpenedFile } from "../engine/openFiles";
 import { pngEntryNames, renderToPng } from "../engine/renderPng";
 import { runsOf } from "../engine/runsCache";
 import { saveFile } from "../engine/saveFile";
-import { imagesToPdf, writeWorkingDocument } from "../engine/writeDocument";
+import { imagesToPdf, writeWithReport, writeWorkingDocument } from "../engine/writeDocument";
+import { askConfirmation } from "./ConfirmDialog";
 import { change, markSaved, pageState, replaceDocument, setPageState } from "../store";
 
 const IMAGE_LIMIT = 40 * 1024 * 1024;
@@ -91,11 +92,21 @@ export const openImages = (t: TFunction, files: readonly File[]) =>
 
 const write = (doc: PdfWorkingDocument) => writeWorkingDocument(doc, { runs: runsOf });
 
+/** The file's bytes, or null when text under a cover would stay in it and the user chose not to save. */
+async function writeAsked(t: TFunction, doc: PdfWorkingDocument): Promise<Uint8Array | null> {
+  const { bytes, coveredLeft } = await writeWithReport(doc, { runs: runsOf });
+  if (coveredLeft.length === 0) return bytes;
+  const text = t("coveredLeft.text", { count: coveredLeft.length, pages: coveredLeft.join(", ") });
+  return (await askConfirmation(t("coveredLeft.title"), t("coveredLeft.confirm"), text)) ? bytes : null;
+}
+
 export const saveDocument = (t: TFunction) =>
   runTask(t, async () => {
     const doc = pageState().doc;
     if (!doc) return;
-    const path = await saveFile(doc.name, "pdf", await write(doc));
+    const bytes = await writeAsked(t, doc);
+    if (bytes === null) return;
+    const path = await saveFile(doc.name, "pdf", bytes);
     if (path === null) return;
     markSaved();
     toast.success(t("saved", { path }));
@@ -111,7 +122,9 @@ export const extractSelected = (t: TFunction) =>
     const doc = pageState().doc;
     if (!doc || pageState().selectedPages.size === 0) return;
     const extract = extractPages(doc, pageState().selectedPages, t("extractName", { name: doc.name }));
-    const path = await saveFile(extract.name, "pdf", await write(extract));
+    const bytes = await writeAsked(t, extract);
+    if (bytes === null) return;
+    const path = await saveFile(extract.name, "pdf", bytes);
     if (path !== null) toast.success(t("saved", { path }));
   });
 
