@@ -113,6 +113,15 @@ export async function startWindowApp(dataHome, { program, failures, args = ["--a
         .slice(callsBefore)
         .map((line) => CALL_RECORD.exec(line)?.[1])
         .filter(Boolean),
+    /**
+     * Launches the program again with `files` from `cwd`, as a desktop does when the user opens
+     * them while it runs: the launch hands them to this instance and ends.
+     */
+    async secondLaunch(files, cwd = process.cwd()) {
+      const again = spawn(program, files, { cwd, env: { ...process.env, XDG_DATA_HOME: dataHome }, stdio: "ignore" });
+      const { code } = await new Promise((resolve) => again.once("exit", (exitCode) => resolve({ code: exitCode })));
+      if (code !== 0) throw new Error(`second launch ended with ${code}`);
+    },
     /** Ends the session and the program with `signal`; resolves with {code, signal}. */
     async stop(signal = "SIGTERM") {
       await driver.quit();

@@ -9,6 +9,7 @@
 #include "ipc/dispatcher.h"
 #include "ipc/shell_texts.h"
 #include "logfile/log.h"
+#include "opened_files/opened_files_queue.h"
 #include "plugins/plugin_router.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -35,6 +36,8 @@ namespace {
 constexpr std::string_view harness_target = "varelix_harness";
 constexpr std::size_t BODY_LIMIT = 256 * 1024 * 1024;
 constexpr std::string_view INVOKE_PREFIX = "/invoke/";
+// Stands in for a second launch of the program: {"arguments": [...], "working_folder": "..."}.
+constexpr std::string_view SECOND_LAUNCH_PATH = "/second-launch";
 // A request must arrive whole, and a response be taken, within this time; a connection
 // left idle between requests is closed after it too, so silent clients cannot hold every
 // descriptor the process may open.
@@ -255,6 +258,8 @@ private:
             return invoke(percent_decode(path.substr(INVOKE_PREFIX.size())), request);
         if (request.method() == http::verb::get && path == "/events")
             return open_event_stream();
+        if (request.method() == http::verb::post && path == SECOND_LAUNCH_PATH)
+            return second_launch(request);
         if (request.method() == http::verb::get)
             return serve_asset(percent_decode(path), query_token.has_value());
         respond(text_response(http::status::method_not_allowed, "méthode refusée"));
@@ -303,6 +308,21 @@ private:
             plugins::plugin_invoke_local(m_state->app, label, command, std::move(args.payload), answer);
         else
             invoke_handler(m_state->app, label, command, std::move(args), answer);
+    }
+
+    // The arguments of a launch while this one runs reach the program's own handler.
+    void second_launch(Request const& request) {
+        auto body = nlohmann::json::parse(request.body(), nullptr, false);
+        if (!body.is_object() || !body["arguments"].is_array() || !body["working_folder"].is_string())
+            return respond(text_response(http::status::bad_request, "corps JSON invalide"));
+        std::vector<std::string> arguments;
+        for (auto const& argument : body["arguments"]) {
+            if (!argument.is_string())
+                return respond(text_response(http::status::bad_request, "corps JSON invalide"));
+            arguments.push_back(argument.get<std::string>());
+        }
+        on_second_instance(m_state->app, arguments, body["working_folder"].get<std::string>());
+        respond(text_response(http::status::ok, "lancé"));
     }
 
     // `text`: the answer as wire_answer_text wrote it.

@@ -35,6 +35,15 @@ async function startHarnessApp(dataHome, harnessOptions) {
     page,
     invoke: async (name, args = {}) => (await harness.invoke(name, args)).body,
     calls: async () => [...calls],
+    /** Stands in for a launch of the program with `files` while it runs. */
+    async secondLaunch(files, cwd = process.cwd()) {
+      const reply = await fetch(`${harness.url}/second-launch`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${harness.token}`, "Content-Type": "application/json" },
+        body: JSON.stringify({ arguments: ["varelix", ...files], working_folder: cwd }),
+      });
+      if (!reply.ok) throw new Error(`second launch: ${reply.status} ${await reply.text()}`);
+    },
     async stop() {
       await page.close();
       await harness.stop();
@@ -47,7 +56,7 @@ async function startHarnessApp(dataHome, harnessOptions) {
 /**
  * Starts the program on `dataHome` (kept across a stop and a new start) and resolves with
  * `{page, invoke(name, args) -> {ok} | {err}, calls() -> command names since the start,
- * stop() -> {code, signal}}`, the page showing the program's first screen. `harnessOptions`
+ * secondLaunch(files, cwd) -> a launch with those files while it runs, stop() -> {code, signal}}`, the page showing the program's first screen. `harnessOptions`
  * are handed to the harness's command line (the program window takes none).
  */
 export function startApp(dataHome, harnessOptions = []) {
