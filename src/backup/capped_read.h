@@ -15,8 +15,9 @@ namespace varelix::backup {
 inline constexpr uint64_t MAX_PLAINTEXT_BYTES = 536'870'912;
 inline constexpr uint64_t MAX_BACKUP_FILE_BYTES = 537'919'552;
 
-// `InvalidInput` with the size message past the cap (a file exactly at the cap is read);
-// `Internal` with the system's text when the file cannot be opened or read.
+// `InvalidInput` with the size message past the cap (a file exactly at the cap is read) and
+// for anything but an ordinary file; `Internal` with the system's text when the file cannot
+// be opened or read.
 [[nodiscard]] std::expected<std::string, AppError> read_file_capped(std::filesystem::path const& path, uint64_t cap);
 
 } // namespace varelix::backup

@@ -3,6 +3,7 @@
 
 #include "bi/inline_source.h"
 
+#include "core/fs_util.h"
 #include "core/own_folders.h"
 
 #include <fmt/format.h>
@@ -146,12 +147,12 @@ std::expected<fs::path, BiError> authorize_source_file(std::string const& path, 
         return std::unexpected(not_allowed(NOT_FOUND));
     if (!sample && !policy.scope_allows(*canonical))
         return std::unexpected(not_allowed(NOT_GRANTED));
-    std::error_code error;
-    auto status = fs::status(*canonical, error);
-    if (error)
-        return std::unexpected(not_allowed(NOT_FOUND));
-    if (!fs::is_regular_file(status))
-        return std::unexpected(not_allowed("le chemin ne désigne pas un fichier"));
+    // Opened without waiting and judged by the descriptor: a pipe or a device would hold
+    // the engine's reader.
+    if (auto regular = check_regular_file(*canonical); !regular)
+        return std::unexpected(not_allowed(regular.error().kind == FileReadFailure::Kind::NotRegular
+                                               ? "le chemin ne désigne pas un fichier"
+                                               : NOT_FOUND));
     auto extension = extension_of(*canonical);
     bool expected_extension = is_parquet ? extension == "parquet"
                                          : (extension == "csv" || extension == "tsv" || extension == "txt");

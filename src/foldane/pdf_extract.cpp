@@ -1,7 +1,8 @@
-// Size check, one read, and the extraction in a forked child that writes the text to a
+// One capped read of an ordinary file, and the extraction in a forked child that writes the text to a
 // pipe. The parent waits for the text until the deadline, then kills the child.
 #include "foldane/pdf_extract.h"
 
+#include "core/fs_util.h"
 #include "core/unicode_text.h"
 
 #include <poppler-document.h>
@@ -136,35 +137,23 @@ std::string_view cut_on_character(std::string_view text, size_t max_bytes) {
 std::expected<std::string, FoldaneError> extract_pdf_text(std::string_view path, std::chrono::milliseconds time_limit) {
     if (path.empty())
         return std::unexpected(FoldaneError::invalid_input("empty path"));
-    std::string file(path);
-    struct stat status {};
-    if (stat(file.c_str(), &status) != 0)
-        return std::unexpected(FoldaneError(FoldaneError::Kind::Internal, "metadata failed: " + errno_text()));
-    if (status.st_size > MAX_PDF_FILE_BYTES)
-        return std::unexpected(FoldaneError::invalid_input(
-            fmt::format("PDF too large: {} bytes (max {})", status.st_size, MAX_PDF_FILE_BYTES)));
-    std::string bytes;
-    {
-        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return std::unexpected(FoldaneError(FoldaneError::Kind::Internal, "read failed: " + errno_text()));
-        char buffer[64 * 1024];
-        for (;;) {
-            ssize_t count = read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                auto text = errno_text();
-                close(fd);
-                return std::unexpected(FoldaneError(FoldaneError::Kind::Internal, "read failed: " + text));
-            }
-            if (count == 0)
-                break;
-            bytes.append(buffer, static_cast<size_t>(count));
+    auto bytes = read_regular_file(std::string(path), MAX_PDF_FILE_BYTES);
+    if (!bytes) {
+        auto const& failure = bytes.error();
+        switch (failure.kind) {
+        case FileReadFailure::Kind::NotRegular:
+            return std::unexpected(FoldaneError::invalid_input(not_regular_file_text("canonicalPath", path)));
+        case FileReadFailure::Kind::TooLarge:
+            return std::unexpected(FoldaneError::invalid_input(
+                fmt::format("PDF too large: {} bytes (max {})", failure.size, MAX_PDF_FILE_BYTES)));
+        case FileReadFailure::Kind::Metadata:
+            return std::unexpected(FoldaneError(FoldaneError::Kind::Internal, "metadata failed: " + os_error_text(std::error_code(failure.error, std::generic_category()))));
+        case FileReadFailure::Kind::Read:
+            break;
         }
-        close(fd);
+        return std::unexpected(FoldaneError(FoldaneError::Kind::Internal, "read failed: " + os_error_text(std::error_code(failure.error, std::generic_category()))));
     }
-    auto text = extract_in_child(bytes, time_limit);
+    auto text = extract_in_child(*bytes, time_limit);
     if (!text)
         return text;
     return trim_white_space(utf8_lossy(*text));

@@ -19,7 +19,8 @@ inline constexpr std::chrono::milliseconds PDF_TEXT_TIME_LIMIT{30'000};
 
 // The text, cut to MAX_PDF_TEXT_BYTES on a character boundary and trimmed; "" when the
 // extractor can't read the file (not a PDF, damaged, encrypted) or stops abnormally.
-// Refused: an empty path, a file that can't be read or is larger than MAX_PDF_FILE_BYTES,
+// Refused: an empty path, anything but an ordinary file, a file that can't be read or holds
+// more than MAX_PDF_FILE_BYTES,
 // and an extraction still running when the time limit passes.
 [[nodiscard]] std::expected<std::string, FoldaneError> extract_pdf_text(
     std::string_view path, std::chrono::milliseconds time_limit = PDF_TEXT_TIME_LIMIT);

@@ -1,5 +1,6 @@
 // The calendar commands: arguments in, one operation on the blocking pool, JSON out. No
 // SQL here.
+#include "context/granted_files.h"
 #include "context/storage_state.h"
 #include "ipc/command.h"
 #include "ipc/tenant_job.h"
@@ -119,9 +120,10 @@ Reply cmd_kalora_import_ical(CommandContext& ctx, Args const& args) {
         return error_reply(path.error());
     if (path->empty())
         return error_reply(CommandError::invalid_input("empty input_path"));
-    return tenant_job(ctx, [path = std::move(*path), refused = refused_folders(ctx),
+    ImportAccess access{refused_folders(ctx), ctx.app().states.try_get<GrantedFiles>()};
+    return tenant_job(ctx, [path = std::move(*path), access = std::move(access),
                             progress = import_progress_events(ctx.app().shell)](TenantScopedConn& conn) {
-        return reply_of(import_ical_file(conn, path, refused, progress), import_report_json);
+        return reply_of(import_ical_file(conn, path, access, progress), import_report_json);
     });
 }
 

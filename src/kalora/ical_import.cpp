@@ -316,8 +316,7 @@ std::optional<int64_t> parse_valarm_trigger(std::string_view value) {
     return total;
 }
 
-std::expected<void, CommandError> check_input_path(std::filesystem::path const& path,
-                                                  std::vector<std::filesystem::path> const& refused_folders) {
+std::expected<void, CommandError> check_input_path(std::filesystem::path const& path, ImportAccess const& access) {
     namespace fs = std::filesystem;
     if (has_nul(path.native()))
         return std::unexpected(CommandError::invalid_input(std::string(NUL_IN_PATH_TEXT)));
@@ -325,16 +324,23 @@ std::expected<void, CommandError> check_input_path(std::filesystem::path const& 
         return std::unexpected(CommandError::invalid_input(fmt::format("input_path must be absolute: {}", path.string())));
     std::error_code ec;
     auto canonical = fs::canonical(path, ec);
-    if (ec)
-        return {}; // the read says what is missing
-    struct stat status{};
-    bool regular = ::stat(canonical.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-    bool pseudo = is_inside(canonical, "/proc") || is_inside(canonical, "/sys") || is_inside(canonical, "/dev");
-    if (!regular || pseudo)
-        return std::unexpected(CommandError::invalid_input(fmt::format("input_path is not a regular file: {}", path.string())));
-    if (is_own_path(path, refused_folders))
-        return std::unexpected(
-            CommandError::invalid_input(fmt::format("input_path inside the program's own folder: {}", path.string())));
+    if (!ec) {
+        struct stat status{};
+        bool regular = ::stat(canonical.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        bool pseudo = is_inside(canonical, "/proc") || is_inside(canonical, "/sys") || is_inside(canonical, "/dev");
+        if (!regular || pseudo)
+            return std::unexpected(CommandError::invalid_input(not_regular_file_text("input_path", path)));
+        if (is_own_path(path, access.refused_folders))
+            return std::unexpected(CommandError::invalid_input(
+                fmt::format("input_path inside the program's own folder: {}", path.string())));
+    }
+    // A file nobody chose is not read: its first bytes would come back in a syntax error.
+    // A granted file that is gone since passes, for the read to say so.
+    if (!access.grants)
+        return std::unexpected(CommandError::internal("fs scope unavailable"));
+    if (!access.grants->allows(path) || (!ec && !access.grants->allows(canonical)))
+        return std::unexpected(CommandError::invalid_input(
+            fmt::format("input_path not granted (choose the file in the dialog): {}", path.string())));
     return {};
 }
 
@@ -375,13 +381,20 @@ std::expected<IcalImportReport, CommandError> parse_ical_events(db::TenantScoped
 
 std::expected<IcalImportReport, CommandError> import_ical_file(db::TenantScopedConn& conn,
                                                                std::filesystem::path const& path,
-                                                               std::vector<std::filesystem::path> const& refused_folders,
+                                                               ImportAccess const& access,
                                                                ImportProgress const& progress) {
-    if (auto allowed = check_input_path(path, refused_folders); !allowed)
+    if (auto allowed = check_input_path(path, access); !allowed)
         return std::unexpected(allowed.error());
-    auto text = read_file_text(path);
-    if (!text)
-        return std::unexpected(CommandError::internal(fmt::format("read {}: {}", path.string(), text.error())));
+    auto text = read_regular_file(path, MAX_ICAL_FILE_BYTES);
+    if (!text) {
+        auto const& failure = text.error();
+        if (failure.kind == FileReadFailure::Kind::NotRegular)
+            return std::unexpected(CommandError::invalid_input(not_regular_file_text("input_path", path)));
+        if (failure.kind == FileReadFailure::Kind::TooLarge)
+            return std::unexpected(CommandError::invalid_input(
+                fmt::format("input_path too large: {} bytes (max {})", failure.size, MAX_ICAL_FILE_BYTES)));
+        return std::unexpected(CommandError::internal(fmt::format("read {}: {}", path.string(), failure.text)));
+    }
     if (auto bad = first_invalid_utf8(*text))
         return std::unexpected(
             CommandError::invalid_input(fmt::format("non-UTF8 input: invalid utf-8 sequence from index {}", *bad)));

@@ -3,6 +3,7 @@
 // fails the whole import.
 #pragma once
 
+#include "context/granted_files.h"
 #include "core/app_error.h"
 #include "db/tenant.h"
 #include "kalora/event.h"
@@ -11,6 +12,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,10 @@ struct IcalImportReport {
 // Minutes before the start of a "-P…" TRIGGER; nothing for any other form.
 [[nodiscard]] std::optional<int64_t> parse_valarm_trigger(std::string_view value);
 
+// The largest file an import reads: far above any real calendar, and the whole file is
+// held in memory with its parsed form.
+inline constexpr uint64_t MAX_ICAL_FILE_BYTES = 134'217'728;
+
 // Told how many of the file's VEVENTs have been dealt with, out of how many; a big file takes
 // seconds, and the page shows how far the import has come.
 using ImportProgress = std::function<void(uint64_t done, uint64_t total)>;
@@ -52,17 +58,26 @@ using ImportProgress = std::function<void(uint64_t done, uint64_t total)>;
                                                                               std::string_view text,
                                                                               ImportProgress const& progress = {});
 
-// InvalidInput for a path that holds a NUL, is relative, or names anything but an ordinary
-// file: a folder, a device or pipe, a kernel pseudo-file (/proc, /sys, /dev), or one of the
-// program's own files in `refused_folders` (hard links and links resolved). A path that
-// cannot be resolved passes, for the read to report.
-[[nodiscard]] std::expected<void, CommandError> check_input_path(std::filesystem::path const& path,
-                                                                 std::vector<std::filesystem::path> const& refused_folders);
+// Where an import may read: not inside the program's own folders, and only a file the user
+// handed to the pages (a null `grants` is a program without its file scope).
+struct ImportAccess {
+    std::vector<std::filesystem::path> refused_folders;
+    std::shared_ptr<GrantedFiles const> grants;
+};
 
-// Checks the path, reads the file ("read {}: {}"), checks UTF-8 ("non-UTF8 input: {}") and
+// InvalidInput for a path that holds a NUL, is relative, or names anything but an ordinary
+// file: a folder, a device or pipe, a kernel pseudo-file (/proc, /sys, /dev), one of the
+// program's own files (hard links and links resolved), or a file the user did not grant;
+// Internal "fs scope unavailable" without grants. A granted path that cannot be resolved
+// passes, for the read to report.
+[[nodiscard]] std::expected<void, CommandError> check_input_path(std::filesystem::path const& path,
+                                                                 ImportAccess const& access);
+
+// Checks the path, reads the file ("read {}: {}"; InvalidInput past MAX_ICAL_FILE_BYTES or
+// when the path turns out not to be an ordinary file as it is opened), checks UTF-8 ("non-UTF8 input: {}") and
 // imports it.
 [[nodiscard]] std::expected<IcalImportReport, CommandError> import_ical_file(
-    db::TenantScopedConn& conn, std::filesystem::path const& path,
-    std::vector<std::filesystem::path> const& refused_folders, ImportProgress const& progress = {});
+    db::TenantScopedConn& conn, std::filesystem::path const& path, ImportAccess const& access,
+    ImportProgress const& progress = {});
 
 } // namespace varelix::kalora

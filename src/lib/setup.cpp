@@ -3,7 +3,7 @@
 #include "lib/setup.h"
 
 #include "auth/auth_state.h"
-#include "bi/source_scope.h"
+#include "context/granted_files.h"
 #include "context/storage_state.h"
 #include "core/private_files.h"
 #include "core/time.h"
@@ -156,7 +156,7 @@ std::expected<void, std::string> setup(App& app, SetupOptions const& options) {
     // The file-system scope exists from the start, so that files granted before any page
     // reads one are kept across restarts.
     auto scope = plugins::ensure_fs_scope(app);
-    app.states.emplace<bi::SourceFileScope>(bi::SourceFileScope{
+    app.states.emplace<GrantedFiles>(GrantedFiles{
         [scope](std::filesystem::path const& path) { return scope->check(path).has_value(); },
         scope->denied_folders()});
 

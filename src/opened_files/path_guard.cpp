@@ -62,8 +62,11 @@ std::expected<fs::path, AppError> check_file_access(std::string const& path, Sto
     auto canonical = fs::canonical(fs::path(path), ec);
     if (ec)
         return std::unexpected(AppError::invalid_input("fichier introuvable"));
-    if (!fs::is_regular_file(canonical, ec) || ec)
-        return std::unexpected(AppError::invalid_input("un fichier est attendu"));
+    if (auto regular = check_regular_file(canonical); !regular) {
+        if (regular.error().kind == FileReadFailure::Kind::NotRegular)
+            return std::unexpected(AppError::invalid_input("un fichier est attendu"));
+        return std::unexpected(AppError::invalid_input("fichier introuvable"));
+    }
 
     auto refused = std::unexpected(AppError::permission_denied(std::string(REFUSED_LOCATION_TEXT)));
     if (is_own_path(canonical, own_folders(storage)))

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Larger reads would not fit a page's answer anyway.
-constexpr std::uintmax_t READ_LIMIT = 512ull * 1024 * 1024;
+constexpr uint64_t READ_LIMIT = 512ull * 1024 * 1024;
 
 std::expected<fs::path, nlohmann::ordered_json> scoped_path(PluginCall const& call) {
     auto path = call.args().text("path");
@@ -42,18 +42,19 @@ PluginResult io_failure(fs::path const& path, std::string const& detail) {
 }
 
 std::expected<std::string, PluginResult> read_whole(fs::path const& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
+    auto bytes = read_regular_file(path, READ_LIMIT);
+    if (bytes)
+        return std::move(*bytes);
+    switch (bytes.error().kind) {
+    case FileReadFailure::Kind::NotRegular:
         return std::unexpected(io_failure(path, "ce n'est pas un fichier"));
-    auto size = fs::file_size(path, ec);
-    if (ec)
-        return std::unexpected(io_failure(path, ec.message()));
-    if (size > READ_LIMIT)
+    case FileReadFailure::Kind::TooLarge:
         return std::unexpected(io_failure(path, "fichier trop grand"));
-    auto text = read_file_text(path);
-    if (!text)
-        return std::unexpected(io_failure(path, text.error()));
-    return *text;
+    case FileReadFailure::Kind::Metadata:
+    case FileReadFailure::Kind::Read:
+        break;
+    }
+    return std::unexpected(io_failure(path, bytes.error().text));
 }
 
 PluginResult write_whole(fs::path const& path, std::string_view bytes) {

@@ -9,10 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <csignal>
-
-#include <thread>
-
 using namespace varelix;
 using namespace varelix::backup;
 using namespace varelix::testing;
@@ -146,21 +142,13 @@ TEST(CappedRead, AtTheCapIsReadOneByteMoreIsRefused) {
     EXPECT_EQ(read_file_capped(dir / "missing", 10).error().kind, AppError::Kind::Internal);
 }
 
-TEST(CappedRead, AFileGrowingWhileReadNeverCostsMoreThanTheCap) {
-    // A FIFO reports size 0 and then delivers without end: the read must stop past the cap.
-    ::signal(SIGPIPE, SIG_IGN);
-    TempDir dir;
-    auto fifo = dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        std::string chunk(4096, 'y');
-        for (int i = 0; i < 64 && out; ++i)
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    });
-    auto refused = read_file_capped(fifo, 10'000);
-    writer.join();
+TEST(CappedRead, AFileThatReportsLessThanItHoldsNeverCostsMoreThanTheCap) {
+    // The kernel's files report a size of 0 and then deliver: the bytes read are counted.
+    auto maps = read_file_capped("/proc/self/maps", MAX_BACKUP_FILE_BYTES);
+    ASSERT_TRUE(maps) << maps.error().message;
+    ASSERT_GT(maps->size(), 100u);
+    auto refused = read_file_capped("/proc/self/maps", 100);
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().message.starts_with("Base trop volumineuse pour le backup v1 (")) << refused.error().message;
-    EXPECT_NE(refused.error().message.find(" bytes, max 10000)"), std::string::npos) << refused.error().message;
+    EXPECT_NE(refused.error().message.find(" bytes, max 100)"), std::string::npos) << refused.error().message;
 }

@@ -6,6 +6,7 @@
 #include "backup/backup_format.h"
 #include "backup/restore.h"
 #include "db/installation.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +237,20 @@ TEST(BackupRestore, ABackupOfANewerSchemaIsRefusedAndLeavesNothingBehind) {
     EXPECT_NE(message.find("SCHEMA_NEWER"), std::string::npos) << message;
     EXPECT_TRUE(std::filesystem::is_empty(target.data_dir()));
     EXPECT_FALSE(target.ok("cmd_auth_is_authenticated").get<bool>());
+}
+
+// A FIFO would hold a worker (and the one restore at a time) until someone writes to it; a
+// device would be read until the cap. Afterwards the real backup still restores at once.
+TEST(BackupRestore, OnlyOrdinaryFilesAreReadAndNoWorkerIsHeld) {
+    auto& s = source();
+    AccountFixture target;
+    SpecialFiles special(".varelix-backup");
+    call_over_special_paths(special, [&](SpecialPath const& c) {
+        nlohmann::ordered_json refused = {{"kind", "InvalidInput"},
+                                          {"message", "path is not a regular file: " + c.path.string()}};
+        EXPECT_EQ(target.error("cmd_backup_inspect", {{"path", c.path.string()}}), refused) << c.what;
+        EXPECT_EQ(target.error("cmd_backup_restore", restore_args(c.path, "pw ")), refused) << c.what;
+    });
+    target.ok("cmd_backup_restore", restore_args(s.file, "pw "));
+    EXPECT_TRUE(target.ok("cmd_notella_list_notes").is_array());
 }

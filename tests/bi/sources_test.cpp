@@ -2,6 +2,8 @@
 #include "bi/sources.h"
 #include "bi/bi_factory.h"
 
+#include "support/special_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -152,6 +154,21 @@ TEST(BiSources, OnlyGrantedFilesOutsideOurFoldersAndSampleFilesAreRead) {
         EXPECT_EQ(refused.error().message(), INTERNAL);
     }
     EXPECT_TRUE(bi::authorize_source_file(not_granted, false, lax));
+}
+
+// The engine's reader would wait on a FIFO and read a device for ever. Every name was
+// granted while it was an ordinary file; the device was never granted.
+TEST(BiSources, OnlyOrdinaryFilesReachTheEngineAndNoWorkerIsHeld) {
+    BiSession session;
+    SpecialFiles special(".csv", [&](fs::path const& path) { session.grant(path); });
+    call_over_special_paths(special, [&](SpecialPath const& c) {
+        bool device = c.what.ends_with("device") || c.what.ends_with("zero");
+        auto refused = session.error("cmd_bi_query", BiSession::query("SELECT count(*) FROM s", {BiSession::csv("s", c.path.string())}));
+        EXPECT_EQ(refused["message"], device ? "fichier non autorisé : choisissez-le avec le sélecteur de fichiers"
+                                             : "le chemin ne désigne pas un fichier")
+            << c.what;
+    });
+    EXPECT_TRUE(session.ok("cmd_kalora_list_colors").is_array());
 }
 
 TEST(BiSources, AnotherNameOfOneOfOurFilesIsNeverRead) {

@@ -2,6 +2,7 @@
 #include "foldane/foldane_factory.h"
 #include "foldane/pdf_extract.h"
 #include "pdf_fixture.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,6 @@ TEST(FoldanePdfText, Refusals) {
     EXPECT_EQ(pdf_reply(s, limit), R"("")");
     EXPECT_TRUE(
         pdf_reply(s, tree.path("missing.pdf")).starts_with(R"({"kind":"Internal","message":"metadata failed: )"));
-    EXPECT_TRUE(pdf_reply(s, tree.root()).starts_with(R"({"kind":"Internal","message":"read failed: )"));
     s.logout();
     EXPECT_EQ(pdf_reply(s, ""), R"({"kind":"SessionRequired"})");
 }
@@ -79,4 +79,16 @@ TEST(FoldanePdfText, CutFallsOnACharacterBoundary) {
     };
     for (auto const& c : cases)
         EXPECT_EQ(foldane::cut_on_character(c.text, c.limit), c.kept) << c.text << " " << c.limit;
+}
+
+// A device would be read for ever and a FIFO would hold a worker until someone writes to it.
+TEST(FoldanePdfText, OnlyOrdinaryFilesAreReadAndNoWorkerIsHeld) {
+    SessionFixture s;
+    SpecialFiles special(".pdf");
+    call_over_special_paths(special, [&](SpecialPath const& c) {
+        EXPECT_EQ(s.error("cmd_foldane_extract_pdf_text", {{"canonicalPath", c.path.string()}}),
+                  nlohmann::ordered_json({{"kind", "InvalidInput"}, {"message", "canonicalPath is not a regular file: " + c.path.string()}}))
+            << c.what;
+    });
+    EXPECT_TRUE(s.ok("cmd_kalora_list_colors").is_array());
 }

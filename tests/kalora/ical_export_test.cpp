@@ -184,7 +184,7 @@ TEST(KaloraExport, LongValuesAreFoldedWithoutSplittingCharactersAndCountIsOfEven
     EXPECT_GE(continuation_lines, 3);
 
     SessionFixture other;
-    auto imported = other.ok("cmd_kalora_import_ical", {{"inputPath", out.path().string()}});
+    auto imported = other.ok("cmd_kalora_import_ical", {{"inputPath", granted(other, out.path())}});
     EXPECT_EQ(imported["count_imported"], 1);
     auto events = other.ok("cmd_kalora_list_events", {{"range", {{"from", 0}, {"to", utc("2030-01-01T00:00Z")}}}});
     EXPECT_EQ(events[0]["event"]["description"], description);
@@ -287,7 +287,7 @@ TEST(KaloraExport, RoundTripThroughOurImportAndAnIndependentReader) {
     out.ok();
 
     SessionFixture other;
-    EXPECT_EQ(other.ok("cmd_kalora_import_ical", {{"inputPath", out.path().string()}})["count_imported"], 2);
+    EXPECT_EQ(other.ok("cmd_kalora_import_ical", {{"inputPath", granted(other, out.path())}})["count_imported"], 2);
     auto back = other.ok("cmd_kalora_get_event", {{"id", series["id"]}});
     for (auto const* key : {"title", "description", "location", "ends_at", "recurrence_rule", "recurrence_exceptions",
                             "reminder_minutes", "color_id", "all_day"})
@@ -298,7 +298,7 @@ TEST(KaloraExport, RoundTripThroughOurImportAndAnIndependentReader) {
     for (auto const* key : {"title", "starts_at", "ends_at", "all_day", "reminder_minutes"})
         EXPECT_EQ(holiday_back[key], holiday[key]) << key;
     // Into the same calendar every event is a conflict.
-    EXPECT_EQ(s.ok("cmd_kalora_import_ical", {{"inputPath", out.path().string()}})["count_conflicts"], 2);
+    EXPECT_EQ(s.ok("cmd_kalora_import_ical", {{"inputPath", granted(s, out.path())}})["count_conflicts"], 2);
 
     auto read = nlohmann::json::parse(run_independent_reader(out.path()));
     ASSERT_EQ(read.size(), 2u);

@@ -4,6 +4,7 @@
 #include "context/storage_state.h"
 #include "kalora/ical_import.h"
 #include "kalora_factory.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,10 @@ public:
         return path;
     }
     nlohmann::ordered_json ok(std::string const& bytes) {
-        return m_s.ok("cmd_kalora_import_ical", {{"inputPath", write(bytes).string()}});
+        return m_s.ok("cmd_kalora_import_ical", {{"inputPath", granted(m_s, write(bytes))}});
     }
     nlohmann::ordered_json error(std::string const& bytes) {
-        return m_s.error("cmd_kalora_import_ical", {{"inputPath", write(bytes).string()}});
+        return m_s.error("cmd_kalora_import_ical", {{"inputPath", granted(m_s, write(bytes))}});
     }
     // One VEVENT of `lines` (joined with CR LF) inside a calendar; the stored event.
     nlohmann::ordered_json event(std::vector<std::string> const& lines) {
@@ -61,7 +62,7 @@ std::string id_of(std::string const& uid) { return kalora::derive_event_id(uid);
 
 TEST(KaloraImport, ARealisticFileImports) {
     SessionFixture s;
-    auto report = s.ok("cmd_kalora_import_ical", {{"inputPath", kalora_fixture("realistic_calendar.ics").string()}});
+    auto report = s.ok("cmd_kalora_import_ical", {{"inputPath", granted(s, kalora_fixture("realistic_calendar.ics"))}});
     EXPECT_EQ(report, json::parse(R"({"count_imported": 3, "count_conflicts": 0, "count_errors": 0,
                                       "conflicts": [], "errors": []})"));
 
@@ -92,7 +93,7 @@ TEST(KaloraImport, ARealisticFileImports) {
     ASSERT_EQ(week.size(), 1u);
     EXPECT_EQ(week[0]["occurrence_starts_at"], utc("2024-01-08T08:00Z"));
 
-    auto again = s.ok("cmd_kalora_import_ical", {{"inputPath", kalora_fixture("realistic_calendar.ics").string()}});
+    auto again = s.ok("cmd_kalora_import_ical", {{"inputPath", granted(s, kalora_fixture("realistic_calendar.ics"))}});
     EXPECT_EQ(again["count_imported"], 0);
     EXPECT_EQ(again["count_conflicts"], 3);
     EXPECT_EQ(
@@ -116,9 +117,12 @@ TEST(KaloraImport, FailuresOfTheWholeFile) {
         EXPECT_EQ(refused["kind"], "InvalidInput");
         EXPECT_TRUE(refused["message"].get<std::string>().starts_with("invalid iCalendar: line ")) << refused;
     }
-    auto missing = s.error("cmd_kalora_import_ical", {{"inputPath", "/nonexistent/file.ics"}});
+    auto gone = in.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    granted(s, gone);
+    std::filesystem::remove(gone);
+    auto missing = s.error("cmd_kalora_import_ical", {{"inputPath", gone.string()}});
     EXPECT_EQ(missing["kind"], "Internal");
-    EXPECT_TRUE(missing["message"].get<std::string>().starts_with("read /nonexistent/file.ics: ")) << missing;
+    EXPECT_TRUE(missing["message"].get<std::string>().starts_with("read " + gone.string() + ": ")) << missing;
     EXPECT_TRUE(s.ok("cmd_kalora_list_events", {{"range", {{"from", INT64_MIN}, {"to", INT64_MAX}}}}).empty());
 }
 
@@ -151,6 +155,41 @@ TEST(KaloraImport, OnlyOrdinaryFilesOutsideOurFoldersAreReadAndFaultsQuoteAShort
     EXPECT_EQ(in.error("X-NOTE\x01\x02=abcdefghijklmnopqrstuvwxyz0123456789SECRETTAIL\r\n"),
               json({{"kind", "InvalidInput"},
                     {"message", "invalid iCalendar: line 1: expected ':' in `X-NOTE?\?=abcdefghijklmnopqrstuvw…`"}}));
+}
+
+// A file the user did not hand over is not read at all, so no error can quote it; a link
+// that was granted as a name and now leads elsewhere is judged by where it leads.
+TEST(KaloraImport, OnlyAFileTheUserGrantedIsRead) {
+    SessionFixture s;
+    TempDir dir;
+    auto secret = dir / "tokens.env";
+    write_all(secret, "API_TOKEN=sk-live-0123456789abcdef\n");
+    auto link = dir / "calendar.ics";
+    write_all(link, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    EXPECT_EQ(s.error("cmd_kalora_import_ical", {{"inputPath", link.string()}}),
+              json({{"kind", "Internal"}, {"message", "fs scope unavailable"}}));
+    granted(s, link);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(secret, link);
+    for (auto const& path : {secret, link}) {
+        auto refused = s.error("cmd_kalora_import_ical", {{"inputPath", path.string()}});
+        EXPECT_EQ(refused, json({{"kind", "InvalidInput"},
+                                 {"message", "input_path not granted (choose the file in the dialog): " + path.string()}}));
+    }
+    EXPECT_TRUE(s.ok("cmd_kalora_list_events", {{"range", {{"from", INT64_MIN}, {"to", INT64_MAX}}}}).empty());
+}
+
+// A FIFO would hold a worker until someone writes to it. Every name was granted while it
+// was an ordinary file, so the refusal comes from what the path is now.
+TEST(KaloraImport, OnlyOrdinaryFilesAreReadAndNoWorkerIsHeld) {
+    SessionFixture s;
+    SpecialFiles special(".ics", [&](std::filesystem::path const& path) { granted(s, path); });
+    call_over_special_paths(special, [&](SpecialPath const& c) {
+        auto refused = s.error("cmd_kalora_import_ical", {{"inputPath", c.path.string()}});
+        EXPECT_EQ(refused["kind"], "InvalidInput") << c.what;
+        EXPECT_EQ(refused["message"], "input_path is not a regular file: " + c.path.string()) << c.what;
+    });
+    EXPECT_TRUE(s.ok("cmd_kalora_list_colors").is_array());
 }
 
 TEST(KaloraImport, CalendarShapes) {

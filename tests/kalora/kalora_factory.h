@@ -2,14 +2,18 @@
 // creation through the real command.
 #pragma once
 
+#include "context/granted_files.h"
 #include "kalora/utc_time.h"
+#include "plugins/fs_scope.h"
 #include "support/session_fixture.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,6 +45,27 @@ inline nlohmann::json event_input(nlohmann::json extra = nlohmann::json::object(
 
 inline nlohmann::ordered_json create_event(SessionFixture& s, nlohmann::json extra = nlohmann::json::object()) {
     return s.ok("cmd_kalora_create_event", {{"input", event_input(std::move(extra))}});
+}
+
+// The pages' file scope of the session, registered as setup does on first use.
+inline std::shared_ptr<plugins::FsScope> file_scope(SessionFixture& s) {
+    if (auto scope = s.app().states.try_get<plugins::FsScope>())
+        return scope;
+    auto scope = std::make_shared<plugins::FsScope>(s.data_dir() / plugins::FS_SCOPE_FILE,
+                                                    std::vector<std::filesystem::path>{});
+    s.app().states.manage<plugins::FsScope>(scope);
+    s.app().states.emplace<GrantedFiles>(GrantedFiles{
+        [scope](std::filesystem::path const& path) { return scope->check(path).has_value(); }, {}});
+    return scope;
+}
+
+// `path` granted as a file chosen in the dialog is (cmd_fs_grant), as the page does before
+// it imports; the path as text.
+inline std::string granted(SessionFixture& s, std::filesystem::path const& given) {
+    auto path = std::filesystem::absolute(given);
+    if (auto done = file_scope(s)->grant_file(path); !done)
+        throw std::runtime_error("grant " + path.string() + ": " + done.error().text());
+    return path.string();
 }
 
 inline std::filesystem::path kalora_fixture(std::string const& name) {

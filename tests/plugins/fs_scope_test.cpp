@@ -4,6 +4,7 @@
 #include "plugin_fixture.h"
 
 #include "plugins/fs_scope.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,30 @@ TEST(FsScope, TheSaveDialogsNewFileMayBeGrantedButNotInAClosedFolder) {
     EXPECT_FALSE(scope.grant_file(documents / "absent.txt")) << "an open-dialog grant needs the file";
     EXPECT_FALSE(scope.grant_file(base.path() / "x.txt", plugins::FsScope::Existence::MayBeNew));
     EXPECT_FALSE(scope.grant_file(documents / "nul-part" / "x.txt", plugins::FsScope::Existence::MayBeNew));
+}
+
+// The previews read what a page names: a FIFO would hold the worker until someone writes,
+// a device would be read for ever. Every name was granted while it was an ordinary file;
+// the device was never granted.
+TEST(FsScope, OnlyOrdinaryFilesAreReadAndNoWorkerIsHeld) {
+    PluginFixture f;
+    auto scope = plugins::ensure_fs_scope(f.app);
+    SpecialFiles special(".txt", [&](fs::path const& path) { ASSERT_TRUE(scope->grant_file(path)); });
+    call_over_special_paths(special, [&](SpecialPath const& c) {
+        bool device = c.what.ends_with("device") || c.what.ends_with("zero");
+        for (auto name : {"plugin:fs|read_file", "plugin:fs|read_text_file"}) {
+            auto refused = f.call(name, {{"path", c.path.string()}});
+            EXPECT_EQ(refused.kind, InvokeOutcome::Kind::Error) << c.what;
+            if (device)
+                EXPECT_EQ(text_of(refused), std::string(REFUSED) + c.path.string()) << c.what;
+            else
+                EXPECT_TRUE(text_of(refused).ends_with(" : ce n'est pas un fichier"))
+                    << c.what << ": " << text_of(refused);
+        }
+    });
+    auto documents = f.root.path() / "documents";
+    fs::create_directories(documents);
+    write_all(documents / "lettre.txt", "Bonjour");
+    ASSERT_TRUE(scope->grant_file(documents / "lettre.txt"));
+    EXPECT_EQ(f.call("plugin:fs|read_text_file", {{"path", (documents / "lettre.txt").string()}}).value, "Bonjour");
 }

@@ -11,6 +11,7 @@
 #include "shell/recording_shell.h"
 #include "support/call.h"
 #include "support/session_fixture.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,20 @@ TEST(FsGrant, HardLinksToTheProgramsOwnFilesAreRefused) {
     }
     EXPECT_EQ(f.app().shell->file_scope().allowed_files(),
               std::vector<fs::path>{fs::canonical(f.files / "docs" / "link-report.csv")});
+}
+
+// Only an ordinary file is ever granted: what a grant lets a page read must not be a pipe
+// that holds the reader or a device that never ends.
+TEST(FsGrant, OnlyOrdinaryFilesAreGrantedAndNothingWaits) {
+    AppFixture f;
+    varelix::testing::SpecialFiles special(".csv");
+    varelix::testing::call_over_special_paths(special, [&](varelix::testing::SpecialPath const& c) {
+        EXPECT_EQ(Json(f.session.error("cmd_fs_grant", {{"path", c.path.string()}})),
+                  error_object("InvalidInput", "un fichier est attendu"))
+            << c.what;
+    });
+    EXPECT_TRUE(f.app().shell->file_scope().allowed_files().empty());
+    EXPECT_TRUE(f.session.ok("cmd_kalora_list_colors").is_array());
 }
 
 TEST(TakeOpenedFiles, WaitsForASessionThenSplitsGrantedAndRefused) {

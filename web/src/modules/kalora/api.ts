@@ -1,5 +1,6 @@
 // The calendar's commands: events and their recurring series, occurrences in a window,
 // iCalendar import and export, search and the colour palette. Failures are `CommandError`.
+import { grantFileAccess } from "../../app/api";
 import { invoke, invokeCreate } from "../../ipc/invoke";
 import type { PaletteColor } from "../../ui/palette";
 
@@ -118,7 +119,11 @@ export const excludeOccurrence = (id: string, occurrenceStartsAt: number) =>
 
 export const deleteEvent = (id: string, scope: EditScope) => invoke<null>("cmd_kalora_delete_event", { id, scope });
 
-export const importIcal = (inputPath: string) => invoke<IcalImportReport>("cmd_kalora_import_ical", { inputPath });
+/** The import reads only a file the user handed over: the chosen file is granted first. */
+export async function importIcal(inputPath: string): Promise<IcalImportReport> {
+  await grantFileAccess(inputPath);
+  return invoke<IcalImportReport>("cmd_kalora_import_ical", { inputPath });
+}
 
 /** Writes the events of the window, or all events when `range` is null. */
 export const exportIcal = (range: EventRange | null, outputPath: string) =>
