@@ -10,7 +10,7 @@ import { join } from "node:path";
 const TIMEOUT_MS = 30_000;
 const POLL_MS = 50;
 
-const KEYS = { Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Shift: "\uE008", Control: "\uE009", Escape: "\uE00C", Delete: "\uE017", F1: "\uE031", F2: "\uE032", F5: "\uE035", End: "\uE010", Home: "\uE011", ArrowLeft: "\uE012", ArrowRight: "\uE014" };
+const KEYS = { Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Shift: "\uE008", Control: "\uE009", Escape: "\uE00C", Delete: "\uE017", F1: "\uE031", F2: "\uE032", F5: "\uE035", End: "\uE010", Home: "\uE011", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015" };
 
 // Runs in the page: the elements a chain of locator steps designates, in document order,
 // each with whether it is visible and enabled.

@@ -8,7 +8,7 @@ import { mkdir, mkdtemp, realpath, rm, stat, writeFile } from "node:fs/promises"
 import { homedir, tmpdir } from "node:os";
 import { join } from "node:path";
 import { showExplorer } from "./screens.mjs";
-import { closeTargets, shotsDir, startApp } from "./target.mjs";
+import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const shots = shotsDir("foldane");
 const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
@@ -295,6 +295,99 @@ describe("file explorer page", () => {
     } finally {
       await app.stop();
       await rm(join(home, name), { force: true });
+      await rm(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    }
+  });
+
+  it("keeps the file menu of the last row inside an 800 px window, every entry reachable by mouse and keyboard", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const tree = await realpath(await mkdtemp(join(tmpdir(), "varelix-tree-")));
+    for (let i = 1; i <= 30; i++) await writeFile(join(tree, `note-${String(i).padStart(2, "0")}.txt`), "");
+    const last = join(tree, "zz-dernier.pdf");
+    await writeFile(last, pdfWithText("Dernier rapport"));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      if (TARGET === "harness") await page.setViewportSize({ width: 1200, height: 800 });
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      assert.equal((await app.invoke("cmd_foldane_complete_first_launch", { lruAutoIndexing: true })).err, undefined);
+      await showExplorer(page, [tree]);
+      await page.locator(`button[title="${tree}"]`).click();
+      // The listing draws only the rows in view: scrolled to its end, the last row is drawn.
+      await row(page, "note-01.txt").waitFor();
+      await page.evaluate(() => {
+        let box = document.querySelector('[data-testid="explorer-row"]');
+        while (box && box.scrollHeight <= box.clientHeight) box = box.parentElement;
+        box.scrollTop = box.scrollHeight;
+      });
+      await page.locator(rowSelector(last)).waitFor();
+      const height = await page.evaluate(() => window.innerHeight);
+      assert.ok(height <= 900, `a window of at most 900 px: ${height}`);
+
+      const menuEntries = (menu) =>
+        page.evaluate((menu) => {
+          const inside = (r) => r.left >= 0 && r.top >= 0 && r.right <= window.innerWidth && r.bottom <= window.innerHeight;
+          const root = document.querySelector(menu);
+          return [...root.querySelectorAll('[role^="menuitem"]')].filter((e) => e.closest('[role="menu"]') === root).map((e) => ({ name: e.querySelector("span").textContent, inside: inside(e.getBoundingClientRect()) }));
+        }, menu);
+      const focused = () => page.evaluate(() => document.activeElement.closest('[role="menu"]') && document.activeElement.querySelector("span")?.textContent);
+      const openMenu = async () => {
+        await fire(page, rowSelector(last), "contextmenu");
+        await page.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem");
+      };
+      const MAIN = "[data-explorer-menu] > [role=menu]", COLOURS = "[data-submenu]";
+      const entries = ["Ouvrir", "Renommer", "Supprimer", "Supprimer définitivement…", "Couleur", "Lier à une action", "Lier à une note Notella", "Aperçu du texte"];
+
+      // Opened on the last row, low in the window, all of the menu is in view, the colours in their own menu.
+      await openMenu();
+      assert.ok((await page.evaluate((s) => document.querySelector(s).getBoundingClientRect().top, rowSelector(last))) > height / 2, "the last row is in the window's lower half");
+      const shown = await menuEntries(MAIN);
+      assert.deepEqual(shown.map((e) => e.name), entries);
+      assert.deepEqual(shown.filter((e) => !e.inside), []);
+      await mkdir(shots, { recursive: true });
+      await page.screenshot({ path: join(shots, "last-row-menu.png") });
+
+      // The keyboard walks every entry, round to the first again.
+      const walked = [await focused()];
+      for (let i = 0; i < entries.length; i++) {
+        await page.keyboard.press("ArrowDown");
+        walked.push(await focused());
+      }
+      assert.deepEqual(walked, [...entries, entries[0]]);
+
+      // Right on "Couleur" opens the colours beside it, inside the window; Enter chooses one.
+      for (let i = 0; i < 4; i++) await page.keyboard.press("ArrowDown");
+      assert.equal(await focused(), "Couleur");
+      await page.keyboard.press("ArrowRight");
+      await page.waitForFunction(() => document.activeElement.closest("[data-submenu]") !== null);
+      const colours = await menuEntries(COLOURS);
+      assert.equal(colours[0].name, "Aucune");
+      assert.ok(colours.length > 2 && colours.every((e) => e.inside), JSON.stringify(colours));
+      await page.keyboard.press("ArrowLeft");
+      assert.equal(await focused(), "Couleur");
+      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("ArrowDown");
+      const colour = await focused();
+      await page.keyboard.press("Enter");
+      await page.locator("[data-explorer-menu]").waitFor({ state: "detached" });
+      await waitFor(async () => (await page.evaluate((p) => JSON.parse(localStorage.getItem("varelix.foldane.fileColors") ?? "{}")[p] ?? null, last)) !== null, `the colour ${colour} stored`);
+
+      // The last entries by keyboard (End, Up) and by mouse.
+      await openMenu();
+      await page.keyboard.press("End");
+      await page.keyboard.press("ArrowUp");
+      assert.equal(await focused(), "Lier à une note Notella");
+      await page.keyboard.press("Enter");
+      await page.getByTestId("link-to-note").waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByTestId("link-to-note").waitFor({ state: "detached" });
+      await openMenu();
+      await page.getByRole("menuitem", { name: "Aperçu du texte" }).click();
+      await page.getByTestId("pdf-text").getByText("Dernier rapport").waitFor();
+      await page.getByRole("dialog").getByRole("button", { name: "Fermer" }).click();
+    } finally {
+      await app.stop();
+      await rm(tree, { recursive: true, force: true });
       await rm(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
   });

@@ -124,7 +124,13 @@ export default function FoldanePage() {
     [t],
   );
   const focusSearch = useCallback(() => searchBox.current?.focus(), []);
-  useExplorerKeys(request, focusSearch);
+  // The keyboard's menu key opens the selected row's menu under the row.
+  const openMenuAtRow = useCallback((item: FsEntry) => {
+    const row = document.querySelector(`[data-testid="explorer-row"][data-path="${CSS.escape(item.canonical_path)}"]`);
+    const box = row?.getBoundingClientRect();
+    setMenu({ target: { kind: "item", item }, x: box ? box.left + 24 : 0, y: box ? box.bottom : 0 });
+  }, []);
+  useExplorerKeys(request, focusSearch, openMenuAtRow);
   useFoldanePaletteCommands(request, focusSearch);
 
   const fileColor = (item: FsEntry) => shade(state.palette.find((color) => color.name === fileColors[item.canonical_path]));

@@ -4,6 +4,7 @@
 import { useEffect } from "react";
 import { dialogOpen } from "../dialogs/Modal";
 import { activate, closeSearch, moveSelection, navigate, openSearch, refresh, select, selectedItem, startRename, useFoldane } from "../store";
+import type { FsEntry } from "../api";
 import type { MenuRequest } from "./ItemMenu";
 
 function typingIn(target: EventTarget | null): boolean {
@@ -11,7 +12,7 @@ function typingIn(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
 }
 
-export function useExplorerKeys(request: (request: MenuRequest) => void, focusSearch: () => void) {
+export function useExplorerKeys(request: (request: MenuRequest) => void, focusSearch: () => void, openMenu: (item: FsEntry) => void) {
   useEffect(() => {
     function onKey(event: KeyboardEvent) {
       const mod = event.ctrlKey || event.metaKey;
@@ -44,6 +45,9 @@ export function useExplorerKeys(request: (request: MenuRequest) => void, focusSe
         if (state.view !== "tree" || state.searchOpen) return;
         event.preventDefault();
         moveSelection(event.key === "ArrowDown" ? 1 : -1);
+      } else if ((event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) && item) {
+        event.preventDefault();
+        openMenu(item);
       } else if (event.key === "Enter" && item) {
         event.preventDefault();
         activate(item);
@@ -54,5 +58,5 @@ export function useExplorerKeys(request: (request: MenuRequest) => void, focusSe
     }
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [request, focusSearch]);
+  }, [request, focusSearch, openMenu]);
 }
