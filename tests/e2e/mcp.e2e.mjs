@@ -69,7 +69,8 @@ describe("local MCP endpoint", () => {
     const streamOpen = page.waitForResponse((response) => response.url().endsWith("/events"));
     await page.evaluate(() => {
       const bridge = window.VarelixMcpBridge;
-      bridge.registerMcpTool("word_count", (args) => `${args.text.trim().split(/\s+/).length} mots`);
+      const count = (args) => `${args.text.trim().split(/\s+/).length} mots`;
+      bridge.offerMcpDocument({ owner: "essai", key: "e1", title: "Essai", definitions: [] }, new Map([["word_count", count]]));
       bridge.installMcpBridge();
     });
     await streamOpen;
@@ -96,7 +97,7 @@ describe("local MCP endpoint", () => {
     }
   });
 
-  it("lets the application frame answer for a tool no open document offers", async () => {
+  it("lets the application frame answer at once when no document is open", async () => {
     const page = await browser.context.newPage();
     const streamOpen = page.waitForResponse((response) => response.url().endsWith("/events"));
     await page.goto(`${harness.url}/?token=${harness.token}`);
@@ -105,8 +106,10 @@ describe("local MCP endpoint", () => {
     const status = await startServer();
     const client = await connectClient(status);
     try {
-      const result = await client.callTool({ name: "word_count", arguments: { text: "un" } });
-      assert.deepEqual(result, { content: [{ type: "text", text: "outil inconnu : word_count" }], isError: true });
+      // Well before the client's own limit: nothing waits for a page that is not there.
+      const result = await client.callTool({ name: "word_count", arguments: { text: "un" } }, undefined, { timeout: 10_000 });
+      const none = "Aucun document n'est ouvert dans VARELIX : ouvrez une présentation ou un PDF pour que ses outils répondent.";
+      assert.deepEqual(result, { content: [{ type: "text", text: none }], isError: true });
     } finally {
       await client.close();
       await page.close();

@@ -3,6 +3,7 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useActivity } from "../../app/activity";
+import { closeMcpDocument } from "../../app/mcpBridge";
 import { parseStartIntent } from "../../app/routes";
 import { useTargets } from "../../app/targets";
 import { toastFailure } from "../../ui/runCommand";
@@ -57,7 +58,7 @@ function OpenDeckView() {
             </>
           }
           side={<DeckVersionsPanel deckId={open.id} open={versionsOpen} onClose={() => setVersionsOpen(false)} />}
-          renderAssistant={(editor, shown) => <DeckAssistant access={{ ...editor, name: open.name }} shown={shown} />}
+          renderAssistant={(editor, shown) => <DeckAssistant access={{ ...editor, name: open.name }} deckId={open.id} shown={shown} />}
         />
       </div>
       {presenting && <PresentationLayer presentation={presenting} onEnd={() => setPresenting(null)} />}
@@ -100,6 +101,10 @@ export default function DeckaroPage() {
 
   // Quick capture and links anchor to the open deck.
   const openId = useDeckPage((s) => s.open?.id ?? null);
+  // The page shows no deck: the one outside clients reached is closed.
+  useEffect(() => {
+    if (openId === null) closeMcpDocument("deck");
+  }, [openId]);
   const openName = useDeckPage((s) => s.open?.name ?? "");
   useEffect(() => {
     if (openId === null) return useActivity.getState().clear("deckaro");

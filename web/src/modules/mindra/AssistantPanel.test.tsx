@@ -116,7 +116,7 @@ describe("the assistant panel", () => {
   it("runs an outside client's call only once the user allows it, and keeps its proposals for review", async () => {
     const begin = vi.fn(() => ({ version: 2 }));
     const execute = vi.fn((name: string) => TOOLS[name]({}));
-    const { onAccept } = await mount({ external: { prefix: "doc", tools: [{ name: "read", description: "", input_schema: {} }, { name: "propose", description: "", input_schema: {} }], begin, execute } });
+    const { onAccept } = await mount({ external: { prefix: "doc", tools: [{ name: "read", description: "", input_schema: {} }, { name: "propose", description: "", input_schema: {} }], document: { key: "d1", title: "Rapport" }, begin, execute } });
 
     const refused = runMcpCall({ id: 1, tool: "doc_read", arguments: {} });
     await until(() => text().includes("demande à utiliser « doc_read »"));
@@ -133,8 +133,14 @@ describe("the assistant panel", () => {
     expect(onAccept).toHaveBeenCalledWith(["tourner la page 2"], { version: 2 });
   });
 
-  it("offers nothing to outside clients while hidden", async () => {
-    await mount({ shown: false, external: { prefix: "doc", tools: [{ name: "read", description: "", input_schema: {} }], begin: () => ({ version: 1 }), execute: () => TOOLS.read({}) } });
-    expect(await runMcpCall({ id: 3, tool: "doc_read", arguments: {} })).toEqual({ text: "outil inconnu : doc_read", isError: true });
+  it("asks over the page while hidden behind another tab, and tells the user its proposals wait", async () => {
+    const { toast } = await import("sonner");
+    await mount({ shown: false, external: { prefix: "doc", tools: [{ name: "propose", description: "", input_schema: {} }], document: { key: "d1", title: "Rapport" }, begin: () => ({ version: 1 }), execute: () => TOOLS.propose({}) } });
+    const called = runMcpCall({ id: 3, tool: "doc_propose", arguments: {} });
+    await until(() => text().includes("demande à utiliser « doc_propose »"));
+    expect(document.querySelector('[data-testid="assistant-panel"] [data-testid="assistant-question"]')).toBeNull();
+    await click("Autoriser");
+    expect(await called).toEqual({ text: '{"status":"en attente"}', isError: false });
+    expect(toast.info).toHaveBeenCalledWith("Un client extérieur (MCP) propose des changements : ouvrez le panneau Assistant pour les examiner.");
   });
 });

@@ -1,8 +1,11 @@
 // The assistant's conversation panel: the user's requests, what the tools read, the model's
 // answers, and its proposals, which change nothing until the user accepts them. While the
-// panel is shown, outside assistant clients may use the same tools, with the user's consent.
+// panel is mounted, shown or kept behind another tab, outside assistant clients may use the
+// same tools, with the user's consent: asked over the page when the panel is hidden.
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
+import { toast } from "sonner";
 import { errorMessage } from "../../ipc/errors";
 import { Button } from "../../ui/controls";
 import { runCommand } from "../../ui/runCommand";
@@ -33,7 +36,7 @@ export interface AssistantPanelProps<P, D> {
   readonly placeholder: string;
   run(request: AssistantRequest<P>): Promise<AssistantAnswer<P, D>>;
   readonly external?: ExternalTools<P, D>;
-  /** False while the panel is kept but hidden: outside clients are then offered nothing. */
+  /** False while the panel is kept behind another tab: its questions to the user come over the page. */
   readonly shown?: boolean;
   /** The trace line of a tool call, or null when it reads nothing worth showing. */
   traceLabel(trace: ToolTrace<P>): string | null;
@@ -76,16 +79,19 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
   const push = (...added: Item<P, D>[]) => setItems((list) => [...list, ...added]);
 
   // Latest callbacks for the outside tools, registered once per shown panel.
-  const live = useRef({ traceLabel, external, ask: questions.ask });
-  live.current = { traceLabel, external, ask: questions.ask };
+  const live = useRef({ traceLabel, external, ask: questions.ask, shown, t });
+  live.current = { traceLabel, external, ask: questions.ask, shown, t };
   const externalBatch = useRef<Batch<P, D> | null>(null);
   const externalPrefix = external?.prefix;
+  const documentKey = external?.document.key;
+  const documentTitle = external?.document.title;
   useEffect(() => {
-    if (!live.current.external || !shown) return;
+    if (!live.current.external) return;
     return offerExternalTools<P, D>(
       {
         prefix: live.current.external.prefix,
         tools: live.current.external.tools,
+        document: live.current.external.document,
         begin: () => live.current.external!.begin(),
         execute: (name, input, proposals) => live.current.external!.execute(name, input, proposals),
       },
@@ -96,6 +102,7 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
           const label = live.current.traceLabel(trace);
           if (label) push({ kind: "trace", text: label, external: true });
           if (trace.proposed === undefined) return;
+          if (!live.current.shown) toast.info(live.current.t("panel.externalProposalsWaiting"));
           const open = externalBatch.current;
           const batch: Batch<P, D> = open
             ? { ...open, proposals: [...open.proposals, trace.proposed] }
@@ -105,9 +112,9 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
         },
       },
     );
-    // Registered again only when the prefix or visibility changes; the callbacks are read live.
+    // Registered again only for another page or document; the callbacks are read live.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [externalPrefix, shown]);
+  }, [externalPrefix, documentKey, documentTitle]);
 
   useEffect(() => () => running?.abort(), [running]);
 
@@ -146,6 +153,28 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
   };
 
   const question = questions.current;
+  const questionView = question && (
+    <div role="alertdialog" aria-label={t("panel.question")} className="space-y-2 rounded border border-accent p-2" data-testid="assistant-question">
+      {question.question.kind === "consent" ? (
+        <>
+          <p>{t("consent.question", { tool: question.question.tool })}</p>
+          <div className="flex gap-2">
+            <Button onClick={() => question.answer("allow")}>{t("consent.allow")}</Button>
+            <Button variant="secondary" onClick={() => question.answer("refuse")}>{t("consent.refuse")}</Button>
+          </div>
+        </>
+      ) : (
+        <>
+          <p>{t("guard.question", { kinds: question.question.found.map((k) => t(`guard.kinds.${k}`)).join(", ") })}</p>
+          <div className="flex flex-wrap gap-2">
+            <Button variant="secondary" onClick={() => question.answer("stop")}>{t("guard.stop")}</Button>
+            <Button variant="secondary" onClick={() => question.answer("send")}>{t("guard.send")}</Button>
+            <Button onClick={() => question.answer("redact")}>{t("guard.redact")}</Button>
+          </div>
+        </>
+      )}
+    </div>
+  );
   return (
     <section className="flex h-full min-h-0 flex-col gap-2 p-2 text-sm" data-testid="assistant-panel" aria-label={t("panel.title")}>
       <div className="min-h-0 flex-1 space-y-2 overflow-y-auto" aria-live="polite">
@@ -160,32 +189,11 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
         <details className="rounded border border-line p-2" data-testid="assistant-mcp">
           <summary className="cursor-pointer font-medium">{t("mcp.panelTitle")}</summary>
           <div className="pt-2">
-            <McpSection tools={mcpDefinitions(external.prefix, external.tools)} emptyHint={t("mcp.noTools")} />
+            <McpSection tools={mcpDefinitions(external.prefix, external.tools)} />
           </div>
         </details>
       )}
-      {question && (
-        <div role="alertdialog" aria-label={t("panel.question")} className="space-y-2 rounded border border-accent p-2" data-testid="assistant-question">
-          {question.question.kind === "consent" ? (
-            <>
-              <p>{t("consent.question", { tool: question.question.tool })}</p>
-              <div className="flex gap-2">
-                <Button onClick={() => question.answer("allow")}>{t("consent.allow")}</Button>
-                <Button variant="secondary" onClick={() => question.answer("refuse")}>{t("consent.refuse")}</Button>
-              </div>
-            </>
-          ) : (
-            <>
-              <p>{t("guard.question", { kinds: question.question.found.map((k) => t(`guard.kinds.${k}`)).join(", ") })}</p>
-              <div className="flex flex-wrap gap-2">
-                <Button variant="secondary" onClick={() => question.answer("stop")}>{t("guard.stop")}</Button>
-                <Button variant="secondary" onClick={() => question.answer("send")}>{t("guard.send")}</Button>
-                <Button onClick={() => question.answer("redact")}>{t("guard.redact")}</Button>
-              </div>
-            </>
-          )}
-        </div>
-      )}
+      {question && (shown ? questionView : createPortal(<div className="fixed inset-x-0 top-16 z-50 mx-auto w-96 max-w-full bg-panel shadow-lg">{questionView}</div>, document.body))}
       <form
         className="flex flex-col gap-1"
         onSubmit={(e) => {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { runMcpCall } from "../../app/mcpBridge";
-import { REFUSED_BY_USER, offerExternalTools, offeredMcpTools, type ExternalTools } from "./externalTools";
+import { answeredMcpFailures, closeMcpDocument, currentMcpDocument, runMcpCall } from "../../app/mcpBridge";
+import { REFUSED_BY_USER, offerExternalTools, type ExternalTools } from "./externalTools";
 import type { ToolResult } from "./toolLoop";
 
 function offer(consent: boolean, pending: string[] = []) {
@@ -12,7 +12,7 @@ function offer(consent: boolean, pending: string[] = []) {
         ? { result: '{"status":"en attente"}', isError: false, proposed: `p${proposals.length}:${JSON.stringify(input)}` }
         : { result: '{"error":"Outil inconnu"}', isError: true },
   );
-  const external: ExternalTools<string, object> = { prefix: "deck", tools: ["read", "propose", "odd"].map((name) => ({ name, description: "", input_schema: {} })), begin: vi.fn(() => document), execute };
+  const external: ExternalTools<string, object> = { prefix: "deck", tools: ["read", "propose", "odd"].map((name) => ({ name, description: "", input_schema: {} })), document: { key: "d1", title: "Plan 2026" }, begin: vi.fn(() => document), execute };
   const record = vi.fn();
   const ask = vi.fn(async () => consent);
   const remove = offerExternalTools(external, { consent: ask, pending: () => pending, record });
@@ -27,6 +27,7 @@ describe("tools offered to outside clients", () => {
     expect(external.begin).not.toHaveBeenCalled();
     expect(execute).not.toHaveBeenCalled();
     expect(record).not.toHaveBeenCalled();
+    expect(answeredMcpFailures().at(-1)).toMatchObject({ tool: "deck_read", text: REFUSED_BY_USER, refusedByUser: true });
     remove();
   });
 
@@ -40,19 +41,20 @@ describe("tools offered to outside clients", () => {
       [{ name: "propose", isError: false, sent: undefined, proposed: 'p1:{"n":1}' }, document],
     ]);
     expect(await runMcpCall({ id: 4, tool: "deck_odd", arguments: {} })).toEqual({ text: '{"error":"Outil inconnu"}', isError: true });
+    expect(answeredMcpFailures().at(-1)).toMatchObject({ tool: "deck_odd", refusedByUser: false });
     remove();
     expect((await runMcpCall({ id: 5, tool: "deck_read", arguments: {} })).isError).toBe(true);
   });
 });
 
-describe("tool sets offered to the local MCP server", () => {
-  it("keeps each page's tools under their outside names after the page hides them", () => {
+describe("the document offered to the local MCP server", () => {
+  it("is the page's document with its tools under their outside names, kept after the page lets go until closed", () => {
     const { remove } = offer(true);
+    const offered = { owner: "deck", key: "d1", title: "Plan 2026", definitions: ["read", "propose", "odd"].map((name) => ({ name: `deck_${name}`, description: "", inputSchema: {} })) };
+    expect(currentMcpDocument()).toEqual(offered);
     remove();
-    expect(offeredMcpTools().filter((tool) => tool.name.startsWith("deck_"))).toEqual([
-      { name: "deck_read", description: "", inputSchema: {} },
-      { name: "deck_propose", description: "", inputSchema: {} },
-      { name: "deck_odd", description: "", inputSchema: {} },
-    ]);
+    expect(currentMcpDocument()).toEqual(offered);
+    closeMcpDocument("deck");
+    expect(currentMcpDocument()).toBeNull();
   });
 });

@@ -1,9 +1,10 @@
 // The PDF tools page: the start screen, or the open document with its toolbar, page rail,
 // pages and side panel. The document stays in memory when the user leaves the page.
-import { useEffect, useState } from "react";
+import { Suspense, useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import type { TFunction } from "i18next";
 import { useActivity } from "../../app/activity";
+import { closeMcpDocument } from "../../app/mcpBridge";
 import { parseStartIntent } from "../../app/routes";
 import { useTargets } from "../../app/targets";
 import { openPdf } from "./openDocument";
@@ -31,10 +32,6 @@ export default function PdfPage() {
   const { t } = useTranslation("pdf");
   const doc = usePdfPage((s) => s.doc);
   const panel = usePdfPage((s) => s.panel);
-  // Once opened, the assistant stays mounted (hidden behind the other panels) so that its
-  // conversation and pending proposals survive a look at another panel.
-  const [assistantOpened, setAssistantOpened] = useState(false);
-  if (panel === "assistant" && !assistantOpened) setAssistantOpened(true);
   usePageKeys(t);
 
   // The shell asks first when the open document holds unsaved changes.
@@ -52,6 +49,11 @@ export default function PdfPage() {
     useActivity.getState().report({ module: "pdf", sourceType: "pdf_file", sourceId: path ?? name, label: name, deepLink: path ?? name });
     return () => useActivity.getState().clear("pdf");
   }, [name]);
+  // The page shows no document: the one outside clients reached is closed.
+  const none = doc === null;
+  useEffect(() => {
+    if (none) closeMcpDocument("pdf");
+  }, [none]);
 
   if (!doc)
     return (
@@ -72,11 +74,14 @@ export default function PdfPage() {
             {side}
           </aside>
         )}
-        {assistantOpened && (
-          <aside className="w-80 shrink-0 overflow-auto border-l border-line bg-panel" hidden={panel !== "assistant"} data-testid="pdf-assistant-panel">
-            <PdfAssistant access={pdfPageAccess} shown={panel === "assistant"} />
-          </aside>
-        )}
+        {/* Mounted with the document and kept behind the other panels, so that its conversation
+            and pending proposals survive a look at another panel and outside clients reach the
+            document's tools whatever panel is shown; its texts load without holding the page. */}
+        <aside className="w-80 shrink-0 overflow-auto border-l border-line bg-panel" hidden={panel !== "assistant"} data-testid="pdf-assistant-panel">
+          <Suspense fallback={null}>
+            <PdfAssistant access={pdfPageAccess} document={{ key: openPdf()?.path ?? doc.name, title: doc.name }} shown={panel === "assistant"} />
+          </Suspense>
+        </aside>
       </div>
       <ConfirmDialog />
     </div>

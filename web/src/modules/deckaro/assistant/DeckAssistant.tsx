@@ -41,7 +41,7 @@ export function acceptDeckProposals(access: DeckAccess, proposals: readonly Deck
   return null;
 }
 
-export function DeckAssistant({ access, shown }: { access: DeckAccess; shown: boolean }) {
+export function DeckAssistant({ access, deckId, shown }: { access: DeckAccess; deckId: string; shown: boolean }) {
   const { t, i18n } = useTranslation("deckaro");
   const latest = useRef(access);
   latest.current = access;
@@ -68,6 +68,7 @@ export function DeckAssistant({ access, shown }: { access: DeckAccess; shown: bo
       external={{
         prefix: "deck",
         tools: DECK_TOOLS,
+        document: { key: deckId, title: access.name },
         begin: () => latest.current.deck,
         execute: (name, input, proposals) => executeDeckTool(context, name, input, proposals),
       }}

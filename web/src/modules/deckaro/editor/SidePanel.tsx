@@ -1,8 +1,8 @@
 // The side panel's tabs: the selected objects ("Objet"), the deck's layers ("Calques") and the
-// assistant ("Assistant"), which is mounted the first time its tab opens and kept while hidden,
-// so its conversation survives a look at another tab.
+// assistant ("Assistant"), mounted with the deck and kept while hidden, so its conversation
+// survives a look at another tab and outside clients reach the deck's tools from any tab.
 import type { EditorView } from "prosemirror-view";
-import { useState, type ReactNode } from "react";
+import { Suspense, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { DeckDocument, Slide, SlideElement } from "../model/types";
 import { LayersPanel } from "./panel/LayersPanel";
@@ -29,14 +29,12 @@ const TABS = ["object", "layers", "assistant"] as const;
 export function SidePanel(p: SidePanelProps) {
   const { t } = useTranslation("deckaro");
   const [tab, setTab] = useState<(typeof TABS)[number]>("object");
-  const [assistantMounted, setAssistantMounted] = useState(false);
-  const open = (k: (typeof TABS)[number]) => (setTab(k), k === "assistant" && setAssistantMounted(true));
   const tabs = TABS.filter((k) => k !== "assistant" || p.assistant);
   return (
     <aside className={`flex min-h-0 shrink-0 flex-col border-l border-line ${tab === "assistant" ? "w-80" : "w-64"}`} aria-label={t("panel.title")}>
       <div role="tablist" className="flex border-b border-line">
         {tabs.map((k) => (
-          <button key={k} type="button" role="tab" aria-selected={tab === k} className="flex-1 px-2 py-1 text-sm aria-selected:font-semibold aria-selected:text-accent" onClick={() => open(k)}>
+          <button key={k} type="button" role="tab" aria-selected={tab === k} className="flex-1 px-2 py-1 text-sm aria-selected:font-semibold aria-selected:text-accent" onClick={() => setTab(k)}>
             {t(`panel.tabs.${k}`)}
           </button>
         ))}
@@ -50,9 +48,10 @@ export function SidePanel(p: SidePanelProps) {
           )}
         </div>
       )}
-      {assistantMounted && p.assistant && (
+      {p.assistant && (
         <div role="tabpanel" className="min-h-0 flex-1" hidden={tab !== "assistant"}>
-          {p.assistant(tab === "assistant")}
+          {/* Its texts load on their own: the deck never waits for them. */}
+          <Suspense fallback={null}>{p.assistant(tab === "assistant")}</Suspense>
         </div>
       )}
     </aside>

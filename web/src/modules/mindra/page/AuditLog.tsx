@@ -7,7 +7,9 @@ import { toast } from "sonner";
 import { RefreshCw, Trash2 } from "lucide-react";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
+import { answeredMcpFailures } from "../../../app/mcpBridge";
 import { clearAuditLog, listAuditLog, type AuditLogRow } from "../api";
+import { outsideFailures } from "./outsideFailures";
 
 /** The error classes the back end writes; any other is shown as it is. */
 const ERROR_KINDS = new Set(["invalid_input", "api_key_missing", "auth", "rate_limit", "server", "network", "refusal", "too_large", "bad_response", "cloud_error", "internal", "refused", "timeout"]);
@@ -40,6 +42,17 @@ export function AuditLog({ refreshKey }: { refreshKey: number }) {
   const when = new Intl.DateTimeFormat(i18n.language, { dateStyle: "short", timeStyle: "medium" });
   const number = (value: number | null) => (value === null ? "—" : value.toLocaleString(i18n.language));
   const taskLabel = (task: string) => (TASK_TYPES.has(task) ? t(`audit.tasks.${task}`) : task);
+  const answered = rows ? outsideFailures(rows, answeredMcpFailures()) : new Map();
+  const outcome = (row: AuditLogRow) => {
+    if (row.outcome === "ok") return t("audit.ok");
+    // An outside call's failure is the user's refusal only when the page asked and was declined.
+    if (row.provider === "mcp" && row.error_kind === "refused") {
+      const failure = answered.get(row.id);
+      if (!failure) return t("audit.outsideFailedUnknown");
+      return failure.refusedByUser ? t("audit.errors.refused") : t("audit.outsideFailed", { text: failure.text });
+    }
+    return row.error_kind && ERROR_KINDS.has(row.error_kind) ? t(`audit.errors.${row.error_kind}`) : t("audit.failed", { kind: row.error_kind ?? "?" });
+  };
 
   return (
     <div className="flex flex-col gap-3" data-testid="mindra-audit">
@@ -93,7 +106,7 @@ export function AuditLog({ refreshKey }: { refreshKey: number }) {
                   <td className="p-1">{row.model}</td>
                   <td className="p-1">{taskLabel(row.task_type)}</td>
                   <td className={`p-1 ${row.outcome === "ok" ? "" : "text-danger"}`}>
-                    {row.outcome === "ok" ? t("audit.ok") : row.error_kind && ERROR_KINDS.has(row.error_kind) ? t(`audit.errors.${row.error_kind}`) : t("audit.failed", { kind: row.error_kind ?? "?" })}
+                    {outcome(row)}
                   </td>
                   <td className="p-1 text-right">{number(row.request_bytes)}</td>
                   <td className="p-1 text-right">{number(row.response_bytes)}</td>

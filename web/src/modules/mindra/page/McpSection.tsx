@@ -1,8 +1,8 @@
-// The local MCP server as the user drives it: started with the tools of the open page, its
+// The local MCP server as the user drives it: started with the tools of the open document, its
 // address and token to copy into an outside client (with the configuration that client
 // needs), and stopped on demand. Nothing of it survives the program: a new start gives a new
 // address and a new token.
-import { useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Copy, Play, Square } from "lucide-react";
@@ -10,7 +10,7 @@ import { errorMessage } from "../../../ipc/errors";
 import { mcpStatus, startMcp, stopMcp, type McpStatus } from "../../mcp/api";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
-import type { McpToolDefinition } from "../externalTools";
+import type { McpToolDefinition } from "../../../app/mcpBridge";
 import { copyText } from "./copyText";
 
 /** The configuration an MCP client takes for this server. */
@@ -46,7 +46,8 @@ function CopyRow({ label, value, testId, multiline = false }: { label: string; v
   );
 }
 
-export function McpSection({ tools, emptyHint }: { tools: readonly McpToolDefinition[]; emptyHint: string }) {
+/** `title` names the document the tools are of; `empty` is shown, start disabled, when there are none. */
+export function McpSection({ tools, title, empty }: { tools: readonly McpToolDefinition[]; title?: string; empty?: ReactNode }) {
   const { t } = useTranslation("mindra");
   const [status, setStatus] = useState<McpStatus | null | undefined>(undefined);
   const [busy, setBusy] = useState(false);
@@ -93,9 +94,11 @@ export function McpSection({ tools, emptyHint }: { tools: readonly McpToolDefini
             {status === undefined ? t("mcp.reading") : t("mcp.stopped")}
           </p>
           {tools.length === 0 ? (
-            <p className="text-sm text-muted">{emptyHint}</p>
+            empty
           ) : (
-            <p className="text-sm text-muted">{t("mcp.offered", { count: tools.length, names: tools.map((tool) => tool.name).join(", ") })}</p>
+            <p className="text-sm text-muted">
+              {t(title === undefined ? "mcp.offered" : "mcp.offeredFor", { count: tools.length, title, names: tools.map((tool) => tool.name).join(", ") })}
+            </p>
           )}
           <div>
             <Button disabled={busy || status === undefined || tools.length === 0} onClick={() => void start()}>

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { RefusedByUser, closeMcpDocument, offerMcpDocument, runMcpCall } from "../../../app/mcpBridge";
+import { useRoutes } from "../../../app/routes";
 import { renderScreen } from "../../../test/renderScreen";
 import type { AuditLogRow } from "../api";
 import MindraPage from "./MindraPage";
@@ -11,6 +13,7 @@ vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn(), info: vi.f
 const mounted: { unmount(): void }[] = [];
 afterEach(() => {
   act(() => mounted.splice(0).forEach((root) => root.unmount()));
+  closeMcpDocument("deck");
   vi.clearAllMocks();
 });
 
@@ -31,8 +34,8 @@ const row = (over: Partial<AuditLogRow>): AuditLogRow => ({
   ...over,
 });
 
-/** The back end as the page meets it: a fresh tenant, a log of two rows, the server stopped. */
-function backEnd() {
+/** The back end as the page meets it: a fresh tenant, a log of `log` (two rows unless given), the server stopped. */
+function backEnd(log?: AuditLogRow[]) {
   transport.invoke.mockImplementation(async (name: string, args: { input?: { level: string; providers_json: string } }) => {
     switch (name) {
       case "cmd_mindra_get_settings":
@@ -45,9 +48,11 @@ function backEnd() {
       case "cmd_mindra_has_api_key":
         return false;
       case "cmd_mindra_list_audit_log":
-        return [row({ id: "b", provider: "mcp", model: "ia-externe", task_type: "deck_read_slide", outcome: "error", error_kind: "refused" }), row({ id: "a", outcome: "error", error_kind: "auth", tokens_in: null, tokens_out: null })];
+        return log ?? [row({ id: "b", provider: "mcp", model: "ia-externe", task_type: "deck_read_slide", outcome: "error", error_kind: "refused" }), row({ id: "a", outcome: "error", error_kind: "auth", tokens_in: null, tokens_out: null })];
       case "cmd_mcp_status":
         return null;
+      case "cmd_mcp_start":
+        return { url: "http://127.0.0.1:4000/mcp", port: 4000, token: "ab".repeat(32), tools: (args as unknown as { tools: unknown[] }).tools.length };
       default:
         throw { kind: "Internal", message: `unexpected ${name}` };
     }
@@ -72,8 +77,8 @@ async function until(check: () => boolean) {
 }
 const called = (name: string) => transport.invoke.mock.calls.filter(([command]) => command === name).map(([, args]) => args);
 
-async function mount() {
-  backEnd();
+async function mount(log?: AuditLogRow[]) {
+  backEnd(log);
   const { i18n, root } = await renderScreen(<MindraPage />);
   mounted.push(root);
   await act(async () => void (await i18n.loadNamespaces("mindra")));
@@ -103,11 +108,44 @@ describe("the assistant's page", () => {
     await until(() => document.querySelectorAll('[data-testid="audit-row"]').length === 2);
     const rows = [...document.querySelectorAll('[data-testid="audit-row"]')].map((tr) => [...tr.querySelectorAll("td")].slice(1).map((td) => td.textContent));
     expect(rows.map((cells) => cells.slice(0, 4))).toEqual([
-      ["Client IA extérieur (MCP)", "ia-externe", "deck_read_slide", "Refusé par vous"],
+      ["Client IA extérieur (MCP)", "ia-externe", "deck_read_slide", "Échec"],
       ["Anthropic", "claude", "Résumé", "Échec : clé refusée"],
     ]);
     expect(rows[1][6]).toBe("—");
     expect(text()).toContain("Le serveur est arrêté.");
-    expect(text()).toContain("Aucun outil à proposer");
+    expect(text()).toContain("Aucun document ouvert : ouvrez une présentation ou un PDF, et ses outils seront proposés.");
+    await click("Ouvrir les outils PDF");
+    expect(useRoutes.getState().route).toBe("pdf");
+  });
+
+  it("says refused by you only for a consent the user declined, and a failure in its own words", async () => {
+    const release = offerMcpDocument(
+      { owner: "deck", key: "d1", title: "Plan 2026", definitions: [] },
+      new Map([
+        ["deck_read_slide", () => Promise.reject(new RefusedByUser("L'utilisateur a refusé cet appel."))],
+        ["deck_set_notes", () => Promise.reject(new Error('{"error":"Diapositive invalide (la présentation en compte 1)."}'))],
+      ]),
+    );
+    await runMcpCall({ id: 1, tool: "deck_read_slide", arguments: {} });
+    await runMcpCall({ id: 2, tool: "deck_set_notes", arguments: {} });
+    release();
+    const at = Date.now();
+    const outside = (id: string, task_type: string, request_bytes: number) => row({ id, created_at: at, provider: "mcp", model: "ia-externe", task_type, outcome: "error", error_kind: "refused", request_bytes });
+    await mount([outside("c", "deck_set_notes", 64), outside("b", "deck_read_slide", 34), outside("a", "deck_read_slide", 34)]);
+    await until(() => document.querySelectorAll('[data-testid="audit-row"]').length === 3);
+    const outcomes = [...document.querySelectorAll('[data-testid="audit-row"]')].map((tr) => tr.querySelectorAll("td")[4].textContent);
+    // Two rows look alike: one answer stands behind one of them only.
+    expect(outcomes.toSorted()).toEqual(["Refusé par vous", "Échec", 'Échec : {"error":"Diapositive invalide (la présentation en compte 1)."}'].toSorted());
+    expect(outcomes[0]).toBe('Échec : {"error":"Diapositive invalide (la présentation en compte 1)."}');
+  });
+
+  it("starts the server with the open document's tools only, though its page was left", async () => {
+    const definitions = [{ name: "deck_describe_presentation", description: "Décrit la présentation.", inputSchema: { type: "object" } }];
+    offerMcpDocument({ owner: "deck", key: "d1", title: "Plan 2026", definitions }, new Map())();
+    await mount();
+    await until(() => text().includes("1 outil de « Plan 2026 » sera proposé : deck_describe_presentation."));
+    await click("Démarrer le serveur");
+    await until(() => text().includes("Le serveur est démarré avec 1 outil."));
+    expect(called("cmd_mcp_start")).toEqual([{ tools: definitions }]);
   });
 });

@@ -1,13 +1,14 @@
 // The assistant's page: which AI the assistant uses (none, one on this computer or network,
 // an online service with its key in the keychain), the log of what left the computer, and the
-// local MCP server through which outside AI clients reach the open page's tools.
+// local MCP server through which outside AI clients reach the open document's tools.
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { currentMcpDocument, onMcpDocument } from "../../../app/mcpBridge";
+import { useRoutes } from "../../../app/routes";
 import { useTargets } from "../../../app/targets";
 import { errorMessage } from "../../../ipc/errors";
 import { Button } from "../../../ui/controls";
 import { getSettings, type MindraSettings } from "../api";
-import { offeredMcpTools, onOfferedMcpTools } from "../externalTools";
 import { AuditLog } from "./AuditLog";
 import { LevelForm } from "./LevelForm";
 import { McpSection } from "./McpSection";
@@ -26,7 +27,7 @@ export default function MindraPage() {
   const [settings, setSettings] = useState<MindraSettings | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [auditKey, setAuditKey] = useState(0);
-  const [tools, setTools] = useState(offeredMcpTools);
+  const [mcpDocument, setMcpDocument] = useState(currentMcpDocument);
 
   const load = () => {
     setFailure(null);
@@ -35,7 +36,7 @@ export default function MindraPage() {
 
   useEffect(() => {
     load();
-    return onOfferedMcpTools(() => setTools(offeredMcpTools()));
+    return onMcpDocument(() => setMcpDocument(currentMcpDocument()));
   }, []);
   // The page has no items of its own: a link to it only brings it forward.
   useTargets("mindra", () => undefined);
@@ -69,7 +70,23 @@ export default function MindraPage() {
           <AuditLog refreshKey={auditKey} />
         </Section>
         <Section title={t("page.mcpTitle")} testId="mindra-mcp-section">
-          <McpSection tools={tools} emptyHint={t("mcp.noTools")} />
+          <McpSection
+            tools={mcpDocument?.definitions ?? []}
+            title={mcpDocument?.title}
+            empty={
+              <div className="flex flex-col items-start gap-2">
+                <p className="text-sm text-muted">{t("mcp.noTools")}</p>
+                <div className="flex flex-wrap gap-2">
+                  <Button variant="secondary" onClick={() => useRoutes.getState().navigate("deckaro")}>
+                    {t("mcp.openDecks")}
+                  </Button>
+                  <Button variant="secondary" onClick={() => useRoutes.getState().navigate("pdf")}>
+                    {t("mcp.openPdf")}
+                  </Button>
+                </div>
+              </div>
+            }
+          />
         </Section>
       </div>
     </div>

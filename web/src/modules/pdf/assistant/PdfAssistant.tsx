@@ -31,7 +31,8 @@ export function acceptPdfProposals<D>(access: PdfAccess<D>, proposals: readonly 
   return null;
 }
 
-export function PdfAssistant<D>({ access, shown = true }: { access: PdfAccess<D>; shown?: boolean }) {
+/** `document` tells outside clients which document is open: a new key is another document. */
+export function PdfAssistant<D>({ access, document, shown = true }: { access: PdfAccess<D>; document: { key: string; title: string }; shown?: boolean }) {
   const { t, i18n } = useTranslation("pdf");
   const latest = useRef(access);
   latest.current = access;
@@ -55,6 +56,7 @@ export function PdfAssistant<D>({ access, shown = true }: { access: PdfAccess<D>
       external={{
         prefix: "pdf",
         tools: PDF_TOOLS,
+        document,
         begin: () => latest.current.document,
         execute: (name, input) => executePdfTool(context, name, input),
       }}
