@@ -5,28 +5,13 @@
 // Run: node bench/big-workbooks.mjs (from web/); needs soffice and Debian's python3-uno.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
+import { bundledFormula } from "./bundle-engine.mjs";
 
 const EDITED = "T1";
 const DEPENDANTS = ["Q2", "Q10001"];
-
-/** Our engine as the program ships it: bundled into one file that Node loads. */
-async function shippedEngine(outDir) {
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    build: {
-      outDir,
-      minify: false,
-      lib: { entry: fileURLToPath(new URL("../src/formula/index.ts", import.meta.url)), formats: ["cjs"], fileName: () => "formula.cjs" },
-    },
-  });
-  return createRequire(import.meta.url)(join(outDir, "formula.cjs"));
-}
 
 const letters = (c) => String.fromCharCode(65 + c);
 
@@ -108,7 +93,7 @@ const line = (what, peer, own) => `${what}: LibreOffice ${peer.toFixed(3)} s, ou
 
 const dir = mkdtempSync(join(tmpdir(), "big-workbooks-"));
 try {
-  const F = await shippedEngine(join(dir, "engine"));
+  const F = await bundledFormula(join(dir, "engine"));
   const books = [
     ["100,000 cells", cells(5_000)],
     ["1,000,000 cells", cells(50_000)],

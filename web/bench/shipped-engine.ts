@@ -3,24 +3,12 @@
 // another goes through an accessor, a cost that neither the shipped program nor the peer (a
 // prebuilt package that Node loads) pays: up to 1.8 times the time on the same workbook.
 import { mkdtempSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
+import { bundledFormula } from "./bundle-engine.mjs";
 
 export type FormulaModule = typeof import("../src/formula");
 
 export async function shippedFormula(): Promise<FormulaModule> {
-  const outDir = mkdtempSync(join(tmpdir(), "formula-bench-"));
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    build: {
-      outDir,
-      minify: false,
-      lib: { entry: fileURLToPath(new URL("../src/formula/index.ts", import.meta.url)), formats: ["cjs"], fileName: () => "formula.cjs" },
-    },
-  });
-  return createRequire(import.meta.url)(join(outDir, "formula.cjs")) as FormulaModule;
+  return (await bundledFormula(mkdtempSync(join(tmpdir(), "formula-bench-")))) as FormulaModule;
 }
