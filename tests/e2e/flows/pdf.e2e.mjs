@@ -1,6 +1,7 @@
 // The PDF page, on either target (target.mjs): open two files at once, highlight, hide a line,
 // comment, correct a line, sign with a saved signature, move the last page first, undo and
-// redo, save, and export the pages as images. The saved file is read back by Debian's own PDF tools:
+// redo, save, and export the pages as images; a cover over a form field is told before saving.
+// The saved file is read back by Debian's own PDF tools:
 // pdftotext (the hidden line is gone, the rest is there, in the new order), qpdf --check and
 // pdfimages (the signature). The fixtures are made here with pdf-lib. Photographs of the
 // start screen and of the annotated document into the target's artifacts.
@@ -296,6 +297,20 @@ describe("PDF page", () => {
       await page.getByText("Formulaire", { exact: true }).click();
       await page.getByTestId("pdf-form").getByLabel("Nom").fill("Alice Martin");
       await page.waitForFunction(ink);
+      // A cover over the field cannot take its value out of the file: the page says so before
+      // saving, and cancelling writes nothing.
+      await page.getByTestId("pdf-tool-cover").click();
+      await gesture(page, 1, [[5, 344], [80, 360], [160, 386]]);
+      await page.getByTestId("pdf-tool-select").click();
+      const card = join(outside, "fiche.pdf");
+      await answerSaveDialog(app, card);
+      await page.getByTestId("pdf-save").click();
+      const warning = page.getByRole("dialog");
+      await warning.getByText("Du texte masqué restera dans le fichier").waitFor();
+      await warning.getByText("Page 1 : du texte sous un cache").waitFor();
+      await warning.getByRole("button", { name: "Annuler" }).click();
+      await warning.waitFor({ state: "detached" });
+      assert.equal((await readFile(card)).length, 0, "nothing is written");
 
       // Keywords cleared on a file saved as a copy of its source leave the file.
       await page.getByTestId("pdf-close").click();

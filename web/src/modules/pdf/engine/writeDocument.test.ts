@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { PDFDocument, PDFName } from "pdf-lib";
+import { PDFArray, PDFDocument, PDFName, PDFString, type PDFRef } from "pdf-lib";
 import { makePdfBytes, makePdfWithContent } from "../../../test/factory";
 import { sanitizeAddition } from "../model/additions";
 import { deletePages, duplicatePages, insertBlankPage, movePages } from "../model/pages";
@@ -77,11 +77,44 @@ describe("writing the working document", () => {
     expect(onCopy.getPageCount()).toBe(2);
     expect(onCopy.catalog.has(PDFName.of("Outlines"))).toBe(true);
     expect(onCopy.getForm().getFields().map((f) => f.getName())).toEqual(["Nom"]);
+    const withoutField = deletePages(doc, new Set([doc.pages[0].id]));
+    if (!withoutField.ok) throw new Error("refused");
+    expect((await PDFDocument.load(await write(withoutField.doc))).catalog.has(PDFName.of("AcroForm"))).toBe(false);
 
     const rebuilt = await PDFDocument.load(await write(insertBlankPage(doc, new Set([doc.pages[0].id]))));
     expect(rebuilt.getPageCount()).toBe(5);
     expect(rebuilt.catalog.has(PDFName.of("Outlines"))).toBe(false);
     expect(rebuilt.getForm().getFields()).toEqual([]);
+  });
+
+  it("drops the outline entries, named destinations and links that led to a page left out", async () => {
+    const source = await PDFDocument.load(await makePdfBytes([["one"], ["two"], ["three"]]));
+    const ctx = source.context;
+    const [p1, p2, p3] = source.getPages().map((p) => p.ref);
+    const fit = (page: PDFRef) => ctx.obj([page, PDFName.of("Fit")]);
+    const [outlines, a, a1, b] = [ctx.nextRef(), ctx.nextRef(), ctx.nextRef(), ctx.nextRef()];
+    // "A" leads to the page that goes, its child "A1" to a page kept; "B" by a named destination.
+    ctx.assign(a, ctx.obj({ Title: PDFString.of("A"), Parent: outlines, First: a1, Last: a1, Count: 1, Next: b, Dest: fit(p1) }));
+    ctx.assign(a1, ctx.obj({ Title: PDFString.of("A1"), Parent: a, Dest: fit(p2) }));
+    ctx.assign(b, ctx.obj({ Title: PDFString.of("B"), Parent: outlines, Prev: a, Dest: PDFString.of("b") }));
+    ctx.assign(outlines, ctx.obj({ Type: "Outlines", First: a, Last: b, Count: 3 }));
+    source.catalog.set(PDFName.of("Outlines"), outlines);
+    source.catalog.set(PDFName.of("Names"), ctx.obj({ Dests: ctx.obj({ Names: [PDFString.of("a"), fit(p1), PDFString.of("b"), fit(p3)] }) }));
+    const link = (to: PDFRef) => ctx.register(ctx.obj({ Type: "Annot", Subtype: "Link", Rect: [0, 0, 10, 10], Dest: fit(to) }));
+    source.getPage(1).node.set(PDFName.of("Annots"), ctx.obj([link(p1), link(p3)]));
+    const doc = await openFiles([{ name: "liens.pdf", bytes: await source.save() }]);
+    const trimmed = deletePages(doc, new Set([doc.pages[0].id]));
+    if (!trimmed.ok) throw new Error(trimmed.error);
+
+    const bytes = await write(trimmed.doc);
+    const pdf = await openWithPdfJs(bytes);
+    const outline = (await pdf.getOutline()) ?? [];
+    expect(outline.map((entry) => [entry.title, entry.items.length])).toEqual([["A1", 0], ["B", 0]]);
+    expect(await pdf.getDestination("a")).toBeNull();
+    expect(await pdf.getDestination("b")).not.toBeNull();
+    await pdf.destroy();
+    const written = await PDFDocument.load(bytes);
+    expect(written.getPage(0).node.lookup(PDFName.of("Annots"), PDFArray).size()).toBe(1);
   });
 
   it("writes a comment as one note that comes back as one comment", async () => {
