@@ -2,6 +2,7 @@
 #include "tabrio/cell_writers.h"
 
 #include "tabrio/queries.h"
+#include "tabrio/rules.h"
 
 namespace varelix::tabrio {
 
@@ -67,6 +68,9 @@ std::expected<bool, CommandError> CellWriter::write(std::string_view sheet_id, i
             return std::unexpected(removed.error());
         return false;
     }
+    // Every writer of cells comes through here: the bound holds whatever the caller checked.
+    if (auto ok = validate_cell_text(value, data_type); !ok)
+        return std::unexpected(ok.error());
     auto upserted = run(m_upsert, {{":sheet_id", sheet_id},
                                    {":thex", m_tenant_hex},
                                    {":row", row},

@@ -38,6 +38,8 @@ constexpr std::string_view stamp_workbook_sql =
 std::expected<void, CommandError> check_input(CellInput const& input) {
     if (input.row < 0 || input.col < 0)
         return std::unexpected(tabrio_error(TabrioError::RowColNegative));
+    if (auto ok = validate_cell_text(input.value, input.data_type); !ok)
+        return ok;
     return validate_data_type(input.data_type);
 }
 

@@ -99,6 +99,18 @@ std::optional<std::string> stored_cell_value(std::optional<std::string> const& v
     return trimmed;
 }
 
+Ok validate_cell_text(std::optional<std::string> const& value, std::optional<std::string> const& data_type,
+                      std::string_view field) {
+    // Only a long text is trimmed to be measured: the stored form is what counts.
+    if (!value || value->size() <= MAX_CELL_TEXT_BYTES)
+        return {};
+    auto stored = trim_white_space(*value);
+    if (stored.size() <= MAX_CELL_TEXT_BYTES)
+        return {};
+    auto name = field == "value" && data_type == "formula" ? std::string_view("formula") : field;
+    return std::unexpected(tabrio_error(TabrioError::CellTextTooLong, name, stored.size(), MAX_CELL_TEXT_BYTES));
+}
+
 Ok validate_data_type(std::string_view data_type) {
     for (std::string_view allowed : {"text", "number", "date", "boolean", "formula"})
         if (data_type == allowed)

@@ -26,6 +26,9 @@ inline constexpr size_t MAX_STRUCTURAL_WRITES = 1'000'000;
 inline constexpr int64_t FIRST_SHEET_ROWS = 1000;
 inline constexpr int64_t FIRST_SHEET_COLS = 26;
 inline constexpr std::string_view FIRST_SHEET_NAME = "Feuille 1";
+// The most a cell's value (a formula cell's formula) or its formatted form may hold: a whole
+// workbook is read and written at once, so one cell must stay a small part of it.
+inline constexpr size_t MAX_CELL_TEXT_BYTES = 131'072;
 
 // The name trimmed of Unicode White_Space; InvalidInput when it is empty or over the limit
 // in bytes ("name …" for a workbook, "sheet name …" for a sheet).
@@ -34,6 +37,12 @@ inline constexpr std::string_view FIRST_SHEET_NAME = "Feuille 1";
 
 // The trimmed cell text, or nothing when the value is null or blank (the cell is cleared).
 [[nodiscard]] std::optional<std::string> stored_cell_value(std::optional<std::string> const& value);
+
+// InvalidInput "cell value too long …" ("cell formula …" for a formula cell, "cell
+// formatted_value …") past MAX_CELL_TEXT_BYTES of the text as stored, i.e. trimmed.
+[[nodiscard]] std::expected<void, CommandError> validate_cell_text(std::optional<std::string> const& value,
+                                                                   std::optional<std::string> const& data_type,
+                                                                   std::string_view field = "value");
 
 [[nodiscard]] std::expected<void, CommandError> validate_data_type(std::string_view data_type);
 [[nodiscard]] std::expected<void, CommandError> validate_hex_color(std::string_view value, std::string_view field);

@@ -132,6 +132,8 @@ std::expected<void, CommandError> check_input(StructuralChangeInput const& input
     for (auto const& write : input.cell_writes) {
         if (auto ok = check_cell_bounds(write.row, write.col); !ok)
             return ok;
+        if (auto ok = validate_cell_text(write.value, write.data_type); !ok)
+            return ok;
         if (write.data_type)
             if (auto ok = validate_data_type(*write.data_type); !ok)
                 return ok;

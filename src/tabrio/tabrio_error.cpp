@@ -28,6 +28,7 @@ std::string_view tabrio_error_text(TabrioError error) {
     case TabrioError::TextAlign: return "text_align must be left|center|right (got '{}')";
     case TabrioError::NumberFormat: return "number_format must be general|number|currency|percent|date (got '{}')";
     case TabrioError::DataType: return "invalid data_type '{}' (allowed: text, number, date, boolean, formula)";
+    case TabrioError::CellTextTooLong: return "cell {} too long ({} bytes, max {} bytes of UTF-8)";
     case TabrioError::CellRangeEmpty: return "CellRange must have row_to > row_from and col_to > col_from";
     case TabrioError::SettingKey: return "setting key must match ^[a-z_]{{1,40}}$";
     case TabrioError::SettingValueTooLarge: return "setting value too large ({} bytes, max {})";

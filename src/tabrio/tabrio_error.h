@@ -34,6 +34,7 @@ enum class TabrioError {
     TextAlign,
     NumberFormat,
     DataType,
+    CellTextTooLong,
     CellRangeEmpty,
     SettingKey,
     SettingValueTooLarge,

@@ -3,7 +3,10 @@
 #include "ipc/dispatcher.h"
 #include "tabrio/cells.h"
 #include "tabrio/record_json.h"
+#include "tabrio/rules.h"
 #include "tabrio_factory.h"
+
+#include <fmt/format.h>
 
 #include <thread>
 
@@ -151,6 +154,39 @@ TEST(TabrioCells, ABatchFailingMidwayIsRolledBack) {
               json({{"kind", "DatabaseError"}, {"message", "row 7 refused"}}));
     EXPECT_TRUE(cells_of(s, book.first_sheet).empty());
     EXPECT_EQ(workbook_updated_at(s, book.id), created);
+}
+
+// A cell's stored text is bounded in bytes of UTF-8, for every command that writes cells;
+// what is refused leaves nothing behind.
+TEST(TabrioCells, ACellHoldsAtMost128KiBOfText) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    put_cells(s, book.first_sheet, {{0, 0, "avant"}});
+    auto const limit = ::varelix::tabrio::MAX_CELL_TEXT_BYTES;
+    auto at_limit = std::string(limit - 2, 'x') + "\u00e9";   // é is two bytes
+    auto past_limit = std::string(limit - 1, 'x') + "\u00e9"; // one byte too many
+    auto refused = [&](char const* field, size_t bytes) {
+        return invalid(fmt::format("cell {} too long ({} bytes, max 131072 bytes of UTF-8)", field, bytes));
+    };
+    auto cell = [](std::string value, char const* type = "text") {
+        return json{{"row", 0}, {"col", 0}, {"value", std::move(value)}, {"data_type", type}};
+    };
+
+    EXPECT_EQ(s.ok("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet}, {"input", cell("  " + at_limit + "  ")}})["value"],
+              at_limit);
+    EXPECT_EQ(s.error("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet}, {"input", cell(past_limit)}}),
+              refused("value", limit + 1));
+    EXPECT_EQ(s.error("cmd_tabrio_set_cell", {{"sheetId", book.first_sheet}, {"input", cell("=" + past_limit, "formula")}}),
+              refused("formula", limit + 2));
+    EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch",
+                      {{"sheetId", book.first_sheet}, {"cells", {cell("court"), cell(past_limit)}}}),
+              refused("value", limit + 1));
+    json writes = {{{"sheet_id", book.first_sheet}, {"row", 3}, {"col", 0}, {"value", past_limit}}};
+    EXPECT_EQ(s.error("cmd_tabrio_apply_structural_change",
+                      {{"input", {{"sheet_id", book.first_sheet}, {"axis", "row"}, {"mode", "insert"}, {"index", 0},
+                                  {"count", 1}, {"cell_writes", writes}}}}),
+              refused("value", limit + 1));
+    EXPECT_EQ(cells_of(s, book.first_sheet), (std::vector<std::tuple<int64_t, int64_t, std::string>>{{0, 0, at_limit}}));
 }
 
 TEST(TabrioCells, ListingsOrderByRowThenColumnAndHonourTheRange) {

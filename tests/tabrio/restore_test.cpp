@@ -117,6 +117,22 @@ TEST(TabrioRestore, TheVersionRowNamesTheWorkbookWhateverThePayloadSays) {
     EXPECT_EQ(sheet_names(s, other.id), (std::vector<std::string>{"Feuille 1"}));
 }
 
+// A version may hold a cell longer than any write now accepts: it is refused whole.
+TEST(TabrioRestore, AVersionHoldingAnOverlongCellIsRefusedAndChangesNothing) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    put_cells(s, book.first_sheet, {{0, 0, "gardée"}});
+    auto version = take_version(s, book.id);
+    auto payload = json::parse(payload_text(s, version));
+    payload["cells"][0]["formatted_value"] = std::string(131'073, 'f');
+    set_payload(s, version, payload.dump());
+    put_cells(s, book.first_sheet, {{1, 1, "après"}});
+    EXPECT_EQ(s.error("cmd_tabrio_restore_snapshot", {{"snapshotId", version}}),
+              invalid("cell formatted_value too long (131073 bytes, max 131072 bytes of UTF-8)"));
+    EXPECT_EQ(cells_of(s, book.first_sheet),
+              (std::vector<std::tuple<int64_t, int64_t, std::string>>{{0, 0, "gardée"}, {1, 1, "après"}}));
+}
+
 TEST(TabrioRestore, OlderPayloadKeepsCurrentExtrasOfSheetsItHas) {
     SessionFixture s;
     auto book = make_workbook(s);

@@ -4,6 +4,7 @@
 #include "core/time.h"
 #include "tabrio/joined_transaction.h"
 #include "tabrio/queries.h"
+#include "tabrio/rules.h"
 #include "tabrio/settings.h"
 #include "tabrio/sheets.h"
 #include "tabrio/spreadsheets.h"
@@ -162,6 +163,13 @@ std::expected<void, CommandError> insert_cells_one_by_one(db::TenantScopedConn& 
 // written again outside it.
 std::expected<void, CommandError> insert_cells(db::TenantScopedConn& conn, std::vector<Cell> const& cells,
                                                int64_t now) {
+    // A version taken before cells were bounded may hold one that no write accepts now.
+    for (auto const& c : cells) {
+        if (auto ok = validate_cell_text(c.value, c.data_type); !ok)
+            return ok;
+        if (auto ok = validate_cell_text(c.formatted_value, std::nullopt, "formatted_value"); !ok)
+            return ok;
+    }
     std::string const tenant(conn.tenant_hex());
     std::span<Cell const> rest(cells);
     std::vector<db::ValueInPlace> values(cells_per_statement * cell_columns_written, std::nullopt);
