@@ -57,9 +57,17 @@ export interface ModulePage {
    * a short name of it, or null when there is none. Leaving for the profile asks first.
    */
   readonly unsaved?: () => string | null;
+  /**
+   * The page answers QUICK_CREATE_EVENT by opening its own create dialog: the frame shows the
+   * floating create button on its route.
+   */
+  readonly quickCreate?: boolean;
   /** The palette's create entry ("Nouveau classeur"), for a page that opens "intent:new". */
   readonly create?: { readonly label: Label; readonly keywords: readonly string[] };
 }
+
+/** Sent by the frame's floating create button to the page shown. */
+export const QUICK_CREATE_EVENT = "varelix:quick-create";
 
 export interface Label {
   readonly fr: string;

@@ -97,6 +97,10 @@ describe("module declarations", () => {
     expect(pageRouteFor(route)).toBe(page);
   });
 
+  it("answer the floating create button on the notes, calendar and action plan pages only", () => {
+    expect(modules().flatMap((m) => (m.page?.quickCreate ? [m.route] : [])).sort()).toEqual(["kalora", "notella", "plan-action"]);
+  });
+
   it("offer no route without a page in the navigation", () => {
     expect(modules().filter((m) => m.page === null).map((m) => m.route)).toContain("postiva");
   });

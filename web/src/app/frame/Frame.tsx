@@ -23,6 +23,7 @@ import { UpdateBanner } from "../updates/UpdateBanner";
 import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { HelpDialog } from "./HelpDialog";
 import { ModuleOutlet } from "./ModuleOutlet";
+import { QuickCreateButton } from "./QuickCreateButton";
 import { ReminderNotices } from "./ReminderNotices";
 import { loadPage, preloadInTurn } from "./preload";
 import { TopBar } from "./TopBar";
@@ -112,6 +113,7 @@ export function Frame() {
       <main className="min-h-0 flex-1 overflow-auto">
         <ModuleOutlet route={route} />
       </main>
+      <QuickCreateButton route={route} />
       <HelpDialog />
       {/* Their texts load when they first show; the frame does not wait for them. */}
       <Suspense fallback={null}>

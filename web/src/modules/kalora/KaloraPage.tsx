@@ -9,6 +9,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { useActivity } from "../../app/activity";
+import { QUICK_CREATE_EVENT } from "../../app/moduleContract";
 import { useTargets } from "../../app/targets";
 import { chooseFile, chooseSavePath } from "../../ipc/dialog";
 import { listen } from "../../ipc/events";
@@ -239,6 +240,12 @@ export default function KaloraPage() {
   );
 
   useTargets("kalora", (target) => void openTarget(target));
+  // The frame's create button opens a new event at the next full hour, as the page's own does.
+  useEffect(() => {
+    const create = () => newAt(Math.ceil(Date.now() / HOUR) * HOUR, false);
+    window.addEventListener(QUICK_CREATE_EVENT, create);
+    return () => window.removeEventListener(QUICK_CREATE_EVENT, create);
+  }, [newAt]);
   // The export the palette asks for: now, and whenever it is asked while the page is shown.
   useEffect(() => {
     const take = () => {

@@ -48,6 +48,7 @@ export const kalora: ModuleDeclaration = {
   nav: { labelKey: "routes.kalora", icon: Calendar, name: { fr: "Agenda", en: "Calendar" }, keywords: ["kalora", "calendrier", "événement"] },
   page: {
     load: () => import("./KaloraPage"),
+    quickCreate: true,
     // Its import command hands it "intent:open:<path>" itself: .ics files are not among
     // the files the program opens.
     intents: ["new"],

@@ -6,9 +6,10 @@ import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { Search } from "lucide-react";
 import { parseStartIntent } from "../../app/routes";
+import { QUICK_CREATE_EVENT } from "../../app/moduleContract";
 import { useTargets } from "../../app/targets";
 import { Button } from "../../ui/controls";
-import { NOTE_CREATED_EVENT } from "./NoteCaptureDialog";
+import { NOTE_CAPTURE_EVENT, NOTE_CREATED_EVENT } from "./NoteCaptureDialog";
 import { NoteList } from "./page/NoteList";
 import { NoteEditor } from "./page/NoteEditor";
 import { CollectionGraph } from "./page/CollectionGraph";
@@ -30,9 +31,13 @@ export default function NotellaPage() {
   useEffect(() => {
     void loadLists();
     const reload = () => void loadLists();
+    // The frame's create button opens the notes' create dialog, the quick note capture.
+    const create = () => window.dispatchEvent(new Event(NOTE_CAPTURE_EVENT));
     window.addEventListener(NOTE_CREATED_EVENT, reload);
+    window.addEventListener(QUICK_CREATE_EVENT, create);
     return () => {
       window.removeEventListener(NOTE_CREATED_EVENT, reload);
+      window.removeEventListener(QUICK_CREATE_EVENT, create);
       void leavePage();
     };
   }, []);

@@ -18,6 +18,7 @@ export const notella: ModuleDeclaration = {
   nav: { labelKey: "routes.notella", icon: NotebookPen, name: { fr: "Notes", en: "Notes" }, keywords: ["notella", "note"] },
   page: {
     load: () => import("./NotellaPage"),
+    quickCreate: true,
     intents: ["new"],
     artefact: "notella_note",
     create: { label: { fr: "Nouvelle note", en: "New note" }, keywords: ["note", "notella", "créer"] },

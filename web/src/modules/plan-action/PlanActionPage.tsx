@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { registerCommand } from "../../app/palette/registry";
+import { QUICK_CREATE_EVENT } from "../../app/moduleContract";
 import { useTargets } from "../../app/targets";
 import { chooseSavePath, writeTextFile } from "../../ipc/dialog";
 import { Button } from "../../ui/controls";
@@ -24,7 +25,6 @@ import { InboxView, KanbanView, StatsView } from "./views";
 
 type View = "list" | "kanban" | "stats" | "inbox";
 const VIEWS: readonly View[] = ["list", "kanban", "stats", "inbox"];
-export const QUICK_CREATE = "varelix:quick-create";
 const INBOX_FILTER: ListActionsFilter = { orphan_only: true };
 
 function useNow(): number {
@@ -65,10 +65,10 @@ export default function PlanActionPage() {
     if (takeInboxRequest()) setView("inbox");
     const openCreate = () => setDialog({ editing: null });
     window.addEventListener(OPEN_INBOX, openInbox);
-    window.addEventListener(QUICK_CREATE, openCreate);
+    window.addEventListener(QUICK_CREATE_EVENT, openCreate);
     return () => {
       window.removeEventListener(OPEN_INBOX, openInbox);
-      window.removeEventListener(QUICK_CREATE, openCreate);
+      window.removeEventListener(QUICK_CREATE_EVENT, openCreate);
     };
   }, []);
 

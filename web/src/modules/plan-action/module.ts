@@ -26,7 +26,7 @@ export async function allActions(): Promise<Action[]> {
 export const planAction: ModuleDeclaration = {
   route: "plan-action",
   nav: { labelKey: "routes.plan-action", icon: ListChecks, name: { fr: "Plan d'action", en: "Action plan" }, keywords: ["actions", "tâches", "todo"] },
-  page: { load: () => import("./PlanActionPage"), intents: [] },
+  page: { load: () => import("./PlanActionPage"), intents: [], quickCreate: true },
   search: {
     labelKey: "search.modules.plan-action",
     // The back end has no full-text search of actions: every action, matched on its title and
