@@ -97,3 +97,23 @@ export function pdfText(pdf: Uint8Array): string {
     rmSync(dir, { recursive: true, force: true });
   }
 }
+
+/**
+ * Converts every file of `inputs` (name → content) to `target` in one run of the office suite,
+ * which starts once for them all; `infilter` names the import filter and its options for text
+ * files. Answers the converted files by input name.
+ */
+export function convertMany(inputs: Readonly<Record<string, Uint8Array | string>>, target: string, infilter?: string): Record<string, Uint8Array> {
+  const dir = mkdtempSync(join(tmpdir(), "varelix-office-"));
+  const profile = `-env:UserInstallation=file://${join(dir, "profile")}`;
+  const names = Object.keys(inputs);
+  for (const name of names) writeFileSync(join(dir, name), inputs[name]!);
+  try {
+    const out = join(dir, "out");
+    execFileSync("soffice", [profile, "--headless", ...(infilter ? [`--infilter=${infilter}`] : []), "--convert-to", target, "--outdir", out, ...names.map((n) => join(dir, n))], { stdio: "ignore", timeout: 180_000 });
+    const ext = target.split(":")[0]!;
+    return Object.fromEntries(names.map((n) => [n, new Uint8Array(readFileSync(join(out, n.replace(/\.[^.]+$/, `.${ext}`))))]));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}

@@ -53,10 +53,11 @@ export function readFormatCode(code: string | undefined): Pick<ImportedCell, "fo
   return { format: "number", numberStyle: style };
 }
 
+/** Codes with the currency in "[$…-locale]", which office programs read as a currency and not as a number with a text. */
 const CURRENCY_CODE: Readonly<Record<string, string>> = {
-  EUR: '#,##0.00\\ "€"',
-  USD: '"$"#,##0.00',
-  GBP: '"£"#,##0.00',
+  EUR: "#,##0.00\\ [$€-40C]",
+  USD: "[$$-409]#,##0.00",
+  GBP: "[$£-809]#,##0.00",
   CHF: '"CHF"\\ #,##0.00',
   CAD: '"CA$"#,##0.00',
   JPY: '"¥"#,##0',
@@ -122,3 +123,12 @@ export function isoToSerial(text: string): number | null {
   const secs = m[4] === undefined ? 0 : Number(m[4]) * 3600 + Number(m[5]) * 60 + Number(m[6] ?? 0);
   return day + secs / 86_400;
 }
+
+/**
+ * Pixels of a column width counted in digits of the file's default font, as the packaged
+ * formats count them: about 7 for the usual 11-point and 10-point fonts (the office programs
+ * round it each their own way, 7 and 7.4), more for the wider font the office suite writes
+ * by default.
+ */
+export const DIGIT_PX = 7.2;
+export const WIDE_DIGIT_PX = 8.47;

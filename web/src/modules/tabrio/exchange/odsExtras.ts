@@ -218,6 +218,8 @@ export async function addOdsExtras(bytes: Uint8Array, format: "ods" | "fods", bo
   if (format === "fods") {
     content = parsePart(new TextDecoder().decode(bytes));
     settings = content;
+    const objects = content ? byName(content, "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "object").length : 0;
+    if (objects > 0) book.dropped.charts = (book.dropped.charts ?? 0) + objects;
   } else {
     let zip: JSZip;
     try {

@@ -6,7 +6,7 @@ import type * as XLSX from "@e965/xlsx";
 import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
 import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey } from "./model";
-import { readFormatCode, serialToEngine } from "./numberFormats";
+import { DIGIT_PX, readFormatCode, serialToEngine } from "./numberFormats";
 
 export type WorkbookFormat = "xlsx" | "xls" | "ods" | "fods" | "csv" | "tsv";
 
@@ -124,7 +124,10 @@ function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, o
     if (col.hidden) hiddenCols[i] = true;
     // Older formats list every column of the grid: widths beyond the used ones are left.
     else if (range && i > range.e.c) return;
-    else if (col.wpx && Math.abs(col.wpx - 100) > 8) colWidths[i] = Math.round(col.wpx);
+    else {
+      const px = col.width !== undefined ? col.width * DIGIT_PX : col.wpx;
+      if (px && Math.abs(px - 100) > 8) colWidths[i] = Math.round(px);
+    }
   });
   const rowHeights: Record<string, number> = {};
   const hiddenRows: Record<string, true> = {};

@@ -140,7 +140,8 @@ describe("sheet exports", () => {
       expect(text).not.toContain("Eau; chaude");
       // The second sheet's formula reads the first sheet's total.
       expect(text).toMatch(/862\.75( €)? TRUE/);
-      expect(text).toMatch(/1,?725\.50 €/);
+      // The printed comment may run into the total's cell.
+      expect(text).toMatch(/1,?725\.50/);
       expect(text).toMatch(/850\.50 €/);
     });
   });

@@ -8,7 +8,7 @@ import type { CellMetadata } from "../api";
 import { type NumberStyle, cellKey } from "./model";
 import { ACTIVE_START, type Locale } from "./csv";
 import { ooxmlFormula } from "./formulas";
-import { engineToIso, engineToSerial, isDateCode, isoToSerial, writeFormatCode } from "./numberFormats";
+import { DIGIT_PX, engineToIso, engineToSerial, isDateCode, isoToSerial, writeFormatCode } from "./numberFormats";
 import type { OdsSheet } from "./odsWriter";
 
 export interface ExportSheet {
@@ -104,7 +104,7 @@ function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet): XLSX.WorkS
   // Every column at the page's width: the formats' narrower default would print "###".
   const colCount = Math.max(maxCol + 1, ...Object.keys(widths).map((k) => Number(k) + 1), ...Object.keys(hiddenCols).map((k) => Number(k) + 1));
   const cols: XLSX.ColInfo[] = [];
-  for (let i = 0; i < colCount; i++) cols.push({ wpx: typeof widths[i] === "number" ? (widths[i] as number) : 100, ...(hiddenCols[i] ? { hidden: true } : {}) });
+  for (let i = 0; i < colCount; i++) cols.push({ width: (typeof widths[i] === "number" ? (widths[i] as number) : 100) / DIGIT_PX, ...(hiddenCols[i] ? { hidden: true } : {}) });
   ws["!cols"] = cols;
   const rowIdx = [...new Set([...Object.keys(heights), ...Object.keys(hiddenRows)].map(Number))];
   if (rowIdx.length > 0) {

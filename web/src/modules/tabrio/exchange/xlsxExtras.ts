@@ -4,6 +4,7 @@
 // validation), for the notice.
 import JSZip from "jszip";
 import { type ImportedCell, type ImportedWorkbook, type DroppedKind, UnreadableWorkbook, cellKey } from "./model";
+import { WIDE_DIGIT_PX } from "./numberFormats";
 import { parsePart } from "./xmlPart";
 import { sheetCharts } from "./xlsxCharts";
 import { differentialStyles, sheetRules } from "./xlsxRules";
@@ -107,6 +108,22 @@ function wellFormed(xml: string): boolean {
   return xml.length > CHECKED_PART || parsePart(xml) !== null;
 }
 
+/** The sheet's column widths when its digits are those of the wider default font. */
+function widerColumns(sheetXml: string, sheet: ImportedWorkbook["sheets"][number]): unknown {
+  const layout = (sheet.settings.layout as { colWidths?: Record<string, number>; rowHeights?: Record<string, number> } | undefined) ?? {};
+  const colWidths: Record<string, number> = {};
+  for (const m of sheetXml.matchAll(/<(?:\w+:)?col\s([^>]*)\/?>/g)) {
+    const attrs = m[1]!;
+    const width = Number(/\bwidth="([\d.]+)"/.exec(attrs)?.[1]);
+    const min = Number(/\bmin="(\d+)"/.exec(attrs)?.[1]);
+    const max = Math.min(Number(/\bmax="(\d+)"/.exec(attrs)?.[1]), sheet.colCount);
+    if (!Number.isFinite(width) || /\bhidden="(1|true)"/.test(attrs)) continue;
+    const px = Math.round(width * WIDE_DIGIT_PX);
+    for (let c = min - 1; c < max; c++) if (Math.abs(px - 100) > 8) colWidths[c] = px;
+  }
+  return { rowHeights: layout.rowHeights ?? {}, colWidths };
+}
+
 /** Frozen rows and columns of a sheet's first view. */
 export function frozenPane(sheetXml: string): { rows: number; cols: number } | null {
   const pane = /<(?:\w+:)?pane\s([^>]*)\/?>/.exec(sheetXml)?.[1];
@@ -127,6 +144,8 @@ export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, n
   const xfs = stylesDoc ? readStyles(stylesDoc) : [];
   const dxfs = differentialStyles(stylesDoc);
   const parts = await sheetParts(zip);
+  const defaultFont = stylesDoc ? byName(first(stylesDoc, "fonts") ?? stylesDoc, "font")[0] : undefined;
+  const wideDigits = /DejaVu|Liberation/i.test((defaultFont && childOf(defaultFont, "name")?.getAttribute("val")) ?? "");
   const drop = (kind: DroppedKind, n: number) => {
     if (n > 0) book.dropped[kind] = (book.dropped[kind] ?? 0) + n;
   };
@@ -146,6 +165,7 @@ export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, n
     });
     drop("charts", charts.length - placed.length);
     if (placed.length > 0) sheet.settings.charts = placed;
+    if (wideDigits) sheet.settings.layout = widerColumns(xml, sheet);
     const frozen = frozenPane(xml);
     if (frozen) sheet.settings.frozen = frozen;
     const rules = sheetRules(xml, dxfs);

@@ -1,0 +1,49 @@
+// The workbook commands the import writes through and the export reads back, held in memory,
+// so that a file goes through the page's own import and export code in the tests.
+import type { Sheet } from "../../api";
+import type { ExportApi } from "../exportWorkbook";
+import type { ImportApi } from "../writeImport";
+
+interface StoredSheet {
+  id: string;
+  name: string;
+  cells: Map<string, { row: number; col: number; value: string }>;
+  metadata: Map<string, Record<string, unknown>>;
+  settings: Map<string, string>;
+}
+
+export function memoryStore() {
+  const sheets: StoredSheet[] = [];
+  const sheet = (id: string) => sheets.find((s) => s.id === id)!;
+  const add = (name: string) => {
+    const s: StoredSheet = { id: `s${sheets.length + 1}`, name, cells: new Map(), metadata: new Map(), settings: new Map() };
+    sheets.push(s);
+    return s;
+  };
+  const api = {
+    createSpreadsheet: async () => {
+      add("Feuille 1");
+      return { id: "w1" };
+    },
+    getSpreadsheet: async () => ({ spreadsheet: { id: "w1" }, sheets: sheets.map((s) => ({ id: s.id, name: s.name })) }),
+    renameSheet: async (id: string, name: string) => void (sheet(id).name = name),
+    createSheet: async (_w: string, name: string) => ({ id: add(name).id }),
+    setSheetDimensions: async () => null,
+    setCellsBatch: async (id: string, cells: { row: number; col: number; value: string | null }[]) => {
+      // The store trims every value, as the back end does.
+      for (const c of cells) sheet(id).cells.set(`${c.row},${c.col}`, { row: c.row, col: c.col, value: (c.value ?? "").trim() });
+      return cells.length;
+    },
+    applyStructuralChange: async (change: { sheet_id: string; metadata_writes: Record<string, unknown>[] }) => {
+      for (const m of change.metadata_writes) sheet(change.sheet_id).metadata.set(`${m.row},${m.col}`, m);
+      return null;
+    },
+    setSheetSetting: async (id: string, key: string, json: string) => void sheet(id).settings.set(key, json),
+    deleteSpreadsheet: async () => void sheets.splice(0),
+    setActiveSheet: async () => null,
+    listCells: async (id: string) => [...sheet(id).cells.values()].sort((a, b) => a.row - b.row || a.col - b.col),
+    getCellMetadata: async (id: string) => [...sheet(id).metadata.values()],
+    getSheetSettings: async (id: string) => [...sheet(id).settings].map(([key, value_json]) => ({ key, value_json })),
+  };
+  return { api: api as unknown as ImportApi & ExportApi, sheets: () => sheets.map((s) => ({ id: s.id, name: s.name }) as Sheet) };
+}
