@@ -188,7 +188,7 @@ export class Run {
       if (planned !== undefined) return planned;
     }
     const value = this.computeFormula(sheet, row, col, cls, known.parsed);
-    values.set(id, row, col, value);
+    values.setComputed(id, row, col, value, text, cls, known.spills);
     return value;
   }
 

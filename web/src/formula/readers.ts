@@ -252,20 +252,36 @@ export class MemoValues extends CellMap<Value> {
   private readonly addedSheets: SheetId[] = [];
   private readonly addedRows: number[] = [];
   private readonly addedCols: number[] = [];
+  /**
+   * What the computation read of each added formula, its text and class (null when it was set
+   * otherwise) and whether it may spill, so that filing it reads and parses nothing again.
+   */
+  private readonly addedClasses: (FormulaClass | null)[] = [];
+  private readonly addedTexts: string[] = [];
+  private readonly addedSpills: boolean[] = [];
   private addedCount = 0;
 
   override set(sheet: SheetId, row: number, col: number, value: Value): boolean {
     const added = super.set(sheet, row, col, value);
     // A formula computed again after an edit is filed still: nothing to catch up with.
-    if (added && !this.readers.has(sheet, row, col)) this.noteAdded(sheet, row, col);
+    if (added && !this.readers.has(sheet, row, col)) this.noteAdded(sheet, row, col, null, "", false);
     return added;
   }
 
-  private noteAdded(sheet: SheetId, row: number, col: number): void {
+  /** Memorises a computed formula's value with the text and class it was computed from. */
+  setComputed(sheet: SheetId, row: number, col: number, value: Value, text: string, cls: FormulaClass, spills: boolean): void {
+    const added = super.set(sheet, row, col, value);
+    if (added && !this.readers.has(sheet, row, col)) this.noteAdded(sheet, row, col, cls, text, spills);
+  }
+
+  private noteAdded(sheet: SheetId, row: number, col: number, cls: FormulaClass | null, text: string, spills: boolean): void {
     const i = this.addedCount++;
     this.addedSheets[i] = sheet;
     this.addedRows[i] = row;
     this.addedCols[i] = col;
+    this.addedClasses[i] = cls;
+    this.addedTexts[i] = text;
+    this.addedSpills[i] = spills;
   }
 
   /** Memorises a literal's value: no formula, so nothing to file among the readers. */
@@ -326,8 +342,10 @@ export class MemoValues extends CellMap<Value> {
       const sheet = sheets[i]!;
       const row = rows[i]!;
       const col = cols[i]!;
-      if (super.has(sheet, row, col) && !this.readers.has(sheet, row, col)) this.file(sheet, row, col, ctx, deps);
+      if (super.has(sheet, row, col) && !this.readers.has(sheet, row, col)) this.file(sheet, row, col, ctx, deps, i);
     }
+    this.addedClasses.fill(null, 0, this.addedCount);
+    this.addedTexts.fill("", 0, this.addedCount);
     this.addedCount = 0;
   }
 
@@ -337,19 +355,24 @@ export class MemoValues extends CellMap<Value> {
     this.addedSheets.length = 0;
     this.addedRows.length = 0;
     this.addedCols.length = 0;
+    this.addedClasses.length = 0;
+    this.addedTexts.length = 0;
+    this.addedSpills.length = 0;
   }
 
-  private file(sheet: SheetId, row: number, col: number, ctx: EvaluationContext, deps: DependencyReader): void {
+  private file(sheet: SheetId, row: number, col: number, ctx: EvaluationContext, deps: DependencyReader, added: number): void {
     const view: SheetView | null = sheetView(sheet, ctx);
     if (!view) {
       this.readers.add({ sheet, row, col, zones: null, spills: false, text: null, cls: null });
       return;
     }
-    const text = view.cellText(addressOf(row, col));
-    const cls = classifyCell(text);
+    // The text computed is the text still there: an edit since catches the readers up first.
+    const known = this.addedClasses[added] ?? null;
+    const text = known ? this.addedTexts[added]! : view.cellText(addressOf(row, col));
+    const cls = known ?? classifyCell(text);
     if (cls.kind !== "formula") return;
     const zones = deps.formulaZones(cls, view, ctx);
-    const spills = zones !== null && deps.maySpill(cls.body, ctx);
+    const spills = zones !== null && (known ? this.addedSpills[added]! : deps.maySpill(cls.body, ctx));
     this.readers.add({ sheet, row, col, zones, spills, text, cls });
   }
 }
