@@ -227,7 +227,7 @@ describe.runIf(officeAvailable)("files saved from PDFs made by other programs", 
   it.each(MODES)("$name: each mark on its page, nothing of what was removed", async (mode) => {
     const built = await mode.build();
     const doc = mode.name === "an extract" ? built : await marked(built);
-    const meta = { ...doc.meta, title: "Nouveau titre", subject: "", keywords: "" };
+    const meta = { ...doc.meta, title: "Nouveau titre & <plan>", subject: "", keywords: "" };
     const written = await writeWithReport({ ...doc, meta }, { runs: runsOf });
     expect(written.coveredLeft).toEqual([]);
     const file = saved(written.bytes);
@@ -257,11 +257,12 @@ describe.runIf(officeAvailable)("files saved from PDFs made by other programs", 
 
     const info = run("pdfinfo", [file]);
     const xmp = run("pdfinfo", ["-meta", file]);
-    expect(info).toMatch(/^Title:\s+Nouveau titre$/m);
+    expect(info).toMatch(/^Title:\s+Nouveau titre & <plan>$/m);
     expect(info).toMatch(/^Author:\s+Auteur source$/m);
     expect(info).toMatch(/^Producer:\s+VARELIX Desktop$/m);
     expect(info).not.toMatch(/^(Subject|Keywords):/m);
-    expect(xmp).toContain("Nouveau titre");
+    expect(xmp).toContain("Nouveau titre &amp; &lt;plan&gt;");
+    expect(spawnSync("xmllint", ["--noout", "-"], { input: xmp }).status).toBe(0);
     expect(xmp).toContain("Auteur source");
     expect(xmp).toContain("VARELIX Desktop");
     for (const old of ["Titre source", "Sujet source", "motsource", "LibreOffice", "pdfaid"]) expect(xmp).not.toContain(old);
