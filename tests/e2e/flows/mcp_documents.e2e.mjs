@@ -2,8 +2,8 @@
 // (target.mjs), with the official MCP client: started with the tools of the document open
 // elsewhere in the program (a deck on its slides, then a PDF on its pages, their assistants
 // never shown), its calls asked over the document's page and answered once allowed, a call
-// told to open the document while its page is left, and with no document open a call
-// answered at once. The audit log says "Refusé par vous" only for the consent the user
+// told to open the document while its page is left or when another document has replaced
+// it, and with no document open a call answered at once. The audit log says "Refusé par vous" only for the consent the user
 // declined and gives every other failure in its own words. Photographs into the target's artifacts.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -22,6 +22,7 @@ const shots = shotsDir("mcp_documents");
 const ACCOUNT = { email: "ines@example.com", displayName: "Inès", password: "correct horse battery" };
 const REFUSED = "L'utilisateur a refusé cet appel.";
 const NONE_OPEN = "Aucun document n'est ouvert dans VARELIX : ouvrez une présentation ou un PDF pour que ses outils répondent.";
+const NOT_THIS_DOCUMENTS = "« deck_describe_presentation » n'est pas un outil du document ouvert (« devis ») : ouvrez le document qui le propose.";
 const openFirst = (title) => `Ouvrez le document « ${title} » dans VARELIX pour que ses outils répondent.`;
 // A call that nothing can run is answered at once: well before this bound, the client's own being 60 s.
 const PROMPT = { timeout: 10_000 };
@@ -139,24 +140,28 @@ describe("outside clients of the open document", () => {
           ["deck_describe_presentation", `Échec : ${openFirst("Plan 2026")}`],
         ]);
         await photograph(page, "deck-audit", "mindra-audit-section");
+
+        // A PDF, left on its pages (its assistant panel never opened), replaces the deck: the
+        // deck's tools, still those the server was started with, are not the open document's.
+        await page.getByTestId("nav-pdf").click();
+        await page.getByTestId("pdf-start").waitFor();
+        const base64 = await samplePdf();
+        await page.evaluate((base64) => {
+          const list = new DataTransfer();
+          list.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], "devis.pdf", { type: "application/pdf" }));
+          const input = document.querySelector('[data-testid="pdf-open-input"]');
+          input.files = list.files;
+          input.dispatchEvent(new Event("change", { bubbles: true }));
+        }, base64);
+        await page.getByTestId("pdf-editor").waitFor();
+        assert.deepEqual(replyText(await deck.callTool({ name: "deck_describe_presentation", arguments: {} }, undefined, PROMPT)), { text: NOT_THIS_DOCUMENTS, isError: true });
       } finally {
         await deck.close();
       }
+      // Started again, the server offers the PDF's tools.
+      await page.getByTestId("nav-mindra").click();
       await mcp.getByRole("button", { name: "Arrêter le serveur" }).click();
       await mcp.getByText("Le serveur est arrêté.").waitFor();
-
-      // A PDF, left on its pages: its assistant panel is never opened.
-      await page.getByTestId("nav-pdf").click();
-      await page.getByTestId("pdf-start").waitFor();
-      const base64 = await samplePdf();
-      await page.evaluate((base64) => {
-        const list = new DataTransfer();
-        list.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], "devis.pdf", { type: "application/pdf" }));
-        const input = document.querySelector('[data-testid="pdf-open-input"]');
-        input.files = list.files;
-        input.dispatchEvent(new Event("change", { bubbles: true }));
-      }, base64);
-      await page.getByTestId("pdf-editor").waitFor();
       const pdf = await startFromAssistantPage(page, "9 outils de « devis » seront proposés");
       try {
         const { tools } = await pdf.listTools();
@@ -177,12 +182,13 @@ describe("outside clients of the open document", () => {
         await page.getByTestId("pdf-start").waitFor();
         assert.deepEqual(replyText(await pdf.callTool({ name: "pdf_describe_document", arguments: {} }, undefined, PROMPT)), { text: NONE_OPEN, isError: true });
 
-        const outcomes = await outsideOutcomes(page, 8);
-        assert.deepEqual(outcomes.slice(0, 4), [
+        const outcomes = await outsideOutcomes(page, 9);
+        assert.deepEqual(outcomes.slice(0, 5), [
           ["pdf_describe_document", `Échec : ${NONE_OPEN}`],
           ["pdf_describe_document", "Réussi"],
           ["pdf_describe_document", "Refusé par vous"],
           ["pdf_describe_document", `Échec : ${openFirst("devis")}`],
+          ["deck_describe_presentation", `Échec : ${NOT_THIS_DOCUMENTS}`],
         ]);
       } finally {
         await pdf.close();

@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { runMcpCall } from "../../app/mcpBridge";
+import { answeredMcpFailures, runMcpCall } from "../../app/mcpBridge";
 import { renderScreen } from "../../test/renderScreen";
 import type { MindraChatInput } from "./api";
 import { AssistantPanel, type AssistantPanelProps, type AssistantRequest } from "./AssistantPanel";
+import { UNANSWERED } from "./externalTools";
 import { runToolLoop, type ToolResult } from "./toolLoop";
 
 const transport = vi.hoisted(() => ({ invoke: vi.fn(), listen: vi.fn(() => () => undefined) }));
@@ -142,5 +143,12 @@ describe("the assistant panel", () => {
     await click("Autoriser");
     expect(await called).toEqual({ text: '{"status":"en attente"}', isError: false });
     expect(toast.info).toHaveBeenCalledWith("Un client extérieur (MCP) propose des changements : ouvrez le panneau Assistant pour les examiner.");
+
+    // The page left while the question waits: the call ends, and not as the user's refusal.
+    const left = runMcpCall({ id: 4, tool: "doc_propose", arguments: {} });
+    await until(() => button("Autoriser") !== undefined);
+    act(() => mounted.splice(0).forEach((root) => root.unmount()));
+    expect(await left).toEqual({ text: UNANSWERED, isError: true });
+    expect(answeredMcpFailures().at(-1)).toMatchObject({ tool: "doc_propose", refusedByUser: false });
   });
 });

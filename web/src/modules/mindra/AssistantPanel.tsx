@@ -96,7 +96,8 @@ export function AssistantPanel<P, D>({ intro, placeholder, run, external, shown 
         execute: (name, input, proposals) => live.current.external!.execute(name, input, proposals),
       },
       {
-        consent: async (tool) => (await live.current.ask<"allow" | "refuse">({ kind: "consent", tool }, "refuse")) === "allow",
+        // A question the panel lets go of unanswered (its page left) is no decision of the user's.
+        consent: async (tool) => ({ allow: true, refuse: false, unanswered: null })[await live.current.ask<"allow" | "refuse" | "unanswered">({ kind: "consent", tool }, "unanswered")],
         pending: () => externalBatch.current?.proposals ?? [],
         record: (trace, base) => {
           const label = live.current.traceLabel(trace);

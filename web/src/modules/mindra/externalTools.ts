@@ -9,6 +9,7 @@ import type { ToolResult, ToolTrace } from "./toolLoop";
 export type { McpToolDefinition } from "../../app/mcpBridge";
 
 export const REFUSED_BY_USER = "L'utilisateur a refusé cet appel.";
+export const UNANSWERED = "L'appel est resté sans réponse : la page du document a été quittée avant que l'utilisateur ne décide.";
 
 export interface ExternalTools<P, D> {
   /** Outside names are this prefix, an underscore and the tool's name; the prefix names the page too. */
@@ -22,8 +23,8 @@ export interface ExternalTools<P, D> {
 }
 
 export interface ExternalHooks<P, D> {
-  /** Asks the user whether the outside call of `tool` may run. */
-  consent(tool: string): Promise<boolean>;
+  /** Asks the user whether the outside call of `tool` may run; null when the question went unanswered. */
+  consent(tool: string): Promise<boolean | null>;
   /** The outside proposals still waiting for the user. */
   pending(): readonly P[];
   record(trace: ToolTrace<P>, base: D): void;
@@ -41,7 +42,9 @@ export function offerExternalTools<P, D>(external: ExternalTools<P, D>, hooks: E
     external.tools.map((tool) => [
       externalName(external.prefix, tool.name),
       async (args) => {
-        if (!(await hooks.consent(externalName(external.prefix, tool.name)))) throw new RefusedByUser(REFUSED_BY_USER);
+        const allowed = await hooks.consent(externalName(external.prefix, tool.name));
+        if (allowed === null) throw new Error(UNANSWERED);
+        if (!allowed) throw new RefusedByUser(REFUSED_BY_USER);
         const base = external.begin();
         const result = await external.execute(tool.name, args, hooks.pending());
         hooks.record({ name: tool.name, isError: result.isError, sent: result.sent, proposed: result.proposed }, base);
