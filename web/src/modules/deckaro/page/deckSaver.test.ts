@@ -36,12 +36,20 @@ describe("DeckSaver", () => {
     expect(Object.keys(calls[0].patch)).toEqual(["name", "deck_json"]);
   });
 
-  it("sends nothing for a blank name", async () => {
+  it("sends nothing for a blank name, and a blank name keeps the rename typed before it", async () => {
     const { calls, states, saver } = harness();
     saver.record({ name: "   " });
     await vi.advanceTimersByTimeAsync(800);
     expect(calls).toHaveLength(0);
-    expect(states.at(-1)).toBe("saved");
+    expect(states).toEqual([]);
+    expect(saver.hasUnsaved).toBe(false);
+    saver.record({ name: "Bilan" });
+    saver.record({ name: "" });
+    saver.record({ name: " ", deck: newDeck() });
+    await vi.advanceTimersByTimeAsync(800);
+    expect(calls).toHaveLength(1);
+    expect(calls[0].patch.name).toBe("Bilan");
+    expect(calls[0].patch.deck_json).toBeDefined();
   });
 
   it("never lets an older deck overtake a newer one", async () => {

@@ -42,4 +42,10 @@ export class DeckSaver extends DelayedSave<DeckChange, DeckPatch, Deck> {
       retryDelayMs: deps.retryDelayMs ?? RETRY_DELAY_MS,
     });
   }
+
+  /** A blank name is never sent, so it leaves a name typed earlier and still pending as it is. */
+  override record(change: DeckChange): void {
+    if (change.name === undefined || change.name.trim() !== "") return super.record(change);
+    if (change.deck !== undefined) super.record({ deck: change.deck });
+  }
 }
