@@ -36,7 +36,7 @@ export function CommentDialog({ address, initial, onDone, onClose }: { address: 
   const [text, setText] = useState(initial);
   return (
     <Modal title={t("comment.title", { address })} onDismiss={onClose}>
-      <textarea aria-label={t("comment.label")} autoFocus maxLength={1000} rows={4} className={field} value={text} onChange={(e) => setText(e.target.value)} />
+      <textarea aria-label={t("comment.label")} autoFocus rows={4} className={field} value={text} onChange={(e) => setText(e.target.value)} />
       <Actions onCancel={onClose} onOk={() => onDone(text)} ok={t("dialog.save")} />
     </Modal>
   );

@@ -123,7 +123,8 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
   const structural = async (axis: StructuralChange["axis"], mode: StructuralChange["mode"]) => {
     try {
       const refused = await session.structuralEdit(changeForSelection(selection, axis, mode));
-      if (refused === "sheetLimit" || refused === "tooMany") toast.error(t(`structural.${refused}`));
+      // A delete of every row or column is ignored: a sheet keeps at least one of each.
+      if (refused === "sheetLimit") toast.error(t("structural.sheetLimit"));
     } catch (error) {
       const reason = error instanceof SettingsUnavailable ? t("structural.settingsUnavailable") : tabrioErrorText(error, t);
       if (error instanceof EditLeftPartly) toast.error(t("structural.failedPartly", { message: tabrioErrorText(error.failure, t) }));

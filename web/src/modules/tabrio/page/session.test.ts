@@ -77,6 +77,22 @@ describe("opening a workbook", () => {
   });
 });
 
+describe("after a version restore", () => {
+  it("reads the list of workbooks again and shows the restored name", async () => {
+    vi.mocked(invoke).mockReset();
+    vi.mocked(invoke).mockImplementation(async (name, args) => replies[name]!(args as Record<string, unknown>));
+    const session = await WorkbookSession.open("restored", { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
+    const seen = vi.fn();
+    session.subscribe(seen);
+    const restored: typeof replies = { ...replies, cmd_tabrio_list_sheets: () => [sheet("s1", 0), sheet("s2", 1)], cmd_tabrio_list_spreadsheets: () => [{ ...session.spreadsheet, name: "Budget de mars" }] };
+    vi.mocked(invoke).mockImplementation(async (name, args) => restored[name]!(args as Record<string, unknown>));
+    await session.afterRestore();
+    expect(vi.mocked(invoke).mock.calls.map(([name]) => name)).toContain("cmd_tabrio_list_spreadsheets");
+    expect(session.spreadsheet.name).toBe("Budget de mars");
+    expect(seen).toHaveBeenCalled();
+  });
+});
+
 describe("opening a workbook whose active sheet is slow to read whole", () => {
   const firstScreen = [
     cell("s2", 0, 0, "=s1!A1*2"),

@@ -493,11 +493,23 @@ export class WorkbookSession {
 
   /** After a restore replaced the workbook: pending edits and the history go, everything is read again. */
   async afterRestore(): Promise<void> {
+    // The version brings back the workbook's name too: the list of workbooks is read again,
+    // so the name shown is the restored one. A failed read keeps the name shown.
+    const id = this.spreadsheet.id;
+    const listed = api.listSpreadsheets().then(
+      (all) => all.find((w) => w.id === id) ?? null,
+      () => null,
+    );
     this.saver.drop();
     for (const s of this.sheets) this.settings.forget(s.id);
     this.history.clear();
     await this.reloadCells();
     void this.settings.load(this.activeSheetId);
+    const restored = await listed;
+    if (restored) {
+      this.spreadsheet = restored;
+      this.changed();
+    }
   }
 
   /** Saves every pending edit now. */

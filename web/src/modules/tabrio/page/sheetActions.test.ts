@@ -33,6 +33,7 @@ describe("sheet commands on documents", () => {
   it("trims a comment, cuts it to 1,000 characters and takes a blank one off", () => {
     expect(withComment(null, "0,0", "  note  ")).toEqual({ "0,0": "note" });
     expect(withComment(null, "0,0", "x".repeat(1200))["0,0"]).toHaveLength(1000);
+    expect(withComment(null, "0,0", `${" ".repeat(20)}${"x".repeat(1000)}`)["0,0"]).toBe("x".repeat(1000));
     expect(withComment({ "0,0": "note" }, "0,0", "   ")).toEqual({});
   });
 

@@ -57,6 +57,9 @@ describe("reading settings documents", () => {
       columns: { "0": { excluded: ["a", "b"] } },
     });
     expect(readDocument("filter", { range: { r1: -1, r2: 1, c1: 0, c2: 0 } })).toBeNull();
+    // A reversed range is dropped, not put in order as a merge's is.
+    expect(readDocument("filter", { range: { r1: 5, r2: 1, c1: 0, c2: 0 } })).toBeNull();
+    expect(readDocument("filter", { range: { r1: 0, r2: 1, c1: 3, c2: 2 } })).toBeNull();
     expect(readDocument("filter", null)).toBeNull();
   });
 

@@ -176,6 +176,12 @@ function rect(v: Json): Rect | null {
   return { r1: Math.min(r1!, r2!), r2: Math.max(r1!, r2!), c1: Math.min(c1!, c2!), c2: Math.max(c1!, c2!) };
 }
 
+/** A rectangle whose corners already come in order; a reversed one is not a rectangle here. */
+function orderedRect(v: Json): Rect | null {
+  const r = rect(v);
+  return r && isObject(v) && r.r1 === v.r1 && r.c1 === v.c1 ? r : null;
+}
+
 const overlaps = (a: Rect, b: Rect) => a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
 
 function merges(doc: Json): Rect[] | null {
@@ -312,7 +318,7 @@ function filterColumn(v: Json): Doc | null {
 
 function filter(doc: Json): Doc | null {
   if (!isObject(doc)) return null;
-  const range = rect(doc.range);
+  const range = orderedRect(doc.range);
   if (!range) return null;
   const columns: Doc = {};
   if (isObject(doc.columns))
