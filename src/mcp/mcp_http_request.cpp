@@ -134,6 +134,9 @@ std::variant<McpHeadIncomplete, McpParsedHead, McpHttpError> apply_headers(McpRe
         } else if (same_name(header.name, "origin")) {
             request.has_origin = true;
         } else if (same_name(header.name, "authorization")) {
+            // Two credentials: whichever one were read, the other was sent for a reason.
+            if (request.authorization)
+                return McpHttpError::BadRequest;
             request.authorization = value;
         } else if (same_name(header.name, "content-length")) {
             auto const number = content_length_of(value);

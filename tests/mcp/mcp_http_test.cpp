@@ -76,6 +76,8 @@ TEST(McpHttp, RefusesRequestsInTheOrderOfItsChecks) {
         {"IPv6 loopback host", {.host = "[::1]:" + p}, 403},
         {"another host, then ours", {.headers = "Host: 127.0.0.1:" + p + "\r\n", .host = "ailleurs:80"}, 400},
         {"our host twice", {.headers = "host: 127.0.0.1:" + p + "\r\n"}, 400},
+        {"a wrong token, then ours", {.headers = "Authorization: Bearer " + token + "\r\n", .authorization = "Bearer wrong"}, 400},
+        {"our token twice", {.headers = "authorization: Bearer " + token + "\r\n"}, 400},
         {"two origins", {.headers = "Origin: null\r\nOrigin: http://127.0.0.1:" + p + "\r\n"}, 403},
         {"origin before token", {.headers = "Origin: null\r\n", .authorization = "Bearer x"}, 403},
         {"empty origin", {.headers = "Origin:\r\n"}, 403},
