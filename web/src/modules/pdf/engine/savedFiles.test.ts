@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { PDFDict, PDFDocument, PDFName, PDFRawStream, decodePDFRawStream } from "pdf-lib";
+import { PDFArray, PDFDict, PDFDocument, PDFName, PDFNumber, PDFRawStream, decodePDFRawStream } from "pdf-lib";
 import { officeAvailable } from "../../../test/office";
 import { sanitizeAddition } from "../model/additions";
 import { appendPages, deletePages, extractPages, movePages } from "../model/pages";
@@ -90,14 +90,22 @@ beforeAll(() => {
  * every stream object of the saved file (qpdf leaves out what nothing references, pdf-lib reads
  * it all), decoded with each ToUnicode map of the file. With the number of page objects.
  */
-async function everyText(file: string): Promise<{ text: string; pageObjects: number }> {
+async function everyText(file: string): Promise<{ text: string; pageObjects: number; elementsOffPage: number }> {
   const qdf = join(folder, `qdf-${++count}.pdf`);
   run("qpdf", ["--qdf", "--object-streams=disable", file, qdf]);
   const doc = await PDFDocument.load(readFileSync(file), { updateMetadata: false });
   const streams: Uint8Array[] = [];
   let pageObjects = 0;
+  let elementsOffPage = 0;
+  const pages = new Set(doc.getPages().map((p) => p.ref));
   for (const [, obj] of doc.context.enumerateIndirectObjects()) {
     if (obj instanceof PDFDict && obj.get(PDFName.of("Type")) === PDFName.of("Page")) pageObjects++;
+    // A structure element holding marked content of its own must name a written page for it.
+    if (obj instanceof PDFDict && obj.get(PDFName.of("Type")) === PDFName.of("StructElem")) {
+      const kids = obj.get(PDFName.of("K"));
+      const content = kids instanceof PDFNumber || (kids instanceof PDFArray && kids.asArray().some((k) => k instanceof PDFNumber));
+      if (content && !pages.has(obj.get(PDFName.of("Pg")) as never)) elementsOffPage++;
+    }
     if (!(obj instanceof PDFRawStream)) continue;
     try {
       streams.push(decodePDFRawStream(obj).decode());
@@ -116,7 +124,7 @@ async function everyText(file: string): Promise<{ text: string; pageObjects: num
       texts.push(String.fromCharCode(...bytes), ...maps.map((map) => bytes.map((b) => map.get(b) ?? "\0").join("")));
     }
   }
-  return { text: texts.join("\n"), pageObjects };
+  return { text: texts.join("\n"), pageObjects, elementsOffPage };
 }
 
 const pageText = (file: string, n: number) => run("pdftotext", ["-f", String(n), "-l", String(n), file, "-"]);
@@ -249,6 +257,7 @@ describe.runIf(officeAvailable)("files saved from PDFs made by other programs", 
 
     const everything = await everyText(file);
     expect(everything.pageObjects).toBe(total);
+    expect(everything.elementsOffPage).toBe(0);
     for (const text of [...mode.gone, "DEUXCACHE", "100 euros"]) expect(everything.text, text).not.toContain(text);
 
     const pdf = await openWithPdfJs(written.bytes);
@@ -256,6 +265,8 @@ describe.runIf(officeAvailable)("files saved from PDFs made by other programs", 
     await pdf.destroy();
 
     const info = run("pdfinfo", [file]);
+    // A file written on a copy keeps its tags for the pages it kept.
+    expect(info).toMatch(mode.outline.length > 0 ? /^Tagged:\s+yes$/m : /^Tagged:\s+no$/m);
     const xmp = run("pdfinfo", ["-meta", file]);
     expect(info).toMatch(/^Title:\s+Nouveau titre & <plan>$/m);
     expect(info).toMatch(/^Author:\s+Auteur source$/m);

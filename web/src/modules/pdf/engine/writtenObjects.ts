@@ -201,6 +201,76 @@ function pruneLinks(w: Walk, names: ReadonlyMap<string, PDFObject>): void {
   }
 }
 
+/** A page reference that leads nowhere the file still writes. */
+const pageGone = (w: Walk, page: PDFObject | undefined) => page instanceof w.lib.PDFRef && !w.tree.has(page) && (isStrayPage(w, page) || w.doc.context.lookup(page) === undefined);
+
+/** The number-tree or name-tree entries under `node`, as flat pairs. */
+function treeEntries(w: Walk, node: PDFDict | undefined, key: "Nums" | "Names", out: PDFObject[] = [], depth = 0): PDFObject[] {
+  if (!node || depth > 32) return out;
+  const pairs = node.lookupMaybe(name(w, key), w.lib.PDFArray);
+  for (let i = 0; pairs && i + 1 < pairs.size(); i += 2) out.push(pairs.get(i), pairs.get(i + 1));
+  const kids = node.lookupMaybe(name(w, "Kids"), w.lib.PDFArray);
+  for (let i = 0; kids && i < kids.size(); i++) treeEntries(w, kids.lookupMaybe(i, w.lib.PDFDict), key, out, depth + 1);
+  return out;
+}
+
+/**
+ * The tagged structure keeps what describes the written pages: an element whose content all
+ * lay on pages left out goes, and the parent tree keeps only the entries of written pages and
+ * their annotations, so that nothing reaches the elements that went.
+ */
+function pruneStructure(w: Walk): void {
+  const root = w.doc.catalog.lookupMaybe(name(w, "StructTreeRoot"), w.lib.PDFDict);
+  if (!root) return;
+  const K = name(w, "K");
+  const Pg = name(w, "Pg");
+  const kept = new Set<PDFRef>();
+  const seen = new Set<PDFObject>();
+  // Whether the kid (content or element) stays; elements have their own kids pruned on the way.
+  const keepKid = (kid: PDFObject, page: PDFObject | undefined, depth: number): boolean => {
+    if (kid instanceof w.lib.PDFNumber) return !pageGone(w, page);
+    const dict = kid instanceof w.lib.PDFRef ? w.doc.context.lookup(kid) : kid;
+    if (!(dict instanceof w.lib.PDFDict) || seen.has(dict) || depth > 64) return true;
+    seen.add(dict);
+    const own = dict.get(Pg) ?? page;
+    const type = dict.get(name(w, "Type"));
+    if (type === name(w, "MCR") || type === name(w, "OBJR")) return !pageGone(w, own);
+    const kids = dict.get(K);
+    if (kids === undefined) return !pageGone(w, own);
+    const direct = kids instanceof w.lib.PDFRef ? w.doc.context.lookup(kids) : kids;
+    const list = direct instanceof w.lib.PDFArray ? direct.asArray() : [kids];
+    const left = list.filter((k) => keepKid(k, own, depth + 1));
+    dict.set(K, w.doc.context.obj(left));
+    if (left.length === 0) return false;
+    if (kid instanceof w.lib.PDFRef) kept.add(kid);
+    if (pageGone(w, dict.get(Pg))) dict.delete(Pg);
+    return true;
+  };
+  keepKid(root, undefined, 0);
+  const used = new Set<number>();
+  for (const ref of w.tree) {
+    const page = w.doc.context.lookup(ref) as PDFDict;
+    const key = page.lookupMaybe(name(w, "StructParents"), w.lib.PDFNumber);
+    if (key) used.add(key.asNumber());
+    for (const annot of page.lookupMaybe(name(w, "Annots"), w.lib.PDFArray)?.asArray() ?? []) {
+      const dict = annot instanceof w.lib.PDFRef ? w.doc.context.lookup(annot) : annot;
+      const parent = dict instanceof w.lib.PDFDict ? dict.lookupMaybe(name(w, "StructParent"), w.lib.PDFNumber) : undefined;
+      if (parent) used.add(parent.asNumber());
+    }
+  }
+  const parents = treeEntries(w, root.lookupMaybe(name(w, "ParentTree"), w.lib.PDFDict), "Nums");
+  const nums: PDFObject[] = [];
+  for (let i = 0; i + 1 < parents.length; i += 2) {
+    const key = parents[i];
+    if (key instanceof w.lib.PDFNumber && used.has(key.asNumber())) nums.push(key, parents[i + 1]);
+  }
+  if (root.has(name(w, "ParentTree"))) root.set(name(w, "ParentTree"), w.doc.context.obj({ Nums: nums }));
+  const ids = treeEntries(w, root.lookupMaybe(name(w, "IDTree"), w.lib.PDFDict), "Names");
+  const names: PDFObject[] = [];
+  for (let i = 0; i + 1 < ids.length; i += 2) if (kept.has(ids[i + 1] as PDFRef)) names.push(ids[i], ids[i + 1]);
+  if (root.has(name(w, "IDTree"))) root.set(name(w, "IDTree"), w.doc.context.obj({ Names: names }));
+}
+
 /** Indirect objects reached from the trailer; a reference to a page that is not written is cut on the way. */
 function reached(w: Walk): Set<PDFRef> {
   const seen = new Set<PDFRef>();
@@ -235,8 +305,8 @@ function reached(w: Walk): Set<PDFRef> {
 
 /**
  * Leaves in `doc` only what its written pages and catalog reach. `pagesRemoved` tells that the
- * file lost pages: its outline, named destinations, links and form fields then lose what led
- * to them, and its tagged structure, which describes every page of the source, is dropped.
+ * file lost pages: its outline, named destinations, links, form fields and tagged structure
+ * then lose what led to them.
  */
 export function keepOnlyWritten(lib: PdfLib, doc: PDFDocument, pagesRemoved: boolean): void {
   const w: Walk = { lib, doc, tree: treeOf(lib, doc) };
@@ -247,8 +317,7 @@ export function keepOnlyWritten(lib: PdfLib, doc: PDFDocument, pagesRemoved: boo
     pruneNamedDests(w, names);
     pruneFields(w);
     if (destTarget(w, doc.catalog.get(name(w, "OpenAction")), names) === "gone") doc.catalog.delete(name(w, "OpenAction"));
-    doc.catalog.delete(name(w, "StructTreeRoot"));
-    doc.catalog.delete(name(w, "MarkInfo"));
+    pruneStructure(w);
   }
   const keep = reached(w);
   for (const [ref] of doc.context.enumerateIndirectObjects()) if (!keep.has(ref)) doc.context.delete(ref);
