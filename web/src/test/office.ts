@@ -1,7 +1,7 @@
 // Conversions by the office suite for the tests: files written by the tests are turned into
 // the formats the import reads, and our exports into PDF whose text is then extracted.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -103,9 +103,18 @@ export function pdfText(pdf: Uint8Array): string {
  * which starts once for them all; `infilter` names the import filter and its options for text
  * files. Answers the converted files by input name.
  */
-export function convertMany(inputs: Readonly<Record<string, Uint8Array | string>>, target: string, infilter?: string): Record<string, Uint8Array> {
+export function convertMany(inputs: Readonly<Record<string, Uint8Array | string>>, target: string, infilter?: string, opts: { recalculate?: boolean } = {}): Record<string, Uint8Array> {
   const dir = mkdtempSync(join(tmpdir(), "varelix-office-"));
   const profile = `-env:UserInstallation=file://${join(dir, "profile")}`;
+  if (opts.recalculate) {
+    // The suite keeps the values a file carries unless told to compute every formula on loading.
+    mkdirSync(join(dir, "profile", "user"), { recursive: true });
+    const mode = (name: string) => `<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="${name}" oor:op="fuse"><value>0</value></prop></item>`;
+    writeFileSync(
+      join(dir, "profile", "user", "registrymodifications.xcu"),
+      `<?xml version="1.0" encoding="UTF-8"?><oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">${mode("OOXMLRecalcMode")}${mode("ODFRecalcMode")}</oor:items>`,
+    );
+  }
   const names = Object.keys(inputs);
   for (const name of names) writeFileSync(join(dir, name), inputs[name]!);
   try {

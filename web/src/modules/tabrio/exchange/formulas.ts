@@ -76,15 +76,18 @@ const OOXML_FUTURE = new Set(
   ).split(" "),
 );
 
-/** Functions whose OpenFormula name carries the prefix of the program that added them. */
-const ODF_VENDOR = new Set("CONCAT TEXTJOIN IFS SWITCH MAXIFS MINIFS XLOOKUP XMATCH FILTER SORT SORTBY UNIQUE SEQUENCE RANDARRAY LET".split(" "));
+/**
+ * Functions whose OpenFormula name carries the prefix of the program that added them: the
+ * later conditional and dynamic-array ones, and every one with a dot in its name ("STDEV.S").
+ */
+const ODF_VENDOR = new Set([..."CONCAT TEXTJOIN IFS SWITCH MAXIFS MINIFS XLOOKUP XMATCH FILTER SORT SORTBY UNIQUE SEQUENCE RANDARRAY LET".split(" "), ...[...OOXML_FUTURE].filter((f) => f.includes("."))]);
 
 /** Renames the function calls outside string literals. */
 function renameCalls(body: string, rename: (upper: string) => string | null): string {
   return outsideStrings(body, (part) =>
-    part.replace(/(^|[^A-Za-z0-9_.!$'])([A-Za-z][A-Za-z0-9._]*)(\s*\()/g, (m, lead: string, name: string, open: string) => {
+    part.replace(/(^|[^A-Za-z0-9_.!$'])([A-Za-z][A-Za-z0-9._]*)(?=\s*\()/g, (m, lead: string, name: string) => {
       const next = rename(name.toUpperCase());
-      return next === null ? m : `${lead}${next}${open}`;
+      return next === null ? m : `${lead}${next}`;
     }),
   );
 }

@@ -88,6 +88,7 @@ describe("sheet exports", () => {
     ["ROUND(A1;2)", "ROUND(A1,2)", "ROUND([.A1];2)"],
     ["IF(A1>0,\"a;b\",\"c,d\")", "IF(A1>0,\"a;b\",\"c,d\")", "IF([.A1]>0;\"a;b\";\"c,d\")"],
     ["SUM('x;y'!A1:B2,1)", "SUM('x;y'!A1:B2,1)", "SUM([$'x;y'.A1:.B2];1)"],
+    ["ROUND(STDEV.S(A1:A3),2)", "ROUND(_xlfn.STDEV.S(A1:A3),2)", "ROUND(COM.MICROSOFT.STDEV.S([.A1:.A3]);2)"],
     ["CONCAT(A1,TEXTJOIN(\"-\",TRUE,B1:B2))", "_xlfn.CONCAT(A1,_xlfn.TEXTJOIN(\"-\",TRUE,B1:B2))", "COM.MICROSOFT.CONCAT([.A1];COM.MICROSOFT.TEXTJOIN(\"-\";TRUE;[.B1:.B2]))"],
   ])("writes %s in each format's own grammar", async (body, ooxml, odf) => {
     const { ooxmlFormula, odfFormula, engineFormula } = await import("./formulas");
