@@ -6,6 +6,7 @@
 #include "lib/external_link.h"
 #include "lib/portable_mode.h"
 #include "lib/quit_handshake.h"
+#include "plugins/fs_scope.h"
 
 namespace varelix {
 
@@ -79,7 +80,24 @@ Reply cmd_app_update_mode(CommandContext& ctx, Args const&) {
     return ok_reply((*mode)->folder ? "portable" : "auto");
 }
 
-Reply cmd_app_print(CommandContext& ctx, Args const&) {
+// With `pdfPath` (a file the user named in the save dialog), the page is printed into that
+// PDF without a dialog; without it, the print dialog opens.
+Reply cmd_app_print(CommandContext& ctx, Args const& args) {
+    auto pdf = args.optional_text("pdfPath");
+    if (!pdf)
+        return error_reply(pdf.error());
+    if (*pdf) {
+        auto scope = plugins::ensure_fs_scope(ctx.app());
+        if (!scope)
+            return error_text_reply("impression en PDF impossible : pas de portée de fichiers");
+        auto checked = scope->check(std::filesystem::path(**pdf));
+        if (!checked)
+            return error_text_reply(checked.error().text());
+        auto written = ctx.app().shell->print_window_to_pdf(ctx.window_label(), *checked);
+        if (!written)
+            return error_text_reply(written.error());
+        return ok_reply();
+    }
     auto printed = ctx.app().shell->print_window(ctx.window_label());
     if (!printed)
         return error_text_reply(printed.error());

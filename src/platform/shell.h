@@ -65,6 +65,15 @@ public:
         (void)label;
         return std::unexpected(std::string(NOT_A_WINDOW_TEXT));
     }
+    // Prints the page of that window into a PDF file, on A4 pages whose margins the page lays
+    // out itself, without a dialog; returns once the file is written. Never called on the
+    // main thread, which does the printing.
+    [[nodiscard]] virtual std::expected<void, std::string> print_window_to_pdf(std::string_view label,
+                                                                               std::filesystem::path const& pdf) {
+        (void)label;
+        (void)pdf;
+        return std::unexpected(std::string(NOT_A_WINDOW_TEXT));
+    }
     // Hands a URI to the desktop's default application, without waiting for it; the
     // system's error text when nothing could be started.
     [[nodiscard]] virtual std::expected<void, std::string> open_with_system(std::string const& uri) {

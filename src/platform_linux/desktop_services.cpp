@@ -15,7 +15,11 @@
 
 #include <glib/gstdio.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace varelix::platform {
@@ -82,6 +86,88 @@ std::expected<void, std::string> GtkShell::print_window(std::string_view label) 
             new std::pair<WebKitPrintOperation*, GtkWidget*>(operation, window),
             [](gpointer data) { delete static_cast<std::pair<WebKitPrintOperation*, GtkWidget*>*>(data); });
     });
+    return {};
+}
+
+namespace {
+
+// The page's own layout decides the margins: the sheet is printed whole.
+GtkPageSetup* a4_without_margins() {
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size(setup, a4);
+    gtk_paper_size_free(a4);
+    gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_MM);
+    return setup;
+}
+
+// One print to a file: settled once, by the first of "failed" and "finished".
+struct PdfJob {
+    std::mutex mutex;
+    std::condition_variable settled_cv;
+    std::optional<std::string> outcome; // empty text: written
+    void settle(std::string text) {
+        std::lock_guard lock(mutex);
+        if (!outcome)
+            outcome = std::move(text);
+        settled_cv.notify_all();
+    }
+};
+
+constexpr auto PDF_PRINT_TIMEOUT = std::chrono::minutes(2);
+
+} // namespace
+
+std::expected<void, std::string> GtkShell::print_window_to_pdf(std::string_view label, std::filesystem::path const& pdf) {
+    WebKitWebView* view = label == MAIN_WINDOW_LABEL ? m_main_view : nullptr;
+    if (!view)
+        return std::unexpected(std::string(NOT_A_WINDOW_TEXT));
+    GError* error = nullptr;
+    char* uri = g_filename_to_uri(pdf.c_str(), nullptr, &error);
+    if (!uri) {
+        std::string text = error ? error->message : "chemin invalide";
+        if (error)
+            g_error_free(error);
+        return std::unexpected(text);
+    }
+    auto job = std::make_shared<PdfJob>();
+    post_to_main([view, job, uri = std::string(uri)] {
+        WebKitPrintOperation* operation = webkit_print_operation_new(view);
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        // GTK names its file printer in the language of the desktop.
+        gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+        webkit_print_operation_set_print_settings(operation, settings);
+        g_object_unref(settings);
+        GtkPageSetup* setup = a4_without_margins();
+        webkit_print_operation_set_page_setup(operation, setup);
+        g_object_unref(setup);
+        auto* holder = new std::shared_ptr<PdfJob>(job);
+        g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* failure, gpointer data) {
+                             auto text = std::string(failure && failure->message ? failure->message : "impression échouée");
+                             log::warn(log::lib, "impression en PDF échouée : {}", text);
+                             (*static_cast<std::shared_ptr<PdfJob>*>(data))->settle(text);
+                         }),
+                         holder);
+        g_signal_connect_data(
+            operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* finished, gpointer data) {
+                (*static_cast<std::shared_ptr<PdfJob>*>(data))->settle("");
+                g_object_unref(finished);
+            }),
+            holder, [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PdfJob>*>(data); },
+            GConnectFlags(0));
+        webkit_print_operation_print(operation);
+    });
+    g_free(uri);
+    std::unique_lock lock(job->mutex);
+    if (!job->settled_cv.wait_for(lock, PDF_PRINT_TIMEOUT, [&] { return job->outcome.has_value(); }))
+        return std::unexpected(std::string("l'impression en PDF n'a pas fini à temps"));
+    if (!job->outcome->empty())
+        return std::unexpected(*job->outcome);
     return {};
 }
 

@@ -44,6 +44,8 @@ public:
     void request_exit(int code) override;
     void show_main_window() override;
     [[nodiscard]] std::expected<void, std::string> print_window(std::string_view label) override;
+    [[nodiscard]] std::expected<void, std::string> print_window_to_pdf(std::string_view label,
+                                                                       std::filesystem::path const& pdf) override;
     [[nodiscard]] std::expected<void, std::string> open_with_system(std::string const& uri) override;
     [[nodiscard]] std::expected<void, std::string> open_help_window(std::string const& page_path,
                                                                     std::optional<std::string> const& anchor) override;

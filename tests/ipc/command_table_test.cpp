@@ -47,8 +47,8 @@ TEST(CommandTable, ModesStatesAndModulesMatchTheFigures) {
                 break;
             }
     }
-    EXPECT_EQ(modes[ExecutionMode::MainThread], 13);
-    EXPECT_EQ(modes[ExecutionMode::Task], 10);
+    EXPECT_EQ(modes[ExecutionMode::MainThread], 12);
+    EXPECT_EQ(modes[ExecutionMode::Task], 11);
     EXPECT_EQ(modes[ExecutionMode::TaskAndJob], 218);
     // The backup restore also fills the tenant holder, as a login does, and the two folder
     // watch commands check for a session: 215 + 1 + 2.

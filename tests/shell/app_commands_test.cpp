@@ -7,6 +7,7 @@
 #include "lib/quit_handshake.h"
 #include "opened_files/opened_files.h"
 #include "opened_files/path_guard.h"
+#include "plugins/fs_scope.h"
 
 #include "shell/recording_shell.h"
 #include "support/call.h"
@@ -115,6 +116,17 @@ TEST(AppCommands, OpenExternalBuildsOnlyOurLinks) {
     f.shell.fail_open_with("aucune application pour mailto");
     EXPECT_EQ(f.session.error("cmd_app_open_external", {{"link", {{"kind", "mail"}, {"subject", ""}, {"body", ""}}}}),
               "ouverture impossible : aucune application pour mailto");
+}
+
+// A PDF is printed only into a file the pages were granted (a file named in the save dialog).
+TEST(AppCommands, PrintsIntoAGrantedPdfOnly) {
+    AppFixture f;
+    auto pdf = f.files / "docs" / "rapport.pdf";
+    EXPECT_TRUE(Json(f.session.error("cmd_app_print", {{"pdfPath", pdf.string()}})).dump().find("rapport.pdf") != std::string::npos);
+    EXPECT_TRUE(f.shell.log().empty());
+    ASSERT_TRUE(plugins::ensure_fs_scope(f.app())->grant_file(pdf, plugins::FsScope::Existence::MayBeNew));
+    EXPECT_EQ(f.session.ok("cmd_app_print", {{"pdfPath", pdf.string()}}), nullptr);
+    EXPECT_EQ(f.shell.log(), (std::vector<std::string>{"print main to " + fs::weakly_canonical(pdf).string()}));
 }
 
 TEST(AppCommands, PrintAndHelpGoToTheShell) {

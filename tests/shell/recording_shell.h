@@ -37,6 +37,12 @@ public:
         m_log.push_back("print " + std::string(label));
         return {};
     }
+    [[nodiscard]] std::expected<void, std::string> print_window_to_pdf(std::string_view label,
+                                                                       std::filesystem::path const& pdf) override {
+        std::lock_guard lock(m_mutex);
+        m_log.push_back("print " + std::string(label) + " to " + pdf.string());
+        return {};
+    }
     [[nodiscard]] std::expected<void, std::string> open_with_system(std::string const& uri) override {
         std::lock_guard lock(m_mutex);
         m_log.push_back("open " + uri);

@@ -8,7 +8,9 @@
 // entries. A document opened with the program lands in a new document the same way.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, realpath, rm, writeFile } from "node:fs/promises";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { SOFFICE, convert, exportTo, noToasts, openFromExplorer, openWithProgram, printedText, snapshotter, toast } from "./screens.mjs";
@@ -166,6 +168,76 @@ describe("document files", () => {
       assertImported(await storedDocument(app.invoke, "Rapport"));
     } finally {
       await app.stop();
+      await rm(work, { recursive: true, force: true });
+    }
+  });
+
+  // The program window prints with the pages the page lays out itself: WebKit draws no page
+  // margins, so the header, the footer and the numbers are the page's own. The PDF named in
+  // the save dialog was granted to the pages before the start, as the dialog grants it.
+  it("prints a three-page document to PDF with its header, footer and page numbers", { skip: TARGET !== "window" && "the harness has no printing: the program window prints" }, async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const work = await realpath(await mkdtemp(join(tmpdir(), "varelix-e2e-scriva-pdf-")));
+    const target = join(work, "Rapport.pdf");
+    await mkdir(join(dataHome, "app.varelix.desktop"), { recursive: true });
+    await writeFile(join(dataHome, "app.varelix.desktop", "fs_scope.json"), JSON.stringify({ version: 1, files: [target] }));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      const text = (t) => ({ type: "text", text: t });
+      const paragraph = (t) => ({ type: "paragraph", content: [text(t)] });
+      const content = {
+        type: "doc",
+        content: [
+          { type: "heading", attrs: { level: 1 }, content: [text("Bilan du premier trimestre")] },
+          { type: "paragraph", content: [text("Le chiffre d'affaires progresse"), { type: "footnote", content: [text("Chiffres non audités.")] }, text(".")] },
+          { type: "page_break" },
+          paragraph("Deuxième page : les charges."),
+          { type: "page_break" },
+          paragraph("Troisième page : les perspectives."),
+        ],
+      };
+      const { ok: created } = await app.invoke("cmd_scriva_create_document", { input: { title: "Rapport trimestriel", content_json: JSON.stringify(content), content_text: "" } });
+      const pageSettings = JSON.stringify({ header: "Société Exemple", footer: "Confidentiel", pageNumbers: true, view: "page" });
+      assert.ok((await app.invoke("cmd_scriva_update_document", { id: created.id, patch: { page_properties: pageSettings } })).ok);
+      await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "scriva"));
+      await page.reload();
+      await page.getByRole("button", { name: "Rapport trimestriel", exact: true }).click();
+      await page.getByTestId("scriva-editor").waitFor();
+      // The save dialog answers with the granted file, as the user would name it.
+      await page.evaluate((path) => {
+        const handler = window.webkit.messageHandlers.invoke;
+        const post = handler.postMessage.bind(handler);
+        Object.defineProperty(handler, "postMessage", { configurable: true, value: (message) => (message.cmd === "plugin:dialog|save" ? Promise.resolve({ ok: path }) : post(message)) });
+      }, target);
+      await page.getByRole("button", { name: "Exporter…" }).click();
+      await page.getByRole("menuitem", { name: "PDF (.pdf)" }).click();
+      // The first print of a run may wait for the desktop's print services to answer.
+      let notice = null;
+      for (let i = 0; i < 600 && !notice; i++) {
+        notice = await page.evaluate(() => document.querySelector("[data-sonner-toast]")?.textContent ?? null);
+        if (!notice) await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      assert.equal(notice, "Document exporté.");
+      const run = promisify(execFile);
+      const { stdout: info } = await run("pdfinfo", [target]);
+      assert.match(info, /^Pages:\s+3$/m);
+      assert.ok((await readFile(target)).length > 0);
+      const pages = [];
+      for (let n = 1; n <= 3; n++) pages.push((await run("pdftotext", ["-f", String(n), "-l", String(n), "-layout", target, "-"])).stdout.normalize("NFKC").replace(/\s+/g, " ").trim());
+      const bodies = ["Bilan du premier trimestre", "Deuxième page : les charges.", "Troisième page : les perspectives."];
+      pages.forEach((printed, i) => {
+        assert.ok(printed.startsWith("Société Exemple"), `page ${i + 1}: ${printed}`);
+        assert.ok(printed.includes(bodies[i]), `page ${i + 1}: ${printed}`);
+        assert.ok(printed.endsWith(`Confidentiel — ${i + 1}`), `page ${i + 1}: ${printed}`);
+      });
+      // The note is numbered where it is called and printed at the foot of its page.
+      assert.match(pages[0], /progresse ?1\./);
+      assert.match(pages[0], /1 Chiffres non audités\./);
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
       await rm(work, { recursive: true, force: true });
     }
   });

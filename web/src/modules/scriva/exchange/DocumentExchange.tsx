@@ -1,13 +1,14 @@
 // The documents page's exchange controls: the list's import, the editor's file menu (DOCX,
-// ODT, print) and page setup, and the sheet the text sits on with its header and footer.
-import { useRef, useState, type ReactNode } from "react";
+// ODT, PDF, print) and page setup, and the sheet the text sits on with its header and footer.
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { Node as ProseNode } from "prosemirror-model";
 import { toast } from "sonner";
 import { errorMessage } from "../../../ipc/errors";
 import { Button } from "../../../ui/controls";
 import type { Document } from "../api";
-import { type DocumentExportFormat, exportDocument, importDocument, printDocument, savePageProperties } from "./documentFiles";
+import { type DocumentExportFormat, exportDocument, exportPdf, importDocument, printDocument, savePageProperties } from "./documentFiles";
+import { clearPrint } from "./printPages";
 import { PAGE_LINE_MAX, type PageProperties, readPageProperties } from "./pageProperties";
 
 export function DocumentImportButton() {
@@ -51,6 +52,8 @@ export function DocumentFileMenu({ document, currentDoc, title }: { document: Do
   const [open, setOpen] = useState<"export" | "page" | null>(null);
   const page = readPageProperties(document.page_properties);
   const [draft, setDraft] = useState<PageProperties>(page);
+  // The sheets laid out for printing go with the document.
+  useEffect(() => clearPrint, []);
   // The text is asked for as the menu shows and as a choice is made, never held.
   const doc = open === "export" ? currentDoc() : null;
   const withText = (use: (doc: ProseNode) => void) => {
@@ -78,7 +81,11 @@ export function DocumentFileMenu({ document, currentDoc, title }: { document: Do
               <span className="text-xs text-muted">{t(`document.${format}.hint`)}</span>
             </button>
           ))}
-          <button type="button" role="menuitem" disabled={!doc} className="rounded p-1 text-left text-sm hover:bg-surface" onClick={() => withText((now) => printDocument(now, title, page))}>
+          <button type="button" role="menuitem" disabled={!doc} className="flex flex-col rounded p-1 text-left text-sm hover:bg-surface" onClick={() => withText((now) => void exportPdf(t, now, title, page))}>
+            <span>{t("document.pdf.label")}</span>
+            <span className="text-xs text-muted">{t("document.pdf.hint")}</span>
+          </button>
+          <button type="button" role="menuitem" disabled={!doc} className="rounded p-1 text-left text-sm hover:bg-surface" onClick={() => withText((now) => void printDocument(t, now, title, page))}>
             {t("document.print")}
           </button>
         </div>

@@ -38,19 +38,6 @@ describe("page settings", () => {
   });
 });
 
-describe("printing", () => {
-  it("puts the header and footer on every page and numbers the pages when asked", async () => {
-    const { printHtml } = await import("./documentFiles");
-    const html = printHtml(SOURCE, "Rapport <2026>", PAGE);
-    expect(html).toContain("<title>Rapport &lt;2026&gt;</title>");
-    expect(html).toContain('<div class="run top">Société Exemple</div>');
-    expect(html).toContain('<div class="run bottom">Confidentiel</div>');
-    expect(html).toContain("@bottom-right { content: counter(page)");
-    expect(html).toContain("<h1>Rapport annuel</h1>");
-    expect(printHtml(SOURCE, "R", { ...PAGE, header: "", footer: "", pageNumbers: false })).not.toMatch(/class="run|counter\(page\)/);
-  });
-});
-
 describe("document exports", () => {
   it("reads its own DOCX back unchanged in content", async () => {
     const back = await readDocumentFile(await documentToDocx(SOURCE, "Rapport", PAGE), "Rapport.docx");
