@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { memoryStorage } from "../../test/memoryStorage";
-import { emitCadenzoEvent, subscribeCadenzo } from "./events";
+import { emitCadenzoEvent, subscribeCadenzo } from "../../ui/ruleEvents";
 import { asCellText, rowsToAppend } from "./ruleActions";
 import { conditionHolds, dailyRulesDue, fillTemplate, matchingRules, RULES_KEY, type Rule } from "./rules";
 import { startCadenzoRunner } from "./runner";

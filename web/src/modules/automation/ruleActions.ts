@@ -3,12 +3,12 @@
 // would open a formula is marked with a leading apostrophe, so that a mail subject such as
 // "=HYPERLINK(…)" can never compute anything.
 import { errorMessage } from "../../ipc/errors";
-import { createDocument } from "../scriva/api";
-import { createAction } from "../plan-action/api";
-import { createEvent } from "../kalora/api";
-import { createNote } from "../notella/api";
-import { createSpreadsheet, getSpreadsheet, listCells, listSpreadsheets, setCellsBatch, type CellInput } from "../tabrio/api";
-import type { Variables } from "./events";
+import { createDocument } from "../scriva";
+import { createAction } from "../plan-action";
+import { createEvent } from "../kalora";
+import { createNote } from "../notella";
+import { createSpreadsheet, getSpreadsheet, listCells, listSpreadsheets, setCellsBatch, type CellInput } from "../tabrio";
+import type { Variables } from "../../ui/ruleEvents";
 import { fillTemplate, type ActionType, type RuleAction } from "./rules";
 
 export interface ActionOutcome {

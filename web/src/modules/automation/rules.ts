@@ -1,7 +1,7 @@
 // Automation rules as stored in local storage, and the pure parts of running them: filling a
 // template with the event's variables, telling a valid rule, and choosing the rules an event
 // sets off.
-import type { Trigger, Variables } from "./events";
+import type { Trigger, Variables } from "../../ui/ruleEvents";
 
 export const RULES_KEY = "varelix.cadenzo.rules";
 

@@ -2,7 +2,7 @@
 // sets off, and the daily rules at start and every five minutes, once per local day. Every
 // rule runs with events silenced; after each run its count and last run time are saved.
 import { readLocal, writeLocal } from "../../prefs/localStore";
-import { subscribeCadenzo, withSuppressedEvents, type Trigger, type Variables } from "./events";
+import { subscribeCadenzo, withSuppressedEvents, type Trigger, type Variables } from "../../ui/ruleEvents";
 import { runRuleAction, type ActionOutcome, type RuleEffects } from "./ruleActions";
 import { dailyRulesDue, localDay, matchingRules, parseRules, recordRun, RULES_KEY, type Rule } from "./rules";
 

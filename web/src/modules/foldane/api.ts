@@ -198,7 +198,7 @@ export const completeFirstLaunch = (lruAutoIndexing: boolean) => invoke<null>("c
 export const extractPdfText = (canonicalPath: string) => invoke<string>("cmd_foldane_extract_pdf_text", { canonicalPath });
 
 /** The number of actions linked to each path (a missing path counts 0). */
-export { countBySourcePaths as countActionsByPaths } from "../plan-action/api";
+export { countBySourcePaths as countActionsByPaths } from "../plan-action";
 
 /** Lets another module open a file the user picked here. */
 export { grantFileAccess } from "../../app/api";

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { ShieldAlert } from "lucide-react";
 import { openProfile } from "../../app/leaving";
 import { Button } from "../../ui/controls";
-import { reminderShown, useAutoBackup } from "../backup/autoBackup";
+import { reminderShown, useAutoBackup } from "../backup";
 
 export function BackupReminder() {
   const { t } = useTranslation("home");

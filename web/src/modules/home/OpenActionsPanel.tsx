@@ -8,10 +8,10 @@ import { Inbox } from "lucide-react";
 import { errorMessage } from "../../ipc/errors";
 import { useRoutes } from "../../app/routes";
 import { Button } from "../../ui/controls";
-import { getStats, listActions, listSourcesForActions, updateAction, type Action, type ActionSource } from "../plan-action/api";
-import { SourceChip } from "../plan-action/SourceChip";
-import { ACTIONS_CHANGED, askForInbox } from "../plan-action/useActionList";
-import { ACTION_CAPTURE_EVENT } from "../plan-action/ActionCaptureDialog";
+import { getStats, listActions, listSourcesForActions, updateAction, type Action, type ActionSource } from "../plan-action";
+import { SourceChip } from "../plan-action";
+import { ACTIONS_CHANGED, askForInbox } from "../plan-action";
+import { ACTION_CAPTURE_EVENT } from "../plan-action";
 import { CountBadge } from "../plan-action";
 import { ACTIONS_SHOWN, sortOpenActions } from "./homeRules";
 

@@ -1,7 +1,7 @@
 // The pure parts of the home page: the recently edited items of the modules merged newest
 // first, their age, and the order of the open actions (overdue first).
 import type { Route } from "../../app/routes";
-import type { Action } from "../plan-action/api";
+import type { Action } from "../plan-action";
 
 export type RecentModule = Route;
 

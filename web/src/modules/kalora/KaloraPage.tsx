@@ -20,6 +20,7 @@ import {
   createEvent,
   deleteEvent,
   excludeOccurrence,
+  ICS_FILTER,
   exportIcal,
   getEvent,
   importIcal,
@@ -41,7 +42,6 @@ import { useOccurrenceDrag } from "./dragging";
 import { ChoiceDialog, EventDialog, Modal } from "./EventDialog";
 import { detachedOccurrence, endedBefore, exclusionsText, failureText, inputOf, parseEventTarget, pickOccurrence, seriesMoved } from "./eventEdits";
 import { newForm, occurrenceForm, type EventForm, type EventValues } from "./eventForm";
-import { ICS_FILTER } from "./module";
 import { ArtefactLinks } from "../plan-action";
 import { useCalendar } from "./store";
 

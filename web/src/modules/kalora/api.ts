@@ -119,6 +119,9 @@ export const excludeOccurrence = (id: string, occurrenceStartsAt: number) =>
 
 export const deleteEvent = (id: string, scope: EditScope) => invoke<null>("cmd_kalora_delete_event", { id, scope });
 
+/** The files the import reads and the export writes. */
+export const ICS_FILTER = { name: "iCalendar", extensions: ["ics"] } as const;
+
 /** The import reads only a file the user handed over: the chosen file is granted first. */
 export async function importIcal(inputPath: string): Promise<IcalImportReport> {
   await grantFileAccess(inputPath);

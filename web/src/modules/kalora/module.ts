@@ -7,7 +7,7 @@ import { chooseFile } from "../../ipc/dialog";
 import type { ModuleDeclaration, RecentEntry, SearchHit } from "../../app/moduleContract";
 import { jsonExportFile } from "../../app/settings/dataExport";
 import { countOf } from "../../app/settings/diagnostics";
-import { listEvents, searchEvents, type Event } from "./api";
+import { ICS_FILTER, listEvents, searchEvents, type Event } from "./api";
 import { useCalendar } from "./store";
 
 const DAY = 86_400_000;
@@ -16,8 +16,6 @@ const RECENT_SPAN = 365 * DAY;
 const EXPORT_BACK = 5 * 365 * DAY;
 const EXPORT_AHEAD = 365 * DAY;
 const UPCOMING = 30 * DAY;
-
-export const ICS_FILTER = { name: "iCalendar", extensions: ["ics"] } as const;
 
 /** The events with an occurrence in [from, to), each once however often it recurs. */
 export async function eventsBetween(from: number, to: number): Promise<Event[]> {

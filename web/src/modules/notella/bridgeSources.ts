@@ -1,10 +1,10 @@
 // What a note can be bridged to from the notes page: the documents, workbooks, calendar
 // events and indexed files the user picks by typing. Each source answers the artefacts
 // matching the typed text, with the kind and reference the bridge stores.
-import { listDocumentHeads } from "../scriva/api";
-import { listSpreadsheets } from "../tabrio/api";
-import { searchEvents } from "../kalora/api";
-import { search as searchFiles } from "../foldane/api";
+import { listDocumentHeads } from "../scriva";
+import { listSpreadsheets } from "../tabrio";
+import { searchEvents } from "../kalora";
+import { search as searchFiles } from "../foldane";
 import type { ArtefactKind } from "./api";
 
 export const PICK_SOURCES = ["document", "workbook", "event", "file"] as const;

@@ -4,8 +4,8 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ListChecks, NotebookPen } from "lucide-react";
 import { Button } from "../../ui/controls";
-import { LinkToNotellaDialog } from "../notella/LinkToNotellaDialog";
-import type { ArtefactKind } from "../notella/api";
+import { LinkToNotellaDialog } from "../notella";
+import type { ArtefactKind } from "../notella";
 import { LinkToActionDialog, type ActionLinkSource } from "./LinkToActionDialog";
 
 export function ArtefactLinks({ source, noteKind }: { source: ActionLinkSource; noteKind?: ArtefactKind }) {

@@ -4,7 +4,7 @@
 // `input`, `patch`, `request`, `source` and `metadata` use snake_case.
 import { errorFamily, type KindOf } from "../../ipc/errors";
 import { invoke, invokeCreate } from "../../ipc/invoke";
-import { emitCadenzoEvent } from "../automation/events";
+import { emitCadenzoEvent } from "../../ui/ruleEvents";
 
 /** `SessionRequired` and `MaxDepthExceeded` carry no message; every other kind a text. */
 export const PLAN_ACTION_ERRORS = errorFamily([

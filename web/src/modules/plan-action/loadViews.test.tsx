@@ -1,11 +1,9 @@
 // @vitest-environment jsdom
-// What the user sees when the inbox cannot be read (its error, not "empty"), and the home
-// panel's triage count as the badge gives it.
+// What the user sees when the inbox cannot be read: its error, not "empty".
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { renderScreen } from "../../test/renderScreen";
 import { makeAction } from "../../test/factory";
-import { OpenActionsPanel } from "../home/OpenActionsPanel";
 import PlanActionPage from "./PlanActionPage";
 
 const transport = vi.hoisted(() => ({ invoke: vi.fn(), listen: vi.fn(() => () => undefined), transportKind: vi.fn(() => "none") }));
@@ -38,21 +36,5 @@ describe("action plan views", () => {
     act(() => inboxTab.click());
     await vi.waitFor(() => expect(document.querySelector('[role="alert"]')?.textContent).toContain("disk I/O error"));
     expect(document.body.textContent).not.toContain("Boîte de réception vide.");
-  });
-
-  it.each([
-    [7, "7"],
-    [99, "99"],
-    [100, "99+"],
-    [1234, "99+"],
-  ])("counts %d actions to file on the home panel as %s", async (count, shown) => {
-    transport.invoke.mockImplementation(async (name: string) => {
-      if (name === "cmd_plan_action_list_actions") return { actions: [], has_more: false, next_cursor: null };
-      if (name === "cmd_plan_action_get_stats") return stats(count);
-      return {};
-    });
-    const { root } = await renderScreen(<OpenActionsPanel />);
-    unmount = () => root.unmount();
-    await vi.waitFor(() => expect(document.querySelector("[data-testid=home-actions] [data-testid=count-badge]")?.textContent).toBe(shown));
   });
 });

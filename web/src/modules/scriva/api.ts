@@ -1,7 +1,7 @@
 // The documents module's commands: documents, their trash and search, their versions and
 // writing profiles. Failures are `CommandError`.
 import { invoke, invokeCreate } from "../../ipc/invoke";
-import { emitCadenzoEvent } from "../automation/events";
+import { emitCadenzoEvent } from "../../ui/ruleEvents";
 import type { SnapshotKind, SnapshotSummary } from "../versions";
 
 /** A stored document; `content_json` is the editor's document as JSON text, kept opaque. Times in ms. */

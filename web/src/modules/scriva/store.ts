@@ -10,7 +10,7 @@ import { DocumentAutosave, type SaveStatus } from "./actions/autosave";
 import { colorPatch, listQuery, withDocument, withoutDocument, type ColorChoice } from "./actions/documentList";
 import { parseContent, serializeContent } from "./editor/content";
 import { createLiveEditor, type LiveEditorStore } from "./editor/liveEditor";
-import { listLineage } from "../lineage/api";
+import { listLineage } from "../lineage";
 import { familyNotes, type FamilyNote } from "./actions/derive";
 
 export type ListTab = "live" | "trash";

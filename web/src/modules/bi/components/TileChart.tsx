@@ -1,8 +1,8 @@
 // A chart tile drawn by the slide charts' own SVG code, sized to the tile and coloured from
 // the interface's theme, so a dashboard and a deck draw the same numbers the same way.
 import { useLayoutEffect, useRef, useState } from "react";
-import { SlideChart } from "../../deckaro/render/SlideChart";
-import type { ChartElement, DeckTheme } from "../../deckaro/model/types";
+import { SlideChart } from "../../deckaro";
+import type { ChartElement, DeckTheme } from "../../deckaro";
 import { usePrefs } from "../../../prefs/theme";
 
 const FALLBACK = { background: "#ffffff", text: "#1c2330", muted: "#5b6678", accent: "#2f5bd3", accent2: "#0f766e", surface: "#f6f7f9" };

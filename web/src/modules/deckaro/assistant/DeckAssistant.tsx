@@ -4,9 +4,9 @@
 import type { TFunction } from "i18next";
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { AssistantPanel } from "../../mindra/AssistantPanel";
-import { assistantRun } from "../../mindra/assistantRun";
-import type { ToolTrace } from "../../mindra/toolLoop";
+import { AssistantPanel } from "../../mindra";
+import { assistantRun } from "../../mindra";
+import type { ToolTrace } from "../../mindra";
 import type { DeckDocument } from "../model/types";
 import { applyDeckOps } from "./applyDeckOps";
 import { DECK_TOOLS, deckSystemPrompt } from "./deckTools";

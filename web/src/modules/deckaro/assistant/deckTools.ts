@@ -1,5 +1,5 @@
 // The tools the model may call on the open deck, as it is told of them, and its instructions.
-import type { ToolDef } from "../../mindra/api";
+import type { ToolDef } from "../../mindra";
 import { LAYOUTS, SHAPE_KINDS, CHART_KINDS } from "../model/types";
 import { ARRANGE_ACTIONS } from "./proposals";
 

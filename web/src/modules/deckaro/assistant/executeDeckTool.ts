@@ -1,7 +1,7 @@
 // One tool call of the model on the open deck. Reading tools answer from the deck as the
 // model's earlier proposals of the same request would leave it (slides neither added nor
 // removed, so its slide numbers keep their meaning); writing tools only propose.
-import type { ToolResult } from "../../mindra/toolLoop";
+import type { ToolResult } from "../../mindra";
 import { chartData } from "../model/chartData";
 import { newId } from "../model/ids";
 import { normalizeCells } from "../model/normalize";

@@ -1,6 +1,6 @@
 // Markdown from the model made into the rich text a slide can show: headings become bold
 // paragraphs, quotes their own blocks, code one paragraph per line, tables one line per row.
-import { markdownToDoc, type MdMark, type MdNode } from "../../mindra/markdownToDoc";
+import { markdownToDoc, type MdMark, type MdNode } from "../../mindra";
 import { normalizeDoc } from "../model/normalize";
 import type { RichTextDoc, RichTextNode } from "../model/types";
 

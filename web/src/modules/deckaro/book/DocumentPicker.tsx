@@ -2,8 +2,8 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
-import * as scriva from "../../scriva/api";
-import type { Document } from "../../scriva/api";
+import * as scriva from "../../scriva";
+import type { Document } from "../../scriva";
 import { useDeckPage, whileBusy } from "../page/store";
 import { createDeckFromDocument } from "./deckFromDocument";
 

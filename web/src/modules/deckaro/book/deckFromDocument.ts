@@ -2,7 +2,7 @@
 // new deck under its title; the deck keeps no link to it.
 import type { TFunction } from "i18next";
 import { errorMessage } from "../../../ipc/errors";
-import * as scriva from "../../scriva/api";
+import * as scriva from "../../scriva";
 import { createFrom, useDeckPage } from "../page/store";
 import { scrivaToDeck } from "./scrivaToDeck";
 

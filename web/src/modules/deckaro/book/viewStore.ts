@@ -1,8 +1,8 @@
 // The document view's state: the chosen document and how it is shown. Kept in memory only;
 // the slides and chapters are recomputed from the document each time it is read.
 import { create } from "zustand";
-import * as scriva from "../../scriva/api";
-import type { Document } from "../../scriva/api";
+import * as scriva from "../../scriva";
+import type { Document } from "../../scriva";
 import type { ManuscriptThemeId, SlideThemeId } from "./themes";
 
 export type ViewMode = "slides" | "book";

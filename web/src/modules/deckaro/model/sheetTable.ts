@@ -3,7 +3,7 @@
 import { addressOf, columnLetters, parseAddress } from "../../../formula/address";
 import { isArray, isError, isUncertain, type Value } from "../../../formula/values";
 import { Workbook } from "../../../formula/workbook";
-import { getSpreadsheet, listCells, listNamedRanges } from "../../tabrio/api";
+import { getSpreadsheet, listCells, listNamedRanges } from "../../tabrio";
 import type { SheetTable } from "./chartLink";
 
 type Plain = number | string | boolean | null;

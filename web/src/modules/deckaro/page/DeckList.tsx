@@ -12,7 +12,7 @@ import { DocumentPicker } from "../book/DocumentPicker";
 import { openDocumentView } from "../book/viewStore";
 import { deckSizeText } from "./deckSize";
 import { createNew, deleteDeck, openDeck, setGalleryOpen, useDeckPage } from "./store";
-import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
+import { ArtefactLinks } from "../../plan-action";
 
 export function DeckList() {
   const { t, i18n } = useTranslation("deckaro");

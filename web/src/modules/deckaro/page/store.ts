@@ -4,7 +4,7 @@
 import { create } from "zustand";
 import { errorMessage } from "../../../ipc/errors";
 import { refreshVersionSummaries } from "../../../ui/versions/summaries";
-import { listLineage, recordLineage } from "../../lineage/api";
+import { listLineage, recordLineage } from "../../lineage";
 import type { LineageLink } from "../../../ui/versions/families";
 import * as api from "../api";
 import type { Deck, DeckSummary } from "../api";

@@ -7,7 +7,7 @@ import * as api from "../api";
 import type { DescendantCounts, FolderColor, FsEntry } from "../api";
 import { useShade } from "../page/shades";
 import { refreshColors } from "../store";
-import { Modal } from "./Modal";
+import { Modal } from "../../../ui/Modal";
 
 type Counting = { readonly state: "counting" } | { readonly state: "failed"; readonly text: string } | { readonly state: "counted"; readonly counts: DescendantCounts };
 

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import type { FsEntry } from "../api";
 import { deletePermanently } from "../itemActions";
-import { Modal } from "./Modal";
+import { Modal } from "../../../ui/Modal";
 
 export function DeleteDialog({ item, onClose }: { item: FsEntry; onClose(): void }) {
   const { t } = useTranslation("foldane");

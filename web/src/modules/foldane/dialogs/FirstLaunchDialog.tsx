@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button, CheckField } from "../../../ui/controls";
 import { completeFirstLaunch } from "../store";
-import { Modal } from "./Modal";
+import { Modal } from "../../../ui/Modal";
 
 export function FirstLaunchDialog() {
   const { t } = useTranslation("foldane");

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import { createFolder } from "../itemActions";
 import { useNameProblemText } from "./nameProblemText";
-import { Modal } from "./Modal";
+import { Modal } from "../../../ui/Modal";
 
 export function NewFolderDialog({ parent, onClose }: { parent: string; onClose(): void }) {
   const { t } = useTranslation("foldane");

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Button } from "../../../ui/controls";
 import { extractPdfText, foldaneErrorText, type FsEntry } from "../api";
-import { Modal } from "./Modal";
+import { Modal } from "../../../ui/Modal";
 
 type Extraction = { readonly state: "running" } | { readonly state: "failed"; readonly error: string } | { readonly state: "done"; readonly text: string };
 

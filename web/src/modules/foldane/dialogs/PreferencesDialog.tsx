@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Button, CheckField } from "../../../ui/controls";
 import { getAutoIndexing } from "../api";
 import { completeFirstLaunch, rescan, useFoldane } from "../store";
-import { Modal } from "./Modal";
+import { Modal } from "../../../ui/Modal";
 
 export function PreferencesDialog({ onClose }: { onClose(): void }) {
   const { t } = useTranslation("foldane");

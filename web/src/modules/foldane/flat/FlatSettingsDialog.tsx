@@ -5,7 +5,7 @@ import { toast } from "sonner";
 import { Button, CheckField } from "../../../ui/controls";
 import * as api from "../api";
 import { COLUMNS_WITH_HINT, FLAT_COLUMNS, LOCKED_COLUMNS, orderedColumns, type FlatColumn } from "../rules/flat";
-import { Modal } from "../dialogs/Modal";
+import { Modal } from "../../../ui/Modal";
 
 export function FlatSettingsDialog({ columns, onSaved, onClose }: { columns: readonly FlatColumn[]; onSaved(columns: FlatColumn[]): void; onClose(): void }) {
   const { t } = useTranslation("foldane");

@@ -2,7 +2,7 @@
 // opening and going up. Keys typed into a text field are left alone (the refresh included),
 // and only the refresh works while one of the page's dialogs is shown.
 import { useEffect } from "react";
-import { dialogOpen } from "../dialogs/Modal";
+import { dialogOpen } from "../../../ui/Modal";
 import { activate, closeSearch, moveSelection, navigate, openSearch, refresh, select, selectedItem, startRename, useFoldane } from "../store";
 import type { FsEntry } from "../api";
 import type { MenuRequest } from "./ItemMenu";

@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Copy, Play, Square } from "lucide-react";
 import { errorMessage } from "../../../ipc/errors";
-import { mcpStatus, startMcp, stopMcp, type McpStatus } from "../../mcp/api";
+import { mcpStatus, startMcp, stopMcp, type McpStatus } from "../../mcp";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import type { McpToolDefinition } from "../../../app/mcpBridge";

@@ -3,8 +3,8 @@
 // still the one the proposals were made on.
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { AssistantPanel } from "../../mindra/AssistantPanel";
-import { assistantRun } from "../../mindra/assistantRun";
+import { AssistantPanel } from "../../mindra";
+import { assistantRun } from "../../mindra";
 import { applyPdfOps } from "./applyPdfOps";
 import { executePdfTool } from "./executePdfTool";
 import type { PdfPageOps, PdfToolContext } from "./pdfDocument";

@@ -1,5 +1,5 @@
 // One tool call of the model on the open PDF: four tools read, five only propose.
-import type { ToolResult } from "../../mindra/toolLoop";
+import type { ToolResult } from "../../mindra";
 import type { PdfDocumentView, PdfMeta, PdfToolContext } from "./pdfDocument";
 import { MAX_CHARS_PER_READ, MAX_HIGHLIGHT_RECTS, MAX_PAGES_PER_READ, PENDING_STATUS, type HighlightRect, type PdfProposal } from "./proposals";
 

@@ -1,5 +1,5 @@
 // The tools the model may call on the open PDF, as it is told of them, and its instructions.
-import type { ToolDef } from "../../mindra/api";
+import type { ToolDef } from "../../mindra";
 
 const pages = { type: "array", items: { type: "integer", minimum: 1 }, minItems: 1, maxItems: 500, description: "Numéros de page (1 pour la première)." };
 const page = { type: "integer", minimum: 1, description: "Numéro de page (1 pour la première)." };

@@ -1,6 +1,6 @@
 // What the user reads of the PDF assistant's traces and proposals.
 import type { TFunction } from "i18next";
-import type { ToolTrace } from "../../mindra/toolLoop";
+import type { ToolTrace } from "../../mindra";
 import type { PdfProposal } from "./proposals";
 
 type Sent = { kind: "structure"; pages: number } | { kind: "text"; from: number; to: number; chars: number } | { kind: "search"; query: string; matches: number };

@@ -2,7 +2,7 @@
 // question, its explanation, and a button that names what happens.
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
-import { Modal } from "../../foldane/dialogs/Modal";
+import { Modal } from "../../../ui/Modal";
 
 interface Question {
   readonly title: string;

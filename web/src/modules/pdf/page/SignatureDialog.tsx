@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type PointerEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { X } from "lucide-react";
-import { Modal } from "../../foldane/dialogs/Modal";
+import { Modal } from "../../../ui/Modal";
 import { deleteSignature, listSignatures, saveSignature, type SavedSignature } from "../api";
 import type { SignatureStamp } from "../store";
 import { askConfirmation } from "./ConfirmDialog";

@@ -1,6 +1,6 @@
 // Deriving a document for another audience: a separate document made from the saved state
 // of the open one, with its origin recorded so the list can show where it came from.
-import type { LineageEntry } from "../../lineage/api";
+import type { LineageEntry } from "../../lineage";
 import type { Document, DocumentInput } from "../api";
 import { clipUtf8 } from "../editor/content";
 import { TITLE_MAX_BYTES } from "./title";

@@ -4,7 +4,7 @@ import { memo, useCallback, useMemo, useRef, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
 import { BetweenHorizontalEnd, BetweenVerticalEnd, Bold, FoldVertical, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, PanelTop, Pilcrow, Quote, Redo2, Rows3, SeparatorHorizontal, Strikethrough, Superscript, Table, TableCellsMerge, TableCellsSplit, Trash2, Underline, Undo2 } from "lucide-react";
 import { useStore } from "zustand";
-import { WritingTaskButton } from "../../mindra/writing/WritingTaskDialog";
+import { WritingTaskButton } from "../../mindra";
 import { FORMATS, formatActive, insertImage, type FormatName } from "./commands";
 import { readImageFile } from "./images";
 import type { LiveEditorStore } from "./liveEditor";

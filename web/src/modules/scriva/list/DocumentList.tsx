@@ -9,7 +9,7 @@ import type { Document } from "../api";
 import { documentColor, preview } from "../actions/documentList";
 import { createDocument, loadList, openDocument, restoreFromTrash, search, setColor, trashDocument, useScriva, type ListTab } from "../store";
 import { ColorMenu } from "./ColorMenu";
-import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
+import { ArtefactLinks } from "../../plan-action";
 import { DocumentImportButton } from "../exchange/DocumentExchange";
 
 const SEARCH_DELAY_MS = 250;

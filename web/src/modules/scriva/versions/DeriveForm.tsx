@@ -5,7 +5,7 @@ import { toast } from "sonner";
 import { errorMessage } from "../../../ipc/errors";
 import { Button, SubmitForm } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
-import { recordLineage } from "../../lineage/api";
+import { recordLineage } from "../../lineage";
 import * as api from "../api";
 import { audienceOf, deriveDocument, type DeriveDeps } from "../actions/derive";
 import { UnsavedChanges } from "../actions/versions";

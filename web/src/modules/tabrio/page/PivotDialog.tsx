@@ -3,7 +3,7 @@
 // computed from the source cells each time it is shown.
 import { useTranslation } from "react-i18next";
 import { type Value, columnLetters, parseAddress } from "../../../formula";
-import { Modal } from "../../foldane/dialogs/Modal";
+import { Modal } from "../../../ui/Modal";
 import { Button } from "../../../ui/controls";
 import type { Rect } from "../settings/documents";
 import { formatValue } from "./cellFormat";

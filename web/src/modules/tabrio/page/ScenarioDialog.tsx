@@ -3,7 +3,7 @@
 // sheet (an undoable edit of the input cells).
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Modal } from "../../foldane/dialogs/Modal";
+import { Modal } from "../../../ui/Modal";
 import { Button } from "../../../ui/controls";
 import { plainAddress } from "../settings/documents";
 import { formatValue } from "./cellFormat";

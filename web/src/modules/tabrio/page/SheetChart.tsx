@@ -1,7 +1,7 @@
 // A floating chart of the sheet, drawn by the program's own chart renderer from the cells of
 // its source range; a donut is a pie with its middle cut out, a scatter its points joined.
-import type { DeckTheme } from "../../deckaro/model/types";
-import { SlideChart } from "../../deckaro/render/SlideChart";
+import type { DeckTheme } from "../../deckaro";
+import { SlideChart } from "../../deckaro";
 import type { FloatingChart } from "../settings/documents";
 
 const SCHEMES: Record<FloatingChart["config"]["colorScheme"], readonly [string, string, string]> = {

@@ -2,7 +2,7 @@
 // rule, a chart from a range, a column's filter, and the page's confirmations.
 import { type ReactNode, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Modal } from "../../foldane/dialogs/Modal";
+import { Modal } from "../../../ui/Modal";
 import { Button } from "../../../ui/controls";
 import { type ChartType, type CondOp, type CondRule, FILTER_OPS, type FilterColumn, type FilterOp, type Rect, type ValidationRule } from "../settings/documents";
 

@@ -10,11 +10,11 @@ import { tabrioErrorText } from "../versions/errorText";
 import { modifiedWhen } from "./modifiedDate";
 import { ConfirmDialog } from "./SheetDialogs";
 import { TemplateGallery } from "../gallery/TemplateGallery";
-import { listLineage } from "../../lineage/api";
+import { listLineage } from "../../lineage";
 import { type LineageLink, organiseFamilies } from "../../../ui/versions/families";
 import { VersionSummaryBadge } from "../../../ui/versions/VersionSummaryBadge";
 import { WORKBOOK_KIND, loadWorkbookVersionSummaries } from "../versions/workbookVersions";
-import { ArtefactLinks } from "../../plan-action/ArtefactLinks";
+import { ArtefactLinks } from "../../plan-action";
 import { WorkbookImportButton } from "../exchange/WorkbookExchange";
 
 export interface WorkbookListProps {

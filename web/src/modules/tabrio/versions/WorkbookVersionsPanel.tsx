@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
-import { recordLineage } from "../../lineage/api";
+import { recordLineage } from "../../lineage";
 import { AutoVersionRoutine, type VersionStore } from "../../../ui/versions/autoVersionRoutine";
 import type { VersionRow } from "../../../ui/versions/types";
 import { refreshVersionSummaries } from "../../../ui/versions/summaries";

@@ -1,7 +1,7 @@
 // "Données du tableur": a chart linked to a spreadsheet sheet, read again only on request.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { getSpreadsheet, listSpreadsheets, type Sheet, type Spreadsheet } from "../../../tabrio/api";
+import { getSpreadsheet, listSpreadsheets, type Sheet, type Spreadsheet } from "../../../tabrio";
 import { linkedCharts, refreshLinkedChart, type LinkRefresh } from "../../model/chartLink";
 import { loadSheetTable } from "../../model/sheetTable";
 import type { ChartElement, DeckDocument, Slide } from "../../model/types";

@@ -1,6 +1,6 @@
-// The explorer's dialogs: a titled box over a dimmed page. Escape and a click outside close
-// it only when `onDismiss` is given, so a running request or a dialog that must be answered
-// can't be dismissed.
+// A titled box over a dimmed page, for the dialogs of several modules. Escape and a click
+// outside close it only when `onDismiss` is given, so a running request or a dialog that must
+// be answered can't be dismissed.
 import { useEffect, type ReactNode } from "react";
 
 export function Modal({ title, description, onDismiss, children, danger = false, wide = false }: { title: ReactNode; description?: ReactNode; onDismiss?: () => void; children: ReactNode; danger?: boolean; wide?: boolean }) {

@@ -1,0 +1,2 @@
+// What other modules use of the explorer: the search of the indexed files.
+export { search } from "./api";
