@@ -164,8 +164,11 @@ describe("story bible", () => {
       await page.getByRole("button", { name: "Réindexer les mentions du document actuel" }).click();
       await page.getByText("4 mentions ré-indexées.").waitFor();
 
-      // A mistyped entity is renamed and given an alias, then deleted, from the sidebar.
-      await sidebar.getByTestId("entity-mentions").filter({ hasText: "Jean" }).click();
+      // A row of the sidebar names its entity; its own button opens the edit dialog, where a
+      // mistyped entity is renamed and given an alias, then deleted.
+      await sidebar.getByTestId("entity-mentions").filter({ hasText: "Jean" }).getByRole("button", { name: "×1" }).click();
+      await page.getByText("Entité « Jean » sélectionnée.").waitFor();
+      await sidebar.getByRole("button", { name: "Modifier « Jean »" }).click();
       const edit = page.getByRole("dialog", { name: "Modifier l'entité" });
       await edit.locator("#entity-name").fill("Jeanne");
       await edit.locator("#entity-aliases").fill("Jean-Paul, ");
@@ -178,15 +181,51 @@ describe("story bible", () => {
       await page.getByRole("button", { name: "Nouvelle entité", exact: true }).first().click();
       await page.getByRole("dialog", { name: "Nouvelle entité" }).locator("#entity-name").fill("paris");
       await page.getByRole("dialog", { name: "Nouvelle entité" }).getByRole("button", { name: "Créer" }).click();
-      await page.getByRole("alertdialog", { name: "Nom déjà utilisé" }).getByRole("button", { name: "Annuler" }).click();
+      await page.getByTestId("entity-duplicate-confirm").getByRole("button", { name: "Annuler" }).click();
       await page.getByRole("dialog", { name: "Nouvelle entité" }).getByRole("button", { name: "Annuler" }).click();
 
-      await sidebar.getByTestId("entity-mentions").filter({ hasText: "Jeanne" }).click();
+      await sidebar.getByRole("button", { name: "Modifier « Jeanne »" }).click();
       await page.getByRole("dialog", { name: "Modifier l'entité" }).getByRole("button", { name: "Supprimer" }).click();
-      await page.getByRole("alertdialog", { name: "Supprimer l'entité" }).getByRole("button", { name: "Supprimer" }).click();
+      await page.getByTestId("entity-delete-confirm").getByRole("button", { name: "Supprimer" }).click();
       await page.getByText("Entité « Jeanne » supprimée.").waitFor();
       const names = (await app.invoke("cmd_scriva_list_entities", {})).ok.map((e) => e.name).sort();
       assert.deepEqual(names, ["Le Port", "Paris", "Émile"].sort());
+      // Its notice undoes the deletion.
+      await page.locator("[data-sonner-toast]").filter({ hasText: "Entité « Jeanne » supprimée." }).getByRole("button", { name: "Annuler" }).click();
+      await page.getByText("Entité « Jeanne » restaurée.").waitFor();
+      assert.ok((await app.invoke("cmd_scriva_list_entities", {})).ok.some((e) => e.name === "Jeanne"));
+
+      // A concept that no document names: found in the entity manager, renamed, moved to the
+      // trash from its row, and restored from the trash.
+      await make({ type: "concept", name: "Entropie", properties_json: JSON.stringify({ aliases: ["Désordre"] }) });
+      await make({ type: "concept", name: "Ordre" });
+      await sidebar.getByRole("tab", { name: "Toutes" }).click();
+      const manager = sidebar.getByTestId("entity-manager");
+      await manager.getByLabel("Rechercher une entité").fill("desordre");
+      await manager.getByText("Entropie").waitFor();
+      // Found by its alias, alone, under its kind.
+      assert.deepEqual(
+        await page.evaluate(() => [...document.querySelectorAll("[data-testid=managed-entity]")].map((row) => [row.closest("section").getAttribute("aria-label"), row.textContent])),
+        [["Concept", "Entropie"]],
+      );
+      await manager.getByRole("button", { name: "Modifier « Entropie »" }).click();
+      await page.getByRole("dialog", { name: "Modifier l'entité" }).locator("#entity-name").fill("Entropie maximale");
+      await page.getByRole("dialog", { name: "Modifier l'entité" }).getByRole("button", { name: "Enregistrer" }).click();
+      await page.getByText("Entité « Entropie maximale » mise à jour.").waitFor();
+      await manager.getByRole("button", { name: "Supprimer « Entropie maximale »" }).click();
+      await page.getByTestId("entity-delete-confirm").getByRole("button", { name: "Supprimer" }).click();
+      await page.getByText("Entité « Entropie maximale » supprimée.").waitFor();
+      await eventually(() => page.evaluate(() => document.querySelectorAll("[data-testid=managed-entity]").length), (n) => n === 0);
+      await sidebar.getByRole("tab", { name: "Corbeille" }).click();
+      await sidebar.getByTestId("trashed-entity").filter({ hasText: "Entropie maximale" }).waitFor();
+      await photograph(page, "entity-trash");
+      await sidebar.getByRole("button", { name: "Restaurer « Entropie maximale »" }).click();
+      await page.getByText("Entité « Entropie maximale » restaurée.").waitFor();
+      await sidebar.getByText("La corbeille est vide.").waitFor();
+      const concept = (await app.invoke("cmd_scriva_list_entities", {})).ok.find((e) => e.type === "concept" && e.name === "Entropie maximale");
+      assert.ok(concept && concept.deleted_at === null, "the concept is back");
+      await sidebar.getByRole("tab", { name: "Toutes" }).click();
+      await manager.getByText("Entropie maximale").waitFor();
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });

@@ -5,9 +5,10 @@ import { ArrowLeft, Pencil, Plus, Trash2 } from "lucide-react";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import { deleteFact, listEntities, listFactsByEntity, listNarrativeTimes, type Entity, type EntityFact, type EntityType } from "./api";
-import { ConfirmDialog } from "./ConfirmDialog";
+import { ConfirmDialog } from "../../../ui/ConfirmDialog";
 import { EntityChip } from "./EntityChip";
 import { FactForm } from "./FactForm";
+import { deleteAnswers } from "./forms";
 import { useLoaded } from "./useLoaded";
 
 const LISTED_TYPES: readonly EntityType[] = ["character", "location", "object"];
@@ -94,7 +95,15 @@ function FactsView({ entity, entities, documentId, onBack, onEdit }: { entity: E
           })}
         </ul>
       )}
-      {deleting && <ConfirmDialog title={t("bible.entities.facts.deleteDialogTitle")} message={t("bible.entities.facts.confirmDelete")} onCancel={() => setDeleting(null)} onConfirm={() => void confirmDelete(deleting)} />}
+      {deleting && (
+        <ConfirmDialog
+          testId="bible-confirm"
+          title={t("bible.entities.facts.deleteDialogTitle")}
+          description={t("bible.entities.facts.confirmDelete")}
+          {...deleteAnswers(t)}
+          onAnswer={(yes) => (yes ? void confirmDelete(deleting) : setDeleting(null))}
+        />
+      )}
     </div>
   );
 }

@@ -6,11 +6,13 @@ import { useTranslation } from "react-i18next";
 import { usePrefs } from "../../../prefs/theme";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
-import { PALETTE, paletteShade } from "../../../ui/palette";
+import { ColorMenu, type ColorPick } from "../../../ui/ColorMenu";
+import { ConfirmDialog } from "../../../ui/ConfirmDialog";
+import { paletteShade } from "../../../ui/palette";
 import { entityAliases } from "../mentions/indexMentions";
-import { createEntity, deleteEntity, updateEntity, type Entity, type EntityType } from "./api";
-import { ConfirmDialog } from "./ConfirmDialog";
+import { createEntity, updateEntity, type Entity, type EntityType } from "./api";
 import { ENTITY_TYPES, TYPE_ICONS } from "./EntityChip";
+import { useEntityTrash } from "./entityTrash";
 import { parseAliases, sameNamed, withAliases } from "./forms";
 import { toast } from "sonner";
 
@@ -26,7 +28,23 @@ export interface EntityDialogProps {
   onChanged(entity: Entity): void;
 }
 
-type Question = { readonly kind: "duplicate"; readonly holder: Entity } | { readonly kind: "delete" };
+/** The colour an entity holds, as the colour menu names it. */
+function pickOf(entity: Entity | undefined): ColorPick | null {
+  if (entity?.color_hex) return { hex: entity.color_hex };
+  return entity?.color_id != null ? { paletteId: entity.color_id } : null;
+}
+
+/** The stored fields of a colour choice: a palette colour by its id, a free one by its value. */
+function colorFields(pick: ColorPick | null): { color_id: number | null; color_hex: string | null } {
+  if (pick === null) return { color_id: null, color_hex: null };
+  return "paletteId" in pick ? { color_id: pick.paletteId, color_hex: null } : { color_id: null, color_hex: pick.hex };
+}
+
+/** What a new entity stores of its colour: nothing when it has none. */
+function createdColor(pick: ColorPick | null): { color_id?: number; color_hex?: string } {
+  if (pick === null) return {};
+  return "paletteId" in pick ? { color_id: pick.paletteId } : { color_hex: pick.hex };
+}
 
 export function EntityDialog({ entity, known, onClose, onChanged }: EntityDialogProps) {
   const { t } = useTranslation("scriva");
@@ -34,16 +52,18 @@ export function EntityDialog({ entity, known, onClose, onChanged }: EntityDialog
   const [type, setType] = useState<EntityType>(entity?.type ?? "character");
   const [name, setName] = useState(entity?.name ?? "");
   const [description, setDescription] = useState(entity?.description ?? "");
-  const [color, setColor] = useState<string | null>(entity ? (entity.color_hex ?? (entity.color_id !== null ? paletteShade(entity.color_id, theme) : null)) : null);
-  // A palette colour stays stored as its id unless the user picks another.
+  const [color, setColor] = useState<ColorPick | null>(pickOf(entity));
+  // The stored colour is sent again only when the user picks another.
   const [colorChanged, setColorChanged] = useState(false);
-  const pickColor = (next: string | null) => {
+  const pickColor = (next: ColorPick | null) => {
     setColor(next);
     setColorChanged(true);
   };
+  const shownColor = color === null ? null : "hex" in color ? color.hex : paletteShade(color.paletteId, theme);
   const [aliases, setAliases] = useState(entity ? entityAliases(entity).join(", ") : "");
   const [submitting, setSubmitting] = useState(false);
-  const [question, setQuestion] = useState<Question | null>(null);
+  const [duplicateOf, setDuplicateOf] = useState<Entity | null>(null);
+  const trash = useEntityTrash(onChanged, onClose);
   const canSubmit = name.trim() !== "" && !submitting;
   const close = () => !submitting && onClose();
 
@@ -55,10 +75,10 @@ export function EntityDialog({ entity, known, onClose, onChanged }: EntityDialog
           ? updateEntity(entity.id, {
               name: name.trim(),
               description: trimmed === "" ? null : trimmed,
-              ...(colorChanged ? { color_hex: color, color_id: null } : {}),
+              ...(colorChanged ? colorFields(color) : {}),
               properties_json: withAliases(entity.properties_json, parseAliases(aliases)),
             })
-          : createEntity({ type, name: name.trim(), description: trimmed === "" ? undefined : trimmed, color_hex: color ?? undefined }),
+          : createEntity({ type, name: name.trim(), description: trimmed === "" ? undefined : trimmed, ...createdColor(color) }),
       { busy: setSubmitting },
     );
     if (!outcome.ok) return;
@@ -71,18 +91,8 @@ export function EntityDialog({ entity, known, onClose, onChanged }: EntityDialog
     if (!canSubmit) return;
     const holder = sameNamed(known, name, entity?.id);
     // A second entity of the same name splits the mentions between the two: asked first.
-    if (holder && (!entity || holder.name.trim().toLocaleLowerCase() !== entity.name.trim().toLocaleLowerCase())) setQuestion({ kind: "duplicate", holder });
+    if (holder && (!entity || holder.name.trim().toLocaleLowerCase() !== entity.name.trim().toLocaleLowerCase())) setDuplicateOf(holder);
     else void save();
-  };
-
-  const remove = async () => {
-    if (!entity) return;
-    setQuestion(null);
-    const outcome = await runCommand(() => deleteEntity(entity.id), { busy: setSubmitting });
-    if (!outcome.ok) return;
-    toast.success(t("toasts.entityDeleted", { name: entity.name }));
-    onChanged(entity);
-    onClose();
   };
 
   return (
@@ -146,18 +156,22 @@ export function EntityDialog({ entity, known, onClose, onChanged }: EntityDialog
               <span>
                 {t("entities.createModal.colorLabel")} <span className="text-muted">{t("entities.createModal.colorOptional")}</span>
               </span>
-              <button type="button" aria-pressed={color === null} onClick={() => pickColor(null)} className="rounded border border-line px-2 text-xs">
-                {t("entities.createModal.colorNone")}
-              </button>
-              {PALETTE.map((swatch) => {
-                const shade = paletteShade(swatch.id, theme)!;
-                return <button key={swatch.id} type="button" aria-label={t(`colors.${swatch.name}`)} title={t(`colors.${swatch.name}`)} aria-pressed={color === shade} onClick={() => pickColor(shade)} className={`h-5 w-5 rounded-full ${color === shade ? "ring-2 ring-offset-1" : ""}`} style={{ background: shade }} />;
-              })}
+              <span className="h-4 w-4 rounded-full border border-line" style={shownColor ? { background: shownColor } : undefined} data-testid="entity-color" />
+              <span className="text-muted">{shownColor === null ? t("entities.createModal.colorNone") : null}</span>
+              <ColorMenu
+                namespace="scriva"
+                label={t("entities.createModal.colorChoose")}
+                current={shownColor}
+                custom={color !== null && "hex" in color ? color.hex : null}
+                pressed={color !== null && "paletteId" in color ? color.paletteId : null}
+                withNone
+                onChoose={pickColor}
+              />
             </div>
           </fieldset>
           <div className="flex justify-end gap-2">
             {entity && (
-              <Button type="button" variant="danger" className="mr-auto" disabled={submitting} onClick={() => setQuestion({ kind: "delete" })}>
+              <Button type="button" variant="danger" className="mr-auto" disabled={submitting} onClick={() => entity && trash.askDelete(entity)}>
                 {t("entities.editModal.delete")}
               </Button>
             )}
@@ -171,26 +185,20 @@ export function EntityDialog({ entity, known, onClose, onChanged }: EntityDialog
         </form>
       </div>
     </div>
-      {question?.kind === "duplicate" && (
+      {duplicateOf && (
         <ConfirmDialog
+          testId="entity-duplicate-confirm"
           title={t("entities.duplicate.title")}
-          message={t("entities.duplicate.message", { name: question.holder.name, type: t(`entities.types.${question.holder.type}.label`) })}
-          confirmLabel={t("entities.duplicate.confirm")}
-          onCancel={() => setQuestion(null)}
-          onConfirm={() => {
-            setQuestion(null);
-            void save();
+          description={t("entities.duplicate.message", { name: duplicateOf.name, type: t(`entities.types.${duplicateOf.type}.label`) })}
+          cancel={t("bible.common.cancel")}
+          confirm={t("entities.duplicate.confirm")}
+          onAnswer={(yes) => {
+            setDuplicateOf(null);
+            if (yes) void save();
           }}
         />
       )}
-      {question?.kind === "delete" && entity && (
-        <ConfirmDialog
-          title={t("entities.editModal.deleteTitle")}
-          message={t("entities.editModal.confirmDelete", { name: entity.name })}
-          onCancel={() => setQuestion(null)}
-          onConfirm={() => void remove()}
-        />
-      )}
+      {trash.question}
     </>
   );
 }

@@ -10,13 +10,14 @@ import { registerCommand } from "../../../app/palette/registry";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import { indexMentions } from "../mentions/indexMentions";
-import { EntitySidebar } from "../mentions/EntitySidebar";
+import { EntitySidebar, type SidebarView } from "../mentions/EntitySidebar";
 import { useMentionAutoReindex } from "../mentions/useMentionAutoReindex";
 import { reindexMentions } from "./api";
 import { BiblePanel, type BibleTab } from "./BiblePanel";
 import type { Entity } from "./api";
 import { EntityDialog } from "./EntityDialog";
 import { loadEntityList, useEntityList } from "./entityList";
+import { useEntityTrash } from "./entityTrash";
 import { afterPaint } from "../editor/afterPaint";
 
 /** After the text settles, the sidebar reads the stored mentions again. */
@@ -41,11 +42,23 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
   const [bibleOpen, setBibleOpen] = useState(false);
   const [bibleTab, setBibleTab] = useState<BibleTab>("entities");
   const [sidebarOpen, setSidebarOpen] = useState(false);
+  const [sidebarView, setSidebarView] = useState<SidebarView>("document");
   const [dialogOpen, setDialogOpen] = useState(false);
   const [editing, setEditing] = useState<Entity | null>(null);
   const [entitiesVersion, setEntitiesVersion] = useState(0);
   const [refreshKey, setRefreshKey] = useState(0);
   const refresh = useCallback(() => setRefreshKey((n) => n + 1), []);
+  // After an entity is created, edited, deleted or restored: every list that shows it reads again.
+  const entitiesChanged = useCallback(() => {
+    void loadEntityList();
+    setEntitiesVersion((n) => n + 1);
+    refresh();
+  }, [refresh]);
+  const trash = useEntityTrash(entitiesChanged);
+  const openManager = useCallback(() => {
+    setSidebarView("all");
+    setSidebarOpen(true);
+  }, []);
 
   const hasDocument = doc !== null;
   // The answer redraws the page: it comes after the text is on screen.
@@ -80,14 +93,14 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
       const key = event.key.toLowerCase();
       if (event.shiftKey && key === "b") setBibleOpen((open) => !open);
       else if (event.shiftKey && key === "e") setDialogOpen(true);
-      else if (event.shiftKey && key === "m") setSidebarOpen(true);
+      else if (event.shiftKey && key === "m") openManager();
       else if (!event.shiftKey && key === "e") setSidebarOpen((open) => !open);
       else return;
       event.preventDefault();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [hasDocument]);
+  }, [hasDocument, openManager]);
 
   const reindexLatest = useRef(reindexNow);
   reindexLatest.current = reindexNow;
@@ -112,14 +125,14 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
         keywords: ["sidebar", "panneau", "panel", "entites", "afficher", "masquer"],
         action: () => setSidebarOpen((open) => !open),
       },
-      { ...page, id: "scriva.entity.search", label: { fr: "Rechercher entités", en: "Search entities" }, keywords: ["chercher", "recherche", "search", "entite", "entity"], action: openSidebar },
+      { ...page, id: "scriva.entity.search", label: { fr: "Rechercher entités", en: "Search entities" }, keywords: ["chercher", "recherche", "search", "entite", "entity"], action: openManager },
       {
         ...page,
         id: "scriva.entity.toggle-manager",
         label: { fr: "Ouvrir le gestionnaire d'entités", en: "Open entity manager" },
         shortcutHint: "Ctrl+Shift+M",
         keywords: ["manager", "gestionnaire", "all", "tous", "global"],
-        action: openSidebar,
+        action: openManager,
       },
       {
         ...page,
@@ -145,7 +158,7 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
       },
     ].map(registerCommand);
     return () => releases.forEach((release) => release());
-  }, [hasDocument, t]);
+  }, [hasDocument, openManager, t]);
 
   const buttons = useMemo(
     () => (
@@ -178,7 +191,12 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
               refreshKey={refreshKey}
               onClose={() => setSidebarOpen(false)}
               onCreateEntity={() => setDialogOpen(true)}
-              onSelectEntity={setEditing}
+              onSelectEntity={(entity) => toast.info(t("toasts.entitySelected", { name: entity.name }))}
+              view={sidebarView}
+              onView={setSidebarView}
+              onEditEntity={setEditing}
+              onDeleteEntity={trash.askDelete}
+              onRestoreEntity={(entity) => void trash.restore(entity)}
             />
           )}
           {bibleOpen && (
@@ -200,13 +218,10 @@ export function useStoryBible(documentId: string, doc: ProseNode | null) {
                 setDialogOpen(false);
                 setEditing(null);
               }}
-              onChanged={() => {
-                void loadEntityList();
-                setEntitiesVersion((n) => n + 1);
-                refresh();
-              }}
+              onChanged={entitiesChanged}
             />
           )}
+          {trash.question}
         </>
       )}
     </WithEntities>

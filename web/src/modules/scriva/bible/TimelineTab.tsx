@@ -7,8 +7,8 @@ import { Plus, Trash2 } from "lucide-react";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
 import { createNarrativeTime, deleteNarrativeTime, listNarrativeTimes, type NarrativeTime } from "./api";
-import { ConfirmDialog } from "./ConfirmDialog";
-import { timeInput } from "./forms";
+import { ConfirmDialog } from "../../../ui/ConfirmDialog";
+import { deleteAnswers, timeInput } from "./forms";
 import { useLoaded } from "./useLoaded";
 
 const field = "rounded border border-line bg-page px-2 py-1";
@@ -112,7 +112,15 @@ export function TimelineTab({ documentId }: { documentId: string }) {
           ))}
         </ol>
       )}
-      {deleting && <ConfirmDialog title={t("bible.timeline.deleteTitle")} message={t("bible.timeline.confirmDelete", { label: deleting.label })} onCancel={() => setDeleting(null)} onConfirm={() => void confirmDelete(deleting)} />}
+      {deleting && (
+        <ConfirmDialog
+          testId="bible-confirm"
+          title={t("bible.timeline.deleteTitle")}
+          description={t("bible.timeline.confirmDelete", { label: deleting.label })}
+          {...deleteAnswers(t)}
+          onAnswer={(yes) => (yes ? void confirmDelete(deleting) : setDeleting(null))}
+        />
+      )}
     </div>
   );
 }

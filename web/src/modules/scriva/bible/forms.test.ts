@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { contradictionTextKey, factInput, leadingInteger, parseAliases, sameNamed, timeInput, withAliases, type FactFields } from "./forms";
+import { contradictionTextKey, entityMatches, factInput, leadingInteger, parseAliases, sameNamed, timeInput, withAliases, type FactFields } from "./forms";
 
 const fields = (extra: Partial<FactFields>): FactFields => ({ kind: "attribute", attributeKey: "", value: "", refId: "", event: "", timeId: "", isTransition: false, ...extra });
 
@@ -61,5 +61,15 @@ describe("entity edits", () => {
     expect(sameNamed(entities, "  alice ")?.id).toBe("a");
     expect(sameNamed(entities, "Alice", "a")).toBeUndefined();
     expect(sameNamed(entities, "bob")).toBeUndefined();
+  });
+
+  it.each([
+    ["entro", true],
+    ["ÉNTROPIE", true],
+    ["chaos", true],
+    ["  ", true],
+    ["ordre", false],
+  ])("finds Entropie (alias Chaos) by %j: %s", (typed, found) => {
+    expect(entityMatches({ name: "Entropie" }, ["Chaos"], typed)).toBe(found);
   });
 });

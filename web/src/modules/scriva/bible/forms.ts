@@ -99,3 +99,16 @@ export function sameNamed<T extends { id: string; name: string; deleted_at: numb
   const wanted = name.trim().toLocaleLowerCase();
   return entities.find((entity) => entity.deleted_at === null && entity.id !== except && entity.name.trim().toLocaleLowerCase() === wanted);
 }
+
+const folded = (text: string) => text.toLocaleLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "");
+
+/** Whether the typed text names the entity: in its name or one of its aliases, ignoring case and accents. */
+export function entityMatches(entity: { name: string }, aliases: readonly string[], typed: string): boolean {
+  const needle = folded(typed.trim());
+  return needle === "" || [entity.name, ...aliases].some((text) => folded(text).includes(needle));
+}
+
+/** The buttons of the bible's questions before a deletion, for the shared confirm dialog. */
+export function deleteAnswers(t: (key: string) => string) {
+  return { cancel: t("bible.common.cancel"), confirm: t("bible.common.delete"), danger: true } as const;
+}
