@@ -151,44 +151,27 @@ std::expected<Entity, CommandError> update_entity(db::TenantScopedConn& conn, st
             return failed(checked.error());
         name = std::move(*checked);
     }
-    if (patch.is_empty()) {
-        auto stored = get_entity(conn, id);
-        if (!stored)
-            return failed(stored.error());
-        if (!*stored)
-            return failed(scriva_error(ScrivaError::NotFound, id));
-        return std::move(**stored);
+    if (!patch.is_empty()) {
+        if (auto ok = check_optional_fields(set_value(patch.description), set_value(patch.properties_json),
+                                            set_value(patch.color_id), set_value(patch.color_hex));
+            !ok)
+            return failed(ok.error());
+        if (auto ok = check_tenant_reference(conn, ReferencedTable::Document, set_value(patch.document_id)); !ok)
+            return failed(ok.error());
     }
-    if (auto ok = check_optional_fields(set_value(patch.description), set_value(patch.properties_json),
-                                        set_value(patch.color_id), set_value(patch.color_hex));
-        !ok)
-        return failed(ok.error());
-    if (auto ok = check_tenant_reference(conn, ReferencedTable::Document, set_value(patch.document_id)); !ok)
-        return failed(ok.error());
-
-    // Read, merge and write under one write lock, so a concurrent edit is never overwritten
-    // with values read before it.
-    auto transaction = conn.transaction(db::TransactionKind::Immediate);
-    if (!transaction)
-        return failed(transaction.error());
-    auto stored = get_entity(conn, id);
-    if (!stored)
-        return failed(stored.error());
-    if (!*stored)
-        return failed(scriva_error(ScrivaError::NotFound, id));
-    Entity entity = std::move(**stored);
-    if (name)
-        entity.name = std::move(*name);
-    entity.description = merged(patch.description, entity.description);
-    entity.properties_json = merged(patch.properties_json, entity.properties_json);
-    entity.color_id = merged(patch.color_id, entity.color_id);
-    entity.color_hex = merged(patch.color_hex, entity.color_hex);
-    entity.document_id = merged(patch.document_id, entity.document_id);
-    entity.updated_at = now_ms();
-    auto device = conn.device_id();
-    if (!device)
-        return failed(device.error());
-    auto changed = conn.execute(update_sql, {{":id", id},
+    return patch_row<Entity>(
+        conn, id, patch.is_empty(), get_entity,
+        [&](Entity& entity) {
+            if (name)
+                entity.name = std::move(*name);
+            entity.description = merged(patch.description, entity.description);
+            entity.properties_json = merged(patch.properties_json, entity.properties_json);
+            entity.color_id = merged(patch.color_id, entity.color_id);
+            entity.color_hex = merged(patch.color_hex, entity.color_hex);
+            entity.document_id = merged(patch.document_id, entity.document_id);
+        },
+        [&](Entity const& entity, std::string const& device) {
+            return conn.execute(update_sql, {{":id", id},
                                              {":name", entity.name},
                                              {":description", entity.description},
                                              {":properties_json", entity.properties_json},
@@ -196,14 +179,8 @@ std::expected<Entity, CommandError> update_entity(db::TenantScopedConn& conn, st
                                              {":color_hex", entity.color_hex},
                                              {":document_id", entity.document_id},
                                              {":now", entity.updated_at},
-                                             {":dev", *device}});
-    if (!changed)
-        return failed(changed.error());
-    if (*changed == 0)
-        return failed(scriva_error(ScrivaError::NotFound, id));
-    if (auto committed = transaction->commit(); !committed)
-        return failed(committed.error());
-    return entity;
+                                             {":dev", device}});
+        });
 }
 
 std::expected<void, CommandError> soft_delete_entity(db::TenantScopedConn& conn, std::string const& id) {

@@ -167,42 +167,26 @@ std::expected<EntityFact, CommandError> update_fact(db::TenantScopedConn& conn, 
                                                     EntityFactPatch const& patch) {
     if (id.empty())
         return failed(scriva_error(ScrivaError::EmptyId));
-    if (patch.is_empty()) {
-        auto stored = get_fact(conn, id);
-        if (!stored)
-            return failed(stored.error());
-        if (!*stored)
-            return failed(scriva_error(ScrivaError::NotFound, id));
-        return std::move(**stored);
+    if (!patch.is_empty()) {
+        if (auto ok = check_texts(set_value(patch.attribute_key), set_value(patch.value_text)); !ok)
+            return failed(ok.error());
+        if (auto ok = check_references(conn, std::nullopt, set_value(patch.value_ref_id),
+                                       set_value(patch.narrative_time_id), set_value(patch.source_mention_id));
+            !ok)
+            return failed(ok.error());
     }
-    if (auto ok = check_texts(set_value(patch.attribute_key), set_value(patch.value_text)); !ok)
-        return failed(ok.error());
-    if (auto ok = check_references(conn, std::nullopt, set_value(patch.value_ref_id),
-                                   set_value(patch.narrative_time_id), set_value(patch.source_mention_id));
-        !ok)
-        return failed(ok.error());
-
-    // Read, merge and write under one write lock: a concurrent edit is never lost.
-    auto transaction = conn.transaction(db::TransactionKind::Immediate);
-    if (!transaction)
-        return failed(transaction.error());
-    auto stored = get_fact(conn, id);
-    if (!stored)
-        return failed(stored.error());
-    if (!*stored)
-        return failed(scriva_error(ScrivaError::NotFound, id));
-    EntityFact fact = std::move(**stored);
-    fact.attribute_key = merged(patch.attribute_key, fact.attribute_key);
-    fact.value_text = merged(patch.value_text, fact.value_text);
-    fact.value_ref_id = merged(patch.value_ref_id, fact.value_ref_id);
-    fact.narrative_time_id = merged(patch.narrative_time_id, fact.narrative_time_id);
-    fact.is_transition = patch.is_transition.value_or(fact.is_transition);
-    fact.source_mention_id = merged(patch.source_mention_id, fact.source_mention_id);
-    fact.updated_at = now_ms();
-    auto device = conn.device_id();
-    if (!device)
-        return failed(device.error());
-    auto changed = conn.execute(update_sql, {{":id", id},
+    return patch_row<EntityFact>(
+        conn, id, patch.is_empty(), get_fact,
+        [&](EntityFact& fact) {
+            fact.attribute_key = merged(patch.attribute_key, fact.attribute_key);
+            fact.value_text = merged(patch.value_text, fact.value_text);
+            fact.value_ref_id = merged(patch.value_ref_id, fact.value_ref_id);
+            fact.narrative_time_id = merged(patch.narrative_time_id, fact.narrative_time_id);
+            fact.is_transition = patch.is_transition.value_or(fact.is_transition);
+            fact.source_mention_id = merged(patch.source_mention_id, fact.source_mention_id);
+        },
+        [&](EntityFact const& fact, std::string const& device) {
+            return conn.execute(update_sql, {{":id", id},
                                              {":ak", fact.attribute_key},
                                              {":vt", fact.value_text},
                                              {":vr", fact.value_ref_id},
@@ -210,14 +194,8 @@ std::expected<EntityFact, CommandError> update_fact(db::TenantScopedConn& conn, 
                                              {":is_tr", fact.is_transition ? 1 : 0},
                                              {":sm", fact.source_mention_id},
                                              {":now", fact.updated_at},
-                                             {":dev", *device}});
-    if (!changed)
-        return failed(changed.error());
-    if (*changed == 0)
-        return failed(scriva_error(ScrivaError::NotFound, id));
-    if (auto committed = transaction->commit(); !committed)
-        return failed(committed.error());
-    return fact;
+                                             {":dev", device}});
+        });
 }
 
 std::expected<void, CommandError> soft_delete_fact(db::TenantScopedConn& conn, std::string const& id) {

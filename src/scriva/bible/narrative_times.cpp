@@ -121,52 +121,28 @@ std::expected<NarrativeTime, CommandError> update_narrative_time(db::TenantScope
             return failed(checked.error());
         label = std::move(*checked);
     }
-    if (patch.is_empty()) {
-        auto stored = get_narrative_time(conn, id);
-        if (!stored)
-            return failed(stored.error());
-        if (!*stored)
-            return failed(scriva_error(ScrivaError::NotFound, id));
-        return std::move(**stored);
-    }
     if (patch.description.sets())
         if (auto ok = check_description(patch.description.value); !ok)
             return failed(ok.error());
-
-    // Read, merge and write under one write lock: a concurrent edit is never lost.
-    auto transaction = conn.transaction(db::TransactionKind::Immediate);
-    if (!transaction)
-        return failed(transaction.error());
-    auto stored = get_narrative_time(conn, id);
-    if (!stored)
-        return failed(stored.error());
-    if (!*stored)
-        return failed(scriva_error(ScrivaError::NotFound, id));
-    NarrativeTime time = std::move(**stored);
-    if (label)
-        time.label = std::move(*label);
-    if (patch.story_order)
-        time.story_order = *patch.story_order;
-    time.narrative_order = merged(patch.narrative_order, time.narrative_order);
-    time.description = merged(patch.description, time.description);
-    time.updated_at = now_ms();
-    auto device = conn.device_id();
-    if (!device)
-        return failed(device.error());
-    auto changed = conn.execute(update_sql, {{":id", id},
+    return patch_row<NarrativeTime>(
+        conn, id, patch.is_empty(), get_narrative_time,
+        [&](NarrativeTime& time) {
+            if (label)
+                time.label = std::move(*label);
+            if (patch.story_order)
+                time.story_order = *patch.story_order;
+            time.narrative_order = merged(patch.narrative_order, time.narrative_order);
+            time.description = merged(patch.description, time.description);
+        },
+        [&](NarrativeTime const& time, std::string const& device) {
+            return conn.execute(update_sql, {{":id", id},
                                              {":label", time.label},
                                              {":so", time.story_order},
                                              {":no", time.narrative_order},
                                              {":desc", time.description},
                                              {":now", time.updated_at},
-                                             {":dev", *device}});
-    if (!changed)
-        return failed(changed.error());
-    if (*changed == 0)
-        return failed(scriva_error(ScrivaError::NotFound, id));
-    if (auto committed = transaction->commit(); !committed)
-        return failed(committed.error());
-    return time;
+                                             {":dev", device}});
+        });
 }
 
 std::expected<void, CommandError> soft_delete_narrative_time(db::TenantScopedConn& conn, std::string const& id) {
