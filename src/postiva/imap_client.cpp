@@ -10,6 +10,15 @@ namespace varelix::postiva {
 
 namespace {
 
+// The untagged status responses, which a server may send during any command.
+constexpr std::string_view STATUS_KINDS[] = {"OK", "NO", "BAD", "BYE"};
+constexpr std::string_view LOGIN_KINDS[] = {"CAPABILITY"};
+constexpr std::string_view SELECT_KINDS[] = {"FLAGS", "EXISTS", "RECENT"};
+
+bool listed(std::span<std::string_view const> kinds, std::string_view kind) {
+    return std::ranges::find(kinds, kind) != kinds.end();
+}
+
 std::string transport_text(TransportFailure const& failure) {
     return failure.closed ? std::string("Connection Lost") : failure.text;
 }
@@ -49,7 +58,7 @@ std::string completion_failure(std::string_view status_and_text) {
         return "No Response: " + explanation;
     if (status == "BAD")
         return "Bad Response: " + explanation;
-    return "Unable to parse status response";
+    return std::string(IMAP_UNREADABLE_RESPONSE);
 }
 
 } // namespace
@@ -85,7 +94,7 @@ std::expected<ImapSession, std::string> ImapSession::open(MailAccount const& acc
     auto secret = imap_quoted(password);
     if (!secret)
         return std::unexpected("login: " + secret.error());
-    if (auto logged_in = session.run("LOGIN " + *user + " " + *secret); !logged_in)
+    if (auto logged_in = session.run("LOGIN " + *user + " " + *secret, LOGIN_KINDS); !logged_in)
         return std::unexpected("login: " + logged_in.error());
     return session;
 }
@@ -113,7 +122,8 @@ std::expected<std::string, std::string> ImapSession::read_response(uint64_t& rep
     }
 }
 
-std::expected<std::vector<std::string>, std::string> ImapSession::run(std::string_view command) {
+std::expected<std::vector<std::string>, std::string> ImapSession::run(std::string_view command,
+                                                                      std::span<std::string_view const> expected) {
     std::string const tag = "a" + std::to_string(m_next_tag++);
     std::string line = tag + " ";
     line += command;
@@ -128,7 +138,13 @@ std::expected<std::vector<std::string>, std::string> ImapSession::run(std::strin
         if (!response)
             return std::unexpected(response.error());
         if (response->starts_with("* ")) {
-            untagged.push_back(response->substr(2));
+            std::string data = response->substr(2);
+            auto kind = untagged_kind(data);
+            if (!kind)
+                return std::unexpected(std::string(IMAP_UNREADABLE_RESPONSE));
+            if (!listed(STATUS_KINDS, *kind) && !listed(expected, *kind))
+                return std::unexpected(std::string(IMAP_UNEXPECTED_RESPONSE));
+            untagged.push_back(std::move(data));
             continue;
         }
         if (response->starts_with(tag + " ")) {
@@ -140,19 +156,24 @@ std::expected<std::vector<std::string>, std::string> ImapSession::run(std::strin
             return std::unexpected(completion_failure(rest));
         }
         if (response->starts_with("+"))
-            return std::unexpected(std::string("Encountered unexpected parse response"));
-        return std::unexpected(std::string("Unable to parse status response"));
+            return std::unexpected(std::string(IMAP_UNEXPECTED_RESPONSE));
+        return std::unexpected(std::string(IMAP_UNREADABLE_RESPONSE));
     }
 }
 
 std::expected<uint32_t, std::string> ImapSession::select_inbox() {
-    auto untagged = run("SELECT \"INBOX\"");
+    auto untagged = run("SELECT \"INBOX\"", SELECT_KINDS);
     if (!untagged)
         return std::unexpected(untagged.error());
     uint32_t exists = 0;
-    for (auto const& response : *untagged)
-        if (auto count = parse_exists(response))
-            exists = *count;
+    for (auto const& response : *untagged) {
+        if (untagged_kind(response) != "EXISTS")
+            continue;
+        auto count = parse_exists(response);
+        if (!count)
+            return std::unexpected(std::string(IMAP_UNREADABLE_RESPONSE));
+        exists = *count;
+    }
     return exists;
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ inline constexpr uint64_t IMAP_MAX_REPLY_BYTES = 64ull << 20; // literals of a r
 // What each line of a reply costs on top of its bytes, for the bookkeeping of a response
 // kept in memory: a server sending endless short lines reaches the cap too.
 inline constexpr uint64_t IMAP_LINE_COST_BYTES = 64;
+
+// The client's own words for a reply it cannot use: data it cannot read, and a response of a
+// kind the command does not expect.
+inline constexpr std::string_view IMAP_UNREADABLE_RESPONSE = "Unable to parse status response";
+inline constexpr std::string_view IMAP_UNEXPECTED_RESPONSE = "Encountered unexpected parse response";
 
 // An IMAP quoted string, or "Invalid character in input: '\r'" (or '\n') for a text that
 // would end the command line.
@@ -37,7 +43,11 @@ public:
     // The untagged responses of the command (without "* "), each with its literals inline,
     // or the failure's text ("No Response: …", "Bad Response: …", "Connection Lost",
     // "message too large" past IMAP_MAX_REPLY_BYTES, "timed out" past the command's limit…).
-    [[nodiscard]] std::expected<std::vector<std::string>, std::string> run(std::string_view command);
+    // Besides the status responses (OK, NO, BAD, BYE), which any reply may carry, only the
+    // untagged kinds in `expected` are accepted: another kind fails with
+    // IMAP_UNEXPECTED_RESPONSE, a response of no readable kind with IMAP_UNREADABLE_RESPONSE.
+    [[nodiscard]] std::expected<std::vector<std::string>, std::string> run(
+        std::string_view command, std::span<std::string_view const> expected = {});
 
     // The mailbox's EXISTS count, 0 when the reply holds none.
     [[nodiscard]] std::expected<uint32_t, std::string> select_inbox();

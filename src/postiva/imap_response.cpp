@@ -159,6 +159,21 @@ std::optional<std::pair<std::string, std::string_view>> numbered_kind(std::strin
 
 } // namespace
 
+std::optional<std::string> untagged_kind(std::string_view untagged) {
+    auto const is_letter = [](unsigned char c) { return std::isalpha(c) != 0; };
+    std::string_view word = untagged;
+    if (!untagged.empty() && std::isdigit(static_cast<unsigned char>(untagged.front()))) {
+        auto kind = numbered_kind(untagged);
+        if (!kind)
+            return std::nullopt;
+        word = untagged.substr(untagged.find(' ') + 1);
+    }
+    auto const end = std::min(word.find_first_of(" \r\n"), word.size());
+    if (end == 0 || !std::ranges::all_of(word.substr(0, end), is_letter))
+        return std::nullopt;
+    return upper_ascii(std::string(word.substr(0, end)));
+}
+
 std::optional<std::vector<FetchAttribute>> parse_fetch(std::string_view untagged) {
     auto kind = numbered_kind(untagged);
     if (!kind || kind->first != "FETCH")

@@ -25,6 +25,10 @@ struct FetchAttribute {
 };
 [[nodiscard]] std::optional<std::vector<FetchAttribute>> parse_fetch(std::string_view untagged);
 
+// The kind of an untagged response, upper-cased: the word after its number ("EXISTS" of
+// "3 EXISTS") or its first word ("OK", "CAPABILITY"); nullopt when it reads as neither.
+[[nodiscard]] std::optional<std::string> untagged_kind(std::string_view untagged);
+
 // n of "<n> EXISTS", or nullopt.
 [[nodiscard]] std::optional<uint32_t> parse_exists(std::string_view untagged);
 

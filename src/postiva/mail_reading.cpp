@@ -9,10 +9,26 @@
 #include <array>
 #include <charconv>
 #include <ctime>
+#include <variant>
 
 namespace varelix::postiva {
 
 namespace {
+
+// What a fetch's reply may hold besides status responses: the items asked for, and the
+// mailbox changes a server may announce at any time.
+constexpr std::string_view FETCH_KINDS[] = {"FETCH", "EXISTS", "RECENT", "EXPUNGE"};
+
+// The attributes of a FETCH response; nothing for the other kinds of a fetch's reply; an
+// error when a FETCH cannot be read.
+std::expected<std::optional<std::vector<FetchAttribute>>, std::monostate> fetched(std::string const& response) {
+    if (untagged_kind(response) != "FETCH")
+        return std::optional<std::vector<FetchAttribute>>{};
+    auto attributes = parse_fetch(response);
+    if (!attributes)
+        return std::unexpected(std::monostate{});
+    return attributes;
+}
 
 std::string node_text(ImapNode const& node) {
     return node.kind == ImapNode::Kind::Text ? valid_utf8(node.text) : std::string();
@@ -129,12 +145,17 @@ std::expected<std::vector<MailHeader>, PostivaError> fetch_headers(db::TenantCon
         session.logout();
         return headers;
     }
-    auto untagged = session.run("FETCH " + newest_sequence_set(exists, limit) + " (UID ENVELOPE INTERNALDATE)");
+    auto untagged = session.run("FETCH " + newest_sequence_set(exists, limit) + " (UID ENVELOPE INTERNALDATE)",
+                                FETCH_KINDS);
     if (!untagged)
         return std::unexpected(imap_error(untagged.error()));
-    for (auto const& response : *untagged)
-        if (auto attributes = parse_fetch(response))
-            headers.push_back(header_of(*attributes));
+    for (auto const& response : *untagged) {
+        auto attributes = fetched(response);
+        if (!attributes)
+            return std::unexpected(imap_error(std::string(IMAP_UNREADABLE_RESPONSE)));
+        if (*attributes)
+            headers.push_back(header_of(**attributes));
+    }
     session.logout();
     std::ranges::stable_sort(headers, std::ranges::greater{}, &MailHeader::date);
     return headers;
@@ -146,15 +167,17 @@ std::expected<MailBody, PostivaError> fetch_body(db::TenantContext const& contex
     if (!inbox)
         return std::unexpected(inbox.error());
     auto& session = inbox->first;
-    auto untagged = session.run("UID FETCH " + std::to_string(uid) + " (BODY.PEEK[])");
+    auto untagged = session.run("UID FETCH " + std::to_string(uid) + " (BODY.PEEK[])", FETCH_KINDS);
     if (!untagged)
         return std::unexpected(imap_error(untagged.error()));
     MailBody body{.uid = uid, .body = {}};
     for (auto const& response : *untagged) {
-        auto attributes = parse_fetch(response);
+        auto attributes = fetched(response);
         if (!attributes)
+            return std::unexpected(imap_error(std::string(IMAP_UNREADABLE_RESPONSE)));
+        if (!*attributes)
             continue;
-        for (auto const& [name, value] : *attributes)
+        for (auto const& [name, value] : **attributes)
             if ((name == "BODY[]" || name == "RFC822") && value.kind == ImapNode::Kind::Text) {
                 body.body = message_text(value.text);
                 break;

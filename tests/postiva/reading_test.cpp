@@ -74,6 +74,16 @@ TEST(PostivaReading, FetchBodyDecodesCharsetsAndStructuresWithoutMarkingMessages
     EXPECT_EQ(read_all(server.folder() / "seen.json"), "[]");
 }
 
+TEST(PostivaReading, StatusResponsesAndMailboxUpdatesMayComeWithAnyReply) {
+    SessionFixture s;
+    MailServer server("imap", inbox_config({{"SELECT", "* OK [UIDVALIDITY 7] ok\r\n* FLAGS ()\r\n* 1 EXISTS\r\n* NO [ALERT] "
+                                                       "disk nearly full\r\nTAG OK done"},
+                                            {"LOGIN", "* CAPABILITY IMAP4rev1\r\nTAG OK logged in"}}));
+    auto headers = s.ok("cmd_postiva_fetch", {{"id", account_on(s, server)}});
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0]["uid"], 11);
+}
+
 TEST(PostivaReading, TestLogsInSelectsAndLogsOut) {
     SessionFixture s;
     MailServer server("imap", inbox_config());
@@ -97,6 +107,24 @@ TEST(PostivaReading, ServerRefusalsAndBrokenRepliesAreImapErrors) {
         {"literal beyond every bound", {{"UID FETCH", "* 1 FETCH (UID 11 BODY[] {99999999999}"}}, "cmd_postiva_fetch_body",
          "message too large"},
         {"server closes mid-reply", {{"FETCH", "* 1 FETCH (UID 11"}}, "cmd_postiva_fetch", "Connection Lost"},
+        // Untagged responses of a kind the command does not ask for.
+        {"search data in a select", {{"SELECT", "* SEARCH 1 2\r\nTAG OK done"}}, "cmd_postiva_test",
+         "Encountered unexpected parse response"},
+        {"list data in a fetch", {{"FETCH", "* LIST () \"/\" INBOX\r\nTAG OK done"}}, "cmd_postiva_fetch",
+         "Encountered unexpected parse response"},
+        {"flags data in a body fetch", {{"UID FETCH", "* FLAGS (\\Seen)\r\nTAG OK done"}}, "cmd_postiva_fetch_body",
+         "Encountered unexpected parse response"},
+        {"a continuation request", {{"SELECT", "+ go ahead"}}, "cmd_postiva_test", "Encountered unexpected parse response"},
+        // Untagged data that cannot be read.
+        {"a number and nothing else", {{"SELECT", "* 3\r\nTAG OK done"}}, "cmd_postiva_test",
+         "Unable to parse status response"},
+        {"no kind at all", {{"SELECT", "* (1 2)\r\nTAG OK done"}}, "cmd_postiva_test", "Unable to parse status response"},
+        {"an exists count beyond any mailbox", {{"SELECT", "* 99999999999 EXISTS\r\nTAG OK done"}}, "cmd_postiva_test",
+         "Unable to parse status response"},
+        {"fetch items that do not close", {{"FETCH", "* 1 FETCH (UID 11 ENVELOPE\r\nTAG OK done"}}, "cmd_postiva_fetch",
+         "Unable to parse status response"},
+        {"a body fetch without its list", {{"UID FETCH", "* 1 FETCH UID 11\r\nTAG OK done"}}, "cmd_postiva_fetch_body",
+         "Unable to parse status response"},
     };
     for (auto const& c : cases) {
         SessionFixture s;
