@@ -4,7 +4,7 @@ import type { PDFDocument } from "pdf-lib";
 import type { FormValue } from "../model/types";
 import type { PdfLib } from "./libraries";
 
-export function fillForm(lib: PdfLib, doc: PDFDocument, values: ReadonlyMap<string, FormValue> | undefined, flatten: boolean): void {
+export function fillForm(lib: PdfLib, doc: PDFDocument, values: ReadonlyMap<string, FormValue> | undefined): void {
   let form;
   try {
     form = doc.getForm();
@@ -28,9 +28,11 @@ export function fillForm(lib: PdfLib, doc: PDFDocument, values: ReadonlyMap<stri
       // Skipped: see above.
     }
   }
-  if (!flatten) return;
+}
+
+export function flattenForm(doc: PDFDocument): void {
   try {
-    form.flatten();
+    doc.getForm().flatten();
   } catch {
     // A form that cannot be flattened is written as it is.
   }

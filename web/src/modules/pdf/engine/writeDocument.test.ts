@@ -155,9 +155,11 @@ describe("text that a cover cannot take out of the file", () => {
     ["drawn by the page itself", () => makePdfWithContent(line), coverOf(10, 0, 200), []],
     ["drawn inside a form object", () => makePdfWithContent("q /X1 Do Q", line), coverOf(10, 0, 200), [1]],
     ["a form field's value", () => makePdfBytes([["x"]], { field: "Nom" }), { kind: "cover", x: 10, y: 355, w: 150, h: 30 }, [1]],
+    ["an empty form field", () => makePdfBytes([["x"]], { field: "Vide" }), { kind: "cover", x: 10, y: 355, w: 150, h: 30 }, []],
     ["beside a form field", () => makePdfBytes([["x"]], { field: "Nom" }), { kind: "cover", x: 10, y: 100, w: 150, h: 30 }, []],
   ])("%s: reported by page number", async (_, make, cover, left) => {
-    const doc = await openFiles([{ name: "a.pdf", bytes: await make() }]);
+    const opened = await openFiles([{ name: "a.pdf", bytes: await make() }]);
+    const doc = { ...opened, forms: new Map([[opened.pages[0].sourceId!, new Map([["Nom", "Alice Martin"]])]]) };
     const written = await writeWithReport(withAdditions(doc, 0, [cover]), { runs });
     expect(written.coveredLeft).toEqual(left);
     if (left.length === 0) expect((await pageTexts(written.bytes))[0]).not.toContain("Hidden");

@@ -3,13 +3,13 @@
 // fields stay, for the pages kept); otherwise a new PDF is assembled from the pages in order.
 // Either way the file holds only what its pages reach: nothing of a page left out, nor of a
 // text taken out from under a cover.
-import type { PDFDocument, PDFPage } from "pdf-lib";
+import type { PDFDict, PDFDocument, PDFPage } from "pdf-lib";
 import type { BoxAddition, PdfPageEntry, PdfSource, PdfWorkingDocument, ReplaceAddition, Rotation } from "../model/types";
 import { displayedSize } from "../model/types";
 import { normalRotation, toPdfPoint } from "./coords";
 import { EmbedCache, drawAdditions, drawDress, type PageFrame } from "./drawAdditions";
 import { PdfError } from "./errors";
-import { fillForm } from "./forms";
+import { fillForm, flattenForm } from "./forms";
 import { loadPdfLib, type PdfLib } from "./libraries";
 import { loadChecked } from "./loadChecked";
 import { ownPageObjects, removeText } from "./pageContent";
@@ -51,7 +51,24 @@ interface Rect {
 
 const NOT_SHOWN = new Set(["Link", "Popup", "Text"]);
 
-/** Read before the form is filled or flattened: a flattened field's text sits in a form object, which no cover can take out. */
+/** Whether a field's widget shows a value or a caption: its own or its field's value, searched up the field's parents. */
+function widgetShows(lib: PdfLib, widget: PDFDict): boolean {
+  let node: PDFDict | undefined = widget;
+  for (let depth = 0; node && depth < 32; depth++) {
+    const value = node.lookup(lib.PDFName.of("V"));
+    if (value instanceof lib.PDFName) return value.decodeText() !== "Off";
+    if (value instanceof lib.PDFString || value instanceof lib.PDFHexString) return value.decodeText() !== "";
+    if (value instanceof lib.PDFArray) return value.size() > 0;
+    node = node.lookupMaybe(lib.PDFName.of("Parent"), lib.PDFDict);
+  }
+  const caption = widget.lookupMaybe(lib.PDFName.of("MK"), lib.PDFDict)?.lookup(lib.PDFName.of("CA"));
+  return (caption instanceof lib.PDFString || caption instanceof lib.PDFHexString) && caption.decodeText() !== "";
+}
+
+/**
+ * Read once the form is filled but before it is flattened: a flattened field's text sits in a
+ * form object, which no cover can take out.
+ */
 function annotationRects(lib: PdfLib, file: PDFDocument): Rect[][] {
   return file.getPages().map((page) => {
     const rects: Rect[] = [];
@@ -61,6 +78,7 @@ function annotationRects(lib: PdfLib, file: PDFDocument): Rect[][] {
       const subtype = annot.lookupMaybe(lib.PDFName.of("Subtype"), lib.PDFName);
       const rect = annot.lookupMaybe(lib.PDFName.of("Rect"), lib.PDFArray)?.asRectangle();
       if (!rect || (subtype && NOT_SHOWN.has(subtype.decodeText()))) continue;
+      if (subtype?.decodeText() === "Widget" && !widgetShows(lib, annot)) continue;
       const [x0, x1] = [rect.x, rect.x + rect.width].sort((a, b) => a - b);
       const [y0, y1] = [rect.y, rect.y + rect.height].sort((a, b) => a - b);
       rects.push({ left: x0, bottom: y0, right: x1, top: y1 });
@@ -72,8 +90,9 @@ function annotationRects(lib: PdfLib, file: PDFDocument): Rect[][] {
 async function onCopy(lib: PdfLib, doc: PdfWorkingDocument): Promise<Built> {
   const [source] = doc.sources.values();
   const out = await loadChecked(source.bytes);
+  fillForm(lib, out, doc.forms.get(source.id));
   const annotations = new Map([[source.id, annotationRects(lib, out)]]);
-  fillForm(lib, out, doc.forms.get(source.id), doc.flattenForms);
+  if (doc.flattenForms) flattenForm(out);
   // pdf-lib's list of pages is not refreshed by removePage: the kept pages are taken before.
   const all = out.getPages();
   const used = new Set(doc.pages.map((p) => p.index));
@@ -90,9 +109,10 @@ async function assembled(lib: PdfLib, doc: PdfWorkingDocument): Promise<Built> {
     const source = doc.sources.get(page.sourceId);
     if (!source) throw new PdfError("unreadable");
     const file = await loadChecked(source.bytes);
+    fillForm(lib, file, doc.forms.get(source.id));
     annotations.set(source.id, annotationRects(lib, file));
     // Form fields cannot live outside their file: their values are drawn into the pages.
-    fillForm(lib, file, doc.forms.get(source.id), true);
+    flattenForm(file);
     loaded.set(page.sourceId, file);
   }
   const pages: PDFPage[] = [];
