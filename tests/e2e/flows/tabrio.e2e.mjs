@@ -433,7 +433,8 @@ describe("formatting and sheet settings", () => {
       assert.deepEqual(stored.validation[0].values, ["Oui", "Non"]);
       assert.equal(stored.charts[0].config.type, "bar");
       assert.equal(stored.charts[0].config.title, "Ventes du trimestre");
-      assert.deepEqual(stored.charts[0].anchor, { row: 0, col: 3, dx: 0, dy: 0 });
+      // Beside the data it would hide E5's check box: it goes just below it, still beside the data.
+      assert.deepEqual(stored.charts[0].anchor, { row: 5, col: 3, dx: 0, dy: 0 });
       assert.deepEqual([stored.charts[0].width, stored.charts[0].height], [520, 320]);
       const formats = (await app.invoke("cmd_tabrio_get_cell_metadata", { sheetId, range: null })).ok;
       assert.deepEqual(formats.find((m) => m.row === 0 && m.col === 0), {

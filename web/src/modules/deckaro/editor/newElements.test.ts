@@ -31,10 +31,23 @@ describe("new objects in free space", () => {
     expect(placed.y + placed.h).toBeLessThanOrEqual(deck.size.h);
   });
 
-  it("puts a chart too large for the room where it covers the least of the text", () => {
+  it("makes a chart too large for the free room smaller so that it hides no text", () => {
     const deck = deckWith(body);
     const chart = newChart(deck, "contenu", (n) => `Série ${n}`);
     const placed = inFreeSpace(deck, deck.slides[0], chart);
-    expect(covered(placed, body)).toBeLessThan(covered(chart, body) / 2);
+    expect(covered(placed, body)).toBe(0);
+    expect(placed.w / placed.h).toBeCloseTo(chart.w / chart.h, 1);
+    expect(placed.w).toBeGreaterThanOrEqual(chart.w / 2);
+    expect(placed.x + placed.w).toBeLessThanOrEqual(deck.size.w);
+  });
+
+  it("puts a chart where it covers the least of the text when even half its size hides some", () => {
+    const wide = text("wide", 64, 100, 1152, 300, "Le premier point");
+    const low = text("low", 64, 420, 1152, 280, "Le second point");
+    const deck = deckWith(wide, low);
+    const chart = newChart(deck, "contenu", (n) => `Série ${n}`);
+    const placed = inFreeSpace(deck, deck.slides[0], chart);
+    expect(placed.w).toBe(chart.w);
+    expect(covered(placed, wide) + covered(placed, low)).toBeLessThanOrEqual(covered(chart, wide) + covered(chart, low));
   });
 });

@@ -46,29 +46,52 @@ function occupied(deck: DeckDocument, slide: Slide): Bounds[] {
     .filter((b) => b.w * b.h < 0.6 * area);
 }
 
-/**
- * A new box element moved off what the slide already shows: the place nearest to where it was
- * put that covers the least of the other objects (none when there is room); when that is
- * where it already stands on another object's corner, it is offset by 24 pixels, as pasting does.
- */
-export function inFreeSpace<T extends BoxElement>(deck: DeckDocument, slide: Slide, element: T): T {
-  const taken = occupied(deck, slide);
+/** The free place nearest to (cx, cy) for a box of w × h, or the one that covers the least. */
+function bestPlace(deck: DeckDocument, taken: readonly Bounds[], at: Bounds): { x: number; y: number; covered: number } {
   const covered = (b: Bounds) => taken.reduce((sum, t) => sum + overlap(b, t), 0);
-  const { w, h } = element;
-  if (covered(element) === 0) return element;
-  const cx = element.x + w / 2, cy = element.y + h / 2;
-  let best = { x: element.x, y: element.y, covered: covered(element), d: 0 };
+  const { w, h } = at;
+  const cx = at.x + w / 2, cy = at.y + h / 2;
+  let best = { x: at.x, y: at.y, covered: covered(at), d: 0 };
+  if (best.covered === 0) return best;
   for (let y = MARGIN; y + h <= deck.size.h - MARGIN; y += SCAN_STEP)
     for (let x = MARGIN; x + w <= deck.size.w - MARGIN; x += SCAN_STEP) {
       const c = covered({ x, y, w, h });
       const d = (x + w / 2 - cx) ** 2 + (y + h / 2 - cy) ** 2;
       if (c < best.covered || (c === best.covered && d < best.d)) best = { x, y, covered: c, d };
     }
+  return best;
+}
+
+/** The smallest share of its size a new chart is drawn at to find a place that hides nothing. */
+const CHART_SMALLEST = 0.5;
+
+/**
+ * A new box element moved off what the slide already shows: the place nearest to where it was
+ * put that covers the least of the other objects (none when there is room); when that is
+ * where it already stands on another object's corner, it is offset by 24 pixels, as pasting does.
+ * A chart too large for the free room is first made smaller, to half its size at the least, so
+ * that it hides nothing when a smaller chart can.
+ */
+export function inFreeSpace<T extends BoxElement>(deck: DeckDocument, slide: Slide, element: T): T {
+  const taken = occupied(deck, slide);
+  let placed = element;
+  let best = bestPlace(deck, taken, element);
+  if (best.covered > 0 && element.kind === "chart")
+    for (let scale = 0.9; scale >= CHART_SMALLEST - 1e-9; scale -= 0.1) {
+      const w = Math.round(element.w * scale), h = Math.round(element.h * scale);
+      const smaller = { ...element, x: element.x + (element.w - w) / 2, y: element.y + (element.h - h) / 2, w, h };
+      const place = bestPlace(deck, taken, smaller);
+      if (place.covered > 0) continue;
+      placed = smaller;
+      best = place;
+      break;
+    }
   let { x, y } = best;
+  const { w, h } = placed;
   const same = () => slide.elements.some((e) => e.kind !== "line" && e.x === x && e.y === y);
   while (same() && x + NUDGE + w <= deck.size.w && y + NUDGE + h <= deck.size.h) {
     x += NUDGE;
     y += NUDGE;
   }
-  return { ...element, x, y };
+  return { ...placed, x, y };
 }

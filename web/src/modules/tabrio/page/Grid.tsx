@@ -3,7 +3,7 @@
 // layers), cells are placed absolutely at their own position with their formatting, and the
 // keyboard moves, extends, edits and clears. Header edges are dragged to size a column or a
 // row; floating charts are moved and resized with the mouse.
-import { type CSSProperties, type KeyboardEvent, type ReactNode, type UIEvent, useCallback, useLayoutEffect, useRef, useState } from "react";
+import { type CSSProperties, type KeyboardEvent, type ReactNode, type UIEvent, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Funnel } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { addressOf, columnLetters, isError, showValue } from "../../../formula";
@@ -14,6 +14,7 @@ import { FormulaInput } from "./FormulaInput";
 import { type Bounds, type CellPos, type Selection, moveSelection, rectOf, single } from "./selection";
 import { NO_CELLS, type WorkbookSession } from "./session";
 import { SheetChart } from "./SheetChart";
+import type { PixelBox } from "./sheetActions";
 import { COL_WIDTH, ROW_HEIGHT, type SheetLook, chartTable, mergeOf, sheetLook } from "./sheetLook";
 import { condLook, listRuleAt } from "./sheetRules";
 
@@ -81,6 +82,10 @@ const borderCss = (side: BorderSide | undefined): string | undefined => {
 };
 
 /** The size the grid last had, and the window's then. */
+/** The part of the sheet the grid shows, in the sheet's pixels (headers left out); null while no grid is drawn. */
+let shownArea: PixelBox | null = null;
+export const gridShownArea = (): PixelBox | null => shownArea;
+
 let lastGridSize: { windowWidth: number; windowHeight: number; width: number; height: number } | null = null;
 
 /** One drawn region of the grid (body or a frozen pane): rows, columns, and where (0, 0) lies. */
@@ -117,6 +122,12 @@ export function Grid(props: GridProps) {
   });
   const drawnView = useRef(view);
   drawnView.current = view;
+  useEffect(() => {
+    shownArea = { x: view.left, y: view.top, w: Math.max(0, view.width - HEADER_WIDTH), h: Math.max(0, view.height - HEADER_HEIGHT) };
+    return () => {
+      shownArea = null;
+    };
+  }, [view]);
   /** The grid's own size once laid out; scrolling draws to it. */
   const size = useRef<{ width: number; height: number } | null>(null);
   const [sizing, setSizing] = useState<{ axis: "row" | "col"; index: number; size: number } | null>(null);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { chartFor, toggleCheckboxes, toggleMerge, withBorders, withComment, withIndexes } from "./sheetActions";
+import { Axis } from "./axis";
+import { chartFor, placeNewChart, toggleCheckboxes, toggleMerge, withBorders, withComment, withIndexes } from "./sheetActions";
 import { stepFrom } from "./WorkbookView";
 
 const r = (r1: number, r2: number, c1: number, c2: number) => ({ r1, r2, c1, c2 });
@@ -69,5 +70,50 @@ describe("Tab and Enter", () => {
     expect(run.runStart).toEqual({ row: 2, col: 1 });
     expect(stepFrom({ row: 2, col: 3 }, "Enter", false, run.runStart)).toEqual({ to: { dr: 1, dc: -2 }, runStart: null });
     expect(stepFrom({ row: 2, col: 3 }, "Enter", true, run.runStart)).toEqual({ to: { dr: -1, dc: 0 }, runStart: null });
+  });
+});
+
+describe("where a new chart goes", () => {
+  const rows = new Axis(1000, 24, new Map());
+  const cols = new Axis(100, 100, new Map());
+  const CHART = { w: 480, h: 300 };
+  const view = { x: 0, y: 0, w: 1100, h: 800 };
+  /** Filled cells as rectangles [r1, r2, c1, c2]. */
+  const sheet = (filled: number[][], charts: { x: number; y: number; w: number; h: number }[] = []) => ({
+    rows,
+    cols,
+    charts,
+    filled: (row: number, col: number) => filled.some(([r1, r2, c1, c2]) => row >= r1! && row <= r2! && col >= c1! && col <= c2!),
+  });
+  const covered = (at: { row: number; col: number }, s: ReturnType<typeof sheet>) => {
+    const box = { x: cols.offset(at.col), y: rows.offset(at.row), w: CHART.w, h: CHART.h };
+    for (let row = at.row; rows.offset(row) < box.y + box.h; row++) for (let col = at.col; cols.offset(col) < box.x + box.w; col++) if (s.filled(row, col)) return true;
+    return s.charts.some((c) => c.x < box.x + box.w && box.x < c.x + c.w && c.y < box.y + box.h && box.y < c.y + c.h);
+  };
+  const data = [0, 4, 0, 1]; // A1:B5, the chart's source
+
+  it("keeps the place beside the data when it is free", () => {
+    expect(placeNewChart(CHART, { row: 0, col: 3 }, view, sheet([data]))).toEqual({ row: 0, col: 3 });
+  });
+
+  it.each([
+    ["a table beside the data", [data, [0, 7, 3, 7]], []],
+    ["another chart beside the data", [data], [{ x: 300, y: 0, w: 480, h: 300 }]],
+  ])("moves off %s to a free place in view", (_, filled, charts) => {
+    const s = sheet(filled, charts);
+    const at = placeNewChart(CHART, { row: 0, col: 3 }, view, s);
+    expect(covered(at, s)).toBe(false);
+    expect(cols.offset(at.col) + CHART.w).toBeLessThanOrEqual(view.x + view.w);
+    expect(rows.offset(at.row) + CHART.h).toBeLessThanOrEqual(view.y + view.h);
+  });
+
+  it("falls back to the place beside the data when the view holds no free place", () => {
+    expect(placeNewChart(CHART, { row: 0, col: 3 }, view, sheet([[0, 40, 0, 12]]))).toEqual({ row: 0, col: 3 });
+  });
+
+  it("looks only at the part of the sheet in view", () => {
+    const scrolled = { x: 0, y: 2400, w: 1100, h: 600 };
+    const at = placeNewChart(CHART, { row: 0, col: 3 }, scrolled, sheet([data]));
+    expect(rows.offset(at.row)).toBeGreaterThanOrEqual(2400);
   });
 });

@@ -2,6 +2,7 @@
 // read (or null) and the selected rectangle, and answers the next document. The page hands
 // the answer to the settings store, which cleans and writes it.
 import { columnLetters } from "../../../formula";
+import type { Axis } from "./axis";
 import type { BorderSide, CellBorders, ChartType, FloatingChart, Frozen, Layout, NumberStyle, Rect, SheetFilter, TextStyle } from "../settings/documents";
 
 type CellMap<T> = Readonly<Record<string, T>>;
@@ -130,4 +131,58 @@ export function chartFor(sheetId: string, r: Rect, type: ChartType, title: strin
     width: 480,
     height: 300,
   };
+}
+
+/** A box of the sheet in pixels from its first cell's top-left corner. */
+export interface PixelBox {
+  readonly x: number;
+  readonly y: number;
+  readonly w: number;
+  readonly h: number;
+}
+
+const meets = (a: PixelBox, b: PixelBox) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+
+/** Where a floating chart lies in the sheet's pixels. */
+export const chartBox = (chart: FloatingChart, rows: Axis, cols: Axis): PixelBox => ({
+  x: cols.offset(chart.anchor.col) + chart.anchor.dx,
+  y: rows.offset(chart.anchor.row) + chart.anchor.dy,
+  w: chart.width,
+  h: chart.height,
+});
+
+/**
+ * The cell a new chart of `size` is anchored to: the free place nearest to `preferred` among
+ * those that lie wholly in `shown` (the part of the sheet in view) and cover no filled cell and
+ * no other chart; `preferred` itself when the view holds no such place.
+ */
+export function placeNewChart(
+  size: { readonly w: number; readonly h: number },
+  preferred: { readonly row: number; readonly col: number },
+  shown: PixelBox,
+  sheet: { readonly rows: Axis; readonly cols: Axis; filled(row: number, col: number): boolean; readonly charts: readonly PixelBox[] },
+): { row: number; col: number } {
+  const { rows, cols } = sheet;
+  const covers = (box: PixelBox) => {
+    if (sheet.charts.some((other) => meets(other, box))) return true;
+    for (let row = rows.indexAt(box.y); row < rows.count && rows.offset(row) < box.y + box.h; row++) {
+      if (rows.size(row) === 0) continue;
+      for (let col = cols.indexAt(box.x); col < cols.count && cols.offset(col) < box.x + box.w; col++) if (cols.size(col) > 0 && sheet.filled(row, col)) return true;
+    }
+    return false;
+  };
+  const px = cols.offset(preferred.col);
+  const py = rows.offset(preferred.row);
+  const places: { row: number; col: number; distance: number }[] = [];
+  for (let row = rows.indexAt(shown.y); row < rows.count && rows.offset(row) + size.h <= shown.y + shown.h; row++) {
+    const y = rows.offset(row);
+    if (y < shown.y || rows.size(row) === 0) continue;
+    for (let col = cols.indexAt(shown.x); col < cols.count && cols.offset(col) + size.w <= shown.x + shown.w; col++) {
+      const x = cols.offset(col);
+      if (x >= shown.x && cols.size(col) > 0) places.push({ row, col, distance: (x - px) ** 2 + (y - py) ** 2 });
+    }
+  }
+  places.sort((a, b) => a.distance - b.distance);
+  const free = places.find(({ row, col }) => !covers({ x: cols.offset(col), y: rows.offset(row), w: size.w, h: size.h }));
+  return free ? { row: free.row, col: free.col } : { row: preferred.row, col: preferred.col };
 }

@@ -12,10 +12,12 @@ import {
   CELL_DOCUMENT_LIMIT,
   type FreezeMode,
   cellCount,
+  chartBox,
   chartFor,
   filterFor,
   frozenFor,
   newId,
+  placeNewChart,
   toggleCheckboxes,
   toggleMerge,
   withBorders,
@@ -24,6 +26,8 @@ import {
   withIndexes,
   withSize,
 } from "./sheetActions";
+import { gridShownArea } from "./Grid";
+import { sheetLook } from "./sheetLook";
 import type { CellPos } from "./selection";
 import { type FormatPatch, TooManyCells, type WorkbookSession, cellKey } from "./session";
 
@@ -84,7 +88,17 @@ export function sheetCommands(session: WorkbookSession, t: TFunction, report: Re
       if (r.c2 === r.c1 || r.r2 === r.r1) return report(t("chart.needRange"));
       const headers: string[] = [];
       for (let c = r.c1; c <= r.c2; c++) headers.push(session.cellText(r.r1, c));
-      change<FloatingChart[]>("charts", (d) => [...(d ?? []), chartFor(session.activeSheetId, r, type, title, headers)]);
+      change<FloatingChart[]>("charts", (d) => {
+        const chart = chartFor(session.activeSheetId, r, type, title, headers);
+        const shown = gridShownArea();
+        if (!shown) return [...(d ?? []), chart];
+        // Beside the data when that place is free, else the nearest place in view that hides
+        // no filled cell and no other chart.
+        const { rows, cols } = sheetLook(session, session.getRevision());
+        const filled = (row: number, col: number) => session.cellText(row, col) !== "";
+        const at = placeNewChart({ w: chart.width, h: chart.height }, chart.anchor, shown, { rows, cols, filled, charts: (d ?? []).map((c) => chartBox(c, rows, cols)) });
+        return [...(d ?? []), { ...chart, anchor: { ...chart.anchor, ...at } }];
+      });
     },
     updateChart: (chart: FloatingChart) => change<FloatingChart[]>("charts", (d) => (d ?? []).map((c) => (c.id === chart.id ? chart : c))),
     scenarios: (doc: unknown) => change("scenarios", () => doc),
