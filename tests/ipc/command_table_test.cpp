@@ -20,7 +20,7 @@ std::span<CommandEntry const> table() { return generated_command_entries(); }
 } // namespace
 
 TEST(CommandTable, HoldsTheCommandsOnceEachInByteOrder) {
-    ASSERT_EQ(table().size(), 241u);
+    ASSERT_EQ(table().size(), 242u);
     for (std::size_t i = 1; i < table().size(); ++i)
         EXPECT_LT(table()[i - 1].name, table()[i].name) << table()[i].name;
 }
@@ -49,10 +49,10 @@ TEST(CommandTable, ModesStatesAndModulesMatchTheFigures) {
     }
     EXPECT_EQ(modes[ExecutionMode::MainThread], 12);
     EXPECT_EQ(modes[ExecutionMode::Task], 11);
-    EXPECT_EQ(modes[ExecutionMode::TaskAndJob], 218);
+    EXPECT_EQ(modes[ExecutionMode::TaskAndJob], 219);
     // The backup restore also fills the tenant holder, as a login does, and the two folder
     // watch commands check for a session: 215 + 1 + 2.
-    EXPECT_EQ(states, (std::map<std::string, int>{{"TenantContextHolder", 218},
+    EXPECT_EQ(states, (std::map<std::string, int>{{"TenantContextHolder", 219},
                                                   {"AuthState", 14},
                                                   {"StorageState", 13},
                                                   {"FileServices", 3},
@@ -62,7 +62,7 @@ TEST(CommandTable, ModesStatesAndModulesMatchTheFigures) {
                                                   {"OpenedFiles", 1},
                                                   {"QuitGate", 1},
                                                   {"window", 1}}));
-    EXPECT_EQ(modules, (std::map<std::string, int>{{"tabrio", 42}, {"scriva", 36}, {"foldane", 28}, {"notella", 24},
+    EXPECT_EQ(modules, (std::map<std::string, int>{{"tabrio", 42}, {"scriva", 36}, {"foldane", 29}, {"notella", 24},
                                                    {"plan_action", 20}, {"deckaro", 17}, {"kalora", 10},
                                                    {"mindra", 10}, {"auth", 9}, {"bi", 8}, {"app", 7},
                                                    {"postiva", 7}, {"storage", 6}, {"mcp", 4}, {"backup", 4},
