@@ -25,6 +25,7 @@ export function importNotice(t: TFunction, book: ImportedWorkbook): string {
   if (dropped.length > 0) parts.push(t("exchange:workbook.dropped", { list: dropped.map(([k, n]) => t(`exchange:workbook.kinds.${k}`, { count: n })).join(", ") }));
   if (book.unknownFunctions.length > 0) parts.push(t("exchange:workbook.unknownFunctions", { list: book.unknownFunctions.join(", ") }));
   if (book.externalFormulas.length > 0) parts.push(t("exchange:workbook.externalFormulas", { list: shortList(book.externalFormulas) }));
+  if (book.cutTexts.length > 0) parts.push(t("exchange:workbook.cutTexts", { list: shortList(book.cutTexts) }));
   return parts.join(" ");
 }
 
@@ -33,7 +34,9 @@ export async function importWorkbook(t: TFunction, fileName: string, readBytes: 
   const name = fileName.split(/[\\/]/).pop() ?? fileName;
   const progress = toast.loading(t("exchange:workbook.reading", { name }));
   try {
-    const book = await readWorkbookFile(await readBytes(), name, userLocale());
+    const book = await readWorkbookFile(await readBytes(), name, userLocale(), (done) => {
+      toast.loading(t("exchange:workbook.unpacking", { name, percent: Math.floor(done * 100) }), { id: progress });
+    });
     const id = await writeImportedWorkbook(api, workbookNameOfFile(name), book, ({ done, total }) => {
       toast.loading(t("exchange:workbook.writing", { name, percent: total === 0 ? 100 : Math.floor((done * 100) / total) }), { id: progress });
     });

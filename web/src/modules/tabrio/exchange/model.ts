@@ -42,7 +42,25 @@ export interface ImportedWorkbook {
   unknownFunctions: string[];
   /** Cells ("Sheet!A1") whose formula reached outside the workbook (another file, a program), kept as text. */
   externalFormulas: string[];
+  /** Cells ("Sheet!A1") whose text was cut to `TEXT_LIMIT` characters. */
+  cutTexts: string[];
   dropped: Partial<Record<DroppedKind, number>>;
+}
+
+/** The most characters a cell's text keeps, the limit of the packaged formats themselves. */
+export const TEXT_LIMIT = 32_767;
+
+/** Cuts the texts longer than `TEXT_LIMIT` and answers the cells it cut. */
+export function cutLongTexts(cells: ImportedCell[]): ImportedCell[] {
+  const cut: ImportedCell[] = [];
+  for (const c of cells) {
+    if (c.value.length <= TEXT_LIMIT) continue;
+    // Not between the two halves of a character outside the basic plane.
+    const end = /[\ud800-\udbff]/.test(c.value[TEXT_LIMIT - 1]!) ? TEXT_LIMIT - 1 : TEXT_LIMIT;
+    c.value = c.value.slice(0, end);
+    cut.push(c);
+  }
+  return cut;
 }
 
 /** A file the import cannot read; the message says why. */

@@ -1,12 +1,16 @@
-// Reading a workbook file into the import model. The spreadsheet library reads the cells,
+// Reading a workbook file into the import model. The spreadsheet library reads the cells (in a
+// worker, behind the limits of parseBook.ts),
 // formulas, number formats, fills, merges, sizes, hidden rows and columns, comments and the
 // filter of every format; what it leaves out of the community edition (fonts, alignment,
 // borders, frozen panes) is read from the package's own parts by the format's extras reader.
 import type * as XLSX from "@e965/xlsx";
 import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey } from "./model";
+import { addressOf } from "../../../formula";
+import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey, cutLongTexts } from "./model";
 import { DIGIT_PX, readFormatCode, serialToEngine } from "./numberFormats";
+import { type PackagedFormat, parseBook } from "./parseBook";
+import type { ReadAnswer } from "./readWorker";
 
 export type WorkbookFormat = "xlsx" | "xls" | "ods" | "fods" | "csv" | "tsv";
 
@@ -40,7 +44,8 @@ export function readDelimitedFile(bytes: Uint8Array, fileName: string, locale: L
   const rows = parseDelimited(text, detectSeparator(text, fileName));
   const { cells, rowCount, colCount } = fieldsToCells(rows, locale);
   const sheet: ImportedSheet = { name: workbookNameOfFile(fileName).slice(0, 100) || "Feuille 1", rowCount, colCount, cells, settings: {} };
-  return { sheets: [sheet], unknownFunctions: [], externalFormulas: [], dropped: {} };
+  const cutTexts = cutLongTexts(cells).map((c) => `${sheet.name}!${addressOf(c.row, c.col)}`);
+  return { sheets: [sheet], unknownFunctions: [], externalFormulas: [], cutTexts, dropped: {} };
 }
 
 const rgbOf = (color: { rgb?: string } | undefined) => (color?.rgb && /^[0-9a-f]{6,8}$/i.test(color.rgb) ? `#${color.rgb.slice(-6).toLowerCase()}` : undefined);
@@ -59,6 +64,7 @@ export function reachesOutside(formula: string, odf: boolean): boolean {
 interface Found {
   readonly unknown: Set<string>;
   readonly external: string[];
+  readonly cut: string[];
 }
 
 function cellOf(x: typeof XLSX, cell: XLSX.CellObject, row: number, col: number, odf: boolean, date1904: boolean, found: Found, sheetName: string): ImportedCell | null {
@@ -113,6 +119,7 @@ function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, o
     if (text) comments[cellKey(r, c)] = text.slice(0, 1000);
   }
   cells.sort((a, b) => a.row - b.row || a.col - b.col);
+  for (const c of cutLongTexts(cells)) found.cut.push(`${name}!${addressOf(c.row, c.col)}`);
   const settings: Record<string, unknown> = {};
   const merges = (ws["!merges"] ?? []).map((m) => ({ r1: m.s.r, c1: m.s.c, r2: m.e.r, c2: m.e.c }));
   if (merges.length > 0) settings.merges = merges;
@@ -150,7 +157,7 @@ function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, o
 const startsWith = (bytes: Uint8Array, magic: readonly number[]) => magic.every((b, i) => bytes[i] === b);
 
 /** Whether the bytes can be a file of the format at all: the library would read anything as text. */
-function looksLike(bytes: Uint8Array, format: Exclude<WorkbookFormat, "csv" | "tsv">): boolean {
+function looksLike(bytes: Uint8Array, format: PackagedFormat): boolean {
   if (format === "xlsx" || format === "ods") return startsWith(bytes, [0x50, 0x4b, 0x03, 0x04]);
   // Compound document, an older binary workbook saved alone, or the XML or HTML tables that
   // programs also save under this extension.
@@ -159,34 +166,43 @@ function looksLike(bytes: Uint8Array, format: Exclude<WorkbookFormat, "csv" | "t
   return /<office:document[\s>]/.test(head);
 }
 
-/** Reads an XLSX, XLS, ODS or FODS file with the spreadsheet library. */
-export async function readSpreadsheetFile(bytes: Uint8Array, format: Exclude<WorkbookFormat, "csv" | "tsv">): Promise<ImportedWorkbook> {
+function parseInWorker(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void): Promise<XLSX.WorkBook> {
+  const worker = new Worker(new URL("./readWorker.ts", import.meta.url), { type: "module" });
+  return new Promise<XLSX.WorkBook>((resolve, reject) => {
+    worker.onmessage = (event: MessageEvent<ReadAnswer>) => {
+      const answer = event.data;
+      if ("progress" in answer) onProgress(answer.progress);
+      else if ("ok" in answer) resolve(answer.ok);
+      else reject(answer.unreadable ? new UnreadableWorkbook(answer.err) : new Error(answer.err));
+    };
+    worker.onerror = (event) => reject(new Error(event.message || "the reader stopped"));
+    worker.postMessage({ bytes, format });
+  }).finally(() => worker.terminate());
+}
+
+/** Reads an XLSX, XLS, ODS or FODS file with the spreadsheet library, off the page's thread where there is one. */
+export async function readSpreadsheetFile(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void = () => {}): Promise<ImportedWorkbook> {
   if (!looksLike(bytes, format)) throw new UnreadableWorkbook(`not a ${format.toUpperCase()} file`);
+  const wb = typeof Worker === "function" ? await parseInWorker(bytes, format, onProgress) : await parseBook(bytes, format, onProgress);
   const x = await import("@e965/xlsx");
-  let wb: XLSX.WorkBook;
-  try {
-    wb = x.read(bytes, { type: "array", cellStyles: true, cellNF: true, cellFormula: true, cellDates: false, cellHTML: false, bookVBA: false, WTF: false });
-  } catch (error) {
-    throw new UnreadableWorkbook(error instanceof Error ? error.message : String(error));
-  }
   if (wb.SheetNames.length === 0) throw new UnreadableWorkbook("no sheet");
   const odf = format === "ods" || format === "fods";
   const date1904 = Boolean(wb.Workbook?.WBProps?.date1904);
-  const found: Found = { unknown: new Set<string>(), external: [] };
+  const found: Found = { unknown: new Set<string>(), external: [], cut: [] };
   const names = uniqueNames(wb.SheetNames);
   const sheets = wb.SheetNames.map((n, i) => sheetOf(x, wb.Sheets[n], names[i]!, odf, date1904, found));
   const named = (wb.Workbook?.Names ?? []).filter((n) => !n.Name.startsWith("_xlnm")).length;
-  const result: ImportedWorkbook = { sheets, unknownFunctions: [...found.unknown].sort(), externalFormulas: found.external, dropped: {} };
+  const result: ImportedWorkbook = { sheets, unknownFunctions: [...found.unknown].sort(), externalFormulas: found.external, cutTexts: found.cut, dropped: {} };
   if (named > 0) result.dropped.namedRanges = named;
   if (format === "xlsx") await (await import("./xlsxExtras")).addXlsxExtras(bytes, result, wb.SheetNames);
   else if (odf) await (await import("./odsExtras")).addOdsExtras(bytes, format, result, wb.SheetNames);
   return result;
 }
 
-export async function readWorkbookFile(bytes: Uint8Array, fileName: string, locale: Locale): Promise<ImportedWorkbook> {
+export async function readWorkbookFile(bytes: Uint8Array, fileName: string, locale: Locale, onProgress?: (done: number) => void): Promise<ImportedWorkbook> {
   const format = formatOfName(fileName);
   if (!format) throw new UnreadableWorkbook(`unsupported file type (${fileName})`);
   if (bytes.length === 0) throw new UnreadableWorkbook("empty file");
   if (format === "csv" || format === "tsv") return readDelimitedFile(bytes, fileName, locale);
-  return readSpreadsheetFile(bytes, format);
+  return readSpreadsheetFile(bytes, format, onProgress);
 }

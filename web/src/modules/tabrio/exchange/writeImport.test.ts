@@ -39,6 +39,7 @@ const bigBook = (): ImportedWorkbook => ({
   ],
   unknownFunctions: [],
   externalFormulas: [],
+  cutTexts: [],
   dropped: {},
 });
 
