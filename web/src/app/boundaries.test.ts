@@ -92,26 +92,10 @@ export function cyclicEdges(edges: readonly (readonly [string, string])[]): stri
 }
 
 /**
- * Imports that still run back up, each to be undone (the notes' bridge picker reads the
- * documents, workbooks, events and files that link back to notes; a workbook draws its charts
- * with the decks' renderer): none may join them.
+ * Imports that still run back up, each to be undone (a workbook draws its charts with the
+ * decks' renderer, while a deck's chart reads its workbook): none may join them.
  */
-const KNOWN_CYCLES: string[] = [
-  "deckaro -> plan-action",
-  "deckaro -> scriva",
-  "deckaro -> tabrio",
-  "foldane -> notella",
-  "foldane -> plan-action",
-  "kalora -> plan-action",
-  "notella -> foldane",
-  "notella -> kalora",
-  "notella -> scriva",
-  "notella -> tabrio",
-  "plan-action -> notella",
-  "scriva -> plan-action",
-  "tabrio -> deckaro",
-  "tabrio -> plan-action",
-];
+const KNOWN_CYCLES: string[] = ["deckaro -> tabrio", "tabrio -> deckaro"];
 
 const moduleFiles = () => sources(MODULES).map((path) => ({ path, text: readFileSync(path, "utf8") }));
 

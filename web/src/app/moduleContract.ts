@@ -74,6 +74,13 @@ export interface Label {
   readonly en: string;
 }
 
+/** An artefact a note can be bridged to: the kind and reference the bridge stores, its label. */
+export interface BridgeArtefact {
+  readonly kind: string;
+  readonly ref: string;
+  readonly label: string;
+}
+
 export interface ModuleDeclaration {
   readonly route: Route;
   /**
@@ -98,6 +105,16 @@ export interface ModuleDeclaration {
   readonly sources?: {
     readonly sourceTypes: readonly string[];
     targetOf(sourceType: string, sourceId: string): Target;
+  };
+  /**
+   * What a note can be bridged to in this module: the notes' picker offers it as `source`
+   * ("document", "workbook", "event", "file") and asks for the artefacts matching a typed text,
+   * at most `limit`; `needsQuery` when only a typed text gets an answer (a search).
+   */
+  readonly bridge?: {
+    readonly source: string;
+    readonly needsQuery: boolean;
+    find(typed: string, limit: number): Promise<readonly BridgeArtefact[]>;
   };
   /** Its files in the personal export archive ("documents/…", "notes/…"). */
   readonly exportPart?: (now: number) => Promise<readonly ExportFile[]>;

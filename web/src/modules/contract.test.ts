@@ -9,7 +9,8 @@ import { ROUTES } from "../app/routes";
 import { MODULES } from "./index";
 import { SOURCE_ROUTES } from "./plan-action/linkRules";
 
-vi.mock("../ipc/transport", () => ({ invoke: vi.fn(), listen: vi.fn() }));
+const transport = vi.hoisted(() => ({ invoke: vi.fn(), listen: vi.fn() }));
+vi.mock("../ipc/transport", () => transport);
 
 beforeAll(() => declareModules(MODULES));
 
@@ -95,6 +96,18 @@ describe("module declarations", () => {
     ["postiva", "home"],
   ] as const)("the route %s shows the page of %s", (route, page) => {
     expect(pageRouteFor(route)).toBe(page);
+  });
+
+  it("offer the notes' bridge picker its documents, workbooks, events and files, matched on the typed text", async () => {
+    const bridged = Object.fromEntries(modules().flatMap((m) => (m.bridge ? [[m.bridge.source, m.route]] : [])));
+    expect(bridged).toEqual({ document: "scriva", workbook: "tabrio", event: "kalora", file: "foldane" });
+    transport.invoke.mockResolvedValue([
+      { id: "d1", title: "Étude de marché" },
+      { id: "d2", title: "Budget" },
+    ]);
+    const documents = modules().find((m) => m.route === "scriva")!.bridge!;
+    expect(await documents.find("etude", 30)).toEqual([{ kind: "scriva_document", ref: "d1", label: "Étude de marché" }]);
+    expect(await documents.find("", 1)).toHaveLength(1);
   });
 
   it("answer the floating create button on the notes, calendar and action plan pages only", () => {

@@ -14,4 +14,10 @@ export const foldane: ModuleDeclaration = {
       (await search(query, { kind: "all_disks" }, limit)).map((hit) => ({ module: "foldane", target: hit.canonical_path, title: hit.name, detail: hit.canonical_path })),
   },
   sources: { sourceTypes: ["foldane_file", "foldane_folder"], targetOf: (_type, path) => path },
+  bridge: {
+    source: "file",
+    needsQuery: true,
+    find: async (typed, limit) =>
+      (await search(typed, { kind: "all_disks" }, limit)).map((hit) => ({ kind: hit.item_type === "folder" ? "foldane_folder" : "foldane_file", ref: hit.id, label: hit.name })),
+  },
 };

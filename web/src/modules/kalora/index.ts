@@ -1,2 +1,2 @@
-// What other modules use of the calendar: creating and searching events.
-export { createEvent, searchEvents } from "./api";
+// What other modules use of the calendar: creating events.
+export { createEvent } from "./api";

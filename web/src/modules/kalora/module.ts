@@ -99,6 +99,11 @@ export const kalora: ModuleDeclaration = {
     },
   ],
   sources: { sourceTypes: ["kalora_event"], targetOf: (_type, sourceId) => sourceId },
+  bridge: {
+    source: "event",
+    needsQuery: true,
+    find: async (typed, limit) => (await searchEvents(typed)).slice(0, limit).map(({ event }) => ({ kind: "kalora_event", ref: event.id, label: event.title })),
+  },
   exportPart: async (now) => {
     const events = await eventsBetween(now - EXPORT_BACK, now + EXPORT_AHEAD);
     return [jsonExportFile("kalora/events.json", "kalora_events", "- kalora/events.json : vos événements (cinq ans en arrière, un an en avant) ;", events)];

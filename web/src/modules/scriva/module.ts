@@ -3,7 +3,7 @@
 import { FileText } from "lucide-react";
 import type { ModuleDeclaration } from "../../app/moduleContract";
 import { jsonExportFile } from "../../app/settings/dataExport";
-import { excerptOf } from "../../app/search/globalSearch";
+import { excerptOf, matchesQuery } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import { listDocumentHeads, listDocuments, searchDocuments } from "./api";
 
@@ -24,6 +24,12 @@ export const scriva: ModuleDeclaration = {
   },
   recent: async (limit) => (await listDocumentHeads()).slice(0, limit).map((d) => ({ module: "scriva", target: d.id, title: d.title, updatedAt: d.updated_at })),
   sources: { sourceTypes: ["scriva_doc"], targetOf: (_type, id) => id },
+  bridge: {
+    source: "document",
+    needsQuery: false,
+    find: async (typed, limit) =>
+      (await listDocumentHeads(false)).filter((d) => matchesQuery(typed, d.title)).slice(0, limit).map((d) => ({ kind: "scriva_document", ref: d.id, label: d.title })),
+  },
   exportPart: async () => {
     const documents = await listDocuments();
     return [jsonExportFile("scriva/documents.json", "scriva_documents", "- scriva/documents.json : vos documents ;", documents)];

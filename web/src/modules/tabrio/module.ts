@@ -28,6 +28,12 @@ export const tabrio: ModuleDeclaration = {
   },
   recent: async (limit) => (await listSpreadsheets()).slice(0, limit).map((w) => ({ module: "tabrio", target: w.id, title: w.name, updatedAt: w.updated_at })),
   sources: { sourceTypes: ["tabrio_sheet", "tabrio_cell"], targetOf: (_type, id) => id },
+  bridge: {
+    source: "workbook",
+    needsQuery: false,
+    find: async (typed, limit) =>
+      (await listSpreadsheets()).filter((s) => matchesQuery(typed, s.name)).slice(0, limit).map((s) => ({ kind: "tabrio_spreadsheet", ref: s.id, label: s.name })),
+  },
   exportPart: async () => {
     const spreadsheets = await listSpreadsheets();
     return [jsonExportFile("tabrio/spreadsheets.json", "tabrio_spreadsheets", "- tabrio/spreadsheets.json : la liste de vos classeurs ;", spreadsheets)];
