@@ -91,12 +91,6 @@ export function cyclicEdges(edges: readonly (readonly [string, string])[]): stri
   return [...new Set(edges.filter(([from, to]) => reaches(to, from)).map(([from, to]) => `${from} -> ${to}`))].sort();
 }
 
-/**
- * Imports that still run back up, each to be undone (a workbook draws its charts with the
- * decks' renderer, while a deck's chart reads its workbook): none may join them.
- */
-const KNOWN_CYCLES: string[] = ["deckaro -> tabrio", "tabrio -> deckaro"];
-
 const moduleFiles = () => sources(MODULES).map((path) => ({ path, text: readFileSync(path, "utf8") }));
 
 describe("the modules' boundaries", () => {
@@ -125,7 +119,7 @@ describe("the modules' boundaries", () => {
 
   it("find the modules importing one another one way only", () => {
     const edges = crossImports(moduleFiles()).map(({ target, file }) => [file.split("/")[0], target] as const);
-    expect(cyclicEdges(edges), "these imports run back up among the modules: move what both use into web/src/ui/ or the contract, or reach it through the shell").toEqual(KNOWN_CYCLES);
+    expect(cyclicEdges(edges), "these imports run back up among the modules: move what both use into web/src/ui/ or the contract, or reach it through the shell").toEqual([]);
   });
 
   it("find every declaration holding its page only by its loader, and no file of a module importing its declaration", () => {

@@ -2,7 +2,7 @@
 // model's earlier proposals of the same request would leave it (slides neither added nor
 // removed, so its slide numbers keep their meaning); writing tools only propose.
 import type { ToolResult } from "../../mindra";
-import { chartData } from "../model/chartData";
+import { chartData } from "../../../ui/chart/chartData";
 import { newId } from "../model/ids";
 import { normalizeCells } from "../model/normalize";
 import { docText } from "../model/text";

@@ -2,7 +2,7 @@
 // as pictures.
 import { createElement } from "react";
 import type { ChartElement, DeckTheme } from "../model/types";
-import { SlideChart } from "../render/SlideChart";
+import { SlideChart } from "../../../ui/chart/SlideChart";
 
 const SVG_NS = 'xmlns="http://www.w3.org/2000/svg"';
 

@@ -1,12 +1,12 @@
 // The open deck to a PowerPoint file through PptxGenJS: the program's work is the mapping of
 // its slides, in printing composition, onto the library's objects, units and names.
 import type PptxGenJS from "pptxgenjs";
-import { chartData } from "../model/chartData";
+import { chartData } from "../../../ui/chart/chartData";
 import { fontByKey } from "../model/themes";
 import { resolveColor, slideElements } from "../model/drawing";
 import { fitPicture, pictureDataUrl } from "./pictureFit";
 import type { ChartElement, DeckDocument, ImageElement, LineElement, ShapeElement, Slide, SlideElement, Stroke, TableElement, TextElement } from "../model/types";
-import { seriesColors } from "../render/chartGeometry";
+import { seriesColors } from "../../../ui/chart/chartGeometry";
 import { lineRoute } from "../render/SlideView";
 import { contrastText, slideTextStyle } from "../render/textStyle";
 import { embedFonts } from "../fonts";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { normalizeDeck, normalizeDoc, parseDeckJson } from "./normalize";
-import { chartData, parseCellNumber } from "./chartData";
+import { chartData, parseCellNumber } from "../../../ui/chart/chartData";
 import { docText } from "./text";
 import { resolveColor } from "./drawing";
 import { BUILT_IN_THEMES } from "./themes";

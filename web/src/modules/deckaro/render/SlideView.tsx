@@ -5,7 +5,7 @@ import { resolveColor, slideElements } from "../model/drawing";
 import type { BoxElement, DeckDocument, LineElement, LineEnd, Slide, SlideElement } from "../model/types";
 import { anchorPoint } from "../ops/geometry";
 import { RichTextView } from "./RichTextView";
-import { SlideChart } from "./SlideChart";
+import { SlideChart } from "../../../ui/chart/SlideChart";
 import { SlideTable } from "./SlideTable";
 import { dashPattern, shapePath, shapeTextInset } from "./shapePath";
 import { slideTextStyle } from "./textStyle";

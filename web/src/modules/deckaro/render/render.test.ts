@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { niceTicks, pieSlices } from "./chartGeometry";
+import { niceTicks, pieSlices } from "../../../ui/chart/chartGeometry";
 import { dashPattern, shapePath } from "./shapePath";
 import { contrastText } from "./textStyle";
 import { commit, redo, startHistory, undo } from "../editor/history";

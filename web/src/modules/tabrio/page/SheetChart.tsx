@@ -1,7 +1,7 @@
 // A floating chart of the sheet, drawn by the program's own chart renderer from the cells of
 // its source range; a donut is a pie with its middle cut out, a scatter its points joined.
-import type { DeckTheme } from "../../deckaro";
-import { SlideChart } from "../../deckaro";
+import type { ChartTheme } from "../../../ui/chart/chartGeometry";
+import { SlideChart } from "../../../ui/chart/SlideChart";
 import type { FloatingChart } from "../settings/documents";
 
 const SCHEMES: Record<FloatingChart["config"]["colorScheme"], readonly [string, string, string]> = {
@@ -16,18 +16,15 @@ const TITLE_HEIGHT = 24;
 export function SheetChart({ chart, table, dark }: { chart: FloatingChart; table: string[][]; dark: boolean }) {
   const { config } = chart;
   const [a, b, c] = SCHEMES[config.colorScheme];
-  const theme: DeckTheme = {
-    id: "sheet",
-    name: "sheet",
+  const theme: ChartTheme = {
     colors: {
       background: dark ? "#1f2937" : "#ffffff",
-      surface: dark ? "#111827" : "#f8fafc",
       text: dark ? "#e5e7eb" : "#1f2937",
       muted: c,
       accent: config.series[0]?.color ?? a,
       accent2: config.series[1]?.color ?? b,
     },
-    fonts: { heading: "inter", body: "inter" },
+    fonts: { body: "inter" },
   };
   const w = chart.width;
   const h = chart.height - (config.title ? TITLE_HEIGHT : 0);
@@ -46,7 +43,7 @@ export function SheetChart({ chart, table, dark }: { chart: FloatingChart; table
         </div>
       )}
       <div className="relative">
-        <SlideChart theme={theme} element={{ id: chart.id, layerId: "sheet", kind: "chart", chart: kind, cells: table, legend, sizePt: SIZE_PT, x: 0, y: 0, w, h, rotation: 0 }} />
+        <SlideChart theme={theme} element={{ chart: kind, cells: table, legend, sizePt: SIZE_PT, w, h }} />
         {config.type === "donut" && (
           <svg className="pointer-events-none absolute left-0 top-0" width={w} height={h}>
             <circle cx={w / 2} cy={(h - band) / 2} r={radius * 0.55} fill={theme.colors.background} />

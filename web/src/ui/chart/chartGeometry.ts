@@ -1,6 +1,11 @@
 // The numbers behind a slide chart: value axis, tick labels, pie slices, series colours.
-import type { ChartData } from "../model/chartData";
-import type { DeckTheme } from "../model/types";
+import type { ChartData } from "./chartData";
+
+/** The colours and body font (a key of ui/fonts.ts) a chart is drawn in: a deck's theme, or one of its own. */
+export interface ChartTheme {
+  readonly colors: Readonly<Record<"background" | "text" | "muted" | "accent" | "accent2", string>>;
+  readonly fonts: { readonly body: string };
+}
 
 export interface Axis {
   readonly min: number;
@@ -34,7 +39,7 @@ export function formatTick(value: number, language: string): string {
   return new Intl.NumberFormat(locale, { maximumFractionDigits: decimals }).format(value);
 }
 
-export function seriesColors(theme: DeckTheme, n: number): string[] {
+export function seriesColors(theme: ChartTheme, n: number): string[] {
   const cycle = [theme.colors.accent, theme.colors.accent2, theme.colors.muted, "#7c3aed", "#0284c7", "#65a30d", "#db2777", "#d97706", "#475569"];
   return Array.from({ length: n }, (_, i) => cycle[i % cycle.length]);
 }

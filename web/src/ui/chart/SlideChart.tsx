@@ -1,9 +1,20 @@
-// A chart element drawn as one SVG of its box, from its cells and the theme.
+// A chart drawn as one SVG of its box, from its cells and the theme: a deck's chart element,
+// and the charts of workbooks and dashboards, drawn alike.
 import { useTranslation } from "react-i18next";
-import { chartData, type ChartData } from "../model/chartData";
-import { fontByKey } from "../model/themes";
-import type { ChartElement, DeckTheme } from "../model/types";
-import { formatTick, niceTicks, pieSlices, seriesColors, valueRange } from "./chartGeometry";
+import { fontByKey } from "../fonts";
+import { chartData, type ChartData } from "./chartData";
+import { formatTick, niceTicks, pieSlices, seriesColors, valueRange, type ChartTheme } from "./chartGeometry";
+
+/** What a chart draws: its kind, its cells (a header row, then a row per category), its box. */
+export interface ChartSpec {
+  readonly chart: "bar" | "line" | "area" | "pie";
+  readonly cells: readonly (readonly string[])[];
+  readonly legend: boolean;
+  /** The text size, in points. */
+  readonly sizePt: number;
+  readonly w: number;
+  readonly h: number;
+}
 
 const p2 = (n: number) => n.toFixed(2);
 const ellipsis = (text: string, keep: number, max: number) => (text.length > max ? `${text.slice(0, keep)}\u2026` : text);
@@ -31,7 +42,7 @@ function Legend({ entries, colors, f, w, h, muted }: { entries: readonly string[
   );
 }
 
-function Pie({ data, w, h, f, band, theme }: { data: ChartData; w: number; h: number; f: number; band: number; theme: DeckTheme }) {
+function Pie({ data, w, h, f, band, theme }: { data: ChartData; w: number; h: number; f: number; band: number; theme: ChartTheme }) {
   const r = Math.max(4, Math.min(w, h - band) / 2 - 0.6 * f);
   const cx = w / 2, cy = (h - band) / 2;
   const colors = seriesColors(theme, data.categories.length);
@@ -54,7 +65,7 @@ function Pie({ data, w, h, f, band, theme }: { data: ChartData; w: number; h: nu
   );
 }
 
-function Plot({ element, data, w, h, f, band, theme, language }: { element: ChartElement; data: ChartData; w: number; h: number; f: number; band: number; theme: DeckTheme; language: string }) {
+function Plot({ element, data, w, h, f, band, theme, language }: { element: ChartSpec; data: ChartData; w: number; h: number; f: number; band: number; theme: ChartTheme; language: string }) {
   const range = valueRange(data);
   const axis = niceTicks(range.min, range.max, h > 260 ? 5 : 3);
   const labels = axis.ticks.map((t) => formatTick(t, language));
@@ -126,7 +137,7 @@ function SeriesRuns({ values, x, y, color, area, f }: { values: readonly (number
   );
 }
 
-export function SlideChart({ theme, element }: { theme: DeckTheme; element: ChartElement }) {
+export function SlideChart({ theme, element }: { theme: ChartTheme; element: ChartSpec }) {
   const { i18n } = useTranslation();
   const { w, h } = element;
   const f = (element.sizePt * 4) / 3;
