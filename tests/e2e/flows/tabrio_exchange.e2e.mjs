@@ -148,7 +148,8 @@ describe("workbook files", () => {
       const workbook = (await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok.find((w) => w.name === "Grand livre");
       const [sheet] = (await app.invoke("cmd_tabrio_get_spreadsheet", { id: workbook.id })).ok.sheets;
       const last = (await app.invoke("cmd_tabrio_list_cells", { sheetId: sheet.id, range: { row_from: 99_999, row_to: 100_000, col_from: 0, col_to: 3 } })).ok;
-      assert.deepEqual(last.map((c) => c.value), ["2026-03-12", "Poste 99999", "99999.5"]);
+      // A date is the engine's day number: 2026-03-12 is day 20,524 since 1970-01-01.
+      assert.deepEqual(last.map((c) => c.value), ["20524", "Poste 99999", "99999.5"]);
       const formats = (await app.invoke("cmd_tabrio_get_cell_metadata", { sheetId: sheet.id, range: { row_from: 99_999, row_to: 100_000, col_from: 0, col_to: 3 } })).ok;
       assert.deepEqual(formats.map((m) => m.number_format), ["date", "currency"]);
     } finally {

@@ -3,10 +3,6 @@
 // one workbook the test writes, each goes through the page's import, is exported as XLSX, ODS
 // and CSV, and the office suite reads every export back; what it shows must be what it showed
 // of the original, as far as each format can hold it. Every XML part we write must be well formed.
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import JSZip from "jszip";
 import { beforeAll, describe, expect, it } from "vitest";
 import { convertMany, officeAvailable } from "../../../test/office";
@@ -16,6 +12,7 @@ import { readWorkbookFile } from "./readWorkbook";
 import { type ShownSheet, readShown } from "./testing/fods";
 import { memoryStore } from "./testing/memoryStore";
 import { SOURCE_FODS } from "./testing/officeSource";
+import { badXmlParts } from "./testing/xmlLint";
 import { writeImportedWorkbook } from "./writeImport";
 import { type ExportSheet, sheetCsv, workbookBytes } from "./writeWorkbook";
 
@@ -43,27 +40,6 @@ async function xlsxComments(pkg: Uint8Array): Promise<Record<string, string>> {
   const out: Record<string, string> = {};
   for (const m of xml.matchAll(/<comment ref="([A-Z]+\d+)"[^>]*>([\s\S]*?)<\/comment>/g)) out[m[1]!] = [...m[2]!.matchAll(/<t[^>]*>([^<]*)<\/t>/g)].map((t) => t[1]).join("");
   return out;
-}
-
-/** Every XML part of a package that xmllint refuses, with its complaint. */
-async function badXmlParts(pkg: Uint8Array): Promise<string[]> {
-  const zip = await JSZip.loadAsync(pkg);
-  const dir = mkdtempSync(join(tmpdir(), "varelix-xml-"));
-  try {
-    const bad: string[] = [];
-    for (const name of Object.keys(zip.files).filter((n) => /\.(xml|rels)$/.test(n))) {
-      const file = join(dir, name.replace(/[/[\]]/g, "_"));
-      writeFileSync(file, await zip.file(name)!.async("uint8array"));
-      try {
-        execFileSync("xmllint", ["--noout", file], { stdio: "pipe" });
-      } catch (error) {
-        bad.push(`${name}: ${String((error as { stderr?: Buffer }).stderr ?? error)}`);
-      }
-    }
-    return bad;
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
 }
 
 describe.runIf(officeAvailable)("workbooks judged by the office suite", () => {
@@ -137,6 +113,13 @@ describe.runIf(officeAvailable)("workbooks judged by the office suite", () => {
     // The office suite writes no comments of OpenDocument files into flat files without a window: those of ODS exports are read from its XLSX of them.
     expect(shown.get(`${input}-out.xlsx`)![0]!.comments).toEqual(new Map([["A4", "Somme des postes"]]));
     expect(odsComments.get(`${input}-outods.ods`)).toEqual({ A4: "Somme des postes" });
+  });
+
+  it.each(["xlsx", "ods"] as const)("the conditional format and the validation list of the XLSX import reach the %s export", (out) => {
+    const [budget] = shown.get(out === "xlsx" ? "xlsx-out.xlsx" : "xlsx-outods.ods")!;
+    expect(budget!.condFormats).toBe(original[0]!.condFormats);
+    expect(budget!.cells.get("F2")!.validation).toBe(true);
+    expect([...budget!.cells].filter(([, c]) => c.validation).map(([at]) => at)).toEqual(["F2"]);
   });
 
   it.each(INPUTS)("the %s import says what it left out", (input) => {

@@ -2,12 +2,13 @@
 // currency or ISO date styles and with formulas the office suite cannot read across sheets, so
 // the package is written here: cells with their value types and formulas in OpenFormula,
 // number styles, fonts, fills and alignment, merges, column widths, hidden rows and columns,
-// comments and frozen panes.
+// comments, frozen panes, validation rules and conditional formats.
 import JSZip from "jszip";
-import { classifyCell } from "../../../formula";
+import { addressOf, classifyCell } from "../../../formula";
 import type { CellMetadata } from "../api";
 import { odfFormula } from "./formulas";
 import { type NumberStyle, cellKey } from "./model";
+import type { CondRule, ValidationRule } from "./xlsxRules";
 
 export interface OdsCell {
   readonly row: number;
@@ -39,6 +40,7 @@ const NS = [
   'xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"',
   'xmlns:dc="http://purl.org/dc/elements/1.1/"',
   'xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"',
+  'xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"',
 ].join(" ");
 
 const CURRENCY_SYMBOL: Readonly<Record<string, string>> = { EUR: "€", USD: "$", GBP: "£", CHF: "CHF", CAD: "CA$", JPY: "¥" };
@@ -157,8 +159,8 @@ class Styles {
 
 const ODF_VALUE_TYPE: Readonly<Record<string, string>> = { currency: "currency", percent: "percentage", date: "date" };
 
-function cellXml(c: OdsCell | undefined, styleName: string | null, format: string | null | undefined, currency: string | undefined, span: string, comment: string | undefined): string {
-  const style = styleName ? ` table:style-name="${styleName}"` : "";
+function cellXml(c: OdsCell | undefined, styleName: string | null, format: string | null | undefined, currency: string | undefined, span: string, comment: string | undefined, rule: string | undefined): string {
+  const style = (styleName ? ` table:style-name="${styleName}"` : "") + (rule ? ` table:content-validation-name="${rule}"` : "");
   const note = comment ? `<office:annotation><text:p>${esc(comment)}</text:p></office:annotation>` : "";
   if (!c) return `<table:table-cell${style}${span}>${note}</table:table-cell>`;
   const cls = classifyCell(c.text);
@@ -186,7 +188,74 @@ function cellXml(c: OdsCell | undefined, styleName: string | null, format: strin
   return `<table:table-cell${style}${formula}${attrs}${span}>${note}<text:p>${esc(shown)}</text:p></table:table-cell>`;
 }
 
-function tableXml(sheet: OdsSheet, styles: Styles): string {
+/** What the sheets' rules add to the package: the validations of the spreadsheet and the named styles of conditional formats. */
+class Rules {
+  readonly validations: string[] = [];
+  readonly cfStyles: string[] = [];
+  private readonly cfNames = new Map<string, string>();
+
+  cfStyle(r: CondRule): string {
+    const props = `${r.bgColor ? `<style:table-cell-properties fo:background-color="#${r.bgColor}"/>` : ""}${r.fgColor ? `<style:text-properties fo:color="#${r.fgColor}"/>` : ""}`;
+    let name = this.cfNames.get(props);
+    if (!name) {
+      name = `Condition${this.cfNames.size + 1}`;
+      this.cfNames.set(props, name);
+      this.cfStyles.push(`<style:style style:name="${name}" style:family="table-cell" style:parent-style-name="Default">${props}</style:style>`);
+    }
+    return name;
+  }
+
+  /** The validation's name, once its condition is written; null for a rule the format cannot state. */
+  validation(r: ValidationRule, base: string): string | null {
+    let condition: string | null = null;
+    const between = (is: string, what: string) =>
+      r.min !== undefined && r.max !== undefined ? `${is}between(${r.min};${r.max})` : r.min !== undefined ? `${what}>=${r.min}` : r.max !== undefined ? `${what}<=${r.max}` : null;
+    if (r.type === "list" && r.values && r.values.length > 0) condition = `cell-content-is-in-list(${r.values.map((v) => `"${v.replace(/"/g, '""')}"`).join(";")})`;
+    else if (r.type === "number") condition = ((b) => b && `cell-content-is-decimal-number() and ${b}`)(between("cell-content-is-", "cell-content()"));
+    else if (r.type === "date") condition = ((b) => b && `cell-content-is-date() and ${b}`)(between("cell-content-is-", "cell-content()"));
+    else if (r.type === "textLength") condition = between("cell-content-text-length-is-", "cell-content-text-length()");
+    if (!condition) return null;
+    const name = `val${this.validations.length + 1}`;
+    this.validations.push(
+      `<table:content-validation table:name="${name}" table:condition="of:${esc(condition)}" table:allow-empty-cell="true" table:base-cell-address="${esc(base)}"${r.type === "list" ? ' table:display-list="unsorted"' : ""}>` +
+        `<table:error-message table:display="true" table:message-type="${r.mode === "warn" ? "warning" : "stop"}"/></table:content-validation>`,
+    );
+    return name;
+  }
+}
+
+const CF_OPERATOR: Readonly<Record<string, string>> = { gt: ">", gte: ">=", lt: "<", lte: "<=", eq: "=", neq: "!=" };
+
+/** A sheet's conditional formats as the office suite's extension elements. */
+function conditionalFormats(sheet: string, rules: readonly CondRule[], named: Rules): string {
+  const at = (r: number, c: number) => `${odfSheet(sheet)}.${addressOf(r, c)}`;
+  const formats = rules
+    .map((r) => {
+      const target = `${at(r.range.r1, r.range.c1)}:${at(r.range.r2, r.range.c2)}`;
+      const base = at(r.range.r1, r.range.c1);
+      const literal = (v: number | string) => (typeof v === "number" ? String(v) : `"${v.replace(/"/g, '""')}"`);
+      let body: string | null = null;
+      if (CF_OPERATOR[r.op] && r.threshold !== undefined) body = `<calcext:condition calcext:apply-style-name="${named.cfStyle(r)}" calcext:value="${esc(`${CF_OPERATOR[r.op]}${literal(r.threshold)}`)}" calcext:base-cell-address="${esc(base)}"/>`;
+      else if (r.op === "between" && typeof r.threshold === "number" && r.threshold2 !== undefined)
+        body = `<calcext:condition calcext:apply-style-name="${named.cfStyle(r)}" calcext:value="between(${r.threshold},${r.threshold2})" calcext:base-cell-address="${esc(base)}"/>`;
+      else if (r.op === "contains" && typeof r.threshold === "string") body = `<calcext:condition calcext:apply-style-name="${named.cfStyle(r)}" calcext:value="${esc(`contains-text(${literal(r.threshold)})`)}" calcext:base-cell-address="${esc(base)}"/>`;
+      else if (r.op === "color_scale" && r.scaleMin && r.scaleMax)
+        body = `<calcext:color-scale><calcext:color-scale-entry calcext:value="0" calcext:type="minimum" calcext:color="#${r.scaleMin}"/><calcext:color-scale-entry calcext:value="0" calcext:type="maximum" calcext:color="#${r.scaleMax}"/></calcext:color-scale>`;
+      else if (r.op === "data_bar")
+        body = `<calcext:data-bar calcext:positive-color="#${r.barColor ?? "638EC6"}" calcext:negative-color="#FF0000" calcext:axis-color="#000000"><calcext:formatting-entry calcext:value="0" calcext:type="auto-minimum"/><calcext:formatting-entry calcext:value="0" calcext:type="auto-maximum"/></calcext:data-bar>`;
+      return body ? `<calcext:conditional-format calcext:target-range-address="${esc(target)}">${body}</calcext:conditional-format>` : "";
+    })
+    .join("");
+  return formats ? `<calcext:conditional-formats>${formats}</calcext:conditional-formats>` : "";
+}
+
+/** A sheet name as OpenDocument addresses write it. */
+const odfSheet = (name: string) => (/^[A-Za-z_][A-Za-z0-9_]*$/.test(name) ? name : `'${name.replace(/'/g, "''")}'`);
+
+/** Rows and columns a rule may stretch the written grid to. */
+const RULE_GRID = 10_000;
+
+function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules): string {
   const byKey = new Map(sheet.cells.map((c) => [cellKey(c.row, c.col), c]));
   const numberStyles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
   const comments = obj(sheet.settings.comments) as Record<string, string>;
@@ -208,6 +277,17 @@ function tableXml(sheet: OdsSheet, styles: Styles): string {
   for (const m of merges) {
     rows = Math.max(rows, m.r2 + 1);
     cols = Math.max(cols, m.c2 + 1);
+  }
+  // Each validated cell names its rule, so the grid reaches the end of every validated range.
+  const validated = new Map<string, string>();
+  for (const r of Array.isArray(sheet.settings.validation) ? (sheet.settings.validation as ValidationRule[]) : []) {
+    const name = rules.validation(r, `${odfSheet(sheet.name)}.${addressOf(r.range.r1, r.range.c1)}`);
+    if (!name) continue;
+    const r2 = Math.min(r.range.r2, RULE_GRID - 1);
+    const c2 = Math.min(r.range.c2, RULE_GRID - 1);
+    for (let row = r.range.r1; row <= r2; row++) for (let col = r.range.c1; col <= c2; col++) validated.set(cellKey(row, col), name);
+    rows = Math.max(rows, r2 + 1);
+    cols = Math.max(cols, c2 + 1);
   }
   const covered = new Set<string>();
   const spans = new Map<string, string>();
@@ -232,11 +312,12 @@ function tableXml(sheet: OdsSheet, styles: Styles): string {
       const md = sheet.metadata.get(key);
       const ns = numberStyles[key];
       const format = md?.number_format;
-      out.push(cellXml(byKey.get(key), styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key]));
+      out.push(cellXml(byKey.get(key), styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key)));
     }
     out.push("</table:table-row>");
   }
-  return `<table:table table:name="${esc(sheet.name)}">${out.join("")}</table:table>`;
+  const cf = conditionalFormats(sheet.name, Array.isArray(sheet.settings.cond_format) ? (sheet.settings.cond_format as CondRule[]) : [], rules);
+  return `<table:table table:name="${esc(sheet.name)}">${out.join("")}${cf}</table:table>`;
 }
 
 function settingsXml(sheets: readonly OdsSheet[]): string {
@@ -267,17 +348,22 @@ function settingsXml(sheets: readonly OdsSheet[]): string {
 
 export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array> {
   const styles = new Styles();
-  const tables = sheets.map((s) => tableXml(s, styles)).join("");
+  const rules = new Rules();
+  const tables = sheets.map((s) => tableXml(s, styles, rules)).join("");
+  const validations = rules.validations.length > 0 ? `<table:content-validations>${rules.validations.join("")}</table:content-validations>` : "";
   const content =
     `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3">` +
     `<office:automatic-styles>${styles.xml.join("")}</office:automatic-styles>` +
-    `<office:body><office:spreadsheet>${tables}</office:spreadsheet></office:body></office:document-content>`;
+    `<office:body><office:spreadsheet>${validations}${tables}</office:spreadsheet></office:body></office:document-content>`;
   const zip = new JSZip();
   // The media type goes first and uncompressed, as the format requires.
   zip.file("mimetype", "application/vnd.oasis.opendocument.spreadsheet", { compression: "STORE" });
   zip.file("content.xml", content);
   zip.file("settings.xml", settingsXml(sheets));
-  zip.file("styles.xml", `<?xml version="1.0" encoding="UTF-8"?><office:document-styles ${NS} office:version="1.3"/>`);
+  zip.file(
+    "styles.xml",
+    `<?xml version="1.0" encoding="UTF-8"?><office:document-styles ${NS} office:version="1.3"><office:styles><style:style style:name="Default" style:family="table-cell"/>${rules.cfStyles.join("")}</office:styles></office:document-styles>`,
+  );
   zip.file(
     "META-INF/manifest.xml",
     '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">' +

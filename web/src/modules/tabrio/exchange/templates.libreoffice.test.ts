@@ -9,6 +9,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { addressOf, parseAddress } from "../../../formula";
 import { convertMany, officeAvailable } from "../../../test/office";
 import { type ShownCell, type ShownSheet, readShown } from "./testing/fods";
+import { badXmlParts } from "./testing/xmlLint";
 import { type ExportSheet, workbookBytes } from "./writeWorkbook";
 
 interface RegistrySheet {
@@ -51,8 +52,9 @@ describe.runIf(officeAvailable)("templates computed again by the office suite", 
   const theirs = new Map<string, ShownSheet[]>();
   const formulas = new Map<string, Map<string, string>>();
 
+  const packages: Record<string, Uint8Array> = {};
+
   beforeAll(async () => {
-    const packages: Record<string, Uint8Array> = {};
     for (const t of registry) {
       const sheets = templateSheets(t.sheets);
       formulas.set(t.id, new Map(sheets.flatMap((s) => s.cells.filter((c) => c.text.startsWith("=")).map((c) => [`${s.name}!${addressOf(c.row, c.col)}`, c.text] as const))));
@@ -72,6 +74,10 @@ describe.runIf(officeAvailable)("templates computed again by the office suite", 
     const wrong = await zip.generateAsync({ type: "uint8array" });
     const [back] = readShown(new TextDecoder().decode(convertMany({ "probe.ods": wrong }, "fods", undefined, { recalculate: true })["probe.ods"]!));
     expect(back!.cells.get("A1")!.value).toBe("2");
+  });
+
+  it("writes only well-formed XML parts", async () => {
+    for (const [name, pkg] of Object.entries(packages)) expect(await badXmlParts(pkg), name).toEqual([]);
   });
 
   it.each(registry.flatMap((t) => [[t.id, "xlsx"] as const, [t.id, "ods"] as const]))("%s as %s: every formula gives the same value", (id, format) => {

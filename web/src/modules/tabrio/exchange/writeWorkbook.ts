@@ -10,6 +10,7 @@ import { ACTIVE_START, type Locale } from "./csv";
 import { ooxmlFormula } from "./formulas";
 import { DIGIT_PX, engineToIso, engineToSerial, isDateCode, isoToSerial, writeFormatCode } from "./numberFormats";
 import type { OdsSheet } from "./odsWriter";
+import type { CondRule, ValidationRule } from "./xlsxRules";
 
 export interface ExportSheet {
   readonly id: string;
@@ -66,6 +67,7 @@ function cellObject(text: string, computed: { v: Scalar; error?: string }, forma
   return { t: "s", v: cls.kind === "literal" && typeof cls.value === "string" ? cls.value : text };
 }
 
+const list = (v: unknown): Record<string, unknown>[] => (Array.isArray(v) ? (v as Record<string, unknown>[]) : []);
 const obj = (v: unknown): Record<string, unknown> => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
 
 function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet): XLSX.WorkSheet {
@@ -188,7 +190,13 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
   const written = new Uint8Array(x.write(book, { bookType: "xlsx", type: "array", compression: true }) as ArrayBuffer);
   const bytes = await (await import("./xlsxStyles")).addCellStyles(
     written,
-    sheets.map((s) => ({ metadata: new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m])), borders: obj(s.settings.borders) })),
+    sheets.map((s) => ({
+      metadata: new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m])),
+      borders: obj(s.settings.borders),
+      // Both documents were cleaned by the page's reader on their way out of the store.
+      condFormat: list(s.settings.cond_format) as unknown as CondRule[],
+      validation: list(s.settings.validation) as unknown as ValidationRule[],
+    })),
   );
   return addFrozenPanes(
     bytes,

@@ -137,3 +137,83 @@ export function sheetRules(sheetXml: string, dxfs: readonly DifferentialStyle[])
   }
   return { condFormat, validation, skipped };
 }
+
+export interface CondRule {
+  readonly range: Rect;
+  readonly op: string;
+  readonly threshold?: number | string;
+  readonly threshold2?: number;
+  readonly bgColor?: string;
+  readonly fgColor?: string;
+  readonly scaleMin?: string;
+  readonly scaleMax?: string;
+  readonly barColor?: string;
+}
+
+export interface ValidationRule {
+  readonly range: Rect;
+  readonly type: string;
+  readonly mode?: string;
+  readonly values?: readonly string[];
+  readonly min?: number;
+  readonly max?: number;
+}
+
+const letters = (col: number) => {
+  let s = "";
+  for (let n = col + 1; n > 0; n = Math.floor((n - 1) / 26)) s = String.fromCharCode(65 + ((n - 1) % 26)) + s;
+  return s;
+};
+export const sqrefOf = (r: Rect) => `${letters(r.c1)}${r.r1 + 1}${r.r1 === r.r2 && r.c1 === r.c2 ? "" : `:${letters(r.c2)}${r.r2 + 1}`}`;
+const xmlText = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const quoted = (v: number | string) => (typeof v === "number" ? String(v) : `"${v.replace(/"/g, '""')}"`);
+const OOXML_OPERATOR: Readonly<Record<string, string>> = Object.fromEntries(Object.entries(OPERATORS).map(([k, v]) => [v, k]));
+
+/** A differential style as OOXML writes it. */
+export const dxfXml = (r: { bgColor?: string; fgColor?: string }) =>
+  `<dxf>${r.fgColor ? `<font><color rgb="FF${r.fgColor}"/></font>` : ""}${r.bgColor ? `<fill><patternFill><bgColor rgb="FF${r.bgColor}"/></patternFill></fill>` : ""}</dxf>`;
+
+/**
+ * The sheet's conditional formats and validation rules as OOXML elements, in the order the
+ * sheet part takes them; `dxf` answers the index of a rule's style in the workbook's table.
+ */
+export function rulesXml(condFormat: readonly CondRule[], validation: readonly ValidationRule[], dxf: (xml: string) => number): string {
+  let priority = 0;
+  const cf = condFormat
+    .map((r) => {
+      const ref = sqrefOf(r.range);
+      const style = () => ` dxfId="${dxf(dxfXml(r))}"`;
+      let rule: string | null = null;
+      if (OOXML_OPERATOR[r.op] && r.threshold !== undefined && (r.op !== "between" || r.threshold2 !== undefined)) {
+        const second = r.op === "between" ? `<formula>${r.threshold2}</formula>` : "";
+        rule = `<cfRule type="cellIs"${style()} priority="${++priority}" operator="${OOXML_OPERATOR[r.op]}"><formula>${xmlText(quoted(r.threshold))}</formula>${second}</cfRule>`;
+      } else if (r.op === "contains" && typeof r.threshold === "string") {
+        const first = `${letters(r.range.c1)}${r.range.r1 + 1}`;
+        rule = `<cfRule type="containsText"${style()} priority="${++priority}" operator="containsText" text="${xmlText(r.threshold)}"><formula>${xmlText(`NOT(ISERROR(SEARCH(${quoted(r.threshold)},${first})))`)}</formula></cfRule>`;
+      } else if (r.op === "color_scale" && r.scaleMin && r.scaleMax) {
+        rule = `<cfRule type="colorScale" priority="${++priority}"><colorScale><cfvo type="min"/><cfvo type="max"/><color rgb="FF${r.scaleMin}"/><color rgb="FF${r.scaleMax}"/></colorScale></cfRule>`;
+      } else if (r.op === "data_bar") {
+        rule = `<cfRule type="dataBar" priority="${++priority}"><dataBar><cfvo type="min"/><cfvo type="max"/><color rgb="FF${r.barColor ?? "638EC6"}"/></dataBar></cfRule>`;
+      }
+      return rule ? `<conditionalFormatting sqref="${ref}">${rule}</conditionalFormatting>` : "";
+    })
+    .join("");
+  const dv = validation
+    .map((r) => {
+      const head = `allowBlank="1" showErrorMessage="1"${r.mode === "warn" ? ' errorStyle="warning"' : ""} sqref="${sqrefOf(r.range)}"`;
+      if (r.type === "list" && r.values && r.values.length > 0) return `<dataValidation type="list" ${head}><formula1>${xmlText(`"${r.values.join(",")}"`)}</formula1></dataValidation>`;
+      const type = r.type === "number" ? "decimal" : r.type === "date" ? "date" : r.type === "textLength" ? "textLength" : null;
+      if (!type || (r.min === undefined && r.max === undefined)) return "";
+      if (r.min !== undefined && r.max !== undefined) return `<dataValidation type="${type}" operator="between" ${head}><formula1>${r.min}</formula1><formula2>${r.max}</formula2></dataValidation>`;
+      return `<dataValidation type="${type}" operator="${r.min !== undefined ? "greaterThanOrEqual" : "lessThanOrEqual"}" ${head}><formula1>${r.min ?? r.max}</formula1></dataValidation>`;
+    })
+    .filter(Boolean);
+  return cf + (dv.length > 0 ? `<dataValidations count="${dv.length}">${dv.join("")}</dataValidations>` : "");
+}
+
+/** Puts `xml` into a sheet part where the format places rules: after the merges, before the links, margins and drawings. */
+export function withRules(sheetXml: string, xml: string): string {
+  if (!xml) return sheetXml;
+  const at = /<(?:hyperlinks|printOptions|pageMargins|pageSetup|headerFooter|rowBreaks|colBreaks|customProperties|cellWatches|ignoredErrors|smartTags|drawing|legacyDrawing|picture|oleObjects|controls|webPublishItems|tableParts|extLst)[\s>/]|<\/worksheet>/.exec(sheetXml);
+  return at ? sheetXml.slice(0, at.index) + xml + sheetXml.slice(at.index) : sheetXml;
+}

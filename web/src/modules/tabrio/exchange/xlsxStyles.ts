@@ -1,14 +1,18 @@
 // Cell styles for the XLSX the spreadsheet library writes: its community edition writes number
 // formats only, so fonts (bold, italic, colour), fills, horizontal alignment and borders are
-// added to its package here. The library's number format of each cell is kept.
+// added to its package here, with the sheets' conditional formats and validation rules. The library's number format of each cell is kept.
 import JSZip from "jszip";
 import type { CellMetadata } from "../api";
 import { cellKey } from "./model";
+import { type CondRule, type ValidationRule, rulesXml, withRules } from "./xlsxRules";
 
 export interface SheetLook {
   readonly metadata: ReadonlyMap<string, Partial<CellMetadata>>;
   /** The sheet's `borders` document. */
   readonly borders: Readonly<Record<string, unknown>>;
+  /** The sheet's `cond_format` and `validation` documents. */
+  readonly condFormat: readonly CondRule[];
+  readonly validation: readonly ValidationRule[];
 }
 
 const esc = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/"/g, "&quot;");
@@ -55,6 +59,7 @@ export async function addCellStyles(bytes: Uint8Array, looks: readonly SheetLook
   const fills = new Table(['<fill><patternFill patternType="none"/></fill>', '<fill><patternFill patternType="gray125"/></fill>']);
   const borders = new Table(["<border><left/><right/><top/><bottom/><diagonal/></border>"]);
   const xfs = new Table(['<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>']);
+  const dxfs = new Table([]);
 
   const xfFor = (libraryXf: number, md: Partial<CellMetadata> | undefined, border: Record<string, Side | undefined> | undefined): number => {
     const numFmtId = libraryXfs[libraryXf] ?? 0;
@@ -86,7 +91,7 @@ export async function addCellStyles(bytes: Uint8Array, looks: readonly SheetLook
       const attrs = rest.replace(/\s*\bs="\d+"/, "");
       return `<c r="${col}${row}" s="${s}"${attrs}${close}>`;
     });
-    zip.file(part, next);
+    zip.file(part, withRules(next, rulesXml(look.condFormat, look.validation, (x) => dxfs.id(x))));
   }
   const section = (name: string, items: readonly string[]) => `<${name} count="${items.length}">${items.join("")}</${name}>`;
   const numFmts = /<numFmts[\s\S]*?<\/numFmts>/.exec(stylesXml)?.[0] ?? "";
@@ -98,7 +103,9 @@ export async function addCellStyles(bytes: Uint8Array, looks: readonly SheetLook
     section("borders", borders.items) +
     '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>' +
     section("cellXfs", xfs.items) +
-    '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles><dxfs count="0"/></styleSheet>';
+    '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>' +
+    section("dxfs", dxfs.items) +
+    "</styleSheet>";
   zip.file("xl/styles.xml", styles);
   return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
 }
