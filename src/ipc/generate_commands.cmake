@@ -12,7 +12,7 @@ foreach(required LIST CPP_OUT TS_OUT)
   endif()
 endforeach()
 
-set(EXPECTED_COUNT 242)
+set(EXPECTED_COUNT 243)
 
 file(STRINGS "${LIST}" lines ENCODING UTF-8)
 set(names "")

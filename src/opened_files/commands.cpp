@@ -1,9 +1,10 @@
-// cmd_app_take_opened_files and cmd_fs_grant: both need an open session, and both hand
-// files to the pages only through the path guard.
+// cmd_app_take_opened_files, cmd_fs_grant and cmd_fs_read_markdown_folder: all need an open
+// session, and all hand files to the pages only through the path guard.
 #include "context/storage_state.h"
 #include "db/tenant_context_holder.h"
 #include "ipc/command.h"
 #include "logfile/log.h"
+#include "opened_files/markdown_folder.h"
 #include "opened_files/opened_files.h"
 #include "opened_files/path_guard.h"
 
@@ -26,6 +27,22 @@ std::expected<std::shared_ptr<StorageState>, Reply> storage_with_open_session(Co
     if (!session)
         return std::unexpected(error_reply(session.error()));
     return std::move(*storage);
+}
+
+struct PathCall {
+    std::string path;
+    std::shared_ptr<StorageState> storage;
+};
+
+// The "path" argument, then the storage state once the session is checked open.
+std::expected<PathCall, Reply> path_with_open_session(CommandContext& ctx, Args const& args) {
+    auto path = args.text("path");
+    if (!path)
+        return std::unexpected(error_reply(path.error()));
+    auto storage = storage_with_open_session(ctx);
+    if (!storage)
+        return std::unexpected(std::move(storage.error()));
+    return PathCall{std::move(*path), std::move(*storage)};
 }
 
 } // namespace
@@ -58,13 +75,28 @@ Reply cmd_app_take_opened_files(CommandContext& ctx, Args const&) {
 }
 
 Reply cmd_fs_grant(CommandContext& ctx, Args const& args) {
-    auto path = args.text("path");
-    if (!path)
-        return error_reply(path.error());
-    auto storage = storage_with_open_session(ctx);
-    if (!storage)
-        return std::move(storage.error());
-    return reply_of(grant_file_access(ctx.app().shell->file_scope(), **storage, *path));
+    auto call = path_with_open_session(ctx, args);
+    if (!call)
+        return std::move(call.error());
+    return reply_of(grant_file_access(ctx.app().shell->file_scope(), *call->storage, call->path));
+}
+
+// {files: [{path, text}], skipped: [{path, reason}]}, paths relative to the folder.
+Reply cmd_fs_read_markdown_folder(CommandContext& ctx, Args const& args) {
+    auto call = path_with_open_session(ctx, args);
+    if (!call)
+        return std::move(call.error());
+    return blocking_job([call = std::move(*call)] {
+        return reply_of(read_markdown_folder(call.path, *call.storage), [](MarkdownFolder const& folder) {
+            nlohmann::ordered_json files = nlohmann::ordered_json::array();
+            for (auto const& file : folder.files)
+                files.push_back({{"path", file.path}, {"text", file.text}});
+            nlohmann::ordered_json skipped = nlohmann::ordered_json::array();
+            for (auto const& skip : folder.skipped)
+                skipped.push_back({{"path", skip.path}, {"reason", skip_reason_name(skip.reason)}});
+            return nlohmann::ordered_json{{"files", std::move(files)}, {"skipped", std::move(skipped)}};
+        });
+    });
 }
 
 } // namespace varelix

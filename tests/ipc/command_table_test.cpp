@@ -20,7 +20,7 @@ std::span<CommandEntry const> table() { return generated_command_entries(); }
 } // namespace
 
 TEST(CommandTable, HoldsTheCommandsOnceEachInByteOrder) {
-    ASSERT_EQ(table().size(), 242u);
+    ASSERT_EQ(table().size(), 243u);
     for (std::size_t i = 1; i < table().size(); ++i)
         EXPECT_LT(table()[i - 1].name, table()[i].name) << table()[i].name;
 }
@@ -49,12 +49,12 @@ TEST(CommandTable, ModesStatesAndModulesMatchTheFigures) {
     }
     EXPECT_EQ(modes[ExecutionMode::MainThread], 12);
     EXPECT_EQ(modes[ExecutionMode::Task], 11);
-    EXPECT_EQ(modes[ExecutionMode::TaskAndJob], 219);
+    EXPECT_EQ(modes[ExecutionMode::TaskAndJob], 220);
     // The backup restore also fills the tenant holder, as a login does, and the two folder
-    // watch commands check for a session: 215 + 1 + 2.
-    EXPECT_EQ(states, (std::map<std::string, int>{{"TenantContextHolder", 219},
+    // watch commands and the Markdown folder read check for a session: 216 + 1 + 3.
+    EXPECT_EQ(states, (std::map<std::string, int>{{"TenantContextHolder", 220},
                                                   {"AuthState", 14},
-                                                  {"StorageState", 13},
+                                                  {"StorageState", 14},
                                                   {"FileServices", 3},
                                                   {"McpState", 5},
                                                   {"PortableMode", 2},
@@ -66,7 +66,7 @@ TEST(CommandTable, ModesStatesAndModulesMatchTheFigures) {
                                                    {"plan_action", 20}, {"deckaro", 17}, {"kalora", 10},
                                                    {"mindra", 10}, {"auth", 9}, {"bi", 8}, {"app", 7},
                                                    {"postiva", 7}, {"storage", 6}, {"mcp", 4}, {"backup", 4},
-                                                   {"pdf", 3}, {"db", 2}, {"lineage", 2}, {"fs", 1}, {"help", 1}}));
+                                                   {"pdf", 3}, {"db", 2}, {"lineage", 2}, {"fs", 2}, {"help", 1}}));
 }
 
 TEST(CommandTable, NamesThatArePrefixesOfOthersReachTheirOwnEntry) {
