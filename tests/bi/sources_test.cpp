@@ -163,10 +163,12 @@ TEST(BiSources, OnlyOrdinaryFilesReachTheEngineAndNoWorkerIsHeld) {
     SpecialFiles special(".csv", [&](fs::path const& path) { session.grant(path); });
     call_over_special_paths(special, [&](SpecialPath const& c) {
         bool device = c.what.ends_with("device") || c.what.ends_with("zero");
-        auto refused = session.error("cmd_bi_query", BiSession::query("SELECT count(*) FROM s", {BiSession::csv("s", c.path.string())}));
-        EXPECT_EQ(refused["message"], device ? "fichier non autorisé : choisissez-le avec le sélecteur de fichiers"
-                                             : "le chemin ne désigne pas un fichier")
+        auto const expected = device ? "fichier non autorisé : choisissez-le avec le sélecteur de fichiers"
+                                     : "le chemin ne désigne pas un fichier";
+        auto source = BiSession::csv("s", c.path.string());
+        EXPECT_EQ(session.error("cmd_bi_query", BiSession::query("SELECT count(*) FROM s", {source}))["message"], expected)
             << c.what;
+        EXPECT_EQ(session.error("cmd_bi_describe_source", {{"source", source}})["message"], expected) << c.what;
     });
     EXPECT_TRUE(session.ok("cmd_kalora_list_colors").is_array());
 }
