@@ -50,16 +50,40 @@ export interface OpenWorkbook {
   flush(): Promise<void>;
 }
 
+const count = (v: unknown) => (Array.isArray(v) ? v.length : v !== null && typeof v === "object" ? Object.keys(v).length : 0);
+
+/** What the sheets hold that a file of `format` cannot carry, counted by kind, for the notice before writing. */
+export function notCarried(format: ExportFormat, sheets: readonly ExportSheet[], active: number): Record<string, number> {
+  const out: Record<string, number> = {};
+  const add = (kind: string, n: number) => {
+    if (n > 0) out[kind] = (out[kind] ?? 0) + n;
+  };
+  // A delimited file holds the active sheet's shown values only.
+  const kept = format === "csv" ? sheets.filter((_, i) => i === active) : sheets;
+  if (format === "csv") add("sheets", sheets.length - 1);
+  for (const s of kept) {
+    add("charts", count(s.settings.charts));
+    add("textStyles", count(s.settings.text_styles));
+    if (format === "ods") add("filters", s.settings.filter ? 1 : 0);
+    if (format === "csv") {
+      add("conditionalFormats", count(s.settings.cond_format));
+      add("validation", count(s.settings.validation));
+      add("comments", count(s.settings.comments));
+    }
+  }
+  return out;
+}
+
 export async function exportWorkbook(t: TFunction, format: ExportFormat, book: OpenWorkbook, locale: Locale): Promise<void> {
   try {
     const path = await chooseSavePath(exportFileName(book.name, format), [{ name: FILTERS[format], extensions: [format] }]);
     if (path === null) return;
     await book.flush();
     const sheets = await exportSheets(api, book.sheets);
-    const bytes =
-      format === "csv"
-        ? new TextEncoder().encode(sheetCsv(sheets, Math.max(0, sheets.findIndex((s) => s.id === book.activeSheetId)), locale))
-        : await workbookBytes(format, sheets);
+    const active = Math.max(0, sheets.findIndex((s) => s.id === book.activeSheetId));
+    const left = Object.entries(notCarried(format, sheets, active));
+    if (left.length > 0) toast.info(t("exchange:workbook.dropped", { list: left.map(([kind, n]) => t(`exchange:workbook.kinds.${kind}`, { count: n })).join(", ") }));
+    const bytes = format === "csv" ? new TextEncoder().encode(sheetCsv(sheets, active, locale)) : await workbookBytes(format, sheets);
     await writeBinaryFile(path, bytes);
     toast.success(t("exchange:workbook.exported"));
   } catch (error) {

@@ -46,6 +46,16 @@ describe("sheet exports", () => {
     expect(sheetCsv(SHEETS, 1, "en")).toBe("\ufeff862.75,TRUE\r\n");
   });
 
+  it.each([
+    ["xlsx", { charts: 1 }],
+    ["ods", { charts: 1, filters: 1 }],
+    ["csv", { sheets: 1, charts: 1, comments: 1 }],
+  ] as const)("names before writing what %s cannot carry", async (format, expected) => {
+    const { notCarried } = await import("./exportWorkbook");
+    const withChart = [{ ...SHEETS[0]!, settings: { ...SHEETS[0]!.settings, charts: [{ id: "c" }], filter: { range: { r1: 0, c1: 0, r2: 3, c2: 2 }, columns: {} } } }, SHEETS[1]!];
+    expect(notCarried(format, withChart, 0)).toEqual(expected);
+  });
+
   it("makes sheet names the file formats take", () => {
     expect(fileSheetNames(["a/b", "A/B", "", "x".repeat(40)])).toEqual(["a b", "A B (2)", "Feuille 3", "x".repeat(31)]);
   });

@@ -1,7 +1,11 @@
 // Conditional formats and validation rules of an XLSX sheet, in the forms of the sheet
 // settings documents. Rules of other kinds (formulas, top ten, icon sets…) are counted as left
 // out.
+import { columnLetters } from "../../../formula";
+import type { CondRule, ValidationRule } from "../settings/documents";
 import { parsePart } from "./xmlPart";
+
+export type { CondRule, ValidationRule };
 
 interface Rect {
   r1: number;
@@ -138,32 +142,7 @@ export function sheetRules(sheetXml: string, dxfs: readonly DifferentialStyle[])
   return { condFormat, validation, skipped };
 }
 
-export interface CondRule {
-  readonly range: Rect;
-  readonly op: string;
-  readonly threshold?: number | string;
-  readonly threshold2?: number;
-  readonly bgColor?: string;
-  readonly fgColor?: string;
-  readonly scaleMin?: string;
-  readonly scaleMax?: string;
-  readonly barColor?: string;
-}
-
-export interface ValidationRule {
-  readonly range: Rect;
-  readonly type: string;
-  readonly mode?: string;
-  readonly values?: readonly string[];
-  readonly min?: number;
-  readonly max?: number;
-}
-
-const letters = (col: number) => {
-  let s = "";
-  for (let n = col + 1; n > 0; n = Math.floor((n - 1) / 26)) s = String.fromCharCode(65 + ((n - 1) % 26)) + s;
-  return s;
-};
+const letters = columnLetters;
 export const sqrefOf = (r: Rect) => `${letters(r.c1)}${r.r1 + 1}${r.r1 === r.r2 && r.c1 === r.c2 ? "" : `:${letters(r.c2)}${r.r2 + 1}`}`;
 const xmlText = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 const quoted = (v: number | string) => (typeof v === "number" ? String(v) : `"${v.replace(/"/g, '""')}"`);
