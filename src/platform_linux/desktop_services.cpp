@@ -62,33 +62,6 @@ GtkWidget* tray_item(GtkShell* shell, char const* text, char const* item_id) {
 
 } // namespace
 
-std::expected<void, std::string> GtkShell::print_window(std::string_view label) {
-    WebKitWebView* view = label == MAIN_WINDOW_LABEL ? m_main_view : nullptr;
-    GtkWidget* window = label == MAIN_WINDOW_LABEL ? m_main_window : nullptr;
-    if (!view || !window)
-        return std::unexpected(std::string(NOT_A_WINDOW_TEXT));
-    WebKitPrintOperation* operation = webkit_print_operation_new(view);
-    g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
-                         log::warn(log::lib, "impression échouée : {}", error ? error->message : "");
-                     }),
-                     nullptr);
-    // The print dialog runs its own loop: started from the main loop, not from inside the
-    // page's call, which is answered first.
-    post_to_main([operation, window] {
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer data) -> gboolean {
-                auto* pair = static_cast<std::pair<WebKitPrintOperation*, GtkWidget*>*>(data);
-                webkit_print_operation_run_dialog(pair->first, GTK_WINDOW(pair->second));
-                g_object_unref(pair->first);
-                return G_SOURCE_REMOVE;
-            },
-            new std::pair<WebKitPrintOperation*, GtkWidget*>(operation, window),
-            [](gpointer data) { delete static_cast<std::pair<WebKitPrintOperation*, GtkWidget*>*>(data); });
-    });
-    return {};
-}
-
 namespace {
 
 // The page's own layout decides the margins: the sheet is printed whole.
@@ -120,6 +93,38 @@ struct PdfJob {
 constexpr auto PDF_PRINT_TIMEOUT = std::chrono::minutes(2);
 
 } // namespace
+
+std::expected<void, std::string> GtkShell::print_window(std::string_view label) {
+    WebKitWebView* view = label == MAIN_WINDOW_LABEL ? m_main_view : nullptr;
+    GtkWidget* window = label == MAIN_WINDOW_LABEL ? m_main_window : nullptr;
+    if (!view || !window)
+        return std::unexpected(std::string(NOT_A_WINDOW_TEXT));
+    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    // The dialog opens on the sheet the page lays out; the user may still change it there.
+    GtkPageSetup* setup = a4_without_margins();
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(setup);
+    g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
+                         log::warn(log::lib, "impression échouée : {}", error ? error->message : "");
+                     }),
+                     nullptr);
+    // The print dialog runs its own loop: started from the main loop, not from inside the
+    // page's call, which is answered first.
+    post_to_main([operation, window] {
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer data) -> gboolean {
+                auto* pair = static_cast<std::pair<WebKitPrintOperation*, GtkWidget*>*>(data);
+                webkit_print_operation_run_dialog(pair->first, GTK_WINDOW(pair->second));
+                g_object_unref(pair->first);
+                return G_SOURCE_REMOVE;
+            },
+            new std::pair<WebKitPrintOperation*, GtkWidget*>(operation, window),
+            [](gpointer data) { delete static_cast<std::pair<WebKitPrintOperation*, GtkWidget*>*>(data); });
+    });
+    return {};
+}
+
 
 std::expected<void, std::string> GtkShell::print_window_to_pdf(std::string_view label, std::filesystem::path const& pdf) {
     WebKitWebView* view = label == MAIN_WINDOW_LABEL ? m_main_view : nullptr;

@@ -175,4 +175,61 @@ describe("documents page", () => {
       await rm(dataHome, { recursive: true, force: true });
     }
   });
+
+  it("writes struck text, a footnote, a page break and a table with a header row", async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    const app = await startApp(dataHome);
+    try {
+      const { page } = app;
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await page.evaluate(() => localStorage.setItem("varelix.lastRoute", "scriva"));
+      await page.reload();
+      await page.getByRole("button", { name: "Nouveau document" }).click();
+      await page.getByTestId("scriva-editor").waitFor();
+      const editor = page.getByTestId("document-editor");
+      await editor.pressSequentially("Un point ");
+      await page.getByRole("button", { name: "Barré", exact: true }).click();
+      await editor.pressSequentially("abandonné");
+      await page.getByRole("button", { name: "Barré", exact: true }).click();
+      // The note's text is asked for, then the note is called at the cursor, which stays in the text.
+      await page.getByRole("button", { name: "Insérer une note de bas de page" }).click();
+      await page.getByTestId("text-prompt").getByLabel("Insérer une note de bas de page").fill("Voir l'annexe.");
+      await page.getByTestId("text-prompt").getByRole("button", { name: "Valider" }).click();
+      await page.locator('[data-testid="document-editor"] sup.footnote').waitFor();
+      await editor.pressSequentially(" suite");
+      await page.getByRole("button", { name: "Insérer un saut de page" }).click();
+      await page.getByRole("button", { name: "Insérer un tableau" }).click();
+      await editor.pressSequentially("Mois");
+      await page.keyboard.press("Tab");
+      await editor.pressSequentially("Ventes");
+      await page.getByRole("button", { name: "Ajouter une ligne" }).waitFor();
+      await page.locator('[data-testid="document-editor"] th').filter({ hasText: "Ventes" }).waitFor();
+      await saved(page);
+      const { ok: heads } = await app.invoke("cmd_scriva_list_document_heads", {});
+      const stored = await storedWhen(app, heads[0].id, (doc) => doc.content_json.includes("Ventes"));
+      const doc = JSON.parse(stored.content_json);
+      const first = doc.content[0].content;
+      assert.deepEqual(
+        first.map((n) => [n.type, n.text ?? n.content?.map((c) => c.text).join(""), n.marks?.map((m) => m.type)]),
+        [
+          ["text", "Un point ", undefined],
+          ["text", "abandonné", ["strike"]],
+          ["footnote", "Voir l'annexe.", undefined],
+          ["text", " suite", undefined],
+        ],
+      );
+      assert.deepEqual(doc.content.map((b) => b.type).slice(1, 3), ["page_break", "table"]);
+      const table = doc.content[2];
+      assert.equal(table.content.length, 3);
+      assert.deepEqual(table.content[0].content.map((c) => [c.type, c.content[0].content?.[0]?.text ?? ""]), [
+        ["table_header", "Mois"],
+        ["table_header", "Ventes"],
+        ["table_header", ""],
+      ]);
+      await photograph(page, "table-note-break");
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
+    }
+  });
 });

@@ -5,7 +5,8 @@ import { useTranslation } from "react-i18next";
 import { BetweenHorizontalEnd, BetweenVerticalEnd, Bold, FoldVertical, Heading1, Heading2, ImagePlus, Italic, List, ListOrdered, PanelTop, Pilcrow, Quote, Redo2, Rows3, SeparatorHorizontal, Strikethrough, Superscript, Table, TableCellsMerge, TableCellsSplit, Trash2, Underline, Undo2 } from "lucide-react";
 import { useStore } from "zustand";
 import { WritingTaskButton } from "../../mindra";
-import { FORMATS, formatActive, insertImage, type FormatName } from "./commands";
+import { promptText } from "../../../ui/promptText";
+import { FORMATS, formatActive, insertFootnote, insertImage, selectedFootnote, type FormatName } from "./commands";
 import { readImageFile } from "./images";
 import type { LiveEditorStore } from "./liveEditor";
 
@@ -25,7 +26,6 @@ const BUTTONS: readonly (readonly [FormatName, ReactElement])[] = [
   ["quote", <Quote className="h-4 w-4" />],
   ["strike", <Strikethrough className="h-4 w-4" />],
   ["table", <Table className="h-4 w-4" />],
-  ["footnote", <Superscript className="h-4 w-4" />],
   ["pageBreak", <SeparatorHorizontal className="h-4 w-4" />],
 ];
 // Shown while the cursor is in a table.
@@ -40,6 +40,7 @@ const TABLE_BUTTONS: readonly (readonly [FormatName, ReactElement])[] = [
   ["deleteTable", <Trash2 className="h-4 w-4" />],
 ];
 const IMAGE_ICON = <ImagePlus className="h-4 w-4" />;
+const FOOTNOTE_ICON = <Superscript className="h-4 w-4" />;
 
 /** The assistant's button reads the view when used: it has nothing to draw again with the bar. */
 const AssistantButton = memo(WritingTaskButton);
@@ -55,6 +56,7 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
     () => ({
       bar: t("editor.toolbar.label"),
       image: t("editor.toolbar.image"),
+      footnote: t("editor.toolbar.footnote"),
       formats: Object.fromEntries([...BUTTONS, ...TABLE_BUTTONS].map(([name]) => [name, t(`editor.toolbar.${name}`)])) as Record<FormatName, string>,
     }),
     [t],
@@ -69,6 +71,17 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
     const view = editingView();
     if (!view) return;
     FORMATS[name](view.state, view.dispatch, view);
+    view.focus();
+  };
+
+  // A new note, or the selected note's new text, asked for in the shell's prompt.
+  const writeFootnote = async () => {
+    const view = editingView();
+    if (!view) return;
+    const current = selectedFootnote(view.state)?.textContent;
+    const text = await promptText({ title: labels.footnote, message: current === undefined ? t("editor.footnote.new") : t("editor.footnote.edit", { text: current }) });
+    if (text === null || view.isDestroyed) return;
+    insertFootnote(text)(view.state, view.dispatch);
     view.focus();
   };
 
@@ -120,6 +133,18 @@ export function Toolbar({ live, editable, onImageFailure }: { live: LiveEditorSt
         className="rounded p-1.5 text-ink hover:bg-page disabled:text-ink/40"
       >
         {IMAGE_ICON}
+      </button>
+      <button
+        type="button"
+        aria-label={labels.footnote}
+        title={labels.footnote}
+        disabled={!editable || !insertFootnote("")(state)}
+        aria-pressed={selectedFootnote(state) !== null}
+        onMouseDown={(event) => event.preventDefault()}
+        onClick={() => void writeFootnote()}
+        className="rounded p-1.5 text-ink hover:bg-page disabled:text-ink/40 aria-pressed:bg-page aria-pressed:text-accent"
+      >
+        {FOOTNOTE_ICON}
       </button>
       <AssistantButton editorView={editingView} disabled={!editable} />
       <input

@@ -3,9 +3,9 @@
 import { baseKeymap, setBlockType, toggleMark, wrapIn } from "prosemirror-commands";
 import { history, redo, undo } from "prosemirror-history";
 import { keymap } from "prosemirror-keymap";
-import type { MarkType, NodeType } from "prosemirror-model";
+import type { MarkType, Node as ProseNode, NodeType } from "prosemirror-model";
 import { liftListItem, sinkListItem, splitListItem, wrapInList } from "prosemirror-schema-list";
-import { TextSelection, type Command, type EditorState, type Plugin } from "prosemirror-state";
+import { NodeSelection, TextSelection, type Command, type EditorState, type Plugin } from "prosemirror-state";
 import { addColumnAfter, addRowAfter, deleteColumn, deleteRow, deleteTable, goToNextCell, mergeCells, splitCell, tableEditing, toggleHeaderRow } from "prosemirror-tables";
 import { keptSpacesPlugins } from "./keptSpaces";
 import { documentSchema as schema } from "./schema";
@@ -16,7 +16,6 @@ function insertTable(rows: number, cols: number): Command {
     const { table, table_row, table_header, table_cell, paragraph } = schema.nodes;
     const cell = (type: typeof table_cell) => type.createAndFill(null, paragraph.create())!;
     const made = table.create(null, Array.from({ length: rows }, (_, r) => table_row.create(null, Array.from({ length: cols }, () => cell(r === 0 ? table_header : table_cell)))));
-    if (state.selection.$from.parent.type === schema.nodes.footnote) return false;
     if (dispatch) {
       const tr = state.tr.replaceSelectionWith(made);
       // The cursor goes into the new table's first cell.
@@ -32,24 +31,44 @@ function insertTable(rows: number, cols: number): Command {
   };
 }
 
-/** Inserts a footnote at the cursor, its placeholder text selected so that typing replaces it. */
-const insertFootnote: Command = (state, dispatch) => {
-  const { $from } = state.selection;
-  if (!$from.parent.inlineContent || $from.parent.type === schema.nodes.footnote || !$from.parent.type.contentMatch.matchType(schema.nodes.footnote)) return false;
-  if (dispatch) {
-    const placeholder = "Note";
-    const tr = state.tr.replaceSelectionWith(schema.nodes.footnote.create(null, schema.text(placeholder)), false);
-    const end = tr.mapping.map(state.selection.to) - 1;
-    dispatch(tr.setSelection(TextSelection.create(tr.doc, end - placeholder.length, end)).scrollIntoView());
-  }
-  return true;
-};
+/** The footnote the selection holds, if it is one. */
+export function selectedFootnote(state: EditorState): ProseNode | null {
+  const { selection } = state;
+  return selection instanceof NodeSelection && selection.node.type === schema.nodes.footnote ? selection.node : null;
+}
+
+/** Puts a footnote with `text` at the cursor, or gives the selected footnote this text; an empty text removes a selected note. */
+export function insertFootnote(text: string): Command {
+  return (state, dispatch) => {
+    const { $from } = state.selection;
+    const replacing = selectedFootnote(state) !== null;
+    if (!replacing && (!$from.parent.inlineContent || !$from.parent.type.contentMatch.matchType(schema.nodes.footnote))) return false;
+    if (dispatch) {
+      const clean = text.replace(/\s+/g, " ").trim();
+      if (!clean && !replacing) return true;
+      const tr = clean ? state.tr.replaceSelectionWith(schema.nodes.footnote.create(null, schema.text(clean)), false) : state.tr.deleteSelection();
+      dispatch(tr.scrollIntoView());
+    }
+    return true;
+  };
+}
 
 /** Starts a new page after the block at the cursor. */
 const insertPageBreak: Command = (state, dispatch) => {
-  const { $from } = state.selection;
-  if ($from.parent.type === schema.nodes.footnote) return false;
-  if (dispatch) dispatch(state.tr.replaceSelectionWith(schema.nodes.page_break.create()).scrollIntoView());
+  if (dispatch) {
+    const tr = state.tr.replaceSelectionWith(schema.nodes.page_break.create());
+    // The typing goes on after the break, in the block there or in a new paragraph.
+    let at = -1;
+    tr.doc.nodesBetween(tr.mapping.map(state.selection.from, -1), tr.doc.content.size, (node, pos) => {
+      if (at < 0 && node.type === schema.nodes.page_break) at = pos + node.nodeSize;
+      return at < 0;
+    });
+    if (at >= 0) {
+      if (!tr.doc.resolve(at).nodeAfter?.isTextblock) tr.insert(at, schema.nodes.paragraph.create());
+      tr.setSelection(TextSelection.create(tr.doc, at + 1));
+    }
+    dispatch(tr.scrollIntoView());
+  }
   return true;
 };
 
@@ -65,7 +84,6 @@ export const FORMATS = {
   orderedList: wrapInList(schema.nodes.ordered_list),
   quote: wrapIn(schema.nodes.blockquote),
   table: insertTable(3, 3),
-  footnote: insertFootnote,
   pageBreak: insertPageBreak,
   addRow: addRowAfter,
   addColumn: addColumnAfter,

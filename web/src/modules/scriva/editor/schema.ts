@@ -73,14 +73,20 @@ const page_break: NodeSpec = {
   toDOM: () => ["div", { "data-page-break": "", class: "page-break" }],
 };
 
-/** A footnote: its text where it is called; the page numbers the calls and prints the notes at the foot. */
+/**
+ * A footnote: its text where it is called, shown small and numbered, edited as a whole (the
+ * toolbar's note button on the selected note), never typed into, so the caret cannot be caught
+ * inside it; print puts the notes at the foot of their page.
+ */
 const footnote: NodeSpec = {
   group: "inline",
   inline: true,
+  atom: true,
+  selectable: true,
   content: "text*",
   marks: "strong em underline strike link",
   parseDOM: [{ tag: "sup[data-footnote]" }],
-  toDOM: () => ["sup", { "data-footnote": "", class: "footnote" }, 0],
+  toDOM: () => ["sup", { "data-footnote": "", class: "footnote", contenteditable: "false" }, 0],
 };
 
 const baseNodes = { ...basicNodes, image, page_break, footnote };
