@@ -40,7 +40,6 @@ export const readyToQuit = () => invoke<null>("cmd_app_ready_to_quit");
 export const openHelp = (page: string | null, anchor: string | null) => invoke<null>("cmd_help_open", { page, anchor });
 
 /** Prints the calling window. */
-export const printWindow = () => invoke<null>("cmd_app_print");
 
 export const openExternal = (link: ExternalLink) => invoke<null>("cmd_app_open_external", { link });
 

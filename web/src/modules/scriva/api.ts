@@ -1,6 +1,7 @@
 // The documents module's commands: documents, their trash and search, their versions and
 // writing profiles. Failures are `CommandError`.
 import { invoke, invokeCreate } from "../../ipc/invoke";
+import { transportKind } from "../../ipc/transport";
 import { emitCadenzoEvent } from "../../ui/ruleEvents";
 import type { SnapshotKind, SnapshotSummary } from "../versions";
 
@@ -110,3 +111,9 @@ export const setActiveProfiles = (documentId: string, profiles: readonly Writing
   invoke<WritingProfile[]>("cmd_scriva_set_active_profiles", { documentId, profiles });
 
 export const listActiveProfiles = (documentId: string) => invoke<WritingProfile[]>("cmd_scriva_list_active_profiles", { documentId });
+
+/** Whether the page runs in the program's own window, whose print the back end drives. */
+export const inProgramWindow = () => transportKind() === "app";
+
+/** Prints the program window: through its print dialog, or straight into the PDF at `pdfPath`. */
+export const printWindow = (pdfPath?: string) => invoke<null>("cmd_app_print", pdfPath === undefined ? {} : { pdfPath });

@@ -6,8 +6,6 @@ import type { Node as ProseNode } from "prosemirror-model";
 import { toast } from "sonner";
 import { chooseSavePath, readBinaryFile, writeBinaryFile } from "../../../ipc/dialog";
 import { errorMessage } from "../../../ipc/errors";
-import { invoke } from "../../../ipc/invoke";
-import { transportKind } from "../../../ipc/transport";
 import * as api from "../api";
 import type { Document } from "../api";
 import { serializeContent } from "../editor/content";
@@ -64,7 +62,7 @@ export async function savePageProperties(document: Document, next: PagePropertie
 export async function printDocument(t: TFunction, doc: ProseNode, title: string, page: PageProperties): Promise<void> {
   try {
     await layOutPrint(doc, title, page);
-    if (transportKind() === "app") await invoke("cmd_app_print");
+    if (api.inProgramWindow()) await api.printWindow();
     else window.print();
   } catch (error) {
     toast.error(t("exchange:document.exportFailed", { detail: errorMessage(error) }));
@@ -77,7 +75,7 @@ export async function exportPdf(t: TFunction, doc: ProseNode, title: string, pag
     const path = await chooseSavePath(fileName(title, "pdf"), [{ name: "PDF", extensions: ["pdf"] }]);
     if (path === null) return;
     await layOutPrint(doc, title, page);
-    await invoke("cmd_app_print", { pdfPath: path });
+    await api.printWindow(path);
     toast.success(t("exchange:document.exported"));
   } catch (error) {
     toast.error(t("exchange:document.exportFailed", { detail: errorMessage(error) }));
