@@ -124,6 +124,18 @@ export interface ModuleDeclaration {
   readonly frame?: {
     readonly overlay?: ComponentType;
   };
+  /**
+   * What the module shows beside an artefact of another module, where that artefact is open
+   * (the notes bridged to it): drawn there by the shell's `ArtefactExtras`.
+   */
+  readonly artefactExtra?: ComponentType<ArtefactProps>;
+}
+
+/** An artefact as another module names it: its kind, its id and the label shown for it. */
+export interface ArtefactProps {
+  readonly kind: string;
+  readonly id: string;
+  readonly label: string;
 }
 
 export interface ExportFile {

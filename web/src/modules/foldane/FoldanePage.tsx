@@ -14,6 +14,8 @@ import { NewFolderDialog } from "./dialogs/NewFolderDialog";
 import { PdfTextDialog } from "./dialogs/PdfTextDialog";
 import { LinkToActionDialog } from "../plan-action";
 import { LinkToNotellaDialog } from "../notella";
+import { useActivity } from "../../app/activity";
+import { ArtefactExtras } from "../../app/ArtefactExtras";
 import { FlatViewPanel } from "./flat/FlatViewPanel";
 import { linkableId, trashItem } from "./itemActions";
 import { Breadcrumb } from "./page/Breadcrumb";
@@ -54,6 +56,8 @@ export default function FoldanePage() {
   const [preferencesOpen, setPreferencesOpen] = useState(false);
   const searchBox = useRef<HTMLInputElement>(null);
   const shade = useShade();
+  // The item the user is on (the selected one, else the folder shown), as the page reports it.
+  const onItem = useActivity((s) => (s.current?.module === "foldane" ? s.current : null));
 
   useEffect(() => {
     const close = openPage(t);
@@ -151,6 +155,7 @@ export default function FoldanePage() {
             <>
               <div className="flex items-center gap-3 border-b border-line px-4 py-2">
                 <Breadcrumb />
+                {onItem && <ArtefactExtras kind={onItem.sourceType} id={onItem.sourceId} label={onItem.label} />}
                 <Button variant="secondary" title={t("newFolder.tooltip")} aria-label={t("newFolder.buttonLabel")} onClick={() => state.current && setDialog({ kind: "newFolder", parent: state.current })}>
                   {t("newFolder.button")}
                 </Button>

@@ -43,6 +43,7 @@ import { ChoiceDialog, EventDialog, Modal } from "./EventDialog";
 import { detachedOccurrence, endedBefore, exclusionsText, failureText, inputOf, parseEventTarget, pickOccurrence, seriesMoved } from "./eventEdits";
 import { newForm, occurrenceForm, type EventForm, type EventValues } from "./eventForm";
 import { ArtefactLinks } from "../plan-action";
+import { ArtefactExtras } from "../../app/ArtefactExtras";
 import { useCalendar } from "./store";
 
 const DAY = 86_400_000;
@@ -517,10 +518,10 @@ export default function KaloraPage() {
           onClose={() => setEditing(null)}
           links={
             editing.occurrence && (
-              <ArtefactLinks
-                source={{ sourceType: "kalora_event", sourceId: editing.occurrence.event.id, sourceLabel: editing.occurrence.event.title, sourceDeepLink: editing.occurrence.event.id }}
-                noteKind="kalora_event"
-              />
+              <>
+                <ArtefactLinks source={{ sourceType: "kalora_event", sourceId: editing.occurrence.event.id, sourceLabel: editing.occurrence.event.title, sourceDeepLink: editing.occurrence.event.id }} />
+                <ArtefactExtras kind="kalora_event" id={editing.occurrence.event.id} label={editing.occurrence.event.title} />
+              </>
             )
           }
         />

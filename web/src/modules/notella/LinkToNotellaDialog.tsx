@@ -6,7 +6,21 @@ import { createBridge, createNote, listNotes, type ArtefactKind } from "./api";
 
 const NOTES_LOADED = 50;
 
-export function LinkToNotellaDialog({ open, onOpenChange, artefactKind, artefactRef, artefactLabel }: { open: boolean; onOpenChange(open: boolean): void; artefactKind: ArtefactKind; artefactRef: string; artefactLabel: string }) {
+export function LinkToNotellaDialog({
+  open,
+  onOpenChange,
+  artefactKind,
+  artefactRef,
+  artefactLabel,
+  onLinked,
+}: {
+  open: boolean;
+  onOpenChange(open: boolean): void;
+  artefactKind: ArtefactKind;
+  artefactRef: string;
+  artefactLabel: string;
+  onLinked?(): void;
+}) {
   const { t } = useTranslation("notella");
   return (
     <LinkPickerDialog
@@ -18,6 +32,7 @@ export function LinkToNotellaDialog({ open, onOpenChange, artefactKind, artefact
       load={async () => (await listNotes(false)).slice(0, NOTES_LOADED)}
       create={(title) => createNote({ title, content_md: "" })}
       link={(note) => createBridge({ note_id: note.id, artefact_kind: artefactKind, artefact_ref: artefactRef, label: artefactLabel })}
+      onLinked={onLinked}
     />
   );
 }

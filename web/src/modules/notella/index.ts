@@ -1,4 +1,5 @@
-// What other modules use of the notes: the dialog linking one of their artefacts to a note,
-// and creating a note.
+// What other modules use of the notes: the notes bridged to one of their artefacts, the
+// dialog linking one to a note, and creating a note.
 export { LinkToNotellaDialog } from "./LinkToNotellaDialog";
 export { createNote, type ArtefactKind } from "./api";
+export { LinkedNotes } from "./LinkedNotes";

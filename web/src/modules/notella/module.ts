@@ -56,4 +56,6 @@ export const notella: ModuleDeclaration = {
   diagnostics: async () => [await countOf("diagnostics.notes", "Notella notes    : ", () => listNotes())],
   // The quick capture (Ctrl+Shift+Q, a frame key): loaded when the frame first shows.
   frame: { overlay: lazy(() => import("./NoteCaptureDialog").then((loaded) => ({ default: loaded.NoteCaptureDialog }))) },
+  // Beside an open document, workbook, event or explorer item: the notes bridged to it.
+  artefactExtra: lazy(() => import("./LinkedNotes").then((loaded) => ({ default: loaded.LinkedNotesOf }))),
 };

@@ -24,6 +24,7 @@ import { RichTextEditor } from "./RichTextEditor";
 import { SaveIndicator } from "./SaveIndicator";
 import { Toolbar } from "./Toolbar";
 import { DocumentFileMenu, PageSheet } from "../exchange/DocumentExchange";
+import { ArtefactExtras } from "../../../app/ArtefactExtras";
 
 /** The state the toolbar shows while the text is read: no view is ever made of it. */
 const PREPARING = createLiveEditor(emptyDocument());
@@ -129,6 +130,7 @@ const EditorHeader = memo(function EditorHeader({ document, title, saveStatus, c
       <SaveIndicator status={saveStatus} onRetry={() => void flushSave()} />
       <ProfilesBar documentId={document.id} />
       <ColorMenu label={t("color.of", { title: document.title })} current={color} onChoose={(choice) => void setColor(document.id, choice)} />
+      <ArtefactExtras kind="scriva_document" id={document.id} label={document.title || document.id} />
       <DocumentFileMenu document={document} currentDoc={currentDoc} title={title} />
       {bibleButtons}
       <Button variant={versionsOpen ? "secondary" : "ghost"} aria-pressed={versionsOpen} aria-label={t("versions.toggle")} title={t("versions.toggle")} onClick={() => onVersions(!versionsOpen)}>

@@ -28,6 +28,7 @@ import { type CellPos, type CopiedBlock, type Selection, blockAsTsv, moveSelecti
 import type { WorkbookSession } from "./session";
 import { StillOpeningSign } from "./OpeningSign";
 import { WorkbookName } from "./WorkbookName";
+import { ArtefactExtras } from "../../../app/ArtefactExtras";
 import { WorkbookExportMenu } from "../exchange/WorkbookExchange";
 
 /** Swallows an event a workbook still loading takes no action on. */
@@ -275,6 +276,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
         <Button variant="secondary" onClick={() => void structural("col", "delete")}>
           {t("toolbar.deleteCols")}
         </Button>
+        <ArtefactExtras kind="tabrio_spreadsheet" id={session.spreadsheet.id} label={session.spreadsheet.name} />
         <WorkbookExportMenu book={{ name: session.spreadsheet.name, sheets: session.sheets, activeSheetId: session.activeSheetId, flush: () => session.flush() }} />
         <Button variant={versionsOpen ? "primary" : "ghost"} aria-pressed={versionsOpen} onClick={onToggleVersions}>
           {t("versions.open")}
