@@ -8,7 +8,8 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, readFile, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { closeTargets, shotsDir, startApp, TARGET } from "./target.mjs";
+import { answerDialog } from "./screens.mjs";
+import { closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const shots = shotsDir("bi");
 
@@ -18,29 +19,6 @@ const shoot = async (page, name) => {
   await mkdir(shots, { recursive: true });
   await page.screenshot({ path: join(shots, `${name}.png`) });
 };
-
-/**
- * Answers the page's next native dialogs of kind `cmd` ("plugin:dialog|open" or "…|save") with
- * `path`. Chromium's requests are routed; in the program window the dialog's message is answered
- * before it reaches the shell.
- */
-async function answerDialog(app, cmd, path) {
-  if (TARGET !== "window") {
-    await app.page.route(`**/invoke/${encodeURIComponent(cmd)}`, (route) => route.fulfill({ json: { ok: path } }));
-    return;
-  }
-  await app.page.evaluate(
-    ({ cmd, path }) => {
-      // Held from the window, so that the engine keeps handing out this same handler object.
-      window.flowInvokeHandler ??= window.webkit.messageHandlers.invoke;
-      const handler = window.flowInvokeHandler;
-      handler.shellPostMessage ??= handler.postMessage.bind(handler);
-      window.flowDialogAnswers = { ...(window.flowDialogAnswers ?? {}), [cmd]: path };
-      handler.postMessage = (message) => (message.cmd in window.flowDialogAnswers ? Promise.resolve({ ok: window.flowDialogAnswers[message.cmd] }) : handler.shellPostMessage(message));
-    },
-    { cmd, path },
-  );
-}
 
 /** Waits until `count` tiles are on the grid and none is still computing or failed. */
 const tilesDrawn = (page, count) =>
@@ -111,7 +89,7 @@ describe("dashboards page", () => {
       await page.getByRole("button", { name: "Retour à la liste" }).click();
       await page.getByTestId("bi-new").click();
       await page.getByTestId("bi-no-tiles").waitFor();
-      await answerDialog(app, "plugin:dialog|open", salesCsv);
+      await answerDialog(app, "open", salesCsv);
       await page.getByTestId("bi-add-file").click();
       await page.waitForFunction(() => /600\s000 lignes, 9 colonnes/.test(document.querySelector('[data-source="ventes"] [data-testid="bi-source-rows"]')?.textContent ?? ""));
       await addTile(page, { sql: "SELECT count(*) AS lignes FROM ventes", view: "Nombre", title: "Lignes de vente" });
@@ -141,7 +119,7 @@ describe("dashboards page", () => {
       const exported = join(files, "export.csv");
       await writeFile(exported, "");
       assert.ok("ok" in (await app.invoke("cmd_fs_grant", { path: exported })), "the file is granted to the page");
-      await answerDialog(app, "plugin:dialog|save", exported);
+      await answerDialog(app, "save", exported);
       await page.getByTestId("bi-export").click();
       await page.locator("[data-sonner-toast]").filter({ hasText: "50 lignes exportées" }).first().waitFor();
       const csv = (await readFile(exported, "utf8")).trimEnd().split("\r\n");
@@ -173,7 +151,7 @@ describe("dashboards page", () => {
       // A CSV of one's own disk, chosen in the dialog: granted and described.
       const towns = join(files, "Villes 2025.csv");
       await writeFile(towns, "ville,habitants\nLyon,522000\nNice,342000\n");
-      await answerDialog(app, "plugin:dialog|open", towns);
+      await answerDialog(app, "open", towns);
       await page.getByTestId("bi-add-file").click();
       await page.waitForFunction(() => (document.querySelector('[data-source="villes_2025"] [data-testid="bi-source-rows"]')?.textContent ?? "") === "2 lignes, 2 colonnes");
 

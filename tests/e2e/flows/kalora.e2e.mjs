@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { closeTargets, shotsDir, startApp, TARGET } from "./target.mjs";
-import { photographer } from "./screens.mjs";
+import { closeTargets, shotsDir, startApp } from "./target.mjs";
+import { answerDialog, photographer } from "./screens.mjs";
 
 const photograph = photographer(shotsDir("kalora"));
 const PASSWORD = "correct horse battery";
@@ -25,29 +25,6 @@ async function ok(app, name, args) {
   const answer = await app.invoke(name, args);
   assert.ok("ok" in answer, `${name}: ${JSON.stringify(answer)}`);
   return answer.ok;
-}
-
-/**
- * Answers the page's next native dialogs of `kind` ("open" or "save") with `path`. Chromium's
- * requests are routed; in the program window the message is answered before the shell sees it.
- */
-async function answerDialog(app, kind, path) {
-  const command = `plugin:dialog|${kind}`;
-  if (TARGET !== "window") {
-    await app.page.unroute(`**/invoke/${encodeURIComponent(command)}`);
-    await app.page.route(`**/invoke/${encodeURIComponent(command)}`, (route) => route.fulfill({ json: { ok: path } }));
-    return;
-  }
-  await app.page.evaluate(
-    ({ command, path }) => {
-      window.flowInvokeHandler ??= window.webkit.messageHandlers.invoke;
-      const handler = window.flowInvokeHandler;
-      handler.shellPostMessage ??= handler.postMessage.bind(handler);
-      window.flowDialogAnswers = { ...(window.flowDialogAnswers ?? {}), [command]: path };
-      handler.postMessage = (message) => (message.cmd in window.flowDialogAnswers ? Promise.resolve({ ok: window.flowDialogAnswers[message.cmd] }) : handler.shellPostMessage(message));
-    },
-    { command, path },
-  );
 }
 
 /** Signs a new account in and shows the calendar's week. */

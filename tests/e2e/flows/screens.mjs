@@ -9,6 +9,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { launchBrowser, startHarness } from "../harness.mjs";
+import { TARGET } from "./target.mjs";
 
 const run = promisify(execFile);
 
@@ -141,4 +142,28 @@ export async function openWithProgram(file, account) {
     await harness.stop();
     throw error;
   }
+}
+
+/**
+ * Answers the page's next native dialogs of `kind` ("open" or "save") with `path` (a list of paths for an open dialog of several files). Chromium's
+ * requests are routed; in the program window the message is answered before the shell sees it.
+ */
+export async function answerDialog(app, kind, path) {
+  const command = `plugin:dialog|${kind}`;
+  if (TARGET !== "window") {
+    await app.page.unroute(`**/invoke/${encodeURIComponent(command)}`);
+    await app.page.route(`**/invoke/${encodeURIComponent(command)}`, (route) => route.fulfill({ json: { ok: path } }));
+    return;
+  }
+  await app.page.evaluate(
+    ({ command, path }) => {
+      // Held from the window, so that the engine keeps handing out this same handler object.
+      window.flowInvokeHandler ??= window.webkit.messageHandlers.invoke;
+      const handler = window.flowInvokeHandler;
+      handler.shellPostMessage ??= handler.postMessage.bind(handler);
+      window.flowDialogAnswers = { ...(window.flowDialogAnswers ?? {}), [command]: path };
+      handler.postMessage = (message) => (message.cmd in window.flowDialogAnswers ? Promise.resolve({ ok: window.flowDialogAnswers[message.cmd] }) : handler.shellPostMessage(message));
+    },
+    { command, path },
+  );
 }

@@ -9,6 +9,7 @@ import { Button } from "../../../ui/controls";
 import type { Note } from "../api";
 import { noteColor } from "../noteColor";
 import { createNewNote, openNote, openSwitcher, restoreNote, search, setTab, setTagFilter, showView, togglePinned, trashNote, useNotella, type ListTab } from "../store";
+import { MarkdownImport } from "./MarkdownImport";
 import { Snippet } from "./Snippet";
 
 const SEARCH_DELAY_MS = 250;
@@ -46,6 +47,7 @@ export function NoteList() {
           <Button variant={view === "graph" ? "secondary" : "ghost"} aria-label={t("graph.open")} title={t("graph.open")} onClick={() => showView(view === "graph" ? "note" : "graph")}>
             <Network className="h-4 w-4" />
           </Button>
+          <MarkdownImport />
           <Button disabled={busy} aria-label={t("list.new")} title={t("list.new")} onClick={() => void createNewNote()}>
             <NotepadText className="h-4 w-4" />
           </Button>
