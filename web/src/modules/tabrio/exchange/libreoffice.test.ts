@@ -115,9 +115,11 @@ describe.runIf(officeAvailable)("workbooks judged by the office suite", () => {
     expect(odsComments.get(`${input}-outods.ods`)).toEqual({ A4: "Somme des postes" });
   });
 
-  it.each(["xlsx", "ods"] as const)("the conditional format and the validation list of the XLSX import reach the %s export", (out) => {
+  it.each(["xlsx", "ods"] as const)("the conditional format, the validation list and the chart of the XLSX import reach the %s export", (out) => {
     const [budget] = shown.get(out === "xlsx" ? "xlsx-out.xlsx" : "xlsx-outods.ods")!;
     expect(budget!.condFormats).toBe(original[0]!.condFormats);
+    // The chart, which only the XLSX import reads, goes out with XLSX.
+    if (out === "xlsx") expect(budget!.charts).toBe(original[0]!.charts);
     expect(budget!.cells.get("F2")!.validation).toBe(true);
     expect([...budget!.cells].filter(([, c]) => c.validation).map(([at]) => at)).toEqual(["F2"]);
   });

@@ -47,13 +47,28 @@ describe("sheet exports", () => {
   });
 
   it.each([
-    ["xlsx", { charts: 1 }],
+    ["xlsx", {}],
     ["ods", { charts: 1, filters: 1 }],
     ["csv", { sheets: 1, charts: 1, comments: 1 }],
   ] as const)("names before writing what %s cannot carry", async (format, expected) => {
     const { notCarried } = await import("./exportWorkbook");
     const withChart = [{ ...SHEETS[0]!, settings: { ...SHEETS[0]!.settings, charts: [{ id: "c" }], filter: { range: { r1: 0, c1: 0, r2: 3, c2: 2 }, columns: {} } } }, SHEETS[1]!];
     expect(notCarried(format, withChart, 0)).toEqual(expected);
+  });
+
+  it.each(["bar", "line", "pie", "donut", "area", "scatter"] as const)("writes a %s chart that its own import reads back", async (type) => {
+    const config = { type, source: { sheetId: "d", range: "A1:C3", hasHeaderRow: true }, xAxisColumn: "A", series: [{ column: "B", label: "Ventes" }, { column: "C", label: "Coûts" }], showLegend: true, showGrid: false, colorScheme: "default", title: "Mois" };
+    const data: ExportSheet = {
+      id: "d",
+      name: "Données",
+      cells: [["Mois", "Ventes", "Coûts"], ["Jan", "3", "1"], ["Fév", "5", "2"]].flatMap((row, r) => row.map((text, c) => ({ row: r, col: c, text }))),
+      metadata: [],
+      settings: { charts: [{ id: "c1", config, anchor: { row: 4, col: 1, dx: 0, dy: 0 }, width: 480, height: 300 }] },
+    };
+    const back = await readWorkbookFile(await workbookBytes("xlsx", [data]), "c.xlsx", "fr");
+    const [chart] = back.sheets[0]!.settings.charts as { sourceSheet: string; config: Record<string, unknown>; anchor: unknown; width: number }[];
+    expect(chart).toMatchObject({ sourceSheet: "Données", anchor: { row: 4, col: 1 }, width: 480 });
+    expect(chart!.config).toMatchObject({ type, source: { range: "A1:C3", hasHeaderRow: true }, xAxisColumn: "A", title: "Mois", showLegend: true, series: [{ column: "B", label: "Ventes" }, { column: "C", label: "Coûts" }] });
   });
 
   it("makes sheet names the file formats take", () => {

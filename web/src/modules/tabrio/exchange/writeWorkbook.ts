@@ -10,6 +10,7 @@ import { ACTIVE_START, type Locale } from "./csv";
 import { ooxmlFormula } from "./formulas";
 import { DIGIT_PX, engineToIso, engineToSerial, isDateCode, isoToSerial, writeFormatCode } from "./numberFormats";
 import type { OdsSheet } from "./odsWriter";
+import type { FloatingChart } from "../settings/documents";
 import type { CondRule, ValidationRule } from "./xlsxRules";
 
 export interface ExportSheet {
@@ -198,13 +199,19 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
       validation: list(s.settings.validation) as unknown as ValidationRule[],
     })),
   );
-  return addFrozenPanes(
+  const framed = await addFrozenPanes(
     bytes,
     sheets.map((s) => {
       const f = obj(s.settings.frozen);
       return typeof f.rows === "number" || typeof f.cols === "number" ? { rows: Number(f.rows ?? 0), cols: Number(f.cols ?? 0) } : null;
     }),
   );
+  // The page's reader cleaned the documents on their way out of the store.
+  const charts = sheets.map((s) => (list(s.settings.charts) as unknown as FloatingChart[]).map((chart) => ({ chart, sourceSheet: names[sheets.findIndex((x) => x.id === chart.config.source.sheetId)] ?? null })));
+  if (charts.every((c) => c.length === 0)) return framed;
+  const zip = await JSZip.loadAsync(framed);
+  await (await import("./xlsxChartsOut")).addCharts(zip, charts);
+  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
 }
 
 const quoteField = (text: string, sep: string) => (text.includes(sep) || /["\r\n]/.test(text) || /^\s|\s$/.test(text) ? `"${text.replace(/"/g, '""')}"` : text);
