@@ -89,6 +89,17 @@ describe("spreadsheet page", () => {
       await page.keyboard.press("Escape");
       assert.equal(await page.getByRole("option", { name: "SUM", exact: true }).count(), 0);
 
+      // A French function name and an unclosed bracket: the error says which, beside the formula.
+      const saysError = async (address, formula, code, words) => {
+        await enter(page, address, formula);
+        await shownIn(page, address, code);
+        await goTo(page, address);
+        await page.getByTestId("cell-error").filter({ hasText: words }).waitFor();
+        await enter(page, address, "");
+      };
+      await saysError("H20", "=SOMME(A1:A4)", "#NAME?", "Fonction inconnue : SOMME (son nom ici : SUM)");
+      await saysError("H20", "=MOYENNE(A1:A4", "#VALUE!", "Parenthèse non fermée dans MOYENNE(…)");
+
       await mkdir(shots, { recursive: true });
       await page.screenshot({ path: join(shots, "grid.png") });
 

@@ -42,3 +42,21 @@ export function toErrorValue(e: unknown): ErrorValue {
 export function isPassing(e: unknown): boolean {
   return (e instanceof FormulaFault && e.passing) || isStackOverflow(e);
 }
+
+/** The explanation of a call to a function the engine does not know. */
+export const unknownFunctionDetail = (name: string, english: string | null): string =>
+  english === null ? `Unknown function ${name}` : `Unknown function ${name} (its English name is ${english})`;
+
+/** The explanation of a bracket left open, after the function it opens when there is one. */
+export const unclosedDetail = (name: string | null): string => (name === null ? "Missing )" : `Missing ) in ${name}(...)`);
+
+/** What an error's explanation names, for an interface that says it in its own words. */
+export type ErrorReason = { readonly kind: "unknownFunction"; readonly name: string; readonly english: string | null } | { readonly kind: "unclosed"; readonly name: string | null } | { readonly kind: "other" };
+
+export function errorReason(error: ErrorValue): ErrorReason {
+  const unknown = /^Unknown function (\S+?)(?: \(its English name is (\S+)\))?$/.exec(error.detail);
+  if (unknown) return { kind: "unknownFunction", name: unknown[1]!, english: unknown[2] ?? null };
+  const unclosed = /^Missing \)(?: in (\S+)\(\.\.\.\))?$/.exec(error.detail);
+  if (unclosed) return { kind: "unclosed", name: unclosed[1] ?? null };
+  return { kind: "other" };
+}

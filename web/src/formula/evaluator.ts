@@ -5,7 +5,8 @@ import type { Node, ParsedFormula } from "./ast";
 import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import { CellMap, SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
-import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue } from "./errors";
+import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue, unknownFunctionDetail } from "./errors";
+import { englishNameOf } from "./frenchNames";
 import { collectNumbers } from "./functions/args";
 import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/types";
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
@@ -579,7 +580,11 @@ export class Run {
 
   private callFunction(name: string, args: readonly Node[], frame: Frame): Value {
     const fn = this.engine.lookup(name);
-    if (!fn) fail("#NAME?", `Unknown function ${name}`);
+    if (!fn) {
+      // A French name is the usual slip of a French-speaking user: the error says what to type.
+      const english = englishNameOf(name);
+      fail("#NAME?", unknownFunctionDetail(name, english !== null && this.engine.lookup(english) ? english : null));
+    }
     if (fn.core && name === "SUM" && args.length === 1 && args[0]!.type === "range") return this.columnSum(fn, args, frame);
     return this.callGeneral(fn, args, frame);
   }

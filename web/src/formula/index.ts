@@ -22,4 +22,5 @@ export {
   isError,
   isUncertain,
 } from "./values";
+export { type ErrorReason, errorReason } from "./errors";
 export { type NamedRangeInfo, type SheetInfo, Workbook, type WorkbookOptions, formulaEngine } from "./workbook";

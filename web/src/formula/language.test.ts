@@ -2,6 +2,7 @@
 // the shown form of values.
 import { describe, expect, test } from "vitest";
 import { classifyCell } from "./classify";
+import { errorReason } from "./errors";
 import { formulaEngine } from "./workbook";
 import { errorOf, evalIn, evalOne, makeWorkbook } from "./test-support";
 import { showValue } from "./text-forms";
@@ -116,9 +117,22 @@ describe("reading failures", () => {
     ["='Sheet 2'A1", "#VALUE!", "Expected '!' after quoted sheet name 'Sheet 2'"],
     ["=Sheet2!", "#REF!", "Invalid cell reference after 'Sheet2!'"],
     ["=NOPE(1)", "#NAME?", "Unknown function NOPE"],
+    // A French name is named with the name to type instead; an unclosed call names its function.
+    ["=SOMME(1,2)", "#NAME?", "Unknown function SOMME (its English name is SUM)"],
+    ["=moyenne(1,2)", "#NAME?", "Unknown function MOYENNE (its English name is AVERAGE)"],
+    ["=MOYENNE(1,2", "#VALUE!", "Missing ) in MOYENNE(...)"],
     ["=Nowhere!A1", "#REF!", 'Unknown sheet "Nowhere"'],
   ])("%s", (formula, code, detail) => {
     expect(errorOf(evalOne(formula))).toEqual({ kind: "error", code, detail });
+  });
+
+  test("an error's explanation reads back as what it names, for the page to say", () => {
+    const reason = (formula: string) => errorReason(errorOf(evalOne(formula)));
+    expect(reason("=SOMME(1,2)")).toEqual({ kind: "unknownFunction", name: "SOMME", english: "SUM" });
+    expect(reason("=NOPE(1)")).toEqual({ kind: "unknownFunction", name: "NOPE", english: null });
+    expect(reason("=MOYENNE(1,2")).toEqual({ kind: "unclosed", name: "MOYENNE" });
+    expect(reason("=(1+2")).toEqual({ kind: "unclosed", name: null });
+    expect(reason("=1/0")).toEqual({ kind: "other" });
   });
 
   test("limits of one formula", () => {

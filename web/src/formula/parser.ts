@@ -2,7 +2,7 @@
 // comparison, "&", "+ -", "* /", "^" (left-associative), prefix signs, postfix "%", primary.
 import type { SheetId } from "./address";
 import type { BinaryOp, Node, ParsedFormula } from "./ast";
-import { fail } from "./errors";
+import { fail, unclosedDetail } from "./errors";
 import { type Token, tokenize } from "./lexer";
 import { MAX_FORMULA_LENGTH, MAX_NESTING } from "./limits";
 
@@ -134,7 +134,7 @@ class Parser {
       case "punct":
         if (t.p === "(") {
           const inner = this.expression();
-          if (!this.isPunct(")")) fail("#VALUE!", "Missing )");
+          if (!this.isPunct(")")) fail("#VALUE!", unclosedDetail(null));
           this.pos++;
           return inner;
         }
@@ -178,7 +178,7 @@ class Parser {
           // Trees are kept for every formula text: the list is copied to its exact size.
           return { type: "call", name: t.upper, args: args.slice() };
         }
-        return fail("#VALUE!", `Missing ) in ${t.upper}(...)`);
+        return fail("#VALUE!", unclosedDetail(t.upper));
       }
     }
     if (t.upper === "TRUE") return { type: "boolean", value: true };

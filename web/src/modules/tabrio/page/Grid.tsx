@@ -11,6 +11,7 @@ import { usePrefs } from "../../../prefs/theme";
 import type { BorderSide, FloatingChart } from "../settings/documents";
 import { cellLook, formatValue, mayOverflow } from "./cellFormat";
 import { FormulaInput } from "./FormulaInput";
+import { formulaErrorText } from "./formulaErrorText";
 import { type Bounds, type CellPos, type Selection, moveSelection, rectOf, single } from "./selection";
 import { NO_CELLS, type WorkbookSession } from "./session";
 import { SheetChart } from "./SheetChart";
@@ -341,7 +342,7 @@ export function Grid(props: GridProps) {
         key={`${region.key}-${address}`}
         data-cell={value !== null || checkbox ? address : undefined}
         data-bold={styled.bold || undefined}
-        title={comment}
+        title={comment ?? formulaErrorText(value, t) ?? undefined}
         className={`${placed} px-1 ${ALIGN[styled.align]}${clips ? " overflow-hidden" : ""}${isError(value) ? " text-danger" : ""}`}
         style={style}
       >

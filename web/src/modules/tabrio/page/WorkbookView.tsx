@@ -14,6 +14,7 @@ import { tabrioErrorText } from "../versions/errorText";
 import { WorkbookVersionsPanel } from "../versions/WorkbookVersionsPanel";
 import { FormatBar, type SheetDialog } from "./FormatBar";
 import { FormulaInput } from "./FormulaInput";
+import { formulaErrorText } from "./formulaErrorText";
 import { type Editing, Grid } from "./Grid";
 import { NameBox } from "./NameBox";
 import { ChartDialog, CommentDialog, CondFormatDialog, FilterMenu, ValidationDialog } from "./SheetDialogs";
@@ -228,6 +229,8 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
 
   const active = selection.active;
   const barText = editing ? editing.text : session.cellText(active.row, active.col);
+  // The active cell's formula error in words, beside the formula it comes from.
+  const activeError = editing || !barText.startsWith("=") ? null : formulaErrorText(session.workbook.value(session.activeSheetId, addressOf(active.row, active.col)), t);
   const settingsFailure = session.settings.failure(sheet.id);
   const rect = rectOf(selection);
   const filter = session.setting<SheetFilter>("filter");
@@ -325,6 +328,11 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
             focusGrid();
           }}
         />
+        {activeError && (
+          <span role="status" data-testid="cell-error" className="self-center text-xs text-danger">
+            {activeError}
+          </span>
+        )}
       </div>
       <div className="flex min-h-0 flex-1">
         <div ref={gridHost} className="flex min-h-0 min-w-0 flex-1 flex-col">
