@@ -325,12 +325,15 @@ function base64(bytes: Uint8Array): string {
   return btoa(s);
 }
 
-/** The text of a header or footer and whether it shows the page number; other fields are counted. */
+/**
+ * The text of a header or footer, its page number marked \u0000 and its page count \u0001:
+ * the number goes with the words and separators around it ("Page 3 sur 9", "— 3"), since
+ * the page writes it back after the text.
+ */
 function pageLine(paragraphs: readonly string[], hasPageNumber: boolean): string {
   let text = paragraphs.filter((p) => p.trim() !== "").join(" ");
-  // The separator written around the number goes with it.
-  if (hasPageNumber) text = text.replace(/[\s\u2014\u2013\-|/:]*\u0000[\s\u2014\u2013\-|/:]*/g, " ").replace(/(page|p\.)\s*$/i, "");
-  return text.replace(/\u0000/g, "").replace(/\s+/g, " ").trim();
+  if (hasPageNumber) text = text.replace(/[\s\u2014\u2013\-|/:]*(?:\b(?:page|p\.)\s*)?\u0000(?:\s*(?:sur|of|de|\/)\s*\u0001)?[\s\u2014\u2013\-|/:]*/gi, " ");
+  return text.replace(/[\u0000\u0001]/g, "").replace(/\s+/g, " ").trim();
 }
 
 function odtPage(parts: readonly Document[], masterName: string | undefined, reader: OdtToHtml): ImportedPage | null {
@@ -350,7 +353,11 @@ function odtPage(parts: readonly Document[], masterName: string | undefined, rea
           pageNumbers = true;
           return "\u0000";
         }
-        if (el.namespaceURI === TEXT && ["page-count", "date", "time", "chapter", "file-name", "sender-firstname"].includes(el.localName ?? "")) {
+        if (el.namespaceURI === TEXT && el.localName === "page-count") {
+          reader.drop("pageFields");
+          return "\u0001";
+        }
+        if (el.namespaceURI === TEXT && ["date", "time", "chapter", "file-name", "title", "author-name", "sender-firstname"].includes(el.localName ?? "")) {
           reader.drop("pageFields");
           return "";
         }
@@ -451,7 +458,10 @@ function wordPageLine(xml: string, part: string, dropped: Dropped): { text: stri
             if (kind === "PAGE") {
               pageNumber = true;
               out += "\u0000";
-            } else dropped.pageFields = (dropped.pageFields ?? 0) + 1;
+            } else {
+              if (kind === "NUMPAGES") out += "\u0001";
+              dropped.pageFields = (dropped.pageFields ?? 0) + 1;
+            }
             return;
           }
           case "fldChar": {
@@ -462,7 +472,10 @@ function wordPageLine(xml: string, part: string, dropped: Dropped): { text: stri
               if (fieldKind(field.instr) === "PAGE") {
                 pageNumber = true;
                 out += "\u0000";
-              } else dropped.pageFields = (dropped.pageFields ?? 0) + 1;
+              } else {
+                if (fieldKind(field.instr) === "NUMPAGES") out += "\u0001";
+                dropped.pageFields = (dropped.pageFields ?? 0) + 1;
+              }
               field = null;
             }
             return;

@@ -53,6 +53,34 @@ describe("html into the editor's schema", () => {
   });
 });
 
+describe("the page style of a file", () => {
+  const flat = (master: string) =>
+    new TextEncoder().encode(
+      `<?xml version="1.0"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"><office:master-styles><style:master-page style:name="Standard">${master}</style:master-page></office:master-styles><office:body><office:text><text:p>x</text:p></office:text></office:body></office:document>`,
+    );
+  it.each([
+    ["<style:header><text:p>Rapport</text:p></style:header>", { header: "Rapport", footer: "", pageNumbers: false }, {}],
+    ['<style:footer><text:p>Page <text:page-number>3</text:page-number> sur <text:page-count>9</text:page-count></text:p></style:footer>', { header: "", footer: "", pageNumbers: true }, { pageFields: 1 }],
+    ['<style:footer><text:p>Confidentiel | p. <text:page-number/></text:p></style:footer>', { header: "", footer: "Confidentiel", pageNumbers: true }, {}],
+    ['<style:header><text:p>Titre</text:p><text:p><text:date>1 mai</text:date></text:p></style:header><style:footer><text:p>Interne – <text:page-number/></text:p></style:footer>', { header: "Titre", footer: "Interne", pageNumbers: true }, { pageFields: 1 }],
+    ['<style:header><text:p><text:page-number/></text:p></style:header>', { header: "", footer: "", pageNumbers: true }, { pageFields: 1 }],
+    ["", null, {}],
+  ])("reads %s", async (master, page, dropped) => {
+    const read = await readDocumentFile(flat(master), "a.fodt");
+    expect(read.page).toEqual(page);
+    expect(read.dropped).toEqual(dropped);
+  });
+});
+
+it("reads a file's script links as text and never fetches its remote pictures", async () => {
+  const fodt = `<?xml version="1.0"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"><office:body><office:text><text:p><text:a xlink:href="&#x6A;avascript:alert(1)">piège</text:a> <text:a xlink:href="https://example.org/">sûr</text:a><draw:frame><draw:image xlink:href="https://example.org/x.png"/></draw:frame></text:p></office:text></office:body></office:document>`;
+  const { doc, dropped } = await readDocumentFile(new TextEncoder().encode(fodt), "a.fodt");
+  const json = doc.toJSON() as Json;
+  expect(texts(json)).toBe("piège sûr");
+  expect(find(json, (n) => n.marks?.some((m) => m.type === "link") ?? false).map(texts)).toEqual(["sûr"]);
+  expect(dropped).toEqual({ images: 1 });
+});
+
 describe("files that cannot be read", () => {
   it.each([
     ["rapport.txt", new Uint8Array([1]), /unsupported/],
