@@ -62,7 +62,7 @@ export function notCarried(format: ExportFormat, sheets: readonly ExportSheet[],
   const kept = format === "csv" ? sheets.filter((_, i) => i === active) : sheets;
   if (format === "csv") add("sheets", sheets.length - 1);
   for (const s of kept) {
-    if (format !== "xlsx") add("charts", count(s.settings.charts));
+    if (format === "csv") add("charts", count(s.settings.charts));
     add("textStyles", count(s.settings.text_styles));
     if (format === "ods") add("filters", s.settings.filter ? 1 : 0);
     if (format === "csv") {

@@ -118,8 +118,7 @@ describe.runIf(officeAvailable)("workbooks judged by the office suite", () => {
   it.each(["xlsx", "ods"] as const)("the conditional format, the validation list and the chart of the XLSX import reach the %s export", (out) => {
     const [budget] = shown.get(out === "xlsx" ? "xlsx-out.xlsx" : "xlsx-outods.ods")!;
     expect(budget!.condFormats).toBe(original[0]!.condFormats);
-    // The chart, which only the XLSX import reads, goes out with XLSX.
-    if (out === "xlsx") expect(budget!.charts).toBe(original[0]!.charts);
+    expect(budget!.charts).toBe(original[0]!.charts);
     expect(budget!.cells.get("F2")!.validation).toBe(true);
     expect([...budget!.cells].filter(([, c]) => c.validation).map(([at]) => at)).toEqual(["F2"]);
   });

@@ -8,6 +8,7 @@ import { addressOf, classifyCell } from "../../../formula";
 import type { CellMetadata } from "../api";
 import { odfFormula } from "./formulas";
 import { type NumberStyle, cellKey } from "./model";
+import type { FloatingChart } from "../settings/documents";
 import type { CondRule, ValidationRule } from "./xlsxRules";
 
 export interface OdsCell {
@@ -22,6 +23,8 @@ export interface OdsCell {
 
 export interface OdsSheet {
   readonly name: string;
+  /** The sheet's charts, each with the name of the sheet its data comes from (null: not exported). */
+  readonly charts: readonly { readonly chart: FloatingChart; readonly sourceSheet: string | null }[];
   readonly cells: readonly OdsCell[];
   readonly metadata: ReadonlyMap<string, Partial<CellMetadata>>;
   readonly settings: Readonly<Record<string, unknown>>;
@@ -41,6 +44,10 @@ const NS = [
   'xmlns:dc="http://purl.org/dc/elements/1.1/"',
   'xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"',
   'xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"',
+  'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"',
+  'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"',
+  'xmlns:xlink="http://www.w3.org/1999/xlink"',
+  'xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0"',
 ].join(" ");
 
 const CURRENCY_SYMBOL: Readonly<Record<string, string>> = { EUR: "€", USD: "$", GBP: "£", CHF: "CHF", CAD: "CA$", JPY: "¥" };
@@ -159,9 +166,9 @@ class Styles {
 
 const ODF_VALUE_TYPE: Readonly<Record<string, string>> = { currency: "currency", percent: "percentage", date: "date" };
 
-function cellXml(c: OdsCell | undefined, styleName: string | null, format: string | null | undefined, currency: string | undefined, span: string, comment: string | undefined, rule: string | undefined): string {
+function cellXml(c: OdsCell | undefined, styleName: string | null, format: string | null | undefined, currency: string | undefined, span: string, comment: string | undefined, rule: string | undefined, frame: string | undefined): string {
   const style = (styleName ? ` table:style-name="${styleName}"` : "") + (rule ? ` table:content-validation-name="${rule}"` : "");
-  const note = comment ? `<office:annotation><text:p>${esc(comment)}</text:p></office:annotation>` : "";
+  const note = (comment ? `<office:annotation><text:p>${esc(comment)}</text:p></office:annotation>` : "") + (frame ?? "");
   if (!c) return `<table:table-cell${style}${span}>${note}</table:table-cell>`;
   const cls = classifyCell(c.text);
   const formula = cls.kind === "formula" ? ` table:formula="of:=${esc(odfFormula(cls.body))}"` : "";
@@ -224,6 +231,52 @@ class Rules {
   }
 }
 
+const CHART_CLASS: Readonly<Record<string, string>> = { bar: "chart:bar", line: "chart:line", area: "chart:area", pie: "chart:circle", donut: "chart:ring", scatter: "chart:scatter" };
+
+/** The embedded chart documents of the package, "Object 1", "Object 2"…, each drawn from the cells. */
+class ChartObjects {
+  readonly files: [string, string][] = [];
+
+  /** The frame that shows the chart in its anchor cell; null when its range does not read. */
+  frame(chart: FloatingChart, sourceSheet: string): string | null {
+    const c = chart.config;
+    const m = /^([A-Z]{1,3})(\d+):([A-Z]{1,3})(\d+)$/i.exec(c.source.range.trim());
+    if (!m) return null;
+    const top = Number(m[2]) + (c.source.hasHeaderRow ? 1 : 0);
+    const bottom = Number(m[4]);
+    if (bottom < top || c.series.length === 0) return null;
+    const sheet = odfSheet(sourceSheet);
+    const range = (col: string, r1: number, r2 = r1) => `${sheet}.${col.toUpperCase()}${r1}${r2 === r1 ? "" : `:${sheet}.${col.toUpperCase()}${r2}`}`;
+    const cls = CHART_CLASS[c.type] ?? "chart:bar";
+    const scatter = c.type === "scatter";
+    const series = c.series
+      .map(
+        (s) =>
+          `<chart:series chart:values-cell-range-address="${esc(range(s.column, top, bottom))}"${c.source.hasHeaderRow ? ` chart:label-cell-address="${esc(range(s.column, top - 1))}"` : ""} chart:class="${cls}">` +
+          (scatter ? `<chart:domain table:cell-range-address="${esc(range(c.xAxisColumn, top, bottom))}"/>` : "") +
+          "</chart:series>",
+      )
+      .join("");
+    const round = c.type === "pie" || c.type === "donut";
+    const axes = round
+      ? ""
+      : `<chart:axis chart:dimension="x" chart:name="primary-x">${scatter ? "" : `<chart:categories table:cell-range-address="${esc(range(c.xAxisColumn, top, bottom))}"/>`}</chart:axis>` +
+        `<chart:axis chart:dimension="y" chart:name="primary-y">${c.showGrid ? '<chart:grid chart:class="major"/>' : ""}</chart:axis>`;
+    const cm = (px: number) => `${((px / 96) * 2.54).toFixed(3)}cm`;
+    const name = `Object ${this.files.length + 1}`;
+    this.files.push([
+      `${name}/content.xml`,
+      `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3"><office:body><office:chart>` +
+        `<chart:chart chart:class="${cls}" svg:width="${cm(chart.width)}" svg:height="${cm(chart.height)}">` +
+        (c.title ? `<chart:title><text:p>${esc(c.title)}</text:p></chart:title>` : "") +
+        (c.showLegend ? '<chart:legend chart:legend-position="end"/>' : "") +
+        `<chart:plot-area table:cell-range-address="${esc(`${sheet}.${m[1]!.toUpperCase()}${m[2]}:${sheet}.${m[3]!.toUpperCase()}${m[4]}`)}" chart:data-source-has-labels="${c.source.hasHeaderRow ? "both" : "column"}">${axes}${series}</chart:plot-area>` +
+        "</chart:chart></office:chart></office:body></office:document-content>",
+    ]);
+    return `<draw:frame svg:width="${cm(chart.width)}" svg:height="${cm(chart.height)}" svg:x="${cm(chart.anchor.dx)}" svg:y="${cm(chart.anchor.dy)}"><draw:object xlink:href="./${name}" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>`;
+  }
+}
+
 const CF_OPERATOR: Readonly<Record<string, string>> = { gt: ">", gte: ">=", lt: "<", lte: "<=", eq: "=", neq: "!=" };
 
 /** A sheet's conditional formats as the office suite's extension elements. */
@@ -255,7 +308,7 @@ const odfSheet = (name: string) => (/^[A-Za-z_][A-Za-z0-9_]*$/.test(name) ? name
 /** Rows and columns a rule may stretch the written grid to. */
 const RULE_GRID = 10_000;
 
-function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules): string {
+function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartObjects): string {
   const byKey = new Map(sheet.cells.map((c) => [cellKey(c.row, c.col), c]));
   const numberStyles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
   const comments = obj(sheet.settings.comments) as Record<string, string>;
@@ -277,6 +330,16 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules): string {
   for (const m of merges) {
     rows = Math.max(rows, m.r2 + 1);
     cols = Math.max(cols, m.c2 + 1);
+  }
+  // A chart's frame sits in its anchor cell.
+  const frames = new Map<string, string>();
+  for (const { chart, sourceSheet } of sheet.charts) {
+    const frame = sourceSheet === null ? null : objects.frame(chart, sourceSheet);
+    if (!frame) continue;
+    const key = cellKey(chart.anchor.row, chart.anchor.col);
+    frames.set(key, (frames.get(key) ?? "") + frame);
+    rows = Math.max(rows, chart.anchor.row + 1);
+    cols = Math.max(cols, chart.anchor.col + 1);
   }
   // Each validated cell names its rule, so the grid reaches the end of every validated range.
   const validated = new Map<string, string>();
@@ -312,7 +375,7 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules): string {
       const md = sheet.metadata.get(key);
       const ns = numberStyles[key];
       const format = md?.number_format;
-      out.push(cellXml(byKey.get(key), styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key)));
+      out.push(cellXml(byKey.get(key), styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key), frames.get(key)));
     }
     out.push("</table:table-row>");
   }
@@ -349,7 +412,8 @@ function settingsXml(sheets: readonly OdsSheet[]): string {
 export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array> {
   const styles = new Styles();
   const rules = new Rules();
-  const tables = sheets.map((s) => tableXml(s, styles, rules)).join("");
+  const objects = new ChartObjects();
+  const tables = sheets.map((s) => tableXml(s, styles, rules, objects)).join("");
   const validations = rules.validations.length > 0 ? `<table:content-validations>${rules.validations.join("")}</table:content-validations>` : "";
   const content =
     `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3">` +
@@ -360,6 +424,7 @@ export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array>
   zip.file("mimetype", "application/vnd.oasis.opendocument.spreadsheet", { compression: "STORE" });
   zip.file("content.xml", content);
   zip.file("settings.xml", settingsXml(sheets));
+  for (const [path, xml] of objects.files) zip.file(path, xml);
   zip.file(
     "styles.xml",
     `<?xml version="1.0" encoding="UTF-8"?><office:document-styles ${NS} office:version="1.3"><office:styles><style:style style:name="Default" style:family="table-cell"/>${rules.cfStyles.join("")}</office:styles></office:document-styles>`,
@@ -368,7 +433,8 @@ export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array>
     "META-INF/manifest.xml",
     '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">' +
       '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>' +
-      ["content.xml", "settings.xml", "styles.xml"].map((f) => `<manifest:file-entry manifest:full-path="${f}" manifest:media-type="text/xml"/>`).join("") +
+      ["content.xml", "settings.xml", "styles.xml", ...objects.files.map(([path]) => path)].map((f) => `<manifest:file-entry manifest:full-path="${f}" manifest:media-type="text/xml"/>`).join("") +
+      objects.files.map(([path]) => `<manifest:file-entry manifest:full-path="${path.replace(/content\.xml$/, "")}" manifest:media-type="application/vnd.oasis.opendocument.chart"/>`).join("") +
       "</manifest:manifest>",
   );
   return zip.generateAsync({ type: "uint8array", compression: "DEFLATE", mimeType: "application/vnd.oasis.opendocument.spreadsheet" });

@@ -48,7 +48,7 @@ describe("sheet exports", () => {
 
   it.each([
     ["xlsx", {}],
-    ["ods", { charts: 1, filters: 1 }],
+    ["ods", { filters: 1 }],
     ["csv", { sheets: 1, charts: 1, comments: 1 }],
   ] as const)("names before writing what %s cannot carry", async (format, expected) => {
     const { notCarried } = await import("./exportWorkbook");

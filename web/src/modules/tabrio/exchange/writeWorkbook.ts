@@ -165,12 +165,19 @@ function dateValue(v: Scalar, dated: boolean): string | undefined {
   return typeof v === "string" && isoToSerial(v) !== null ? v.trim().replace(" ", "T") : undefined;
 }
 
+/** Each sheet's charts with the file name of the sheet each takes its data from (null when that sheet is not exported). */
+const chartsOf = (sheets: readonly ExportSheet[], names: readonly string[]) =>
+  // The page's reader cleaned the documents on their way out of the store.
+  sheets.map((s) => (list(s.settings.charts) as unknown as FloatingChart[]).map((chart) => ({ chart, sourceSheet: names[sheets.findIndex((x) => x.id === chart.config.source.sheetId)] ?? null })));
+
 function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: readonly string[]): OdsSheet[] {
+  const charts = chartsOf(sheets, names);
   return sheets.map((s, i) => {
     const metadata = new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m]));
     const styles = obj(s.settings.number_styles) as Record<string, NumberStyle>;
     return {
       name: names[i]!,
+      charts: charts[i]!,
       metadata,
       settings: s.settings,
       cells: s.cells.map((c) => {
@@ -206,8 +213,7 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
       return typeof f.rows === "number" || typeof f.cols === "number" ? { rows: Number(f.rows ?? 0), cols: Number(f.cols ?? 0) } : null;
     }),
   );
-  // The page's reader cleaned the documents on their way out of the store.
-  const charts = sheets.map((s) => (list(s.settings.charts) as unknown as FloatingChart[]).map((chart) => ({ chart, sourceSheet: names[sheets.findIndex((x) => x.id === chart.config.source.sheetId)] ?? null })));
+  const charts = chartsOf(sheets, names);
   if (charts.every((c) => c.length === 0)) return framed;
   const zip = await JSZip.loadAsync(framed);
   await (await import("./xlsxChartsOut")).addCharts(zip, charts);
