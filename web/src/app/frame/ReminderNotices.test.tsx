@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // A reminder notice counts down, leaves when its occurrence starts or when dismissed, and a
-// second reminder of the same occurrence does not show it twice.
+// second reminder of the same occurrence does not show it twice; none outlives the session.
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { renderScreen } from "../../test/renderScreen";
@@ -39,5 +39,13 @@ describe("reminder notices", () => {
 
     act(() => (document.querySelector('button[aria-label="Fermer le rappel"]') as HTMLButtonElement).click());
     expect(document.querySelector("[data-testid=reminder-notices]")).toBeNull();
+  });
+
+  it("are dropped when the frame goes with the session", async () => {
+    const { root } = await renderScreen(<ReminderNotices />);
+    act(() => useReminders.getState().add({ event_id: "a", occurrence_starts_at: Date.now() + 600_000, title: "Appel", reminder_minutes: 10 }));
+    expect(document.querySelectorAll("[data-testid=reminder-notice]")).toHaveLength(1);
+    act(() => root.unmount());
+    expect(useReminders.getState().shown).toEqual([]);
   });
 });

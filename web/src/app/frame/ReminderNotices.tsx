@@ -23,6 +23,8 @@ export function ReminderNotices() {
   const shown = useReminders((s) => s.shown);
   const [now, setNow] = useState(() => Date.now());
   const any = shown.length > 0;
+  // The frame goes when the session ends: the next account must not see this one's events.
+  useEffect(() => () => useReminders.setState({ shown: [] }), []);
 
   useEffect(() => {
     if (!any) return;
