@@ -1,7 +1,8 @@
 // A folder of Markdown files imported as notes, on either target (target.mjs): 50 files with
 // front-matter aliases and wikilinks to one another (by title and by alias, forwards and
-// backwards in the folder's order) become 50 notes with every alias added and every link
-// resolved; the one file that is no Markdown is named in the notice of what was skipped.
+// backwards in the folder's order), half of them in a subfolder, become 50 notes with every
+// alias added and every link resolved; the one file that is no Markdown is named in the
+// notice of what was skipped.
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
@@ -28,14 +29,9 @@ describe("markdown folder import", () => {
   it("imports 50 files with every alias added and every wikilink resolved", async () => {
     const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-md-import-"));
     const folder = await mkdtemp(join(tmpdir(), "varelix-e2e-md-folder-"));
-    const paths = [];
-    for (let i = 1; i <= COUNT; i++) {
-      const path = join(folder, `chapitre-${i}.md`);
-      await writeFile(path, chapter(i));
-      paths.push(path);
-    }
+    await mkdir(join(folder, "tome-2"));
+    for (let i = 1; i <= COUNT; i++) await writeFile(join(folder, i > COUNT / 2 ? "tome-2" : "", `chapitre-${i}.md`), chapter(i));
     await writeFile(join(folder, "couverture.png"), "not an image");
-    paths.push(join(folder, "couverture.png"));
     const app = await startApp(dataHome);
     try {
       const { page } = app;
@@ -44,9 +40,9 @@ describe("markdown folder import", () => {
       await page.reload();
       await page.getByTestId("notella-list").waitFor();
 
-      // The files of the folder, all selected in the system's dialog, the picture among them.
-      await answerDialog(app, "open", paths);
-      await page.getByRole("button", { name: "Importer des fichiers Markdown…" }).click();
+      // The folder chosen in the system's dialog.
+      await answerDialog(app, "open", folder);
+      await page.getByRole("button", { name: "Importer un dossier Markdown…" }).click();
       await toast(page, "50 notes importées, 100 alias ajouté(s).").first().waitFor();
       await toast(page, "1 fichier ignoré").first().getByText("couverture.png : ce n'est pas un fichier Markdown (.md)").waitFor();
       await mkdir(shots, { recursive: true });

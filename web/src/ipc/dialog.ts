@@ -51,19 +51,3 @@ export async function chooseFolder(title: string): Promise<string | null> {
   });
   return typeof chosen === "string" ? chosen : null;
 }
-
-/** Asks the user for existing files, several at once; resolves with their paths, none when cancelled. */
-export async function chooseFiles(title: string, filters: readonly FileFilter[]): Promise<string[]> {
-  const chosen = await transport.invoke("plugin:dialog|open", {
-    options: { title, multiple: true, directory: false, filters },
-  });
-  if (typeof chosen === "string") return [chosen];
-  return Array.isArray(chosen) ? chosen.filter((path): path is string => typeof path === "string") : [];
-}
-
-/** The whole content of a granted file as UTF-8 text; a file that is not valid UTF-8 is refused. */
-export async function readTextFile(path: string): Promise<string> {
-  const text = await transport.invoke("plugin:fs|read_text_file", { path });
-  if (typeof text !== "string") throw new Error("read_text_file: unexpected answer");
-  return text;
-}

@@ -162,3 +162,19 @@ export const listBridgesForArtefact = (artefactKind: ArtefactKind, artefactRef: 
 
 export const listNotesLinkingArtefact = (artefactKind: ArtefactKind, artefactRef: string) =>
   invoke<ArtefactNoteLink[]>("cmd_notella_list_notes_linking_artefact", { artefactKind, artefactRef });
+
+/** A Markdown file of a chosen folder, its path relative to the folder. */
+export interface FolderFile {
+  readonly path: string;
+  readonly text: string;
+}
+
+export type FolderSkipReason = "not_markdown" | "too_large" | "unreadable" | "link" | "refused" | "limit";
+
+export interface MarkdownFolder {
+  readonly files: readonly FolderFile[];
+  readonly skipped: readonly { readonly path: string; readonly reason: FolderSkipReason }[];
+}
+
+/** The Markdown files below a folder the user chose, and what was left out with its reason. */
+export const readMarkdownFolder = (path: string) => invoke<MarkdownFolder>("cmd_fs_read_markdown_folder", { path });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { importMarkdownFiles, readMarkdownFile, type ImportServices } from "./markdownImport";
+import { importMarkdownFolder, readMarkdownFile, type ImportServices } from "./markdownImport";
 
 describe("a Markdown file read as a note", () => {
   it.each([
@@ -14,28 +14,29 @@ describe("a Markdown file read as a note", () => {
   });
 });
 
-describe("the import of Markdown files", () => {
+describe("the import of a Markdown folder", () => {
   it("creates every note and adds the aliases before any text is saved, and reports what it skipped", async () => {
-    const files: Record<string, string> = {
-      "/d/A.md": "---\naliases: [Alpha, Beta]\n---\nVoir [[B]] et [[Gamma]]",
-      "/d/B.md": "[[Alpha]]",
-      "/d/C.md": "---\naliases: Gamma\n---\n",
-      "/d/notes.txt": "pas du markdown",
-      "/d/secret.md": "refusé",
-      "/d/latin1.md": "illisible",
-    };
     const calls: string[] = [];
     let next = 0;
     const services: ImportServices = {
-      grant: async (path) => {
-        if (path === "/d/secret.md") throw { kind: "InvalidInput", message: "VARELIX ne peut pas ouvrir un fichier de cet emplacement" };
-      },
-      read: async (path) => {
-        if (path === "/d/latin1.md") throw { kind: "Io", message: "le contenu n'est pas du texte UTF-8" };
-        return files[path];
+      readFolder: async (folder) => {
+        calls.push(`read ${folder}`);
+        return {
+          files: [
+            { path: "A.md", text: "---\naliases: [Alpha, Beta]\n---\nVoir [[B]] et [[Gamma]]" },
+            { path: "sous-dossier/B.md", text: "[[Alpha]]" },
+            { path: "C.md", text: "---\naliases: Gamma\n---\n" },
+            { path: "D.md", text: "---\ntitle: '   '\n---\nsans titre" },
+          ],
+          skipped: [
+            { path: "notes.txt", reason: "not_markdown" },
+            { path: "lien.md", reason: "link" },
+          ],
+        };
       },
       create: async (title) => {
         calls.push(`create ${title}`);
+        if (title === "D") throw { kind: "InvalidInput", message: "title must not be empty" };
         return { id: `n${next++}` };
       },
       // "Beta" is held by another note already.
@@ -45,22 +46,24 @@ describe("the import of Markdown files", () => {
       },
       setText: async (noteId, markdown) => {
         calls.push(`text ${noteId} ${markdown}`);
+        if (noteId === "n1") throw { kind: "DatabaseError", message: "disk full" };
       },
     };
     const stages: string[] = [];
-    const report = await importMarkdownFiles(Object.keys(files), services, (stage, done, total) => stages.push(`${stage} ${done}/${total}`));
+    const report = await importMarkdownFolder("/d", services, (stage, done, total) => stages.push(`${stage} ${done}/${total}`));
 
-    expect(calls).toEqual(["create A", "create B", "create C", "alias n0 Alpha", "alias n0 Beta", "alias n2 Gamma", "text n0 Voir [[B]] et [[Gamma]]", "text n1 [[Alpha]]"]);
+    expect(calls).toEqual(["read /d", "create A", "create B", "create C", "create D", "alias n0 Alpha", "alias n0 Beta", "alias n2 Gamma", "text n0 Voir [[B]] et [[Gamma]]", "text n1 [[Alpha]]"]);
     expect(report).toEqual({
       imported: 3,
       aliases: 2,
       skipped: [
         { name: "notes.txt", reason: "notMarkdown", detail: "" },
-        { name: "secret.md", reason: "refused", detail: "VARELIX ne peut pas ouvrir un fichier de cet emplacement" },
-        { name: "latin1.md", reason: "unreadable", detail: "le contenu n'est pas du texte UTF-8" },
+        { name: "lien.md", reason: "link", detail: "" },
+        { name: "D.md", reason: "refusedNote", detail: "title must not be empty" },
+        { name: "sous-dossier/B.md", reason: "refusedText", detail: "disk full" },
       ],
     });
-    expect(stages.at(0)).toBe("notes 0/6");
+    expect(stages.at(0)).toBe("notes 0/4");
     expect(stages.at(-1)).toBe("links 3/3");
   });
 });

@@ -1,9 +1,11 @@
-// The import of Markdown files as notes. Every note is created first, then given the aliases
-// its front matter names, and only then receives its text: the back end resolves a note's
-// wikilinks when its text is saved, so each link finds its target whatever the order of the
-// files. Only the files the user picked are read, each granted through the path guard.
+// The import of a folder of Markdown files as notes. Every note is created first, then given
+// the aliases its front matter names, and only then receives its text: the back end resolves
+// a note's wikilinks when its text is saved, so each link finds its target whatever the order
+// of the files. The back end reads the folder the user chose (its subfolders too, no link
+// followed, within bounds) and names the files it left out.
 import { parse as parseYaml } from "yaml";
 import { errorMessage } from "../../ipc/errors";
+import type { FolderSkipReason, MarkdownFolder } from "./api";
 import { markdownToText, trimWhiteSpace } from "./markdown";
 
 export interface MarkdownFile {
@@ -46,7 +48,17 @@ export function readMarkdownFile(fileName: string, text: string): MarkdownFile {
   return { title: fallbackTitle, aliases: [], body: text.startsWith("\uFEFF") ? text.slice(1) : text };
 }
 
-export type SkipReason = "notMarkdown" | "refused" | "unreadable" | "refusedNote" | "refusedText";
+export type SkipReason = "notMarkdown" | "tooLarge" | "unreadable" | "link" | "refused" | "limit" | "refusedNote" | "refusedText";
+
+/** The back end's reasons for a file it did not read, as this module names them. */
+const FOLDER_REASONS: Record<FolderSkipReason, SkipReason> = {
+  not_markdown: "notMarkdown",
+  too_large: "tooLarge",
+  unreadable: "unreadable",
+  link: "link",
+  refused: "refused",
+  limit: "limit",
+};
 
 export interface Skipped {
   readonly name: string;
@@ -60,10 +72,9 @@ export interface ImportReport {
   readonly skipped: readonly Skipped[];
 }
 
-/** What the import does to the world: granting and reading files, and the note commands. */
+/** What the import does to the world: reading the folder, and the note commands. */
 export interface ImportServices {
-  grant(path: string): Promise<unknown>;
-  read(path: string): Promise<string>;
+  readFolder(folder: string): Promise<MarkdownFolder>;
   create(title: string): Promise<{ readonly id: string }>;
   /** Answers the note that carries the alias now: another one when that note held it first. */
   addAlias(noteId: string, alias: string): Promise<{ readonly note_id: string }>;
@@ -75,41 +86,26 @@ export type ImportStage = "notes" | "links";
 export const fileName = (path: string) => path.split(/[\\/]/).pop() ?? path;
 
 /**
- * Imports the files at `paths`. A file that is no Markdown, cannot be reached or read, or
- * whose note is refused is skipped and reported; the others are imported. An alias that
- * cannot be added (another note holds it) is left out and not counted; a text that cannot
- * be saved leaves its note empty and is reported. Neither stops the import.
+ * Imports the Markdown files below `folder`; a subfolder's file is named by its path from
+ * the folder. A file the back end left out (not Markdown, too large, unreadable, a link, a
+ * protected place, past the bounds) or whose note is refused is skipped and reported; the
+ * others are imported. An alias that cannot be added (another note holds it) is left out and
+ * not counted; a text that cannot be saved leaves its note empty and is reported. Neither
+ * stops the import; only a folder that cannot be read at all rejects.
  */
-export async function importMarkdownFiles(paths: readonly string[], services: ImportServices, progress: (stage: ImportStage, done: number, total: number) => void): Promise<ImportReport> {
-  const skipped: Skipped[] = [];
+export async function importMarkdownFolder(folder: string, services: ImportServices, progress: (stage: ImportStage, done: number, total: number) => void): Promise<ImportReport> {
+  const read = await services.readFolder(folder);
+  const skipped: Skipped[] = read.skipped.map((file) => ({ name: file.path, reason: FOLDER_REASONS[file.reason] ?? "unreadable", detail: "" }));
   const created: { id: string; file: MarkdownFile; path: string }[] = [];
-  const skip = (path: string, reason: SkipReason, error?: unknown) => skipped.push({ name: fileName(path), reason, detail: error === undefined ? "" : errorMessage(error) });
 
-  for (const [index, path] of paths.entries()) {
-    progress("notes", index, paths.length);
-    if (!/\.(md|markdown)$/i.test(path)) {
-      skip(path, "notMarkdown");
-      continue;
-    }
-    try {
-      await services.grant(path);
-    } catch (error) {
-      skip(path, "refused", error);
-      continue;
-    }
-    let text: string;
-    try {
-      text = await services.read(path);
-    } catch (error) {
-      skip(path, "unreadable", error);
-      continue;
-    }
+  for (const [index, { path, text }] of read.files.entries()) {
+    progress("notes", index, read.files.length);
     const file = readMarkdownFile(fileName(path), text);
     try {
       const note = await services.create(file.title);
       created.push({ id: note.id, file, path });
     } catch (error) {
-      skip(path, "refusedNote", error);
+      skipped.push({ name: path, reason: "refusedNote", detail: errorMessage(error) });
     }
   }
 
@@ -130,7 +126,7 @@ export async function importMarkdownFiles(paths: readonly string[], services: Im
       await services.setText(id, file.body, markdownToText(file.body));
     } catch (error) {
       // The note is there with its title; the user is told its text is not.
-      skip(path, "refusedText", error);
+      skipped.push({ name: path, reason: "refusedText", detail: errorMessage(error) });
     }
   }
   progress("links", created.length, created.length);

@@ -1,23 +1,21 @@
-// "Importer des fichiers Markdown…": the files the user picks in the system's dialog (a whole
-// folder's, selected together) become notes. One notice shows the progress while it runs and
-// then what was imported; another lists what was skipped.
+// "Importer un dossier Markdown…": the Markdown files of the folder the user picks in the
+// system's dialog, its subfolders' too, become notes. One notice shows the progress while it
+// runs and then what was imported; another lists what was skipped.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { FileDown } from "lucide-react";
-import { grantFileAccess } from "../../../app/api";
-import { chooseFiles, readTextFile } from "../../../ipc/dialog";
+import { chooseFolder } from "../../../ipc/dialog";
 import { errorMessage } from "../../../ipc/errors";
 import { Button } from "../../../ui/controls";
 import * as api from "../api";
-import { importMarkdownFiles, type ImportStage } from "../markdownImport";
+import { importMarkdownFolder, type ImportStage } from "../markdownImport";
 import { loadLinks, loadLists } from "../store";
 
 const NOTICE = "markdown-import";
 
 const SERVICES = {
-  grant: grantFileAccess,
-  read: readTextFile,
+  readFolder: api.readMarkdownFolder,
   create: (title: string) => api.createNote({ title, content_md: "", content_text: null }),
   addAlias: api.addAlias,
   setText: (noteId: string, markdown: string, text: string) => api.updateNote(noteId, { content_md: markdown, content_text: text === "" ? null : text }),
@@ -29,18 +27,18 @@ export function MarkdownImport() {
   const progress = (stage: ImportStage, done: number, total: number) => toast.loading(t(`import.progress.${stage}`, { done, total }), { id: NOTICE, duration: Infinity });
 
   const run = async () => {
-    let paths: string[];
+    let folder: string | null;
     try {
-      paths = await chooseFiles(t("import.dialogTitle"), [{ name: "Markdown", extensions: ["md", "markdown"] }]);
+      folder = await chooseFolder(t("import.dialogTitle"));
     } catch (error) {
       toast.error(t("import.failed", { detail: errorMessage(error) }));
       return;
     }
-    if (paths.length === 0) return;
+    if (!folder) return;
     setRunning(true);
-    progress("notes", 0, paths.length);
+    toast.loading(t("import.progress.reading"), { id: NOTICE, duration: Infinity });
     try {
-      const report = await importMarkdownFiles(paths, SERVICES, progress);
+      const report = await importMarkdownFolder(folder, SERVICES, progress);
       await Promise.all([loadLists(), loadLinks()]);
       toast.success(t("import.done", { count: report.imported, aliases: report.aliases }), { id: NOTICE, duration: 5000 });
       if (report.skipped.length > 0)
