@@ -343,7 +343,7 @@ def facture():
     f.put("D2", f"={P}B3"); f.fmt("D2", text_align="right")
     f.put("D3", f'="SIRET "&{P}B4'); f.fmt("D3", text_align="right", color_hex="#595959")
     f.put("A3", "Numéro"); f.put("B3", "F-2026-014"); f.fmt("B3", font_weight="bold")
-    f.put("A4", "Date"); f.put("B4", "=DATE(2026,3,2)"); f.fmt("B4", number_format="date", text_align="left")
+    f.put("A4", "Date"); f.put("B4", "=DATE({{day:-13}})"); f.fmt("B4", number_format="date", text_align="left")
     f.put("A5", "Échéance"); f.put("B5", f"=B4+{P}B7"); f.fmt("B5", number_format="date", text_align="left")
     f.put("A6", "Statut"); f.put("B6", '=IF(B23<=0,"Réglée",IF(TODAY()>B5,"En retard de "&(TODAY()-B5)&" jours","À régler"))')
     f.fmt("B6", font_weight="bold")
@@ -446,7 +446,7 @@ def planificateur_voyage():
     v = Sheet("Voyage", 8)
     D = q("Dépenses") + "!"
     v.title("A1", "Voyage à Lisbonne", 18)
-    v.put("A2", "Départ"); v.put("B2", "=DATE(2026,7,12)"); v.fmt("B2", number_format="date", font_weight="bold", bg_color_hex="#FFF2CC")
+    v.put("A2", "Départ"); v.put("B2", "=DATE({{day:+119}})"); v.fmt("B2", number_format="date", font_weight="bold", bg_color_hex="#FFF2CC")
     v.put("A3", "Jours restants"); v.put("B3", "=MAX(0,B2-TODAY())"); v.fmt("B3", font_weight="bold", text_align="center")
     v.put("C3", '=IF(TODAY()<B2,"Départ dans "&(B2-TODAY())&" jours",IF(TODAY()<=B2+COUNT(A6:A13)-1,"Bon voyage !","Voyage terminé"))')
     v.fmt("C3", font_style="italic")

@@ -172,7 +172,7 @@ def note_de_frais():
 def organisation_mariage():
     m = Sheet("Mariage", 8)
     m.title("A1", "Notre mariage", 18)
-    m.put("A2", "Date"); m.put("B2", "=DATE(2026,9,19)"); m.fmt("B2", number_format="date", font_weight="bold", bg_color_hex="#FFF2CC")
+    m.put("A2", "Date"); m.put("B2", "=DATE({{day:+188}})"); m.fmt("B2", number_format="date", font_weight="bold", bg_color_hex="#FFF2CC")
     m.put("A3", "Jours restants"); m.put("B3", "=MAX(0,B2-TODAY())"); m.fmt("B3", font_weight="bold")
     m.put("C3", '=IF(B3=0,"C\'est le grand jour (ou c\'est fait) !","Encore "&B3&" jours, "&COUNTIF(E6:E17,"<>Faite")&" étapes à boucler")'); m.fmt("C3", font_style="italic")
     m.header(4, 0, ["Étape", "Mois avant", "Date limite", "Faite", "État"])

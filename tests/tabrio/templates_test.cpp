@@ -4,6 +4,7 @@
 // (web/src/formula/templates.created.test.ts), run after these tests by `make test`.
 #include "tabrio_factory.h"
 
+#include "tabrio/templates/instantiate.h"
 #include "tabrio/templates/registry.h"
 
 #include <cstdlib>
@@ -23,7 +24,7 @@ std::string replaced(std::string text, std::vector<std::string> const& ids, size
         for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + ids[j].size()))
             text.replace(at, marker.size(), ids[j]);
     }
-    return text;
+    return with_days(text, local_today());
 }
 
 std::string column_letters(int64_t col) {
@@ -119,6 +120,20 @@ TEST(TabrioTemplates, AddressesReadAsRowAndColumn) {
                                                    {"A++1", std::nullopt},
                                                    {"A99999999999999999999", std::nullopt}})
         EXPECT_EQ(parse_a1_address(text), expected) << text;
+}
+
+TEST(TabrioTemplates, DayPlaceholdersCountFromTheCreationDay) {
+    using namespace std::chrono;
+    sys_days const day = 2026y / March / 15;
+    for (auto const& [text, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"=DATE({{day:+119}})", "=DATE(2026,7,12)"},
+             {"=DATE({{day:-13}})", "=DATE(2026,3,2)"},
+             {"=DATE({{day:0}})&DATE({{day:17}})", "=DATE(2026,3,15)&DATE(2026,4,1)"},
+             {"=DATE({{day:+400}})", "=DATE(2027,4,19)"},
+             // Not a whole number of days: left as written.
+             {"{{day:}} {{day:1.5}} {{day:x}} {{day:+-1}} {{day:3", "{{day:}} {{day:1.5}} {{day:x}} {{day:+-1}} {{day:3"},
+             {"{{sheet:0}}", "{{sheet:0}}"}})
+        EXPECT_EQ(with_days(text, day), expected) << text;
 }
 
 TEST(TabrioTemplates, AutoDataTypeFollowsTheValue) {

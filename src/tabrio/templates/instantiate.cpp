@@ -12,6 +12,9 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <ctime>
+
 namespace varelix::tabrio {
 
 namespace {
@@ -20,7 +23,8 @@ std::string placeholder(size_t index) { return fmt::format("{{{{sheet:{}}}}}", i
 
 std::expected<std::vector<CellInput>, CommandError> cell_inputs(TemplateDefinition const& source,
                                                                 SheetTemplate const& sheet,
-                                                                TextSubstitution const& earlier_sheets) {
+                                                                TextSubstitution const& earlier_sheets,
+                                                                std::chrono::sys_days today) {
     std::vector<CellInput> inputs;
     inputs.reserve(sheet.cells.size());
     for (auto const& cell : sheet.cells) {
@@ -28,7 +32,7 @@ std::expected<std::vector<CellInput>, CommandError> cell_inputs(TemplateDefiniti
         if (!at)
             return std::unexpected(tabrio_error(TabrioError::TemplateCellAddress, source.id, sheet.name, cell.address));
         auto data_type = cell.data_type == "auto" ? resolve_auto_data_type(cell.value) : cell.data_type;
-        inputs.push_back({at->first, at->second, earlier_sheets.apply(cell.value), std::move(data_type)});
+        inputs.push_back({at->first, at->second, with_days(earlier_sheets.apply(cell.value), today), std::move(data_type)});
     }
     return inputs;
 }
@@ -36,8 +40,8 @@ std::expected<std::vector<CellInput>, CommandError> cell_inputs(TemplateDefiniti
 std::expected<void, CommandError> fill_sheet(db::TenantScopedConn& conn, TemplateDefinition const& source,
                                              SheetTemplate const& sheet, std::string const& sheet_id,
                                              TextSubstitution const& earlier_sheets,
-                                             TextSubstitution const& with_itself) {
-    auto inputs = cell_inputs(source, sheet, earlier_sheets);
+                                             TextSubstitution const& with_itself, std::chrono::sys_days today) {
+    auto inputs = cell_inputs(source, sheet, earlier_sheets, today);
     if (!inputs)
         return std::unexpected(inputs.error());
     if (!inputs->empty())
@@ -63,6 +67,42 @@ std::expected<void, CommandError> fill_sheet(db::TenantScopedConn& conn, Templat
 
 } // namespace
 
+std::chrono::sys_days local_today() {
+    auto const now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::chrono::sys_days{std::chrono::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+}
+
+std::string with_days(std::string_view text, std::chrono::sys_days today) {
+    static constexpr std::string_view OPEN = "{{day:";
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(OPEN); at != std::string_view::npos; at = text.find(OPEN, at + 1)) {
+        auto const start = at + OPEN.size();
+        auto const close = text.find("}}", start);
+        if (close == std::string_view::npos)
+            break;
+        auto number = text.substr(start, close - start);
+        bool const plus = number.starts_with('+');
+        if (plus)
+            number.remove_prefix(1);
+        int days = 0;
+        auto const [end, fault] = std::from_chars(number.data(), number.data() + number.size(), days);
+        // A whole number of at most about 270 years either way; anything else stays as written.
+        if (number.empty() || (plus && number.starts_with('-')) || fault != std::errc{} || end != number.data() + number.size() || days < -100'000 || days > 100'000)
+            continue;
+        std::chrono::year_month_day const day{today + std::chrono::days{days}};
+        out.append(text.substr(from, at - from));
+        out += fmt::format("{},{},{}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                           static_cast<unsigned>(day.day()));
+        from = close + 2;
+        at = close + 1;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
 std::expected<Spreadsheet, CommandError> tabrio_instantiate_template(db::TenantScopedConn& conn,
                                                                      std::string_view template_id,
                                                                      std::string_view name) {
@@ -82,6 +122,7 @@ std::expected<Spreadsheet, CommandError> tabrio_instantiate_template(db::TenantS
     if (!workbook)
         return std::unexpected(workbook.error());
     TextSubstitution earlier_sheets;
+    auto const today = local_today();
     for (size_t i = 0; i < source->sheets.size(); ++i) {
         auto const& sheet = source->sheets[i];
         auto added = workbook->add_sheet(sheet.name);
@@ -92,7 +133,7 @@ std::expected<Spreadsheet, CommandError> tabrio_instantiate_template(db::TenantS
                 return std::unexpected(coloured.error());
         auto with_itself = earlier_sheets;
         with_itself.add(placeholder(i), added->id);
-        if (auto filled = fill_sheet(conn, *source, sheet, added->id, earlier_sheets, with_itself); !filled)
+        if (auto filled = fill_sheet(conn, *source, sheet, added->id, earlier_sheets, with_itself, today); !filled)
             return std::unexpected(filled.error());
         earlier_sheets = std::move(with_itself);
     }

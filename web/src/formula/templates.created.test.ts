@@ -6,7 +6,7 @@
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { toDay } from "./dates";
+import { fromDay, toDay } from "./dates";
 import { isError, showValue } from "./index";
 import type { Value } from "./values";
 import { Workbook } from "./workbook";
@@ -44,18 +44,30 @@ const registry = JSON.parse(
   readFileSync(join(__dirname, "../../../src/tabrio/templates/registry.json"), "utf8"),
 ) as RegistryTemplate[];
 
-/** A template made into a workbook the way the back end does: sheet placeholders become ids. */
-function fromRegistry(t: RegistryTemplate): CreatedWorkbook {
+/** "{{day:N}}" as the back end writes it for a workbook made on `today`. */
+function dayOf(today: number, offset: string): string {
+  const { y, m, d } = fromDay(today + Number(offset));
+  return `${y},${m},${d}`;
+}
+
+/**
+ * A template made into a workbook the way the back end does on `today`: sheet
+ * placeholders become ids, day placeholders that day moved by their days.
+ */
+function fromRegistry(t: RegistryTemplate, today = TODAY): CreatedWorkbook {
   const id = (i: number) => `sheet-${i}`;
-  const replace = (text: string) => text.replace(/\{\{sheet:(0|[1-9][0-9]*)\}\}/g, (whole, n: string) => (Number(n) < t.sheets.length ? id(Number(n)) : whole));
+  const replace = (text: string) =>
+    text
+      .replace(/\{\{sheet:(0|[1-9][0-9]*)\}\}/g, (whole, n: string) => (Number(n) < t.sheets.length ? id(Number(n)) : whole))
+      .replace(/\{\{day:([+-]?\d+)\}\}/g, (_, n: string) => dayOf(today, n));
   return {
     template: t.id,
     sheets: t.sheets.map((s, i) => ({ id: id(i), name: s.name, cells: s.cells.map((c) => [c.address, replace(c.value), c.data_type]) })),
   };
 }
 
-function load(created: CreatedWorkbook): Workbook {
-  const wb = new Workbook({ clock: () => NOW, random: () => 0.5 });
+function load(created: CreatedWorkbook, now = NOW): Workbook {
+  const wb = new Workbook({ clock: () => now, random: () => 0.5 });
   wb.setSheets(created.sheets.map((s) => ({ id: s.id, name: s.name })));
   for (const sheet of created.sheets) wb.loadCells(sheet.id, sheet.cells.map(([address, value]) => [address, value] as const));
   return wb;
@@ -96,6 +108,16 @@ describe("the templates of the registry", () => {
     const created = fromRegistry(template);
     expect(created.sheets.flatMap((s) => s.cells.filter(([, , type]) => type === "formula")).length).toBeGreaterThan(0);
     expect(formulaErrors(created)).toEqual([]);
+  });
+
+  it.each([0, 400, 3000])("the trip, the wedding and the invoice open live when made %i days later", (later) => {
+    const shown = (id: string, sheet: string, address: string) => {
+      const created = fromRegistry(registry.find((t) => t.id === id)!, TODAY + later);
+      return load(created, NOW + later * 86_400_000).value(created.sheets.find((s) => s.name === sheet)!.id, address);
+    };
+    expect(shown("planificateur-voyage", "Voyage", "C3")).toBe("Départ dans 119 jours");
+    expect(shown("organisation-mariage", "Mariage", "C3")).toMatch(/^Encore 188 jours, /);
+    expect(shown("facture", "Facture", "B6")).toBe("À régler");
   });
 
   it("the invoice spells the amount due in French words, cents included", () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TemplatePreview } from "../api";
-import { thumbnailLayout } from "./thumbnail";
+import { thumbnailLayout, withDays } from "./thumbnail";
 
 const preview = (cells: [string, string][], settings: [string, unknown][] = [], metadata: Record<string, unknown>[] = []): TemplatePreview => ({
   sheet: {
@@ -157,5 +157,14 @@ describe("thumbnail conditional colours, bars, charts and spills", () => {
     );
     const at = (x: number, y: number) => layout.boxes.find((b) => b.x === x && b.y === y)!;
     expect([at(0, 0).clipWidth, at(0, 28).clipWidth]).toEqual([300, 100]);
+  });
+});
+
+describe("template sample dates", () => {
+  it("count their days from today, as a workbook made now holds them", () => {
+    const today = new Date(2026, 11, 24);
+    expect(withDays("=DATE({{day:+119}})", today)).toBe("=DATE(2027,4,22)");
+    expect(withDays("=DATE({{day:-13}})&DATE({{day:0}})", today)).toBe("=DATE(2026,12,11)&DATE(2026,12,24)");
+    expect(withDays("{{day:x}} {{day:+-1}}", today)).toBe("{{day:x}} {{day:+-1}}");
   });
 });

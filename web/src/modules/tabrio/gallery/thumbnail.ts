@@ -132,6 +132,18 @@ function sizes(doc: unknown, key: "colWidths" | "rowHeights"): Map<number, numbe
 
 const indexSet = (doc: unknown) => new Set(Object.keys((readDocument("hidden_rows", doc) as Json | null) ?? {}).map(Number));
 
+/**
+ * A template's day placeholders as a workbook made today holds them ("{{day:N}}": today moved
+ * by N days, written for DATE()), so the thumbnail shows what a new workbook would.
+ */
+export function withDays(text: string, today = new Date()): string {
+  return text.replace(/\{\{day:\+?(-?\d+)\}\}/g, (whole, n: string) => {
+    if (whole.includes("+-")) return whole;
+    const day = new Date(today.getFullYear(), today.getMonth(), today.getDate() + Number(n));
+    return `${day.getFullYear()},${day.getMonth() + 1},${day.getDate()}`;
+  });
+}
+
 /** Merged areas ordered corner to corner; single cells and areas overlapping an earlier one are dropped. */
 function mergesOf(doc: unknown): Rect[] {
   const out: Rect[] = [];
@@ -248,7 +260,7 @@ export function thumbnailLayout(preview: TemplatePreview, language: string, widt
   const texts = new Map<string, string>();
   for (const c of preview.sheet.cells) {
     const p = parseAddress(c.address);
-    if (p) texts.set(addressOf(p.row, p.col), c.value);
+    if (p) texts.set(addressOf(p.row, p.col), withDays(c.value));
   }
   const meta = new Map<string, (typeof preview.sheet.metadata)[number]>();
   for (const m of preview.sheet.metadata) {
@@ -295,7 +307,7 @@ export function thumbnailLayout(preview: TemplatePreview, language: string, widt
     const cells: [string, string][] = [];
     for (const c of o.cells) {
       const p = parseAddress(c.address);
-      if (p) cells.push([addressOf(p.row, p.col), c.value]);
+      if (p) cells.push([addressOf(p.row, p.col), withDays(c.value)]);
     }
     book.loadCells(`preview-${i}-${o.name}`, cells);
   });
