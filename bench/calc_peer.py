@@ -2,8 +2,9 @@
 """LibreOffice Calc measured on the big workbooks of web/bench/big-workbooks.mjs, through its
 UNO interface in one headless instance with a profile folder of its own, so that its start-up
 is not counted. For each flat ODS file named on the command line: the load, a hard
-recalculation of every formula, and an edit of the input cell that 10,000 formulas read until
-those formulas' values are read back. Prints one JSON object per file on standard output.
+recalculation of every formula, an edit of the input cell that 10,000 formulas read until
+those formulas' values are read back, and the save of the book as XLSX and as ODS. Prints one
+JSON object per file on standard output.
 
 Usage: calc_peer.py <edited cell> <first dependant> <last dependant> <file.fods>..."""
 import json
@@ -50,8 +51,16 @@ def measure(desktop, path, edited, first, last):
     sheet.getCellRangeByName(edited).setValue(2.5)
     sheet.getCellRangeByName(f"{first}:{last}").getDataArray()
     edited_at = time.perf_counter()
+    saves = {}
+    for key, filter_name, ext in (("xlsx_s", "Calc MS Excel 2007 XML", "xlsx"), ("ods_s", "calc8", "ods")):
+        out = tempfile.mkstemp(suffix=f".{ext}")
+        os.close(out[0])
+        began = time.perf_counter()
+        doc.storeToURL(uno.systemPathToFileUrl(out[1]), (prop("FilterName", filter_name), prop("Overwrite", True)))
+        saves[key] = time.perf_counter() - began
+        os.unlink(out[1])
     doc.close(True)
-    return {"load_s": loaded - start, "compute_s": computed - loaded, "edit_s": edited_at - computed}
+    return {"load_s": loaded - start, "compute_s": computed - loaded, "edit_s": edited_at - computed, **saves}
 
 
 def main():

@@ -3,13 +3,13 @@
 // the package is written here: cells with their value types and formulas in OpenFormula,
 // number styles, fonts, fills and alignment, merges, column widths, hidden rows and columns,
 // comments, frozen panes, validation rules and conditional formats.
-import JSZip from "jszip";
 import { addressOf, classifyCell } from "../../../formula";
 import type { CellMetadata } from "../api";
 import { odfFormula } from "./formulas";
 import { type NumberStyle, cellKey } from "./model";
 import type { FloatingChart } from "../settings/documents";
 import type { CondRule, ValidationRule } from "./xlsxRules";
+import { type Parts, packParts, setPart } from "./zipParts";
 
 export interface OdsCell {
   readonly row: number;
@@ -30,7 +30,9 @@ export interface OdsSheet {
   readonly settings: Readonly<Record<string, unknown>>;
 }
 
-const esc = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const ESCAPED = /[&<>"]/;
+// Most texts and formulas hold nothing to escape: one test spares them four replacements.
+const esc = (s: string) => (ESCAPED.test(s) ? s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;") : s);
 const obj = (v: unknown): Record<string, unknown> => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
 
 const NS = [
@@ -111,6 +113,7 @@ class Styles {
   readonly xml: string[] = [];
 
   cell(md: Partial<CellMetadata> | undefined, numberStyle: NumberStyle | undefined, format: string | null | undefined, border: Record<string, unknown> | undefined): string | null {
+    if (!md && !numberStyle && !format && !border) return null;
     let dataName = "";
     if (format && format !== "general") {
       const key = `${format}|${JSON.stringify(numberStyle ?? {})}`;
@@ -309,7 +312,15 @@ const odfSheet = (name: string) => (/^[A-Za-z_][A-Za-z0-9_]*$/.test(name) ? name
 const RULE_GRID = 10_000;
 
 function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartObjects): string {
-  const byKey = new Map(sheet.cells.map((c) => [cellKey(c.row, c.col), c]));
+  // The cells by row, then column: a key per cell costs more than the rest of the writing.
+  const grid: OdsCell[][] = [];
+  let rows = 0;
+  let cols = 0;
+  for (const c of sheet.cells) {
+    (grid[c.row] ??= [])[c.col] = c;
+    if (c.row >= rows) rows = c.row + 1;
+    if (c.col >= cols) cols = c.col + 1;
+  }
   const numberStyles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
   const comments = obj(sheet.settings.comments) as Record<string, string>;
   const borders = obj(sheet.settings.borders) as Record<string, Record<string, unknown>>;
@@ -319,9 +330,7 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartO
   const heights = obj(layout.rowHeights);
   const hiddenCols = obj(sheet.settings.hidden_cols);
   const hiddenRows = obj(sheet.settings.hidden_rows);
-  const keys = [...byKey.keys(), ...sheet.metadata.keys(), ...Object.keys(comments), ...Object.keys(borders)];
-  let rows = 0;
-  let cols = 0;
+  const keys = [...sheet.metadata.keys(), ...Object.keys(comments), ...Object.keys(borders)];
   for (const k of keys) {
     const [r, c] = k.split(",").map(Number) as [number, number];
     rows = Math.max(rows, r + 1);
@@ -363,10 +372,17 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartO
     const w = typeof widths[c] === "number" ? (widths[c] as number) : 100;
     out.push(`<table:table-column table:style-name="${styles.column(w)}"${hiddenCols[c] ? ' table:visibility="collapse"' : ""}/>`);
   }
+  // Whether any cell needs its key looked up in the sheet's documents at all.
+  const keyed = keys.length > 0 || Object.keys(numberStyles).length > 0 || validated.size > 0 || merges.length > 0 || frames.size > 0;
   for (let r = 0; r < rows; r++) {
     const h = heights[r];
+    const cellsOfRow = grid[r];
     out.push(`<table:table-row${typeof h === "number" ? ` table:style-name="${styles.row(h)}"` : ""}${hiddenRows[r] ? ' table:visibility="collapse"' : ""}>`);
     for (let c = 0; c < cols; c++) {
+      if (!keyed) {
+        out.push(cellXml(cellsOfRow?.[c], null, undefined, undefined, "", undefined, undefined, undefined));
+        continue;
+      }
       const key = cellKey(r, c);
       if (covered.has(key)) {
         out.push("<table:covered-table-cell/>");
@@ -375,7 +391,7 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartO
       const md = sheet.metadata.get(key);
       const ns = numberStyles[key];
       const format = md?.number_format;
-      out.push(cellXml(byKey.get(key), styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key), frames.get(key)));
+      out.push(cellXml(cellsOfRow?.[c], styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key), frames.get(key)));
     }
     out.push("</table:table-row>");
   }
@@ -419,17 +435,19 @@ export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array>
     `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3">` +
     `<office:automatic-styles>${styles.xml.join("")}</office:automatic-styles>` +
     `<office:body><office:spreadsheet>${validations}${tables}</office:spreadsheet></office:body></office:document-content>`;
-  const zip = new JSZip();
+  const parts: Parts = {};
   // The media type goes first and uncompressed, as the format requires.
-  zip.file("mimetype", "application/vnd.oasis.opendocument.spreadsheet", { compression: "STORE" });
-  zip.file("content.xml", content);
-  zip.file("settings.xml", settingsXml(sheets));
-  for (const [path, xml] of objects.files) zip.file(path, xml);
-  zip.file(
+  setPart(parts, "mimetype", "application/vnd.oasis.opendocument.spreadsheet");
+  setPart(parts, "content.xml", content);
+  setPart(parts, "settings.xml", settingsXml(sheets));
+  for (const [path, xml] of objects.files) setPart(parts, path, xml);
+  setPart(
+    parts,
     "styles.xml",
     `<?xml version="1.0" encoding="UTF-8"?><office:document-styles ${NS} office:version="1.3"><office:styles><style:style style:name="Default" style:family="table-cell"/>${rules.cfStyles.join("")}</office:styles></office:document-styles>`,
   );
-  zip.file(
+  setPart(
+    parts,
     "META-INF/manifest.xml",
     '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">' +
       '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>' +
@@ -437,6 +455,6 @@ export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array>
       objects.files.map(([path]) => `<manifest:file-entry manifest:full-path="${path.replace(/content\.xml$/, "")}" manifest:media-type="application/vnd.oasis.opendocument.chart"/>`).join("") +
       "</manifest:manifest>",
   );
-  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE", mimeType: "application/vnd.oasis.opendocument.spreadsheet" });
+  return packParts(parts, ["mimetype"]);
 }
 

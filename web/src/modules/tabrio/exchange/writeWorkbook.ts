@@ -2,7 +2,6 @@
 // for them, number formats, merges, sizes, hidden rows and columns, comments, the filter and
 // frozen panes, and the cells' fonts, fills, alignment and borders.
 import type * as XLSX from "@e965/xlsx";
-import JSZip from "jszip";
 import { Workbook, addressOf, classifyCell } from "../../../formula";
 import type { CellMetadata } from "../api";
 import { type NumberStyle, cellKey } from "./model";
@@ -12,6 +11,7 @@ import { DIGIT_PX, engineToIso, engineToSerial, isDateCode, isoToSerial, writeFo
 import type { OdsSheet } from "./odsWriter";
 import type { FloatingChart } from "../settings/documents";
 import type { CondRule, ValidationRule } from "./xlsxRules";
+import { type Parts, packParts, partText, readParts, setPart } from "./zipParts";
 
 export interface ExportSheet {
   readonly id: string;
@@ -27,7 +27,7 @@ export type ExportFormat = "xlsx" | "ods" | "csv";
 const ERROR_CODES: Readonly<Record<string, number>> = { "#NULL!": 0x00, "#DIV/0!": 0x07, "#VALUE!": 0x0f, "#REF!": 0x17, "#NAME?": 0x1d, "#NUM!": 0x24, "#N/A": 0x2a };
 
 /** The engine computing every sheet from its texts, as the page does. */
-function computeBook(sheets: readonly ExportSheet[]): Workbook {
+export function computeBook(sheets: readonly ExportSheet[]): Workbook {
   const wb = new Workbook();
   wb.setSheets(sheets.map((s) => ({ id: s.id, name: s.name })));
   for (const s of sheets) wb.loadCells(s.id, s.cells.map((c) => [addressOf(c.row, c.col), c.text] as const));
@@ -71,11 +71,33 @@ function cellObject(text: string, computed: { v: Scalar; error?: string }, forma
 const list = (v: unknown): Record<string, unknown>[] => (Array.isArray(v) ? (v as Record<string, unknown>[]) : []);
 const obj = (v: unknown): Record<string, unknown> => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
 
-function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet): XLSX.WorkSheet {
-  const ws: XLSX.WorkSheet = {};
+/** Reports the share of a book's cells written so far, every few thousand cells. */
+export type Progress = (done: number) => void;
+
+class CellCount {
+  private done = 0;
+  constructor(
+    private readonly total: number,
+    private readonly report: Progress,
+  ) {}
+  add(n = 1) {
+    this.done += n;
+    if (this.done % 8192 === 0) this.report(this.total === 0 ? 1 : this.done / this.total);
+  }
+}
+
+const cellTotal = (sheets: readonly ExportSheet[]) => sheets.reduce((n, s) => n + s.cells.length, 0);
+
+function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, count: CellCount): XLSX.WorkSheet {
+  // Rows of cells rather than one key per address: a million keys on one object is most of the
+  // time the library's writer would spend.
+  const data: XLSX.CellObject[][] = [];
+  const ws: XLSX.WorkSheet = { "!data": data };
   const formats = new Map(sheet.metadata.map((m) => [cellKey(m.row, m.col), m.number_format]));
   const styles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
   const comments = obj(sheet.settings.comments) as Record<string, string>;
+  const keyed = formats.size > 0 || Object.keys(styles).length > 0;
+  const plain = writeFormatCode(undefined, undefined);
   let maxRow = 0;
   let maxCol = 0;
   const touch = (r: number, c: number) => {
@@ -83,17 +105,17 @@ function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet): XLSX.WorkS
     maxCol = Math.max(maxCol, c);
   };
   for (const c of sheet.cells) {
-    const key = cellKey(c.row, c.col);
-    const address = addressOf(c.row, c.col);
-    const format = writeFormatCode(formats.get(key), styles[key]);
-    ws[address] = cellObject(c.text, scalarOf(wb, sheet.id, address), format);
+    const key = keyed ? cellKey(c.row, c.col) : "";
+    const format = keyed ? writeFormatCode(formats.get(key), styles[key]) : plain;
+    (data[c.row] ??= [])[c.col] = cellObject(c.text, scalarOf(wb, sheet.id, addressOf(c.row, c.col)), format);
     touch(c.row, c.col);
+    count.add();
   }
   for (const [key, text] of Object.entries(comments)) {
     const [r, c] = key.split(",").map(Number) as [number, number];
-    const address = addressOf(r, c);
-    ws[address] ??= { t: "z" };
-    (ws[address] as XLSX.CellObject).c = [{ a: "Varelix", t: text }] as XLSX.Comments;
+    const row = (data[r] ??= []);
+    row[c] ??= { t: "z" };
+    row[c].c = [{ a: "Varelix", t: text }] as XLSX.Comments;
     touch(r, c);
   }
   const merges = Array.isArray(sheet.settings.merges) ? (sheet.settings.merges as { r1: number; r2: number; c1: number; c2: number }[]) : [];
@@ -120,6 +142,8 @@ function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet): XLSX.WorkS
     const f = filter as { r1: number; r2: number; c1: number; c2: number };
     ws["!autofilter"] = { ref: x.utils.encode_range({ s: { r: f.r1, c: f.c1 }, e: { r: f.r2, c: f.c2 } }) };
   }
+  // The library's writer reads every row up to the last.
+  for (let r = 0; r <= maxRow; r++) data[r] ??= [];
   ws["!ref"] = x.utils.encode_range({ s: { r: 0, c: 0 }, e: { r: maxRow, c: maxCol } });
   return ws;
 }
@@ -137,21 +161,18 @@ export function fileSheetNames(names: readonly string[]): string[] {
 }
 
 /** Puts frozen panes into the sheets of an XLSX package (the library's writer has none). */
-async function addFrozenPanes(bytes: Uint8Array, frozen: readonly ({ rows: number; cols: number } | null)[]): Promise<Uint8Array> {
-  if (frozen.every((f) => !f)) return bytes;
-  const zip = await JSZip.loadAsync(bytes);
+function addFrozenPanes(parts: Parts, frozen: readonly ({ rows: number; cols: number } | null)[]): void {
   for (let i = 0; i < frozen.length; i++) {
     const f = frozen[i];
     const part = `xl/worksheets/sheet${i + 1}.xml`;
-    const xml = f ? await zip.file(part)?.async("string") : undefined;
+    const xml = f ? partText(parts, part) : undefined;
     if (!f || !xml) continue;
     const topLeft = addressOf(f.rows, f.cols);
     const pane = `<pane${f.cols ? ` xSplit="${f.cols}"` : ""}${f.rows ? ` ySplit="${f.rows}"` : ""} topLeftCell="${topLeft}" activePane="${f.rows && f.cols ? "bottomRight" : f.rows ? "bottomLeft" : "topRight"}" state="frozen"/>`;
     const views = `<sheetViews><sheetView workbookViewId="0">${pane}</sheetView></sheetViews>`;
     const next = /<sheetViews>[\s\S]*?<\/sheetViews>/.test(xml) ? xml.replace(/<sheetViews>[\s\S]*?<\/sheetViews>/, views) : xml.replace(/(<sheetData[\s>])/, `${views}$1`);
-    zip.file(part, next);
+    setPart(parts, part, next);
   }
-  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
 }
 
 /** Whether a cell's format shows its number as a date, as the page decides it. */
@@ -170,11 +191,12 @@ const chartsOf = (sheets: readonly ExportSheet[], names: readonly string[]) =>
   // The page's reader cleaned the documents on their way out of the store.
   sheets.map((s) => (list(s.settings.charts) as unknown as FloatingChart[]).map((chart) => ({ chart, sourceSheet: names[sheets.findIndex((x) => x.id === chart.config.source.sheetId)] ?? null })));
 
-function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: readonly string[]): OdsSheet[] {
+function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: readonly string[], count: CellCount): OdsSheet[] {
   const charts = chartsOf(sheets, names);
   return sheets.map((s, i) => {
     const metadata = new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m]));
     const styles = obj(s.settings.number_styles) as Record<string, NumberStyle>;
+    const keyed = metadata.size > 0 || Object.keys(styles).length > 0;
     return {
       name: names[i]!,
       charts: charts[i]!,
@@ -182,22 +204,31 @@ function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: read
       settings: s.settings,
       cells: s.cells.map((c) => {
         const computed = scalarOf(engine, s.id, addressOf(c.row, c.col));
-        return { row: c.row, col: c.col, text: c.text, computed, date: dateValue(computed.v, isDateCell(metadata.get(cellKey(c.row, c.col))?.number_format, styles[cellKey(c.row, c.col)])) };
+        const key = keyed ? cellKey(c.row, c.col) : "";
+        count.add();
+        return { row: c.row, col: c.col, text: c.text, computed, date: keyed ? dateValue(computed.v, isDateCell(metadata.get(key)?.number_format, styles[key])) : undefined };
       }),
     };
   });
 }
 
-export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly ExportSheet[]): Promise<Uint8Array> {
-  const engine = computeBook(sheets);
-  if (format === "ods") return (await import("./odsWriter")).odsBytes(odsSheets(sheets, engine, fileSheetNames(sheets.map((s) => s.name))));
+/**
+ * The book as an XLSX or ODS package. `engine` is one that already computed these sheets, if
+ * the caller has it; `onProgress` hears the share of the cells written.
+ */
+export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress = () => {}, engine: Workbook = computeBook(sheets)): Promise<Uint8Array> {
+  const count = new CellCount(cellTotal(sheets), onProgress);
+  if (format === "ods") return (await import("./odsWriter")).odsBytes(odsSheets(sheets, engine, fileSheetNames(sheets.map((s) => s.name)), count));
   const x = await import("@e965/xlsx");
   const book = x.utils.book_new();
   const names = fileSheetNames(sheets.map((s) => s.name));
-  sheets.forEach((s, i) => x.utils.book_append_sheet(book, worksheet(x, engine, s), names[i]));
-  const written = new Uint8Array(x.write(book, { bookType: "xlsx", type: "array", compression: true }) as ArrayBuffer);
-  const bytes = await (await import("./xlsxStyles")).addCellStyles(
-    written,
+  sheets.forEach((s, i) => x.utils.book_append_sheet(book, worksheet(x, engine, s, count), names[i]));
+  // Written whole, without compression: the package is deflated once, after the passes below.
+  // As "buffer" the library hands its bytes over (an array without Node's Buffer); as "array"
+  // it would go through a binary string of the whole package first.
+  const parts = readParts(x.write(book, { bookType: "xlsx", type: "buffer", compression: false }) as Uint8Array);
+  (await import("./xlsxStyles")).addCellStyles(
+    parts,
     sheets.map((s) => ({
       metadata: new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m])),
       borders: obj(s.settings.borders),
@@ -206,18 +237,16 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
       validation: list(s.settings.validation) as unknown as ValidationRule[],
     })),
   );
-  const framed = await addFrozenPanes(
-    bytes,
+  addFrozenPanes(
+    parts,
     sheets.map((s) => {
       const f = obj(s.settings.frozen);
       return typeof f.rows === "number" || typeof f.cols === "number" ? { rows: Number(f.rows ?? 0), cols: Number(f.cols ?? 0) } : null;
     }),
   );
   const charts = chartsOf(sheets, names);
-  if (charts.every((c) => c.length === 0)) return framed;
-  const zip = await JSZip.loadAsync(framed);
-  await (await import("./xlsxChartsOut")).addCharts(zip, charts);
-  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+  if (charts.some((c) => c.length > 0)) await (await import("./xlsxChartsOut")).addCharts(parts, charts);
+  return packParts(parts);
 }
 
 const quoteField = (text: string, sep: string) => (text.includes(sep) || /["\r\n]/.test(text) || /^\s|\s$/.test(text) ? `"${text.replace(/"/g, '""')}"` : text);

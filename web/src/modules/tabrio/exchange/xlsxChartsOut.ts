@@ -2,8 +2,8 @@
 // part each, a drawing per sheet that anchors them, and the relationships and content types
 // that tie them in. Each series refers to its column of the source sheet, so the office
 // programs draw the chart from the cells.
-import type JSZip from "jszip";
 import type { FloatingChart } from "../settings/documents";
+import { type Parts, partText, setPart } from "./zipParts";
 
 const EMU_PER_PX = 9525;
 const NS_C = "http://schemas.openxmlformats.org/drawingml/2006/chart";
@@ -73,7 +73,7 @@ function withDrawing(sheetXml: string, xml: string): string {
  * Writes the charts of each sheet (`charts[i]`, with the name of the sheet each takes its data
  * from) into the package; answers how many could not be written.
  */
-export async function addCharts(zip: JSZip, charts: readonly (readonly { chart: FloatingChart; sourceSheet: string | null }[])[]): Promise<number> {
+export async function addCharts(parts: Parts, charts: readonly (readonly { chart: FloatingChart; sourceSheet: string | null }[])[]): Promise<number> {
   let left = 0;
   let chartNo = 0;
   const types: string[] = [];
@@ -87,7 +87,7 @@ export async function addCharts(zip: JSZip, charts: readonly (readonly { chart: 
         continue;
       }
       chartNo++;
-      zip.file(`xl/charts/chart${chartNo}.xml`, xml);
+      setPart(parts, `xl/charts/chart${chartNo}.xml`, xml);
       types.push(`<Override PartName="/xl/charts/chart${chartNo}.xml" ContentType="application/vnd.openxmlformats-officedocument.drawingml.chart+xml"/>`);
       const rid = `rId${rels.length + 1}`;
       rels.push(`<Relationship Id="${rid}" Type="${NS_R}/chart" Target="../charts/chart${chartNo}.xml"/>`);
@@ -101,19 +101,19 @@ export async function addCharts(zip: JSZip, charts: readonly (readonly { chart: 
     }
     if (anchors.length === 0) continue;
     const drawing = `xl/drawings/drawing${i + 1}.xml`;
-    zip.file(drawing, `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" xmlns:a="${NS_A}" xmlns:r="${NS_R}">${anchors.join("")}</xdr:wsDr>`);
-    zip.file(`xl/drawings/_rels/drawing${i + 1}.xml.rels`, `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rels.join("")}</Relationships>`);
+    setPart(parts, drawing, `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" xmlns:a="${NS_A}" xmlns:r="${NS_R}">${anchors.join("")}</xdr:wsDr>`);
+    setPart(parts, `xl/drawings/_rels/drawing${i + 1}.xml.rels`, `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rels.join("")}</Relationships>`);
     types.push(`<Override PartName="/${drawing}" ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/>`);
     const sheetRels = `xl/worksheets/_rels/sheet${i + 1}.xml.rels`;
-    const existing = (await zip.file(sheetRels)?.async("string")) ?? '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"></Relationships>';
-    zip.file(sheetRels, existing.replace("</Relationships>", `<Relationship Id="rIdDrawing1" Type="${NS_R}/drawing" Target="../drawings/drawing${i + 1}.xml"/></Relationships>`));
+    const existing = partText(parts, sheetRels) ?? '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"></Relationships>';
+    setPart(parts, sheetRels, existing.replace("</Relationships>", `<Relationship Id="rIdDrawing1" Type="${NS_R}/drawing" Target="../drawings/drawing${i + 1}.xml"/></Relationships>`));
     const part = `xl/worksheets/sheet${i + 1}.xml`;
-    const sheetXml = await zip.file(part)?.async("string");
-    if (sheetXml) zip.file(part, withDrawing(sheetXml, '<drawing r:id="rIdDrawing1"/>'));
+    const sheetXml = partText(parts, part);
+    if (sheetXml) setPart(parts, part, withDrawing(sheetXml, '<drawing r:id="rIdDrawing1"/>'));
   }
   if (types.length > 0) {
-    const ct = (await zip.file("[Content_Types].xml")!.async("string")).replace("</Types>", `${types.join("")}</Types>`);
-    zip.file("[Content_Types].xml", ct);
+    const ct = partText(parts, "[Content_Types].xml")!.replace("</Types>", `${types.join("")}</Types>`);
+    setPart(parts, "[Content_Types].xml", ct);
   }
   return left;
 }

@@ -1,10 +1,10 @@
 // Cell styles for the XLSX the spreadsheet library writes: its community edition writes number
 // formats only, so fonts (bold, italic, colour), fills, horizontal alignment and borders are
 // added to its package here, with the sheets' conditional formats and validation rules. The library's number format of each cell is kept.
-import JSZip from "jszip";
 import type { CellMetadata } from "../api";
 import { cellKey } from "./model";
 import { type CondRule, type ValidationRule, rulesXml, withRules } from "./xlsxRules";
+import { type Parts, partText, setPart } from "./zipParts";
 
 export interface SheetLook {
   readonly metadata: ReadonlyMap<string, Partial<CellMetadata>>;
@@ -50,10 +50,10 @@ class Table {
   }
 }
 
-export async function addCellStyles(bytes: Uint8Array, looks: readonly SheetLook[]): Promise<Uint8Array> {
-  const zip = await JSZip.loadAsync(bytes);
-  const stylesXml = await zip.file("xl/styles.xml")?.async("string");
-  if (!stylesXml) return bytes;
+/** Rewrites the package's style table and its styled cells, in `parts`. */
+export function addCellStyles(parts: Parts, looks: readonly SheetLook[]): void {
+  const stylesXml = partText(parts, "xl/styles.xml");
+  if (!stylesXml) return;
   const libraryXfs = [...(/<cellXfs[^>]*>([\s\S]*?)<\/cellXfs>/.exec(stylesXml)?.[1] ?? "").matchAll(/<xf\b[^>]*numFmtId="(\d+)"/g)].map((m) => Number(m[1]));
   const fonts = new Table(['<font><sz val="11"/><name val="Calibri"/><family val="2"/></font>']);
   const fills = new Table(['<fill><patternFill patternType="none"/></fill>', '<fill><patternFill patternType="gray125"/></fill>']);
@@ -76,10 +76,14 @@ export async function addCellStyles(bytes: Uint8Array, looks: readonly SheetLook
 
   for (let i = 0; i < looks.length; i++) {
     const part = `xl/worksheets/sheet${i + 1}.xml`;
-    const xml = await zip.file(part)?.async("string");
-    if (!xml) continue;
     const look = looks[i]!;
-    const next = xml.replace(/<c r="([A-Z]{1,3})(\d+)"([^>]*?)(\/?)>/g, (whole, col: string, row: string, rest: string, close: string) => {
+    const rules = rulesXml(look.condFormat, look.validation, (x) => dxfs.id(x));
+    // Without styles of its own or of the library's, no cell is written again: the part is kept as it is.
+    const restyled = look.metadata.size > 0 || Object.keys(look.borders).length > 0 || libraryXfs.length > 1;
+    if (!restyled && !rules) continue;
+    const xml = partText(parts, part);
+    if (!xml) continue;
+    const next = !restyled ? xml : xml.replace(/<c r="([A-Z]{1,3})(\d+)"([^>]*?)(\/?)>/g, (whole, col: string, row: string, rest: string, close: string) => {
       const key = cellKey(Number(row) - 1, colIndex(col));
       const md = look.metadata.get(key);
       const border = look.borders[key] as Record<string, Side | undefined> | undefined;
@@ -91,7 +95,7 @@ export async function addCellStyles(bytes: Uint8Array, looks: readonly SheetLook
       const attrs = rest.replace(/\s*\bs="\d+"/, "");
       return `<c r="${col}${row}" s="${s}"${attrs}${close}>`;
     });
-    zip.file(part, withRules(next, rulesXml(look.condFormat, look.validation, (x) => dxfs.id(x))));
+    setPart(parts, part, withRules(next, rules));
   }
   const section = (name: string, items: readonly string[]) => `<${name} count="${items.length}">${items.join("")}</${name}>`;
   const numFmts = /<numFmts[\s\S]*?<\/numFmts>/.exec(stylesXml)?.[0] ?? "";
@@ -106,6 +110,5 @@ export async function addCellStyles(bytes: Uint8Array, looks: readonly SheetLook
     '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>' +
     section("dxfs", dxfs.items) +
     "</styleSheet>";
-  zip.file("xl/styles.xml", styles);
-  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+  setPart(parts, "xl/styles.xml", styles);
 }
