@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
 // The printed sheets: page breaks start a sheet, every sheet has the header and the footer
 // with its number, notes print on the sheet of their call, and what does not fit moves on,
-// a table split between its rows with its header row repeated. jsdom lays nothing out, so a
-// sheet's text is measured here as ten units per paragraph, item or row, five fitting a sheet.
+// a table split between its rows with its header row repeated, a paragraph between words.
+// jsdom lays nothing out, so a sheet's text is measured here as ten units per line of 20
+// characters of a paragraph, item or row, five lines fitting a sheet.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { htmlToDocument } from "./readDocument";
 import { layOutPrint } from "./printPages";
@@ -21,7 +22,8 @@ describe("printed sheets", () => {
     Object.defineProperty(HTMLElement.prototype, "scrollHeight", {
       configurable: true,
       get(this: HTMLElement) {
-        return this.querySelectorAll(".text p:not(li p, td p, th p), .text li, .text tr, .notes p").length * 10;
+        const lines = (el: Element) => Math.max(1, Math.ceil((el.textContent ?? "").length / 20));
+        return Array.from(this.querySelectorAll(".text p:not(li p, td p, th p), .text li, .text tr, .notes p")).reduce((sum, el) => sum + lines(el) * 10, 0);
       },
     });
     Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 50 });
@@ -59,5 +61,19 @@ describe("printed sheets", () => {
       [["a", "b", "c", "d"], [], "Confidentiel"],
       [["e1"], ["1 Note de e."], "Confidentiel"],
     ]);
+  });
+
+  it("cuts a paragraph longer than what is left of a sheet after its last word that fits", async () => {
+    const words = Array.from({ length: 30 }, (_, i) => `mot${String(i).padStart(2, "0")}`);
+    const { doc } = htmlToDocument(`<p>début</p><p>${words.join(" ")}</p>`);
+    const sheets = sheetsOf(await layOutPrint(doc, "R", { ...PAGE, header: "", footer: "", pageNumbers: false }));
+    expect(sheets.length).toBe(3);
+    const [first, second] = [sheets[0]!.text, sheets[1]!.text];
+    expect(first[0]).toBe("début");
+    // Four lines of 20 characters are left on the first sheet: the cut falls between two words.
+    expect(first[1]!.length).toBeLessThanOrEqual(80);
+    expect(first[1]!.endsWith(" ")).toBe(true);
+    expect(sheets.flatMap((s) => s.text).slice(1).join("")).toBe(words.join(" "));
+    expect(second[0]!.startsWith("mot")).toBe(true);
   });
 });

@@ -3,7 +3,8 @@
 // footnotes called on it and the footer with the page number. The sheets sit in the window's
 // own document, out of sight on screen; for print, they alone are shown, one sheet a page.
 // Text moves to the next sheet block by block; tables, lists and quotes are split between
-// their rows, items or paragraphs (a table's header rows repeat), page breaks start a sheet.
+// their rows, items or paragraphs (a table's header rows repeat), paragraphs between lines,
+// page breaks start a sheet.
 import { DOMSerializer, type Node as ProseNode } from "prosemirror-model";
 import { documentSchema } from "../editor/schema";
 import type { PageProperties } from "./pageProperties";
@@ -53,7 +54,8 @@ const overflows = (sheet: Sheet) => sheet.area.scrollHeight > sheet.area.clientH
 
 class Layout {
   readonly sheets: Sheet[] = [];
-  private readonly notes = new Map<Element, HTMLElement>();
+  /** The note each call prints, by its number: a paragraph cut in two keeps its calls by number. */
+  private readonly notes = new Map<string, HTMLElement>();
 
   constructor(
     private readonly root: HTMLElement,
@@ -69,7 +71,8 @@ class Layout {
       note.innerHTML = `<sup>${n}</sup> ${call.innerHTML}`;
       call.className = "call";
       call.textContent = String(n);
-      this.notes.set(call, note);
+      call.setAttribute("data-note", String(n));
+      this.notes.set(String(n), note);
     }
   }
 
@@ -104,7 +107,7 @@ class Layout {
 
   private notesOf(el: Element): HTMLElement[] {
     const calls = el.matches("sup.call") ? [el] : Array.from(el.querySelectorAll("sup.call"));
-    return calls.map((c) => this.notes.get(c)).filter((n): n is HTMLElement => n !== undefined);
+    return calls.map((c) => this.notes.get(c.getAttribute("data-note") ?? "")).filter((n): n is HTMLElement => n !== undefined);
   }
 
   /** Puts `el` into `holder` on the sheet with its notes; takes them back out and answers false when they do not fit. */
@@ -155,6 +158,37 @@ class Layout {
     return rest.copy;
   }
 
+  /**
+   * Puts the first lines of a paragraph that do not all fit on the sheet, cut after the last
+   * word that fits; answers the rest, or null when not even a word fits.
+   */
+  splitText(sheet: Sheet, el: HTMLElement): HTMLElement | null {
+    if (el.tagName !== "P" && el.tagName !== "PRE") return null;
+    // A paragraph that fits but for its notes moves whole: a cut would split one of its lines.
+    sheet.text.appendChild(el);
+    const tooTall = overflows(sheet);
+    el.remove();
+    if (!tooTall) return null;
+    const text = el.textContent ?? "";
+    let fits = 0;
+    for (let low = 1, high = text.length - 1; low <= high; ) {
+      const mid = (low + high) >> 1;
+      const [head] = cutAt(el, mid);
+      if (this.place(sheet, sheet.text, head)) {
+        head.remove();
+        for (const note of this.notesOf(head)) note.remove();
+        fits = mid;
+        low = mid + 1;
+      } else high = mid - 1;
+    }
+    const word = text.slice(0, fits).search(/\s\S*$/);
+    const at = word > 0 ? word + 1 : fits;
+    if (at <= 0) return null;
+    const [head, rest] = cutAt(el, at);
+    if (!this.place(sheet, sheet.text, head)) return null;
+    return rest;
+  }
+
   flow(blocks: HTMLElement[]): void {
     let sheet = this.newSheet();
     const empty = (s: Sheet) => s.text.childElementCount === 0;
@@ -164,7 +198,7 @@ class Layout {
         continue;
       }
       if (this.place(sheet, sheet.text, el)) continue;
-      const rest = this.split(sheet, el);
+      const rest = this.split(sheet, el) ?? this.splitText(sheet, el);
       if (rest) {
         blocks.unshift(rest);
         sheet = this.newSheet();
@@ -175,7 +209,7 @@ class Layout {
         sheet = this.newSheet();
         continue;
       }
-      // Taller than a whole sheet and not to be split: it keeps a sheet of its own.
+      // Taller than a whole sheet and not to be split (a heading, a picture, a table row): it keeps a sheet of its own.
       sheet.text.appendChild(el);
       sheet.notes.append(...this.notesOf(el));
       sheet = this.newSheet();
@@ -189,6 +223,31 @@ class Layout {
       if (bottom) bottom.textContent = [this.page.footer, this.page.pageNumbers ? String(i + 1) : ""].filter(Boolean).join(" — ");
     });
   }
+}
+
+/** The block cut after `count` characters of its text, both halves keeping the markup they hold. */
+function cutAt(el: HTMLElement, count: number): [HTMLElement, HTMLElement] {
+  const doc = el.ownerDocument;
+  const walker = doc.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  const range = doc.createRange();
+  range.setStart(el, 0);
+  range.setEnd(el, el.childNodes.length);
+  let left = count;
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    if (left <= node.length) {
+      range.setEnd(node, left);
+      break;
+    }
+    left -= node.length;
+  }
+  const head = el.cloneNode(false) as HTMLElement;
+  head.appendChild(range.cloneContents());
+  const after = doc.createRange();
+  after.setStart(range.endContainer, range.endOffset);
+  after.setEnd(el, el.childNodes.length);
+  const rest = el.cloneNode(false) as HTMLElement;
+  rest.appendChild(after.cloneContents());
+  return [head, rest];
 }
 
 /**
