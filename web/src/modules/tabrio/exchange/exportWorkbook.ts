@@ -9,7 +9,8 @@ import * as api from "../api";
 import type { Sheet } from "../api";
 import { readDocument } from "../settings/documents";
 import type { Locale } from "./csv";
-import { type ExportFormat, type ExportSheet, sheetCsv, workbookBytes } from "./writeWorkbook";
+import type { WriteAnswer, WriteRequest } from "./writeWorker";
+import { type ExportFormat, type ExportSheet, type Progress, sheetCsv, workbookBytes } from "./writeWorkbook";
 
 const FILTERS: Readonly<Record<ExportFormat, string>> = { xlsx: "Excel", ods: "OpenDocument", csv: "CSV" };
 
@@ -74,19 +75,65 @@ export function notCarried(format: ExportFormat, sheets: readonly ExportSheet[],
   return out;
 }
 
+/** Cells handed to the writer at a time; the page's thread gets a turn between two slices. */
+const SLICE = 20_000;
+
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array> {
+  const worker = new Worker(new URL("./writeWorker.ts", import.meta.url), { type: "module" });
+  const post = (m: WriteRequest, transfer: Transferable[] = []) => worker.postMessage(m, transfer);
+  const written = new Promise<Uint8Array>((resolve, reject) => {
+    worker.onmessage = (event: MessageEvent<WriteAnswer>) => {
+      const answer = event.data;
+      if ("progress" in answer) onProgress(answer.progress);
+      else if ("ok" in answer) resolve(answer.ok);
+      else reject(new Error(answer.err));
+    };
+    worker.onerror = (event) => reject(new Error(event.message || "the writer stopped"));
+  });
+  const send = async () => {
+    post({ begin: { format, sheets: sheets.map((s) => ({ ...s, cells: [] })) } });
+    for (let i = 0; i < sheets.length; i++) {
+      const cells = sheets[i]!.cells;
+      for (let start = 0; start < cells.length; start += SLICE) {
+        const part = cells.slice(start, start + SLICE);
+        const rows = Int32Array.from(part, (c) => c.row);
+        const cols = Int32Array.from(part, (c) => c.col);
+        post({ slice: { sheet: i, rows, cols, texts: part.map((c) => c.text) } }, [rows.buffer, cols.buffer]);
+        await nextTurn();
+      }
+    }
+    post({ end: true });
+  };
+  return Promise.all([written, send()])
+    .then(([bytes]) => bytes)
+    .finally(() => worker.terminate());
+}
+
+/** The package of the book, written off the page's thread where there is a worker to write it. */
+export const packageBytes = (format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array> =>
+  typeof Worker === "function" ? writeInWorker(format, sheets, onProgress) : workbookBytes(format, sheets, onProgress);
+
 export async function exportWorkbook(t: TFunction, format: ExportFormat, book: OpenWorkbook, locale: Locale): Promise<void> {
+  let progress: string | number | undefined;
   try {
     const path = await chooseSavePath(exportFileName(book.name, format), [{ name: FILTERS[format], extensions: [format] }]);
     if (path === null) return;
+    progress = toast.loading(t("exchange:workbook.exporting", { percent: 0 }));
+    const shown = progress;
     await book.flush();
     const sheets = await exportSheets(api, book.sheets);
     const active = Math.max(0, sheets.findIndex((s) => s.id === book.activeSheetId));
     const left = Object.entries(notCarried(format, sheets, active));
     if (left.length > 0) toast.info(t("exchange:workbook.dropped", { list: left.map(([kind, n]) => t(`exchange:workbook.kinds.${kind}`, { count: n })).join(", ") }));
-    const bytes = format === "csv" ? new TextEncoder().encode(sheetCsv(sheets, active, locale)) : await workbookBytes(format, sheets);
+    const bytes =
+      format === "csv"
+        ? new TextEncoder().encode(sheetCsv(sheets, active, locale))
+        : await packageBytes(format, sheets, (done) => toast.loading(t("exchange:workbook.exporting", { percent: Math.floor(done * 100) }), { id: shown }));
     await writeBinaryFile(path, bytes);
-    toast.success(t("exchange:workbook.exported"));
+    toast.success(t("exchange:workbook.exported"), { id: progress });
   } catch (error) {
-    toast.error(t("exchange:workbook.exportFailed", { detail: errorMessage(error) }));
+    toast.error(t("exchange:workbook.exportFailed", { detail: errorMessage(error) }), { id: progress });
   }
 }
