@@ -70,6 +70,30 @@ export async function printedText(work, file, { layout = true } = {}) {
 }
 
 /**
+ * Runs `steps`, which open the page's save dialog and wait until the page says the file is
+ * written, and answers the dialog with `target`: in the program window the real dialog is
+ * typed into as a user would and the program writes the file; in the harness as `exportTo`.
+ */
+export async function answerSaveDialog(page, target, steps) {
+  if (TARGET !== "window") return exportTo(page, target, steps);
+  const visible = async () => (await run("xdotool", ["search", "--onlyvisible", "--name", "."]).catch(() => ({ stdout: "" }))).stdout.trim().split("\n").filter(Boolean);
+  const before = new Set(await visible());
+  const typed = (async () => {
+    // The dialog is the window that appears after the steps.
+    let dialog;
+    for (const deadline = Date.now() + 30_000; !dialog; await new Promise((r) => setTimeout(r, 200))) {
+      if (Date.now() > deadline) throw new Error("no save dialog appeared");
+      dialog = (await visible()).find((id) => !before.has(id));
+    }
+    await run("xdotool", ["windowfocus", "--sync", dialog]);
+    await run("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
+    await run("xdotool", ["type", "--delay", "20", target]);
+    await run("xdotool", ["key", "Return"]);
+  })();
+  await Promise.all([typed, steps()]);
+}
+
+/**
  * Exports through the page's save dialog, answered with `target`: `steps` click the export and
  * wait for the page to say it is written. The one write must go to `target`, whose bytes are
  * then stored there for an independent reader.

@@ -6,12 +6,14 @@
 // the shell's write are answered by the flow, so the files part runs against the harness
 // only; the program window shows the same entries. A workbook opened with the program lands
 // in a new workbook the same way, and a 100,000-row CSV imports while the page stays usable.
+// In the program window too, an XLSX opened from the explorer is imported and the workbook
+// exported as ODS into the explorer's folder (only the save dialog is answered by the flow).
 import { after, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { SOFFICE, convert, exportTo, noToasts, openFromExplorer, openWithProgram, printedText, snapshotter, toast } from "./screens.mjs";
+import { SOFFICE, answerSaveDialog, convert, exportTo, noToasts, openFromExplorer, openWithProgram, printedText, snapshotter, toast } from "./screens.mjs";
 import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const photograph = snapshotter(shotsDir("tabrio_exchange"));
@@ -159,7 +161,7 @@ describe("workbook files", () => {
     }
   });
 
-  it("opens a workbook from the file explorer", { skip: !SOFFICE && "LibreOffice (soffice) is not installed" }, async () => {
+  it("opens a workbook from the file explorer and exports it as ODS", { skip: !SOFFICE && "LibreOffice (soffice) is not installed" }, async () => {
     const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
     const work = await realpath(await mkdtemp(join(tmpdir(), "varelix-e2e-tabrio-exchange-")));
     await writeFile(join(work, "Budget.fods"), FLAT_ODS);
@@ -174,6 +176,16 @@ describe("workbook files", () => {
       await toast(page, "Classeur importé : 2 feuilles").waitFor();
       await photograph(page, "from-explorer");
       assertImported(await storedWorkbook(app.invoke, "Budget"));
+
+      // Exported as ODS into the same folder (in the window through the real dialog and back end); LibreOffice prints it.
+      const target = join(folder, "Budget export.ods");
+      await answerSaveDialog(page, target, async () => {
+        await page.getByRole("button", { name: "Exporter…" }).click();
+        await page.getByRole("menuitem", { name: "OpenDocument (.ods)" }).click();
+        await toast(page, "Classeur exporté.").waitFor();
+      });
+      const text = await printedText(work, target);
+      for (const words of ["Budget 2026", "Loyer", "850.50 €", "Total", "1,701.00 €", "850.5"]) assert.ok(text.includes(words), `${words} missing from ${text}`);
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });
