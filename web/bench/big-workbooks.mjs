@@ -1,14 +1,17 @@
 // Big workbooks computed by our formula engine beside LibreOffice Calc, on the same cells in the
 // same run: 100,000 and 1,000,000 cells (5,000 and 50,000 rows of 20 columns, 35 % formulas:
 // products, a running total, IF, ROUND of a cell that 10,000 formulas read, an exact VLOOKUP
-// every 10th row, row sums). Each line gives LibreOffice's time, ours and the ratio.
+// every 10th row, row sums), then saved as XLSX and ODS: LibreOffice's save of the loaded book
+// beside our writers on the same cells, the values they carry computed before the clock starts
+// (as LibreOffice's are), and the whole export as the program runs it, computation included.
+// Each line gives LibreOffice's time, ours and the ratio.
 // Run: node bench/big-workbooks.mjs (from web/); needs soffice and Debian's python3-uno.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundledFormula } from "./bundle-engine.mjs";
+import { bundled, bundledFormula } from "./bundle-engine.mjs";
 
 const EDITED = "T1";
 const DEPENDANTS = ["Q2", "Q10001"];
@@ -89,11 +92,30 @@ function ours(F, all) {
   return { compute_s: (computed - start) / 1000, edit_s: (edited - computed) / 1000, edit_again_s: (again - edited) / 1000 };
 }
 
+/** Our XLSX and ODS writers on the cells: the writing alone, then the export with its computation. */
+async function exports(W, all) {
+  const cells = all.map(([address, text]) => ({ row: rowOf(address) - 1, col: column(address), text }));
+  const sheets = [{ id: "s1", name: "Feuille1", cells, metadata: [], settings: {} }];
+  const out = {};
+  for (const format of ["xlsx", "ods"]) {
+    const engine = W.computeBook(sheets);
+    engine.evaluateSheet("s1");
+    let start = performance.now();
+    await W.workbookBytes(format, sheets, () => {}, engine);
+    out[`${format}_s`] = (performance.now() - start) / 1000;
+    start = performance.now();
+    await W.workbookBytes(format, sheets);
+    out[`${format}_whole_s`] = (performance.now() - start) / 1000;
+  }
+  return out;
+}
+
 const line = (what, peer, own) => `${what}: LibreOffice ${peer.toFixed(3)} s, ours ${own.toFixed(3)} s, ratio ${(own / peer).toFixed(2)}x`;
 
 const dir = mkdtempSync(join(tmpdir(), "big-workbooks-"));
 try {
   const F = await bundledFormula(join(dir, "engine"));
+  const W = await bundled("../src/modules/tabrio/exchange/writeWorkbook.ts", join(dir, "writer"), "writer");
   const books = [
     ["100,000 cells", cells(5_000)],
     ["1,000,000 cells", cells(50_000)],
@@ -108,13 +130,19 @@ try {
     .trim()
     .split("\n")
     .map((l) => JSON.parse(l));
-  books.forEach(([name, all], i) => {
+  for (const [i, [name, all]] of books.entries()) {
     const peer = peers[i];
     const own = ours(F, all);
     console.log(line(`compute every value, ${name} (load of the texts included for ours)`, peer.compute_s, own.compute_s));
     console.log(line(`edit the cell 10,000 formulas read, read them again, ${name}`, peer.edit_s, own.edit_s));
     console.log(line(`the same edit a second time, ${name}`, peer.edit_s, own.edit_again_s));
-  });
+    const saved = await exports(W, all);
+    for (const format of ["xlsx", "ods"]) {
+      const peerSave = peer[`${format}_s`];
+      console.log(line(`export to ${format.toUpperCase()}, ${name} (values computed beforehand)`, peerSave, saved[`${format}_s`]));
+      console.log(line(`export to ${format.toUpperCase()}, ${name}, as the program runs it (computation included for ours)`, peerSave, saved[`${format}_whole_s`]));
+    }
+  }
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

@@ -2,10 +2,23 @@
 // writes "A1" references, "," between arguments and a prefix before the functions added since
 // its first edition; OpenFormula writes "[.A1]" references, ";" between arguments and its own
 // names for those functions. The engine reads "," and ";" alike and "Sheet!A1" references.
-import { catalogue } from "../../../formula";
+import { catalogue, classifyCell } from "../../../formula";
 
 let known: Set<string> | null = null;
 const knownFunctions = () => (known ??= new Set(catalogue().map((e) => e.name.toUpperCase())));
+
+/**
+ * The body of a cell text that is a formula, null for any other text. A text opening with "="
+ * always is one (no value with its uncertainty opens so), which spares the writers the
+ * engine's classing of every formula of a big sheet.
+ */
+export function formulaBody(text: string): string | null {
+  const first = text.charCodeAt(0);
+  if (first === 61) return text.slice(1);
+  if (first !== 43 && first !== 45) return null;
+  const cls = classifyCell(text);
+  return cls.kind === "formula" ? cls.body : null;
+}
 
 /** Applies `edit` to the parts of a formula outside its string literals. */
 function outsideStrings(formula: string, edit: (part: string) => string): string {
@@ -100,10 +113,11 @@ export function ooxmlFormula(body: string): string {
 const SHEET = "(?:'(?:[^']|'')+'|[A-Za-z_][A-Za-z0-9_]*)";
 
 /** An engine formula body (without "=") in OpenFormula: "Sheet!A1:B2" becomes "[$Sheet.A1:.B2]", "," becomes ";". */
+const ODF_REFERENCE = new RegExp(`(^|[^A-Za-z0-9_.$'!])(?:(${SHEET})!)?(${REF})(?::(${REF}))?(?![A-Za-z0-9_(!])`, "g");
+
 export function odfFormula(body: string): string {
-  const re = new RegExp(`(^|[^A-Za-z0-9_.$'!])(?:(${SHEET})!)?(${REF})(?::(${REF}))?(?![A-Za-z0-9_(!])`, "g");
   const refs = outsideStrings(withSeparator(body, ";"), (p) =>
-    p.replace(re, (_m, lead: string, sheet: string | undefined, a: string, b: string | undefined) => {
+    p.replace(ODF_REFERENCE, (_m, lead: string, sheet: string | undefined, a: string, b: string | undefined) => {
       const s = sheet === undefined ? "" : sheet.startsWith("'") ? `$${sheet}` : `$'${sheet}'`;
       return `${lead}[${s}.${a.toUpperCase()}${b ? `:.${b.toUpperCase()}` : ""}]`;
     }),

@@ -3,9 +3,9 @@
 // the package is written here: cells with their value types and formulas in OpenFormula,
 // number styles, fonts, fills and alignment, merges, column widths, hidden rows and columns,
 // comments, frozen panes, validation rules and conditional formats.
-import { addressOf, classifyCell } from "../../../formula";
+import { addressOf } from "../../../formula";
 import type { CellMetadata } from "../api";
-import { odfFormula } from "./formulas";
+import { formulaBody, odfFormula } from "./formulas";
 import { type NumberStyle, cellKey } from "./model";
 import type { FloatingChart } from "../settings/documents";
 import type { CondRule, ValidationRule } from "./xlsxRules";
@@ -173,8 +173,8 @@ function cellXml(c: OdsCell | undefined, styleName: string | null, format: strin
   const style = (styleName ? ` table:style-name="${styleName}"` : "") + (rule ? ` table:content-validation-name="${rule}"` : "");
   const note = (comment ? `<office:annotation><text:p>${esc(comment)}</text:p></office:annotation>` : "") + (frame ?? "");
   if (!c) return `<table:table-cell${style}${span}>${note}</table:table-cell>`;
-  const cls = classifyCell(c.text);
-  const formula = cls.kind === "formula" ? ` table:formula="of:=${esc(odfFormula(cls.body))}"` : "";
+  const body = formulaBody(c.text);
+  const formula = body !== null ? ` table:formula="of:=${esc(odfFormula(body))}"` : "";
   const v = c.computed.v;
   let attrs: string;
   let shown: string;

@@ -6,7 +6,7 @@ import { Workbook, addressOf, classifyCell } from "../../../formula";
 import type { CellMetadata } from "../api";
 import { type NumberStyle, cellKey } from "./model";
 import { ACTIVE_START, type Locale } from "./csv";
-import { ooxmlFormula } from "./formulas";
+import { formulaBody, ooxmlFormula } from "./formulas";
 import { DIGIT_PX, engineToIso, engineToSerial, isDateCode, isoToSerial, writeFormatCode } from "./numberFormats";
 import type { OdsSheet } from "./odsWriter";
 import type { FloatingChart } from "../settings/documents";
@@ -49,16 +49,17 @@ function scalarOf(wb: Workbook, sheetId: string, address: string): { v: Scalar; 
 }
 
 function cellObject(text: string, computed: { v: Scalar; error?: string }, format: string | undefined): XLSX.CellObject {
-  const cls = classifyCell(text);
   const dated = format !== undefined && isDateCode(format);
   const number = (v: number): XLSX.CellObject => ({ t: "n", v: dated ? engineToSerial(v) : v, ...(format ? { z: format } : {}) });
-  if (cls.kind === "formula") {
-    const f = ooxmlFormula(cls.body);
+  const body = formulaBody(text);
+  if (body !== null) {
+    const f = ooxmlFormula(body);
     if (computed.error) return { t: "e", v: ERROR_CODES[computed.error] ?? 0x0f, f, w: computed.error };
     if (typeof computed.v === "number") return { ...number(computed.v), f };
     if (typeof computed.v === "boolean") return { t: "b", v: computed.v, f };
     return { t: "s", v: computed.v === null ? "" : String(computed.v), f };
   }
+  const cls = classifyCell(text);
   const serial = dated ? isoToSerial(text) : null;
   if (serial !== null) return { t: "n", v: serial, z: format };
   if (cls.kind === "literal" && typeof cls.value === "number") return number(cls.value);
