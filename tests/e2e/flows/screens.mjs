@@ -124,12 +124,13 @@ export async function showExplorer(page, folders) {
 
 /**
  * Opens `file` of `folder` from the explorer: the folder among the explorer's own, the
- * first-launch question answered, the folder chosen and the file's row double-clicked (a
+ * first-launch question answered (`firstTime`), the folder chosen and the file's row double-clicked (a
  * dispatched event, which the program window's driver has no gesture for).
  */
-export async function openFromExplorer(page, folder, file) {
+export async function openFromExplorer(page, folder, file, { firstTime = true } = {}) {
   await showExplorer(page, [folder]);
-  await page.getByRole("button", { name: "Continuer" }).click();
+  // The explorer's welcome shows on its first opening only.
+  if (firstTime) await page.getByRole("button", { name: "Continuer" }).click();
   await page.locator(`button[title="${folder}"]`).click();
   const row = `[data-testid="explorer-row"][data-path="${file}"]`;
   await page.locator(row).waitFor();

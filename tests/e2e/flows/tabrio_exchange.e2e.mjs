@@ -37,6 +37,16 @@ const FLAT_ODS = `<?xml version="1.0" encoding="UTF-8"?>
 <table:table table:name="Notes"><table:table-row><table:table-cell table:formula="of:=[Budget.B3]/2" office:value-type="float" office:value="850.5"><text:p>850,5</text:p></table:table-cell></table:table-row></table:table>
 </office:spreadsheet></office:body></office:document>`;
 
+/** A flat ODS of a few hundred bytes whose one row, of one repeated cell, fills the whole sheet. */
+async function writeHostileFlat(folder) {
+  const file = join(folder, "Sans fin.fods");
+  await writeFile(
+    file,
+    `<?xml version="1.0" encoding="UTF-8"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet><table:table table:name="T"><table:table-row table:number-rows-repeated="1048576"><table:table-cell table:number-columns-repeated="16384" office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet></office:body></office:document>`,
+  );
+  return file;
+}
+
 /** The imported workbook as the store holds it: sheet names, cells, formatting and settings. */
 async function storedWorkbook(invoke, name) {
   for (let i = 0; i < 100; i++) {
@@ -186,6 +196,15 @@ describe("workbook files", () => {
       });
       const text = await printedText(work, target);
       for (const words of ["Budget 2026", "Loyer", "850.50 €", "Total", "1,701.00 €", "850.5"]) assert.ok(text.includes(words), `${words} missing from ${text}`);
+
+      // A flat ODS of a few hundred bytes whose one row repeats over the whole sheet is refused while the window answers, and creates nothing.
+      const before = (await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok.length;
+      const hostile = await writeHostileFlat(folder);
+      await openFromExplorer(page, folder, hostile, { firstTime: false });
+      await toast(page, "Impossible d'importer « Sans fin.fods » : its repeated rows and cells make more than the 2,000,000 cells a workbook may bring. Aucun classeur n'a été créé.").waitFor();
+      await page.getByTestId("nav-scriva").click();
+      await page.getByTestId("scriva-list").waitFor();
+      assert.equal((await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok.length, before);
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });
