@@ -83,8 +83,8 @@ export function readZipDirectory(bytes: Uint8Array, limits: ZipLimits): ZipEntry
   return entries;
 }
 
-/** Inflate input is handed over this many bytes at a time, so that one step gives at most about a thousand times as much. */
-const STEP = 16 * 1024;
+/** Inflate input is handed over this many bytes at a time: one step gives at most about a thousand times as much (4 MiB). */
+const STEP = 4 * 1024;
 
 /** The bytes of one entry; refused when they would pass what the entry declared. */
 export function inflateEntry(bytes: Uint8Array, entry: ZipEntry): Uint8Array {
