@@ -11,6 +11,7 @@ import { slidesToHtml } from "./slidesHtml";
 import { slidesToNotes } from "./speakerNotes";
 import { parseSlideOverlay } from "../overlays/read";
 import { SLIDE_THEMES } from "./themes";
+import { documentSchema } from "../../scriva";
 
 const role = (slide: Slide, r: string) => slide.elements.find((e) => e.kind === "text" && e.role === r) as Extract<SlideElement, { kind: "text" }> | undefined;
 const titleOf = (slide: Slide) => docText(role(slide, "title")?.doc);
@@ -36,6 +37,29 @@ describe("reading a document", () => {
       { kind: "heading", level: 6, runs: [{ text: "H" }] },
       { kind: "heading", level: 1, runs: [{ text: "H1" }] },
       { kind: "paragraph", runs: [{ text: "a", bold: true }, { text: "\n" }, { text: "«nom»" }, { text: " [note]", italic: true }] },
+    ]);
+  });
+
+  it("reads a document as the document editor stores it: its lists, tables, marks, breaks and rules", () => {
+    const s = documentSchema;
+    const para = (...content: Parameters<typeof s.text>[0][]) => s.node("paragraph", null, content.map((c) => s.text(c)));
+    const stored = s.node("doc", null, [
+      s.node("paragraph", null, [s.text("gras", [s.mark("strong")]), s.node("hard_break"), s.text("penché", [s.mark("em")])]),
+      s.node("bullet_list", null, [s.node("list_item", null, [para("un")]), s.node("list_item", null, [para("deux")])]),
+      s.node("ordered_list", null, [s.node("list_item", null, [para("premier")])]),
+      s.node("table", null, [s.node("table_row", null, [s.node("table_header", null, [para("A")]), s.node("table_cell", null, [para("B")])])]),
+      s.node("code_block", null, [s.text("x = 1")]),
+      s.node("horizontal_rule"),
+      s.node("page_break"),
+    ]);
+    expect(readDocumentNodes(JSON.stringify(stored.toJSON()), "T").nodes).toEqual([
+      { kind: "paragraph", runs: [{ text: "gras", bold: true }, { text: "\n" }, { text: "penché", italic: true }] },
+      { kind: "list", ordered: false, items: [[{ kind: "paragraph", runs: [{ text: "un" }] }], [{ kind: "paragraph", runs: [{ text: "deux" }] }]] },
+      { kind: "list", ordered: true, items: [[{ kind: "paragraph", runs: [{ text: "premier" }] }]] },
+      { kind: "table", rows: [[[{ text: "A" }], [{ text: "B" }]]] },
+      { kind: "code", text: "x = 1" },
+      { kind: "hr" },
+      { kind: "pageBreak" },
     ]);
   });
 

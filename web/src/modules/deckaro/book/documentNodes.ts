@@ -35,6 +35,28 @@ interface RawNode {
 
 const SPACE: TextRun = { text: " " };
 
+/**
+ * The document editor stores its nodes and marks under its schema's names (`bullet_list`,
+ * `strong`…); slides and older stored texts use the other spelling (`bulletList`, `bold`…).
+ * Both read as one.
+ */
+const SAME_AS: Readonly<Record<string, string>> = {
+  bullet_list: "bulletList",
+  ordered_list: "orderedList",
+  list_item: "listItem",
+  hard_break: "hardBreak",
+  code_block: "codeBlock",
+  horizontal_rule: "horizontalRule",
+  page_break: "pageBreak",
+  table_row: "tableRow",
+  table_cell: "tableCell",
+  table_header: "tableHeader",
+  strong: "bold",
+  em: "italic",
+};
+
+const typeOf = (node: RawNode): unknown => (typeof node.type === "string" ? (SAME_AS[node.type] ?? node.type) : node.type);
+
 const children = (node: RawNode): RawNode[] =>
   Array.isArray(node.content) ? node.content.filter((c): c is RawNode => typeof c === "object" && c !== null) : [];
 
@@ -49,7 +71,7 @@ function textRun(node: RawNode): TextRun | null {
   if (typeof node.text !== "string" || node.text === "") return null;
   const run: { -readonly [K in keyof TextRun]: TextRun[K] } = { text: node.text };
   for (const mark of Array.isArray(node.marks) ? node.marks : []) {
-    const type = mark && typeof mark === "object" ? (mark as RawNode).type : undefined;
+    const type = mark && typeof mark === "object" ? typeOf(mark as RawNode) : undefined;
     if (type === "bold") run.bold = true;
     else if (type === "italic") run.italic = true;
     else if (type === "strike") run.strike = true;
@@ -69,7 +91,7 @@ function inlineRuns(node: RawNode): TextRun[] {
     if (child.type === "text") {
       const run = textRun(child);
       if (run) runs.push(run);
-    } else if (child.type === "hardBreak") runs.push({ text: "\n" });
+    } else if (typeOf(child) === "hardBreak") runs.push({ text: "\n" });
     else if (child.type === "mergeField") runs.push({ text: `«${String(attr(child, "name") ?? "")}»` });
     else if (child.type === "footnote") runs.push({ text: ` [${plainText(child)}]`, italic: true });
   }
@@ -94,7 +116,8 @@ function headingLevel(value: unknown): number {
 }
 
 function readNode(node: RawNode): DocumentNode | null {
-  switch (node.type) {
+  const type = typeOf(node);
+  switch (type) {
     case "heading":
       return { kind: "heading", level: headingLevel(attr(node, "level")), runs: inlineRuns(node) };
     case "paragraph":
@@ -103,9 +126,9 @@ function readNode(node: RawNode): DocumentNode | null {
     case "orderedList":
       return {
         kind: "list",
-        ordered: node.type === "orderedList",
+        ordered: type === "orderedList",
         items: children(node)
-          .filter((item) => item.type === "listItem")
+          .filter((item) => typeOf(item) === "listItem")
           .map((item) => readNodes(children(item))),
       };
     case "image": {
@@ -127,7 +150,7 @@ function readNode(node: RawNode): DocumentNode | null {
       return { kind: "pageBreak" };
     case "table": {
       const rows = children(node)
-        .filter((row) => row.type === "tableRow")
+        .filter((row) => typeOf(row) === "tableRow")
         .map((row) => children(row).map(joinedParagraphRuns))
         .filter((row) => row.length > 0);
       return { kind: "table", rows };
