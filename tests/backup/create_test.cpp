@@ -122,7 +122,7 @@ TEST(BackupCreate, RefusedDestinations) {
     EXPECT_EQ(folder_names(f.data_dir()), before);
 }
 
-TEST(BackupCreate, NulSpecialFilesAndTheBaseFolderAreRefusedAndNothingIsLeftBehind) {
+TEST(BackupCreate, NulNonRegularFilesAndTheBaseFolderAreRefusedAndNothingIsLeftBehind) {
     AccountFixture f;
     f.create();
     TempDir base, out;

@@ -6,7 +6,7 @@
 #include "backup/backup_format.h"
 #include "backup/restore.h"
 #include "db/installation.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 
 #include <gtest/gtest.h>
 
@@ -244,8 +244,8 @@ TEST(BackupRestore, ABackupOfANewerSchemaIsRefusedAndLeavesNothingBehind) {
 TEST(BackupRestore, OnlyOrdinaryFilesAreReadAndNoWorkerIsHeld) {
     auto& s = source();
     AccountFixture target;
-    SpecialFiles special(".varelix-backup");
-    call_over_special_paths(special, [&](SpecialPath const& c) {
+    NonRegularFiles odd(".varelix-backup");
+    call_over_non_regular_paths(odd, [&](NonRegularPath const& c) {
         nlohmann::ordered_json refused = {{"kind", "InvalidInput"},
                                           {"message", "path is not a regular file: " + c.path.string()}};
         EXPECT_EQ(target.error("cmd_backup_inspect", {{"path", c.path.string()}}), refused) << c.what;

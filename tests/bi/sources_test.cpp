@@ -2,7 +2,7 @@
 #include "bi/sources.h"
 #include "bi/bi_factory.h"
 
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 
 #include <gtest/gtest.h>
 
@@ -160,8 +160,8 @@ TEST(BiSources, OnlyGrantedFilesOutsideOurFoldersAndSampleFilesAreRead) {
 // granted while it was an ordinary file; the device was never granted.
 TEST(BiSources, OnlyOrdinaryFilesReachTheEngineAndNoWorkerIsHeld) {
     BiSession session;
-    SpecialFiles special(".csv", [&](fs::path const& path) { session.grant(path); });
-    call_over_special_paths(special, [&](SpecialPath const& c) {
+    NonRegularFiles odd(".csv", [&](fs::path const& path) { session.grant(path); });
+    call_over_non_regular_paths(odd, [&](NonRegularPath const& c) {
         bool device = c.what.ends_with("device") || c.what.ends_with("zero");
         auto const expected = device ? "fichier non autorisé : choisissez-le avec le sélecteur de fichiers"
                                      : "le chemin ne désigne pas un fichier";

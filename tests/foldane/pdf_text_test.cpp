@@ -2,7 +2,7 @@
 #include "foldane/foldane_factory.h"
 #include "foldane/pdf_extract.h"
 #include "pdf_fixture.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +84,8 @@ TEST(FoldanePdfText, CutFallsOnACharacterBoundary) {
 // A device would be read for ever and a FIFO would hold a worker until someone writes to it.
 TEST(FoldanePdfText, OnlyOrdinaryFilesAreReadAndNoWorkerIsHeld) {
     SessionFixture s;
-    SpecialFiles special(".pdf");
-    call_over_special_paths(special, [&](SpecialPath const& c) {
+    NonRegularFiles odd(".pdf");
+    call_over_non_regular_paths(odd, [&](NonRegularPath const& c) {
         EXPECT_EQ(s.error("cmd_foldane_extract_pdf_text", {{"canonicalPath", c.path.string()}}),
                   nlohmann::ordered_json({{"kind", "InvalidInput"}, {"message", "canonicalPath is not a regular file: " + c.path.string()}}))
             << c.what;

@@ -4,7 +4,7 @@
 #include "context/storage_state.h"
 #include "kalora/ical_import.h"
 #include "kalora_factory.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -183,8 +183,8 @@ TEST(KaloraImport, OnlyAFileTheUserGrantedIsRead) {
 // was an ordinary file, so the refusal comes from what the path is now.
 TEST(KaloraImport, OnlyOrdinaryFilesAreReadAndNoWorkerIsHeld) {
     SessionFixture s;
-    SpecialFiles special(".ics", [&](std::filesystem::path const& path) { granted(s, path); });
-    call_over_special_paths(special, [&](SpecialPath const& c) {
+    NonRegularFiles odd(".ics", [&](std::filesystem::path const& path) { granted(s, path); });
+    call_over_non_regular_paths(odd, [&](NonRegularPath const& c) {
         auto refused = s.error("cmd_kalora_import_ical", {{"inputPath", c.path.string()}});
         EXPECT_EQ(refused["kind"], "InvalidInput") << c.what;
         EXPECT_EQ(refused["message"], "input_path is not a regular file: " + c.path.string()) << c.what;

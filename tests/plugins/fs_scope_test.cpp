@@ -4,7 +4,7 @@
 #include "plugin_fixture.h"
 
 #include "plugins/fs_scope.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 
 #include <gtest/gtest.h>
 
@@ -197,8 +197,8 @@ TEST(FsScope, TheSaveDialogsNewFileMayBeGrantedButNotInAClosedFolder) {
 TEST(FsScope, OnlyOrdinaryFilesAreReadAndNoWorkerIsHeld) {
     PluginFixture f;
     auto scope = plugins::ensure_fs_scope(f.app);
-    SpecialFiles special(".txt", [&](fs::path const& path) { ASSERT_TRUE(scope->grant_file(path)); });
-    call_over_special_paths(special, [&](SpecialPath const& c) {
+    NonRegularFiles odd(".txt", [&](fs::path const& path) { ASSERT_TRUE(scope->grant_file(path)); });
+    call_over_non_regular_paths(odd, [&](NonRegularPath const& c) {
         bool device = c.what.ends_with("device") || c.what.ends_with("zero");
         for (auto name : {"plugin:fs|read_file", "plugin:fs|read_text_file"}) {
             auto refused = f.call(name, {{"path", c.path.string()}});

@@ -12,7 +12,7 @@
 #include "shell/recording_shell.h"
 #include "support/call.h"
 #include "support/session_fixture.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -234,8 +234,8 @@ TEST(FsGrant, HardLinksToTheProgramsOwnFilesAreRefused) {
 // that holds the reader or a device that never ends.
 TEST(FsGrant, OnlyOrdinaryFilesAreGrantedAndNothingWaits) {
     AppFixture f;
-    varelix::testing::SpecialFiles special(".csv");
-    varelix::testing::call_over_special_paths(special, [&](varelix::testing::SpecialPath const& c) {
+    varelix::testing::NonRegularFiles odd(".csv");
+    varelix::testing::call_over_non_regular_paths(odd, [&](varelix::testing::NonRegularPath const& c) {
         EXPECT_EQ(Json(f.session.error("cmd_fs_grant", {{"path", c.path.string()}})),
                   error_object("InvalidInput", "un fichier est attendu"))
             << c.what;

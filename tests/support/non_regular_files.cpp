@@ -1,5 +1,5 @@
-// The special paths, made in a private temporary folder.
-#include "support/special_files.h"
+// Paths that are not ordinary files, made in a private temporary folder.
+#include "support/non_regular_files.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,7 +34,7 @@ void make_socket(fs::path const& path) {
 
 } // namespace
 
-SpecialFiles::SpecialFiles(std::string_view extension, std::function<void(fs::path const&)> const& before_swap) {
+NonRegularFiles::NonRegularFiles(std::string_view extension, std::function<void(fs::path const&)> const& before_swap) {
     auto name = [&](std::string const& stem) { return m_dir.path() / (stem + std::string(extension)); };
     auto ordinary_first = [&](fs::path const& path) {
         write_all(path, "ordinary");

@@ -15,24 +15,24 @@
 
 namespace varelix::testing {
 
-struct SpecialPath {
+struct NonRegularPath {
     std::string what;
     std::filesystem::path path;
 };
 
-class SpecialFiles {
+class NonRegularFiles {
 public:
     // Names end with `extension` (".pdf", ".csv"…) for commands that look at it first;
     // `before_swap` is shown each name while it is still an ordinary file.
-    explicit SpecialFiles(std::string_view extension,
+    explicit NonRegularFiles(std::string_view extension,
                           std::function<void(std::filesystem::path const&)> const& before_swap = {});
 
-    [[nodiscard]] std::vector<SpecialPath> const& paths() const { return m_paths; }
+    [[nodiscard]] std::vector<NonRegularPath> const& paths() const { return m_paths; }
     [[nodiscard]] std::filesystem::path folder() const { return m_dir.path(); }
 
 private:
     TempDir m_dir;
-    std::vector<SpecialPath> m_paths;
+    std::vector<NonRegularPath> m_paths;
 };
 
 // Calls over the table, repeated until at least this many have been answered: more than
@@ -41,11 +41,11 @@ inline constexpr int HELD_WORKER_PROBE_CALLS = 72;
 
 // `call_one` over the table, round after round, until HELD_WORKER_PROBE_CALLS calls were made.
 template <typename CallOne>
-void call_over_special_paths(SpecialFiles const& files, CallOne const& call_one) {
+void call_over_non_regular_paths(NonRegularFiles const& files, CallOne const& call_one) {
     int calls = 0;
     while (calls < HELD_WORKER_PROBE_CALLS)
-        for (auto const& special : files.paths()) {
-            call_one(special);
+        for (auto const& path : files.paths()) {
+            call_one(path);
             ++calls;
         }
 }
