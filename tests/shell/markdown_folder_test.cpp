@@ -3,6 +3,7 @@
 #include "opened_files/markdown_folder.h"
 
 #include "opened_files/path_guard.h"
+#include "shell/guarded_home.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,13 @@
 #include <map>
 
 using namespace varelix;
-using varelix::testing::ScopedEnv;
-using varelix::testing::TempDir;
 using varelix::testing::write_all;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct FolderFixture {
-    TempDir root;
-    fs::path home = root / "home";
+struct FolderFixture : varelix::testing::GuardedHome {
     fs::path notes = home / "notes";
-    ScopedEnv home_env{"HOME", home.c_str()};
-    ScopedEnv data_home_env{"XDG_DATA_HOME", (root / "xdg").c_str()};
-    StorageState storage{root / "app", root / "data", root / "app", false};
 
     void put(fs::path const& path, std::string const& bytes = "# x\n") {
         fs::create_directories(path.parent_path());

@@ -2,6 +2,7 @@
 // sensitive folders and fragments (through links too), and what the scope receives.
 #include "opened_files/path_guard.h"
 
+#include "shell/guarded_home.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,12 @@
 #include <optional>
 
 using namespace varelix;
-using varelix::testing::ScopedEnv;
-using varelix::testing::TempDir;
 using varelix::testing::write_all;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct GuardFixture {
-    TempDir root;
-    fs::path home = root / "home";
-    ScopedEnv home_env{"HOME", home.c_str()};
-    ScopedEnv data_home_env{"XDG_DATA_HOME", (root / "xdg").c_str()};
-    StorageState storage{root / "app", root / "data", root / "app", false};
+struct GuardFixture : varelix::testing::GuardedHome {
 
     GuardFixture() {
         for (auto const& file : {"docs/a.txt", "docs/sub/b.txt", "data/varelix.db", "app/journaux/varelix.log",
