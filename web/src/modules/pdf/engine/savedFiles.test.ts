@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { PDFArray, PDFDict, PDFDocument, PDFName, PDFNumber, PDFRawStream, decodePDFRawStream } from "pdf-lib";
-import { officeAvailable } from "../../../test/office";
+import { convertAll, officeAvailable } from "../../../test/office";
 import { sanitizeAddition } from "../model/additions";
 import { appendPages, deletePages, extractPages, movePages } from "../model/pages";
 import type { PdfAddition, PdfWorkingDocument } from "../model/types";
@@ -72,14 +72,10 @@ let other: Uint8Array;
 
 beforeAll(() => {
   if (!officeAvailable) return;
-  writeFileSync(join(folder, "six.fodt"), fodt(SIX));
-  writeFileSync(join(folder, "other.fodt"), fodt(OTHER));
   const pdfA = 'pdf:writer_pdf_Export:{"SelectPdfVersion":{"type":"long","value":"2"},"ExportBookmarks":{"type":"boolean","value":"true"}}';
-  execFileSync("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--convert-to", pdfA, "--outdir", folder, join(folder, "six.fodt"), join(folder, "other.fodt")], {
-    stdio: "ignore",
-    timeout: 120_000,
-  });
-  six = new Uint8Array(readFileSync(join(folder, "six.pdf")));
+  const made = convertAll({ "six.fodt": fodt(SIX), "other.fodt": fodt(OTHER) }, pdfA);
+  six = made["six.fodt"]!;
+  writeFileSync(join(folder, "other.pdf"), made["other.fodt"]!);
   // The second file as qpdf rewrites it: object streams and a cross-reference stream.
   run("qpdf", ["--object-streams=generate", join(folder, "other.pdf"), join(folder, "other-qpdf.pdf")]);
   other = new Uint8Array(readFileSync(join(folder, "other-qpdf.pdf")));
