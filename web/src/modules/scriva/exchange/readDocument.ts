@@ -5,7 +5,8 @@
 import { DOMParser as ProseParser, type Node as ProseNode } from "prosemirror-model";
 import { documentSchema, isInlineImageSource } from "../editor/schema";
 import { type Dropped, type DroppedPart, type DocumentHtml, documentHtml, formatOfDocumentName, type ImportedPage, UnreadableDocument } from "./documentHtml";
-import type { ReadAnswer } from "./readWorker";
+import { jobResult } from "../../../ui/workerJob";
+import type { ReadRequest } from "./readWorker";
 
 export { formatOfDocumentName, UnreadableDocument, type DroppedPart, type ImportedPage };
 export type { DocumentFormat } from "./documentHtml";
@@ -79,15 +80,9 @@ export function htmlToDocument(html: string, dropped: Dropped = {}): { doc: Pros
 
 function readInWorker(bytes: Uint8Array, name: string): Promise<DocumentHtml> {
   const worker = new Worker(new URL("./readWorker.ts", import.meta.url), { type: "module" });
-  return new Promise<DocumentHtml>((resolve, reject) => {
-    worker.onmessage = (event: MessageEvent<ReadAnswer>) => {
-      const answer = event.data;
-      if ("ok" in answer) resolve(answer.ok);
-      else reject(answer.unreadable ? new UnreadableDocument(answer.err) : new Error(answer.err));
-    };
-    worker.onerror = (event) => reject(new Error(event.message || "the reader stopped"));
-    worker.postMessage({ bytes, name });
-  }).finally(() => worker.terminate());
+  const result = jobResult<DocumentHtml>(worker, () => {}, (message) => new UnreadableDocument(message), "the reader stopped");
+  worker.postMessage({ bytes, name } satisfies ReadRequest);
+  return result;
 }
 
 export async function readDocumentFile(bytes: Uint8Array, fileName: string): Promise<ImportedDocument> {

@@ -9,7 +9,8 @@ import * as api from "../api";
 import type { Sheet } from "../api";
 import { readDocument } from "../settings/documents";
 import type { Locale } from "./csv";
-import type { WriteAnswer, WriteRequest } from "./writeWorker";
+import { jobResult } from "../../../ui/workerJob";
+import type { WriteRequest } from "./writeWorker";
 import { type ExportFormat, type ExportSheet, type Progress, sheetCsv, workbookBytes } from "./writeWorkbook";
 
 const FILTERS: Readonly<Record<ExportFormat, string>> = { xlsx: "Excel", ods: "OpenDocument", csv: "CSV" };
@@ -83,15 +84,7 @@ const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array> {
   const worker = new Worker(new URL("./writeWorker.ts", import.meta.url), { type: "module" });
   const post = (m: WriteRequest, transfer: Transferable[] = []) => worker.postMessage(m, transfer);
-  const written = new Promise<Uint8Array>((resolve, reject) => {
-    worker.onmessage = (event: MessageEvent<WriteAnswer>) => {
-      const answer = event.data;
-      if ("progress" in answer) onProgress(answer.progress);
-      else if ("ok" in answer) resolve(answer.ok);
-      else reject(new Error(answer.err));
-    };
-    worker.onerror = (event) => reject(new Error(event.message || "the writer stopped"));
-  });
+  const written = jobResult<Uint8Array>(worker, onProgress, (message) => new Error(message), "the writer stopped");
   const send = async () => {
     post({ begin: { format, sheets: sheets.map((s) => ({ ...s, cells: [] })) } });
     for (let i = 0; i < sheets.length; i++) {
@@ -106,9 +99,7 @@ function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], o
     }
     post({ end: true });
   };
-  return Promise.all([written, send()])
-    .then(([bytes]) => bytes)
-    .finally(() => worker.terminate());
+  return Promise.all([written, send()]).then(([bytes]) => bytes);
 }
 
 /** The package of the book, written off the page's thread where there is a worker to write it. */

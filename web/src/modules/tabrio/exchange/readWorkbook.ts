@@ -10,7 +10,8 @@ import { addressOf } from "../../../formula";
 import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey, cutLongTexts } from "./model";
 import { DIGIT_PX, readFormatCode, serialToEngine } from "./numberFormats";
 import { type PackagedFormat, parseBook } from "./parseBook";
-import type { ReadAnswer } from "./readWorker";
+import { jobResult } from "../../../ui/workerJob";
+import type { ReadRequest } from "./readWorker";
 
 export type WorkbookFormat = "xlsx" | "xls" | "ods" | "fods" | "csv" | "tsv";
 
@@ -168,16 +169,9 @@ function looksLike(bytes: Uint8Array, format: PackagedFormat): boolean {
 
 function parseInWorker(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void): Promise<XLSX.WorkBook> {
   const worker = new Worker(new URL("./readWorker.ts", import.meta.url), { type: "module" });
-  return new Promise<XLSX.WorkBook>((resolve, reject) => {
-    worker.onmessage = (event: MessageEvent<ReadAnswer>) => {
-      const answer = event.data;
-      if ("progress" in answer) onProgress(answer.progress);
-      else if ("ok" in answer) resolve(answer.ok);
-      else reject(answer.unreadable ? new UnreadableWorkbook(answer.err) : new Error(answer.err));
-    };
-    worker.onerror = (event) => reject(new Error(event.message || "the reader stopped"));
-    worker.postMessage({ bytes, format });
-  }).finally(() => worker.terminate());
+  const result = jobResult<XLSX.WorkBook>(worker, onProgress, (message) => new UnreadableWorkbook(message), "the reader stopped");
+  worker.postMessage({ bytes, format } satisfies ReadRequest);
+  return result;
 }
 
 /** Reads an XLSX, XLS, ODS or FODS file with the spreadsheet library, off the page's thread where there is one. */

@@ -1,13 +1,14 @@
 // The XLSX and ODS writers off the page's thread: the worker computes the book and writes its
 // package while the window goes on answering, and tells the page how far it got. The cells
 // come in slices, so that no single hand-over holds the page's thread long.
+import type { JobAnswer } from "../../../ui/workerJob";
 import { type ExportSheet, workbookBytes } from "./writeWorkbook";
 
 export type WriteRequest =
   | { readonly begin: { readonly format: "xlsx" | "ods"; readonly sheets: readonly ExportSheet[] } }
   | { readonly slice: { readonly sheet: number; readonly rows: Int32Array; readonly cols: Int32Array; readonly texts: readonly string[] } }
   | { readonly end: true };
-export type WriteAnswer = { readonly progress: number } | { readonly ok: Uint8Array } | { readonly err: string };
+type WriteAnswer = JobAnswer<Uint8Array>;
 
 let format: "xlsx" | "ods" = "xlsx";
 let sheets: { -readonly [K in keyof ExportSheet]: ExportSheet[K] }[] = [];
