@@ -13,6 +13,7 @@ import type { CallContext, FunctionDefinition, RegisteredFunction } from "./func
 import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
+import { type ShapeTree, filledTree, shapeKey, shapeTree } from "./shapes";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
@@ -68,6 +69,9 @@ export class FormulaEngine implements EngineServices {
   private readonly entries: readonly CatalogueEntry[];
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
+  /** Trees by the key of their texts' shape, shared by the texts that differ only in the cells they name. */
+  private readonly shapes = new Map<string, ShapeTree>();
+  private readonly shapeCells: number[] = [];
   /** Tells engines apart and changes when a function is registered, so what was learnt of texts elsewhere or before is not used. */
   private currentGeneration = ++generations;
   private lastParsed: { readonly body: string | null; readonly parsed: ParsedFormula | null } = { body: null, parsed: null };
@@ -100,6 +104,7 @@ export class FormulaEngine implements EngineServices {
     const name = definition.name.toUpperCase();
     this.registry.set(name, { name, definition, spilling: definition.spilling ?? false, core: false, minArgs: 0, maxArgs: Infinity });
     this.parseCache.clear();
+    this.shapes.clear();
     this.currentGeneration = ++generations;
     this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
@@ -158,13 +163,28 @@ export class FormulaEngine implements EngineServices {
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula {
     // A formula is asked for several times in a row (its loops, then its value): the last answer is at hand.
     if (body === this.lastParsed.body) return this.lastParsed.parsed!;
-    let parsed = this.parseCache.get(body);
+    let parsed = body.length <= MAX_FORMULA_LENGTH ? this.parsedByShape(body) : undefined;
+    parsed ??= this.parseCache.get(body);
     if (!parsed) {
       parsed = parseFormula(body, ctx.namedRangeResolver ?? null);
       if (parsed.usesNames) return parsed;
       putBounded(this.parseCache, PARSE_CACHE_SIZE, body, parsed);
     }
     this.lastParsed = { body, parsed };
+    return parsed;
+  }
+
+  /** The tree of a text whose shape is known; a text of a new shape is parsed and its tree kept for the shape. */
+  private parsedByShape(body: string): ParsedFormula | undefined {
+    const cells = this.shapeCells;
+    const key = shapeKey(body, cells);
+    if (key === null) return undefined;
+    const tree = this.shapes.get(key);
+    if (tree === null) return undefined;
+    if (tree !== undefined) return filledTree(tree, cells);
+    // A failure to read is thrown, as a parse throws it; such texts are read each time.
+    const parsed = parseFormula(body, null);
+    putBounded(this.shapes, PARSE_CACHE_SIZE, key, shapeTree(parsed, cells));
     return parsed;
   }
 

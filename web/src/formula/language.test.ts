@@ -2,7 +2,10 @@
 // the shown form of values.
 import { describe, expect, test } from "vitest";
 import { classifyCell } from "./classify";
-import { errorReason } from "./errors";
+import type { ParsedFormula } from "./ast";
+import { FormulaEngine } from "./engine";
+import { errorReason, toErrorValue } from "./errors";
+import { parseFormula } from "./parser";
 import { formulaEngine } from "./workbook";
 import { errorOf, evalIn, evalOne, makeWorkbook } from "./test-support";
 import { showValue } from "./text-forms";
@@ -175,6 +178,35 @@ describe("references", () => {
     const wb = makeWorkbook({ Main: { A1: "=Data!A1+'Other sheet'!B2+SUM(data!A1:A2)" }, Data: { A1: "10", A2: "5" }, "Other sheet": { B2: "100" } });
     expect(wb.value("s1", "A1")).toBe(125);
     expect(wb.evaluate("s1", "=SUM(Data!A1 : A2)")).toBe(15);
+  });
+});
+
+describe("texts that differ only in the cells they name", () => {
+  // Read in this order by one engine, each text after others of its shape: its tree must be
+  // the one the parser gives it alone, or the same failure.
+  const texts = [
+    "A1*B1", "A2*B2", "a3*b$3", "$A$9*B10",
+    "SUM(C$2:C5)", "SUM(C$2:C6)", "SUM(B2:A1)",
+    "IF(A5>50,B5-C5,D5)", "IF(X7>50,Y7-Z7,AA7)", "IF(A5>50;B5-C5;D5)",
+    "ROUND(E5*$T$1,2)", "ROUND(E6*$T$1,2)", "-A1%^2", "+B2%^2",
+    "LOG10(A1)", "LOG10(B7)", "ATAN2(A1, B1)",
+    '"A1"&A1', '"A2"&A2', '"say ""B2"""&C3',
+    "XFD1+1", "XFE1+1", "A1048576+1", "A1048577+1", "A12345678+1",
+    "1E5*A1", "1E5*A2", "1e+2*C3", "1.5+.5*D4", "A1 + B1", "A1 (2)",
+    "TRUE*A1", "FALSE*A2", "A:A", "1:3", "SUM(A1:B)", "Data!A1+A2", "A1#", "A1.5",
+    "A1+", "A2+", "SUM(A1", "SUM(A2", "A1 B1", "A2 B2",
+  ];
+  test("each gets the tree the parser gives it", () => {
+    const engine = new FormulaEngine();
+    const ctx = makeWorkbook({ Sheet1: {} }).context("s1");
+    const read = (f: () => ParsedFormula): unknown => {
+      try {
+        return f().root;
+      } catch (e) {
+        return toErrorValue(e);
+      }
+    };
+    for (const text of [...texts, ...texts]) expect(read(() => engine.parseBody(text, ctx)), text).toEqual(read(() => parseFormula(text, null)));
   });
 });
 

@@ -1,0 +1,243 @@
+// Formulas that differ only in the cells they name (a column of "=A2*B2", "=A3*B3", ...) share one
+// reading. The text with each cell reference replaced by a mark is the key of a kept tree; a text
+// of the same key gets that tree with its own cells put back, read by a scan far cheaper than the
+// lexer's. The scan accepts only what it reads exactly as the lexer does (cells without a sheet,
+// numbers, strings, function names, TRUE and FALSE, operators) and leaves anything else to the parser.
+import type { Node, ParsedFormula } from "./ast";
+import { MAX_COLS, MAX_ROWS } from "./limits";
+
+/** The tree kept for a key: null when the tree holds something the scan cannot fill back. */
+export type ShapeTree = Node | null;
+
+const MARK = "\u0001";
+
+const isLetter = (c: number): boolean => (c | 0x20) >= 97 && (c | 0x20) <= 122;
+const isDigit = (c: number): boolean => c >= 48 && c <= 57;
+const isIdentPart = (c: number): boolean => isLetter(c) || isDigit(c) || c === 95;
+const isSpace = (c: number): boolean => c === 32 || c === 9 || c === 10 || c === 13;
+
+const DOLLAR = 36;
+const DOT = 46;
+const OPEN = 40;
+
+/** Characters that stand for themselves in a formula the scan accepts: operators and punctuation. */
+const PLAIN = new Set([..."+-*/^&=<>%(),;:"].map((c) => c.charCodeAt(0)));
+
+/**
+ * The key of a formula body, its cell references (row then column of each, in reading order)
+ * written to `cells`; null when the body holds anything the scan does not read as the lexer does.
+ */
+export function shapeKey(body: string, cells: number[]): string | null {
+  cells.length = 0;
+  let key = "";
+  let from = 0;
+  const n = body.length;
+  let i = 0;
+  while (i < n) {
+    const c = body.charCodeAt(i);
+    if (isSpace(c) || PLAIN.has(c)) {
+      i++;
+      continue;
+    }
+    if (c === 34) {
+      // A string, its doubled quotes included.
+      let j = i + 1;
+      for (;;) {
+        if (j >= n) return null;
+        if (body.charCodeAt(j) === 34) {
+          if (body.charCodeAt(j + 1) === 34) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        j++;
+      }
+      i = j + 1;
+      continue;
+    }
+    if (isDigit(c) || c === DOT) {
+      i = numberEnd(body, i);
+      if (i < 0) return null;
+      continue;
+    }
+    if (!isLetter(c) && c !== DOLLAR && c !== 95) return null;
+    const end = cellEnd(body, i, cells);
+    if (end > 0) {
+      key += body.slice(from, i) + MARK;
+      from = i = end;
+      continue;
+    }
+    if (end === -1) return null;
+    // A name: a function's when "(" follows it, TRUE or FALSE otherwise; anything else is left to the parser.
+    if (c === DOLLAR) return null;
+    let j = i + 1;
+    while (j < n) {
+      const d = body.charCodeAt(j);
+      if (isIdentPart(d) || (d === DOT && j + 1 < n && isIdentPart(body.charCodeAt(j + 1)))) j++;
+      else break;
+    }
+    const next = body.charCodeAt(j);
+    if (next !== OPEN) {
+      const word = body.slice(i, j).toUpperCase();
+      if ((word !== "TRUE" && word !== "FALSE") || next === DOLLAR || next === DOT || next === 33 || next === 58 || next === 35) return null;
+    }
+    i = j;
+  }
+  return key + body.slice(from);
+}
+
+/** Where a number starting at `i` ends; -1 when what follows it would make the lexer read it otherwise. */
+function numberEnd(body: string, i: number): number {
+  const n = body.length;
+  const start = i;
+  while (i < n && isDigit(body.charCodeAt(i))) i++;
+  // "1:3" is a range of whole rows.
+  if (i > start && body.charCodeAt(i) === 58) return -1;
+  if (body.charCodeAt(i) === DOT) {
+    i++;
+    while (i < n && isDigit(body.charCodeAt(i))) i++;
+  }
+  if (i === start + 1 && body.charCodeAt(start) === DOT) return -1;
+  const e = body.charCodeAt(i) | 0x20;
+  if (e === 101) {
+    let j = i + 1;
+    const sign = body.charCodeAt(j);
+    if (sign === 43 || sign === 45) j++;
+    if (!isDigit(body.charCodeAt(j))) return -1;
+    while (j < n && isDigit(body.charCodeAt(j))) j++;
+    i = j;
+  }
+  const next = body.charCodeAt(i);
+  if (isIdentPart(next) || next === DOT || next === DOLLAR) return -1;
+  return i;
+}
+
+/**
+ * Where a cell reference ("B7", "$B$7") starting at `i` ends, its row and column pushed to
+ * `cells`; 0 when no reference starts there, -1 when one does but the lexer could read it otherwise.
+ */
+function cellEnd(body: string, i: number, cells: number[]): number {
+  const n = body.length;
+  let j = i;
+  let dollars = false;
+  if (body.charCodeAt(j) === DOLLAR) {
+    dollars = true;
+    j++;
+  }
+  let col = 0;
+  const lettersFrom = j;
+  while (j < n && isLetter(body.charCodeAt(j))) {
+    col = col * 26 + ((body.charCodeAt(j) | 0x20) - 96);
+    j++;
+  }
+  const letters = j - lettersFrom;
+  if (body.charCodeAt(j) === DOLLAR) {
+    dollars = true;
+    j++;
+  }
+  let row = 0;
+  const digitsFrom = j;
+  while (j < n && isDigit(body.charCodeAt(j))) {
+    row = row * 10 + body.charCodeAt(j) - 48;
+    j++;
+  }
+  const digits = j - digitsFrom;
+  if (letters === 0 || digits === 0) return dollars ? -1 : 0;
+  if (letters > 3 || digits > 7) return dollars ? -1 : 0;
+  const next = body.charCodeAt(j);
+  // A function whose name reads as a cell ("LOG10(").
+  if (next === OPEN && !dollars) return 0;
+  if (isIdentPart(next) || next === DOT || next === DOLLAR || next === 33 || next === 35 || next === OPEN) return -1;
+  // A space then "(" makes the lexer read a name.
+  if (isSpace(next)) {
+    let k = j;
+    while (k < n && isSpace(body.charCodeAt(k))) k++;
+    if (body.charCodeAt(k) === OPEN) return -1;
+  }
+  if (row < 1 || row > MAX_ROWS || col < 1 || col > MAX_COLS) return -1;
+  cells.push(row - 1, col - 1);
+  return j;
+}
+
+/**
+ * The tree to keep for a key, from the parsed tree of a text of that key and that text's cells:
+ * null when the tree's references do not match the cells one for one, in reading order.
+ */
+export function shapeTree(parsed: ParsedFormula, cells: readonly number[]): ShapeTree {
+  if (parsed.usesNames) return null;
+  const root = parsed.root;
+  const at = { k: 0 };
+  if (!sameCells(root, cells, at) || at.k !== cells.length) return null;
+  return root;
+}
+
+function sameCells(node: Node, cells: readonly number[], at: { k: number }): boolean {
+  switch (node.type) {
+    case "cell":
+      if (node.sheet !== null || node.row !== cells[at.k] || node.col !== cells[at.k + 1]) return false;
+      at.k += 2;
+      return true;
+    case "range":
+      if (node.sheet !== null || node.r1 !== cells[at.k] || node.c1 !== cells[at.k + 1] || node.r2 !== cells[at.k + 2] || node.c2 !== cells[at.k + 3])
+        return false;
+      at.k += 4;
+      return true;
+    case "binary":
+      return sameCells(node.left, cells, at) && sameCells(node.right, cells, at);
+    case "unary":
+    case "percent":
+      return sameCells(node.operand, cells, at);
+    case "call":
+      return node.args.every((a) => sameCells(a, cells, at));
+    case "number":
+    case "string":
+    case "boolean":
+    case "error":
+      return true;
+    case "spill":
+    case "named":
+      return false;
+  }
+}
+
+/** The kept tree with the cells of another text of its key put back. */
+export function filledTree(tree: Node, cells: readonly number[]): ParsedFormula {
+  filling = cells;
+  position = 0;
+  return { root: fill(tree), usesNames: false };
+}
+
+let filling: readonly number[] = [];
+let position = 0;
+
+function fill(node: Node): Node {
+  switch (node.type) {
+    case "cell": {
+      const row = filling[position]!;
+      const col = filling[position + 1]!;
+      position += 2;
+      return { type: "cell", sheet: null, row, col };
+    }
+    case "range": {
+      const k = position;
+      position += 4;
+      return { type: "range", sheet: null, r1: filling[k]!, c1: filling[k + 1]!, r2: filling[k + 2]!, c2: filling[k + 3]! };
+    }
+    case "binary": {
+      const left = fill(node.left);
+      return { type: "binary", op: node.op, left, right: fill(node.right) };
+    }
+    case "unary":
+      return { type: "unary", op: node.op, operand: fill(node.operand) };
+    case "percent":
+      return { type: "percent", operand: fill(node.operand) };
+    case "call": {
+      const args: Node[] = new Array(node.args.length);
+      for (let i = 0; i < args.length; i++) args[i] = fill(node.args[i]!);
+      return { type: "call", name: node.name, args };
+    }
+    default:
+      return node;
+  }
+}
