@@ -48,27 +48,6 @@ function scalarOf(wb: Workbook, sheetId: string, address: string): { v: Scalar; 
   return { v: v as Scalar };
 }
 
-function cellObject(text: string, computed: { v: Scalar; error?: string }, format: string | undefined): XLSX.CellObject {
-  const dated = format !== undefined && isDateCode(format);
-  const number = (v: number): XLSX.CellObject => ({ t: "n", v: dated ? engineToSerial(v) : v, ...(format ? { z: format } : {}) });
-  const body = formulaBody(text);
-  if (body !== null) {
-    const f = ooxmlFormula(body);
-    if (computed.error) return { t: "e", v: ERROR_CODES[computed.error] ?? 0x0f, f, w: computed.error };
-    if (typeof computed.v === "number") return { ...number(computed.v), f };
-    if (typeof computed.v === "boolean") return { t: "b", v: computed.v, f };
-    return { t: "s", v: computed.v === null ? "" : String(computed.v), f };
-  }
-  const cls = classifyCell(text);
-  const serial = dated ? isoToSerial(text) : null;
-  if (serial !== null) return { t: "n", v: serial, z: format };
-  if (cls.kind === "literal" && typeof cls.value === "number") return number(cls.value);
-  if (cls.kind === "literal" && typeof cls.value === "boolean") return { t: "b", v: cls.value };
-  if (cls.kind === "uncertain") return { t: "n", v: cls.value.value };
-  // A string cell, which no spreadsheet computes: a marked text goes without its mark.
-  return { t: "s", v: cls.kind === "literal" && typeof cls.value === "string" ? cls.value : text };
-}
-
 const list = (v: unknown): Record<string, unknown>[] => (Array.isArray(v) ? (v as Record<string, unknown>[]) : []);
 const obj = (v: unknown): Record<string, unknown> => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
 
@@ -89,64 +68,209 @@ class CellCount {
 
 const cellTotal = (sheets: readonly ExportSheet[]) => sheets.reduce((n, s) => n + s.cells.length, 0);
 
-function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, count: CellCount): XLSX.WorkSheet {
-  // Rows of cells rather than one key per address: a million keys on one object is most of the
-  // time the library's writer would spend.
-  const data: XLSX.CellObject[][] = [];
-  const ws: XLSX.WorkSheet = { "!data": data };
-  const formats = new Map(sheet.metadata.map((m) => [cellKey(m.row, m.col), m.number_format]));
-  const styles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
-  const comments = obj(sheet.settings.comments) as Record<string, string>;
-  const keyed = formats.size > 0 || Object.keys(styles).length > 0;
-  const plain = writeFormatCode(undefined, undefined);
-  let maxRow = 0;
-  let maxCol = 0;
-  const touch = (r: number, c: number) => {
-    maxRow = Math.max(maxRow, r);
-    maxCol = Math.max(maxCol, c);
+const XML_ENTITIES: Readonly<Record<string, string>> = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&apos;" };
+const NEEDS_ESCAPE = /[&<>'"\u0000-\u0008\u000b-\u001f\ufffe\uffff]/;
+const PRESERVE = /(^\s|\s$|\n)/;
+
+/** A text in XML as the spreadsheet library escapes it: entities, and "_xHHHH_" for the control characters XML cannot hold. */
+function escapeXml(text: string): string {
+  if (!NEEDS_ESCAPE.test(text)) return text;
+  return text.replace(/[&<>'"]/g, (c) => XML_ENTITIES[c]!).replace(/[\u0000-\u0008\u000b-\u001f\ufffe\uffff]/g, (c) => `_x${c.charCodeAt(0).toString(16).padStart(4, "0")}_`);
+}
+
+const textTag = (name: string, body: string) => `<${name}${PRESERVE.test(body) ? ' xml:space="preserve"' : ""}>${body}</${name}>`;
+
+/** The style index of each number format, numbered as the library numbers them: in the order the cells first carry them. */
+class FormatStyles {
+  private readonly ids = new Map<string, number>();
+  /** The first cell of each format, where the library is shown that format so that its style table lists the same. */
+  firsts: { row: number; col: number; format: string }[] = [];
+  id(format: string, row: number, col: number): number {
+    let id = this.ids.get(format);
+    if (id === undefined) {
+      id = this.ids.size + 1;
+      this.ids.set(format, id);
+      this.firsts.push({ row, col, format });
+    }
+    return id;
+  }
+}
+
+const ERROR_TAGS: Readonly<Record<number, string>> = Object.fromEntries(Object.entries(ERROR_CODES).map(([code, n]) => [n, code]));
+const errorTag = (code: string) => `<v>${Object.hasOwn(ERROR_CODES, code) ? code : "#VALUE!"}</v>`;
+
+/**
+ * One cell of the sheet's XML, the very bytes the spreadsheet library writes for it: its
+ * value, formula and number format, the value the engine computed for a formula.
+ */
+function cellXml(ref: string, row: number, col: number, text: string, wb: Workbook, sheetId: string, format: string | undefined, styles: FormatStyles): string {
+  const dated = format !== undefined && isDateCode(format);
+  let type = "";
+  let carried: string | undefined;
+  let inner: string;
+  const number = (v: number) => {
+    carried = format || undefined;
+    if (Number.isNaN(v)) {
+      type = "e";
+      return `<v>${ERROR_TAGS[0x24]}</v>`;
+    }
+    if (!Number.isFinite(v)) {
+      type = "e";
+      return `<v>${ERROR_TAGS[0x07]}</v>`;
+    }
+    return `<v>${v}</v>`;
   };
-  for (const c of sheet.cells) {
-    const key = keyed ? cellKey(c.row, c.col) : "";
-    const format = keyed ? writeFormatCode(formats.get(key), styles[key]) : plain;
-    (data[c.row] ??= [])[c.col] = cellObject(c.text, scalarOf(wb, sheet.id, addressOf(c.row, c.col)), format);
-    touch(c.row, c.col);
-    count.add();
+  const string = (v: string) => {
+    if (v.length > 32767) throw new Error("Text length must not exceed 32767 characters");
+    type = "str";
+    return textTag("v", escapeXml(v));
+  };
+  const body = formulaBody(text);
+  if (body !== null) {
+    const f = textTag("f", escapeXml(ooxmlFormula(body)));
+    const computed = scalarOf(wb, sheetId, ref);
+    if (computed.error) {
+      type = "e";
+      inner = f + errorTag(computed.error);
+    } else if (typeof computed.v === "number") inner = f + number(dated ? engineToSerial(computed.v) : computed.v);
+    else if (typeof computed.v === "boolean") {
+      type = "b";
+      inner = `${f}<v>${computed.v ? 1 : 0}</v>`;
+    } else inner = f + string(computed.v === null ? "" : String(computed.v));
+  } else {
+    const cls = classifyCell(text);
+    const serial = dated ? isoToSerial(text) : null;
+    if (serial !== null) inner = number(serial);
+    else if (cls.kind === "literal" && typeof cls.value === "number") inner = number(dated ? engineToSerial(cls.value) : cls.value);
+    else if (cls.kind === "literal" && typeof cls.value === "boolean") {
+      type = "b";
+      inner = `<v>${cls.value ? 1 : 0}</v>`;
+    } else if (cls.kind === "uncertain") {
+      inner = number(cls.value.value);
+      carried = undefined;
+    }
+    // A string cell, which no spreadsheet computes: a marked text goes without its mark.
+    else inner = string(cls.kind === "literal" && typeof cls.value === "string" ? cls.value : text);
   }
-  for (const [key, text] of Object.entries(comments)) {
-    const [r, c] = key.split(",").map(Number) as [number, number];
-    const row = (data[r] ??= []);
-    row[c] ??= { t: "z" };
-    row[c].c = [{ a: "Varelix", t: text }] as XLSX.Comments;
-    touch(r, c);
+  const s = carried === undefined ? 0 : styles.id(carried, row, col);
+  return `<c r="${ref}"${s ? ` s="${s}"` : ""}${type ? ` t="${type}"` : ""}${inner.includes("\n") ? ' xml:space="preserve"' : ""}>${inner}</c>`;
+}
+
+/** Positions in row order, then column order; of two cells at one position the later is kept. */
+function rowOrder(cells: ExportSheet["cells"]): number[] {
+  const order = Array.from({ length: cells.length }, (_, i) => i);
+  let sorted = true;
+  for (let i = 1; i < cells.length && sorted; i++) {
+    const a = cells[i - 1]!;
+    const b = cells[i]!;
+    sorted = a.row < b.row || (a.row === b.row && a.col < b.col);
   }
-  const merges = Array.isArray(sheet.settings.merges) ? (sheet.settings.merges as { r1: number; r2: number; c1: number; c2: number }[]) : [];
-  if (merges.length > 0) ws["!merges"] = merges.map((m) => ({ s: { r: m.r1, c: m.c1 }, e: { r: m.r2, c: m.c2 } }));
-  for (const m of merges) touch(m.r2, m.c2);
+  if (sorted) return order;
+  order.sort((i, j) => cells[i]!.row - cells[j]!.row || cells[i]!.col - cells[j]!.col || i - j);
+  return order.filter((i, k) => k + 1 === order.length || cells[order[k + 1]!]!.row !== cells[i]!.row || cells[order[k + 1]!]!.col !== cells[i]!.col);
+}
+
+interface SheetOut {
+  /** What the library writes of the sheet: everything but its cells. */
+  readonly ws: XLSX.WorkSheet;
+  /** The sheet's `<sheetData>` element, written here. */
+  readonly sheetData: string;
+}
+
+function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, styles: FormatStyles, count: CellCount): SheetOut {
+  const formats = new Map(sheet.metadata.map((m) => [cellKey(m.row, m.col), m.number_format]));
+  const numberStyles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
+  const comments = obj(sheet.settings.comments) as Record<string, string>;
+  const keyed = formats.size > 0 || Object.keys(numberStyles).length > 0;
   const layout = obj(sheet.settings.layout);
   const widths = obj(layout.colWidths);
   const heights = obj(layout.rowHeights);
   const hiddenCols = obj(sheet.settings.hidden_cols);
   const hiddenRows = obj(sheet.settings.hidden_rows);
+  const merges = Array.isArray(sheet.settings.merges) ? (sheet.settings.merges as { r1: number; r2: number; c1: number; c2: number }[]) : [];
+  const noted = Object.keys(comments)
+    .map((key) => key.split(",").map(Number) as [number, number])
+    .sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+  const order = rowOrder(sheet.cells);
+  let maxRow = 0;
+  let maxCol = 0;
+  const touch = (r: number, c: number) => {
+    if (r > maxRow) maxRow = r;
+    if (c > maxCol) maxCol = c;
+  };
+  for (const i of order) touch(sheet.cells[i]!.row, sheet.cells[i]!.col);
+  for (const [r, c] of noted) touch(r, c);
+  for (const m of merges) touch(m.r2, m.c2);
+  const letters = Array.from({ length: maxCol + 1 }, (_, c) => addressOf(0, c).slice(0, -1));
+  const rowInfo = new Map<number, string>();
+  for (const i of new Set([...Object.keys(heights), ...Object.keys(hiddenRows)].map(Number))) {
+    const hpx = typeof heights[i] === "number" ? (heights[i] as number) : 24;
+    // The library's points from pixels, at its 96 pixels an inch.
+    rowInfo.set(i, `${hiddenRows[i] ? ' hidden="1"' : ""}${hpx ? ` ht="${(hpx * 96) / 96}" customHeight="1"` : ""}`);
+  }
+  const plain = writeFormatCode(undefined, undefined);
+  const rows: string[] = [];
+  const emit = (r: number, inner: string) => rows.push(`<row r="${r + 1}"${rowInfo.get(r) ?? ""}${inner.includes("\n") ? ' xml:space="preserve"' : ""}>${inner}</row>`);
+  const infoRows = [...rowInfo.keys()].sort((a, b) => a - b);
+  let k = 0;
+  let n = 0;
+  let info = 0;
+  while (k < order.length || n < noted.length) {
+    const cell = k < order.length ? sheet.cells[order[k]!]! : undefined;
+    const r = Math.min(cell?.row ?? Infinity, n < noted.length ? noted[n]![0] : Infinity);
+    for (; info < infoRows.length && infoRows[info]! < r; info++) emit(infoRows[info]!, "");
+    if (infoRows[info] === r) info++;
+    let inner = "";
+    for (;;) {
+      const c = k < order.length && sheet.cells[order[k]!]!.row === r ? sheet.cells[order[k]!]! : undefined;
+      const noteCol = n < noted.length && noted[n]![0] === r ? noted[n]![1] : undefined;
+      if (c === undefined && noteCol === undefined) break;
+      if (c !== undefined && (noteCol === undefined || c.col <= noteCol)) {
+        const key = keyed ? cellKey(c.row, c.col) : "";
+        const format = keyed ? writeFormatCode(formats.get(key), numberStyles[key]) : plain;
+        inner += cellXml(letters[c.col]! + (r + 1), r, c.col, c.text, wb, sheet.id, format, styles);
+        if (noteCol === c.col) n++;
+        k++;
+        count.add();
+      } else n++; // a comment on an empty cell: the library writes nothing of the cell
+    }
+    emit(r, inner);
+  }
+  for (; info < infoRows.length; info++) emit(infoRows[info]!, "");
+
+  // The library's sheet: everything but the cells, which it is only shown to learn each number
+  // format in the order of first use and each comment.
+  const data: XLSX.CellObject[][] = [];
+  const ws: XLSX.WorkSheet = { "!data": data };
+  const place = (r: number, c: number) => ((data[r] ??= [])[c] ??= { t: "z" });
+  for (const f of styles.firsts.splice(0)) Object.assign(place(f.row, f.col), { t: "n", v: 0, z: f.format });
+  for (const [r, c] of noted) place(r, c).c = [{ a: "Varelix", t: comments[`${r},${c}`]! }] as XLSX.Comments;
+  if (merges.length > 0) ws["!merges"] = merges.map((m) => ({ s: { r: m.r1, c: m.c1 }, e: { r: m.r2, c: m.c2 } }));
   // Every column at the page's width: the formats' narrower default would print "###".
   const colCount = Math.max(maxCol + 1, ...Object.keys(widths).map((k) => Number(k) + 1), ...Object.keys(hiddenCols).map((k) => Number(k) + 1));
   const cols: XLSX.ColInfo[] = [];
   for (let i = 0; i < colCount; i++) cols.push({ width: (typeof widths[i] === "number" ? (widths[i] as number) : 100) / DIGIT_PX, ...(hiddenCols[i] ? { hidden: true } : {}) });
   ws["!cols"] = cols;
-  const rowIdx = [...new Set([...Object.keys(heights), ...Object.keys(hiddenRows)].map(Number))];
-  if (rowIdx.length > 0) {
-    const rows: XLSX.RowInfo[] = [];
-    for (const i of rowIdx) rows[i] = { hpx: typeof heights[i] === "number" ? (heights[i] as number) : 24, ...(hiddenRows[i] ? { hidden: true } : {}) };
-    ws["!rows"] = rows;
-  }
   const filter = obj(obj(sheet.settings.filter).range);
   if (typeof filter.r1 === "number") {
     const f = filter as { r1: number; r2: number; c1: number; c2: number };
     ws["!autofilter"] = { ref: x.utils.encode_range({ s: { r: f.r1, c: f.c1 }, e: { r: f.r2, c: f.c2 } }) };
   }
   // The library's writer reads every row up to the last.
-  for (let r = 0; r <= maxRow; r++) data[r] ??= [];
+  const none: XLSX.CellObject[] = [];
+  for (let r = 0; r <= maxRow; r++) data[r] ??= none;
   ws["!ref"] = x.utils.encode_range({ s: { r: 0, c: 0 }, e: { r: maxRow, c: maxCol } });
-  return ws;
+  return { ws, sheetData: rows.length > 0 ? `<sheetData>${rows.join("")}</sheetData>` : "<sheetData/>" };
+}
+
+/** Puts each sheet's own `<sheetData>` in the place of the library's. */
+function putSheetData(parts: Parts, sheets: readonly SheetOut[]): void {
+  sheets.forEach((s, i) => {
+    const part = `xl/worksheets/sheet${i + 1}.xml`;
+    const xml = partText(parts, part)!;
+    const at = /<sheetData\/>|<sheetData>[\s\S]*?<\/sheetData>/.exec(xml)!;
+    setPart(parts, part, xml.slice(0, at.index) + s.sheetData + xml.slice(at.index + at[0].length));
+  });
 }
 
 /** Sheet names as the file formats take them: at most 31 characters, without []:*?/\ and unique. */
@@ -223,11 +347,22 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
   const x = await import("@e965/xlsx");
   const book = x.utils.book_new();
   const names = fileSheetNames(sheets.map((s) => s.name));
-  sheets.forEach((s, i) => x.utils.book_append_sheet(book, worksheet(x, engine, s, count), names[i]));
+  const styles = new FormatStyles();
+  const written = sheets.map((s) => worksheet(x, engine, s, styles, count));
+  written.forEach((s, i) => x.utils.book_append_sheet(book, s.ws, names[i]));
   // Written whole, without compression: the package is deflated once, after the passes below.
   // As "buffer" the library hands its bytes over (an array without Node's Buffer); as "array"
   // it would go through a binary string of the whole package first.
   const parts = readParts(x.write(book, { bookType: "xlsx", type: "buffer", compression: false }) as Uint8Array);
+  // Panes go in while the sheets' parts are still small.
+  addFrozenPanes(
+    parts,
+    sheets.map((s) => {
+      const f = obj(s.settings.frozen);
+      return typeof f.rows === "number" || typeof f.cols === "number" ? { rows: Number(f.rows ?? 0), cols: Number(f.cols ?? 0) } : null;
+    }),
+  );
+  putSheetData(parts, written);
   (await import("./xlsxStyles")).addCellStyles(
     parts,
     sheets.map((s) => ({
@@ -237,13 +372,6 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
       condFormat: list(s.settings.cond_format) as unknown as CondRule[],
       validation: list(s.settings.validation) as unknown as ValidationRule[],
     })),
-  );
-  addFrozenPanes(
-    parts,
-    sheets.map((s) => {
-      const f = obj(s.settings.frozen);
-      return typeof f.rows === "number" || typeof f.cols === "number" ? { rows: Number(f.rows ?? 0), cols: Number(f.cols ?? 0) } : null;
-    }),
   );
   const charts = chartsOf(sheets, names);
   if (charts.some((c) => c.length > 0)) await (await import("./xlsxChartsOut")).addCharts(parts, charts);
