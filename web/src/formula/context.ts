@@ -22,8 +22,12 @@ export interface SheetView {
   readonly name: string;
   /** The cell's text, or null for an empty cell. */
   cellText(address: CellAddress): string | null;
+  /** The text of the cell at a 0-based row and column, as `cellText` gives it. */
+  textAt(row: number, col: number): string | null;
   /** The sheet's non-empty cells; without it no spill can be planned on the sheet. */
   readonly listCells?: () => ReadonlyMap<CellAddress, string>;
+  /** Calls `f` with each non-empty cell, as `listCells` lists them but without an address for each. */
+  readonly forEachText?: (f: (row: number, col: number, text: string) => void) => void;
   /** The used part of the sheet; without it whole-column and whole-row ranges fail. */
   readonly extent?: () => SheetExtent;
 }

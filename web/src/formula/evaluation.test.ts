@@ -1,7 +1,7 @@
 // Evaluation of whole workbooks: memo, circular references, the bottom-up walk, spills, named
 // ranges, invalidation after edits and autocomplete.
 import { describe, expect, test } from "vitest";
-import { type CellAddress, cellAddress, sheetId } from "./address";
+import { type CellAddress, addressOf, cellAddress, sheetId } from "./address";
 import { Memo } from "./context";
 import { errorOf, makeWorkbook } from "./test-support";
 import { isError } from "./values";
@@ -54,7 +54,13 @@ describe("circular references", () => {
 describe("a context that resolves no sheet name", () => {
   test("a formula reading another sheet and itself fails on the other sheet, not as a loop", () => {
     const texts = new Map<CellAddress, string>([[cellAddress("A1"), "=Other!B1+A1"]]);
-    const sheet = { id: sheetId("s1"), name: "S", cellText: (a: CellAddress) => texts.get(a) ?? null, listCells: () => texts };
+    const sheet = {
+      id: sheetId("s1"),
+      name: "S",
+      cellText: (a: CellAddress) => texts.get(a) ?? null,
+      textAt: (row: number, col: number) => texts.get(addressOf(row, col)) ?? null,
+      listCells: () => texts,
+    };
     const value = formulaEngine().evaluateCell(cellAddress("A1"), { sheet, memo: new Memo() });
     expect(errorOf(value).detail).toBe("Cross-sheet reference unsupported in this context");
   });

@@ -12,6 +12,7 @@ import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/t
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
 import { type TextZones, settleLoops } from "./loops";
+import { eachText } from "./sheet-cells";
 import type { SettledCells } from "./settled-cells";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
@@ -161,7 +162,7 @@ export class Run {
     // Nothing is in progress when a top-level computation starts, as each cell an edit took out does.
     const loopStart = this.stackSize > 0 ? this.stackDepthOf(id, row, col) : undefined;
     if (loopStart !== undefined) this.failLoop(loopStart, row, col);
-    const text = searchedText ?? sheet.cellText(addressOf(row, col));
+    const text = searchedText ?? sheet.textAt(row, col);
     let plan: SpillPlan | null;
     if (sheet === this.planSheet) plan = this.plan;
     else {
@@ -316,18 +317,17 @@ export class Run {
     try {
       for (let pass = 1; ; pass++) {
         plan.building = true;
-        for (const [address, text] of sheet.listCells!()) {
-          if (!text.startsWith("=")) continue;
-          if (plan.evaluated.has(address)) {
+        eachText(sheet, (row, col, text) => {
+          if (text.charCodeAt(0) !== 61) return;
+          if (plan.evaluated.size > 0 && plan.evaluated.has(addressOf(row, col))) {
             anchors = true;
-            continue;
+            return;
           }
           const cls = classifyCell(text);
-          if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) continue;
+          if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) return;
           anchors = true;
-          const p = parseAddress(address);
-          if (p && !this.memo.values.has(sheet.id, p.row, p.col)) this.evaluateAnchor(sheet, plan, p.row, p.col, cls);
-        }
+          if (!this.memo.values.has(sheet.id, row, col)) this.evaluateAnchor(sheet, plan, row, col, cls);
+        });
         plan.building = false;
         if (!plan.stale || pass >= MAX_SPILL_PASSES) break;
         // A block covered a cell that an earlier formula of this pass read as empty.
@@ -647,7 +647,7 @@ export class Run {
         }
       },
       reference: (node) => this.referenceOf(node, frame),
-      cellText: (sheet, row, col) => sheet.cellText(addressOf(row, col)),
+      cellText: (sheet, row, col) => sheet.textAt(row, col),
       cellValue: (sheet, row, col) => this.cellValue(sheet, row, col),
       sheet: () => frame.sheet,
       currentCell: () => (frame.row >= 0 ? { sheet: frame.sheet, row: frame.row, col: frame.col } : null),

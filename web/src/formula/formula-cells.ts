@@ -1,8 +1,8 @@
 // Where the formula cells of a sheet are, by column with sorted rows, so the cells that a zone
 // reads can be listed without visiting every cell of the zone or of the sheet.
-import { type CellAddress, parseAddress } from "./address";
 import { classifyCell } from "./classify";
 import type { Memo, SheetView } from "./context";
+import { eachText } from "./sheet-cells";
 
 export function isFormulaText(text: string | null | undefined): boolean {
   if (!text) return false;
@@ -26,16 +26,16 @@ function lowerBound(list: readonly number[], x: number): number {
 export class FormulaCellIndex {
   private readonly rowsByColumn = new Map<number, number[]>();
 
-  constructor(cells: ReadonlyMap<CellAddress, string>) {
-    for (const [address, text] of cells) {
-      if (!isFormulaText(text)) continue;
-      const p = parseAddress(address);
-      if (!p) continue;
-      let rows = this.rowsByColumn.get(p.col);
-      if (!rows) this.rowsByColumn.set(p.col, (rows = []));
-      rows.push(p.row);
-    }
-    for (const rows of this.rowsByColumn.values()) rows.sort((a, b) => a - b);
+  constructor(view: SheetView) {
+    let sorted = true;
+    eachText(view, (row, col, text) => {
+      if (!isFormulaText(text)) return;
+      let rows = this.rowsByColumn.get(col);
+      if (!rows) this.rowsByColumn.set(col, (rows = []));
+      else if (rows[rows.length - 1]! > row) sorted = false;
+      rows.push(row);
+    });
+    if (!sorted) for (const rows of this.rowsByColumn.values()) rows.sort((a, b) => a - b);
   }
 
   /** Records the new text of a cell. */
@@ -71,6 +71,6 @@ export class FormulaCellIndex {
 export function formulaCellIndex(memo: Memo, view: SheetView): FormulaCellIndex | null {
   if (!view.listCells) return null;
   let index = memo.formulaCells.get(view.id);
-  if (!index) memo.formulaCells.set(view.id, (index = new FormulaCellIndex(view.listCells())));
+  if (!index) memo.formulaCells.set(view.id, (index = new FormulaCellIndex(view)));
   return index;
 }

@@ -205,7 +205,7 @@ export class LoopSearch {
     this.flags[v]! |= LISTED;
     this.nextFrom[v] = this.nextTo[v] = this.edgeCount;
     const sheet = this.sheets[v]!;
-    if (!known) this.texts[v] = sheet.cellText(addressOf(this.rows[v]!, this.cols[v]!));
+    if (!known) this.texts[v] = sheet.textAt(this.rows[v]!, this.cols[v]!);
     const cls = (this.classes[v] = known ?? classifyCell(this.texts[v]));
     if (cls.kind !== "formula") return;
     const ctx = this.ctx!;

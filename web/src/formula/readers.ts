@@ -1,7 +1,7 @@
 // Which formulas read which cells: a reverse index kept beside the memo, so that an edit finds the
 // formulas to recompute without looking at every formula in the memo. A formula is filed once
 // computed and stays filed while its text stands, whether its value is dropped or not.
-import { type SheetId, addressOf } from "./address";
+import type { SheetId } from "./address";
 import { CellMap } from "./cell-map";
 import { type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
@@ -368,7 +368,7 @@ export class MemoValues extends CellMap<Value> {
     }
     // The text computed is the text still there: an edit since catches the readers up first.
     const known = this.addedClasses[added] ?? null;
-    const text = known ? this.addedTexts[added]! : view.cellText(addressOf(row, col));
+    const text = known ? this.addedTexts[added]! : view.textAt(row, col);
     const cls = known ?? classifyCell(text);
     if (cls.kind !== "formula") return;
     const zones = deps.formulaZones(cls, view, ctx);

@@ -1,5 +1,5 @@
 // Finding sheets by id and the formula cells inside a zone, for the walk and the invalidation.
-import { type SheetId, addressOf, parseAddress } from "./address";
+import { type SheetId, parseAddress } from "./address";
 import { classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
 import type { Rectangle } from "./dependencies";
@@ -14,6 +14,17 @@ export function sheetIdsByName(ctx: EvaluationContext): ((name: string) => Sheet
 export function sheetView(id: SheetId, ctx: EvaluationContext): SheetView | null {
   if (id === ctx.sheet.id) return ctx.sheet;
   return ctx.sheetById?.(id) ?? null;
+}
+
+/** Calls `f` with each non-empty cell of a sheet that can list them. */
+export function eachText(view: SheetView, f: (row: number, col: number, text: string) => void): void {
+  if (view.forEachText) return view.forEachText(f);
+  const list = view.listCells?.();
+  if (!list) return;
+  for (const [address, text] of list) {
+    const p = parseAddress(address);
+    if (p) f(p.row, p.col, text);
+  }
 }
 
 /**
@@ -42,7 +53,7 @@ export function formulaCellsIn(view: SheetView, z: Rectangle, index: FormulaCell
   }
   for (let r = z.r1; r <= r2; r++)
     for (let c = z.c1; c <= c2; c++) {
-      const text = view.cellText(addressOf(r, c));
+      const text = view.textAt(r, c);
       if (text && classifyCell(text).kind === "formula") f(r, c);
     }
 }

@@ -1,6 +1,5 @@
 // The dependency walk: when an evaluation runs out of depth or steps, the formula cells it reads
 // are evaluated deepest first with an explicit stack, so a long chain fills the memo bottom-up.
-import { addressOf } from "./address";
 import { SparseCellMap } from "./cell-map";
 import { type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
@@ -51,7 +50,7 @@ export function walkDependencies(run: Run, roots: readonly WalkRoot[], formulaZo
         stack.pop();
         continue;
       }
-      const text = top.at.sheet.cellText(addressOf(top.at.row, top.at.col));
+      const text = top.at.sheet.textAt(top.at.row, top.at.col);
       const cls = classifyCell(text);
       if (cls.kind !== "formula") {
         stack.pop();

@@ -37,58 +37,121 @@ export function formulaEngine(): FormulaEngine {
   return shared;
 }
 
+/**
+ * A sheet's texts by column then row: a read costs two indexings where a map by address would
+ * make and hash an address string for each cell.
+ */
 class SheetData implements SheetView {
   readonly id: SheetId;
   name: string;
-  readonly cells = new Map<CellAddress, string>();
-  private used: SheetExtent | null = null;
+  private columns: (string | undefined)[][] = [];
+  private count = 0;
+  private used: SheetExtent | null = { rows: 0, cols: 0 };
+  /** The texts by address, made when asked for and kept until a text changes. */
+  private listed: Map<CellAddress, string> | null = null;
 
   constructor(id: SheetId, name: string) {
     this.id = id;
     this.name = name;
   }
 
-  cellText(address: CellAddress): string | null {
-    return this.cells.get(address) ?? null;
+  /** How many cells hold a text. */
+  get size(): number {
+    return this.count;
   }
 
-  readonly listCells = (): ReadonlyMap<CellAddress, string> => this.cells;
+  cellText(address: CellAddress): string | null {
+    const p = parseAddress(address);
+    return p ? (this.columns[p.col]?.[p.row] ?? null) : null;
+  }
+
+  textAt(row: number, col: number): string | null {
+    return this.columns[col]?.[row] ?? null;
+  }
+
+  readonly forEachText = (f: (row: number, col: number, text: string) => void): void => {
+    const columns = this.columns;
+    for (let col = 0; col < columns.length; col++) {
+      const rows = columns[col];
+      if (!rows) continue;
+      for (let row = 0; row < rows.length; row++) {
+        const text = rows[row];
+        if (text !== undefined) f(row, col, text);
+      }
+    }
+  };
+
+  readonly listCells = (): ReadonlyMap<CellAddress, string> => {
+    if (!this.listed) {
+      const listed = new Map<CellAddress, string>();
+      this.forEachText((row, col, text) => listed.set(addressOf(row, col), text));
+      this.listed = listed;
+    }
+    return this.listed;
+  };
 
   readonly extent = (): SheetExtent => {
     if (!this.used) {
       let rows = 0;
       let cols = 0;
-      for (const address of this.cells.keys()) {
-        const p = parseAddress(address)!;
-        if (p.row + 1 > rows) rows = p.row + 1;
-        if (p.col + 1 > cols) cols = p.col + 1;
-      }
+      this.forEachText((row, col) => {
+        if (row + 1 > rows) rows = row + 1;
+        if (col + 1 > cols) cols = col + 1;
+      });
       this.used = { rows, cols };
     }
     return this.used;
   };
 
   clear(): void {
-    this.cells.clear();
-    this.used = null;
+    this.columns = [];
+    this.count = 0;
+    this.used = { rows: 0, cols: 0 };
+    this.listed = null;
+  }
+
+  /** Replaces every text by those given, keyed by address. */
+  load(cells: Iterable<readonly [string, string]>): void {
+    this.clear();
+    const columns = this.columns;
+    let rows = 0;
+    let cols = 0;
+    for (const [address, text] of cells) {
+      const p = parseAddress(address);
+      if (!p) throw new Error(`not a cell address: ${address}`);
+      if (text === "") continue;
+      const column = (columns[p.col] ??= []);
+      if (column[p.row] === undefined) this.count++;
+      column[p.row] = text;
+      if (p.row >= rows) rows = p.row + 1;
+      if (p.col >= cols) cols = p.col + 1;
+    }
+    this.used = { rows, cols };
   }
 
   /** Writes a text; an empty text or null empties the cell. Answers the previous text. */
-  write(address: CellAddress, text: string | null): string | null {
-    const before = this.cells.get(address) ?? null;
-    if (text === null || text === "") this.cells.delete(address);
-    else this.cells.set(address, text);
-    if (this.used && (before === null) !== (text === null || text === "")) this.resize(address, before === null);
+  write(row: number, col: number, text: string | null): string | null {
+    const rows = this.columns[col];
+    const before = rows?.[row] ?? null;
+    const filled = text !== null && text !== "";
+    if (filled) (rows ?? (this.columns[col] = []))[row] = text;
+    else if (before !== null) rows![row] = undefined;
+    else return null;
+    this.listed = null;
+    if ((before !== null) === filled) return before;
+    this.count += filled ? 1 : -1;
+    if (this.used) this.resize(row, col, filled);
     return before;
   }
 
   /** Keeps the used part up to date after a cell is filled or emptied, without reading every cell. */
-  private resize(address: CellAddress, filled: boolean): void {
-    const p = parseAddress(address)!;
+  private resize(row: number, col: number, filled: boolean): void {
     const used = this.used!;
-    if (filled) this.used = { rows: Math.max(used.rows, p.row + 1), cols: Math.max(used.cols, p.col + 1) };
+    if (filled) {
+      if (row + 1 > used.rows || col + 1 > used.cols) this.used = { rows: Math.max(used.rows, row + 1), cols: Math.max(used.cols, col + 1) };
+    }
     // An emptied cell on the edge may shrink it: measured again when next asked.
-    else if (p.row + 1 === used.rows || p.col + 1 === used.cols) this.used = null;
+    else if (row + 1 === used.rows || col + 1 === used.cols) this.used = null;
   }
 }
 
@@ -135,9 +198,7 @@ export class Workbook {
 
   /** Replaces every cell of a sheet (a load); the memo is dropped. */
   loadCells(sheet: string, cells: Iterable<readonly [string, string]>): void {
-    const data = this.sheet(sheet);
-    data.clear();
-    for (const [address, text] of cells) data.write(cellAddress(address), text);
+    this.sheet(sheet).load(cells);
     this.memo.clear();
   }
 
@@ -150,7 +211,8 @@ export class Workbook {
     const applied: CellChange[] = [];
     for (const [raw, text] of changes) {
       const address = cellAddress(raw);
-      const previousText = data.write(address, text);
+      const p = parseAddress(address)!;
+      const previousText = data.write(p.row, p.col, text);
       applied.push({ sheet: data.id, address, previousText });
     }
     // When the edit cannot be judged, the invalidation drops the memo itself.
@@ -191,17 +253,19 @@ export class Workbook {
     const memo = this.memo.values;
     // The memo holds values of non-empty cells only: as many as the sheet has means all of them.
     // Mostly what is missing is what the last edits took out, and only that is computed first.
-    if (memo.sizeOf(data.id) < data.cells.size) {
+    if (memo.sizeOf(data.id) < data.size) {
       const stale = memo.takeStale(data.id);
       const missing: CellAddress[] = [];
       if (stale) for (let i = 0; i < stale.length; i += 2) missing.push(addressOf(stale[i]!, stale[i + 1]!));
       this.engine.evaluateCells(missing, ctx, () => {});
     }
     let out: SheetValues;
-    if (memo.sizeOf(data.id) === data.cells.size) out = new SheetValues(memo.copyColumns(data.id), data.cells.size);
+    if (memo.sizeOf(data.id) === data.size) out = new SheetValues(memo.copyColumns(data.id), data.size);
     else {
       out = new SheetValues();
-      this.engine.evaluateCells([...data.cells.keys()], ctx, (address, value) => {
+      const addresses: CellAddress[] = [];
+      data.forEachText((row, col) => addresses.push(addressOf(row, col)));
+      this.engine.evaluateCells(addresses, ctx, (address, value) => {
         const p = parseAddress(address)!;
         out.set(p.row, p.col, value);
       });
