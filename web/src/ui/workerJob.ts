@@ -15,11 +15,19 @@ export function jobResult<T>(worker: Worker, onProgress: (done: number) => void,
   }).finally(() => worker.terminate());
 }
 
-/** In the worker: runs the job and posts its result, or its failure with whether `isRefusal` calls it a refused input. */
-export async function answerJob<T>(job: (progress: (done: number) => void) => Promise<T>, isRefusal: (error: unknown) => boolean = () => false): Promise<void> {
-  const post = (answer: JobAnswer<T>) => self.postMessage(answer);
+/**
+ * In the worker: runs the job and posts its result, or its failure with whether `isRefusal`
+ * calls it a refused input; the buffers `transfers` names move with the result instead of being copied.
+ */
+export async function answerJob<T>(
+  job: (progress: (done: number) => void) => Promise<T>,
+  isRefusal: (error: unknown) => boolean = () => false,
+  transfers: (result: T) => Transferable[] = () => [],
+): Promise<void> {
+  const post = (answer: JobAnswer<T>, moved: Transferable[] = []) => self.postMessage(answer, { transfer: moved });
   try {
-    post({ ok: await job((progress) => post({ progress })) });
+    const ok = await job((progress) => post({ progress }));
+    post({ ok }, transfers(ok));
   } catch (error) {
     post({ err: error instanceof Error ? error.message : String(error), refused: isRefusal(error) });
   }

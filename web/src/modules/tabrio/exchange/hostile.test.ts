@@ -4,7 +4,7 @@
 import { zipSync, strToU8 } from "fflate";
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
-import { TEXT_LIMIT, UnreadableWorkbook } from "./model";
+import { TEXT_LIMIT, UnreadableWorkbook, unpackCells } from "./model";
 import { readWorkbookFile } from "./readWorkbook";
 import { importNotice } from "./importWorkbook";
 
@@ -72,7 +72,7 @@ describe("files that never end", () => {
   it("cuts a text over the formats' limit and names its cells", async () => {
     const long = "é".repeat(TEXT_LIMIT + 10);
     const book = await readWorkbookFile(xlsx(sheetXml('<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>0</v></c><c r="C1"><v>3</v></c></row>'), `<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="1" uniqueCount="1"><si><t>${long}</t></si></sst>`), "x.xlsx", "fr");
-    expect(book.sheets[0]!.cells.map((c) => c.value.length)).toEqual([TEXT_LIMIT, TEXT_LIMIT, 1]);
+    expect(unpackCells(book.sheets[0]!).map((c) => c.value.length)).toEqual([TEXT_LIMIT, TEXT_LIMIT, 1]);
     expect(book.cutTexts).toEqual(["S!A1", "S!B1"]);
     const csv = await readWorkbookFile(new TextEncoder().encode(`a;${long}\n`), "x.csv", "fr");
     expect(csv.cutTexts).toEqual(["x!B1"]);

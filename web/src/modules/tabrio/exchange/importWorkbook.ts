@@ -7,7 +7,7 @@ import { readBinaryFile } from "../../../ipc/dialog";
 import { errorMessage } from "../../../ipc/errors";
 import * as api from "../api";
 import type { Locale } from "./csv";
-import type { ImportedWorkbook } from "./model";
+import { type ImportedWorkbook, filledCells } from "./model";
 import { readWorkbookFile, workbookNameOfFile } from "./readWorkbook";
 import { writeImportedWorkbook } from "./writeImport";
 
@@ -19,7 +19,7 @@ const shortList = (names: readonly string[], shown = 5) => names.slice(0, shown)
 
 /** The notice after an import: what was left out, and the functions kept as text. */
 export function importNotice(t: TFunction, book: ImportedWorkbook): string {
-  const cells = book.sheets.reduce((n, s) => n + s.cells.filter((c) => c.value !== "").length, 0);
+  const cells = book.sheets.reduce((n, s) => n + filledCells(s.cells), 0);
   const parts = [t("exchange:workbook.imported", { count: book.sheets.length, cells })];
   const dropped = Object.entries(book.dropped).filter(([, n]) => (n ?? 0) > 0);
   if (dropped.length > 0) parts.push(t("exchange:workbook.dropped", { list: dropped.map(([k, n]) => t(`exchange:workbook.kinds.${k}`, { count: n })).join(", ") }));

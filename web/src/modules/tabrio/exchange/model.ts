@@ -10,11 +10,8 @@ export interface NumberStyle {
   date?: string;
 }
 
-export interface ImportedCell {
-  readonly row: number;
-  readonly col: number;
-  /** The text the engine receives: a number in its plain form, an ISO date, a formula or a text. */
-  value: string;
+/** How a cell looks: its number format and the formatting the workbook keeps. */
+export interface CellLook {
   format?: NonNullable<CellMetadata["number_format"]>;
   numberStyle?: NumberStyle;
   bold?: boolean;
@@ -24,11 +21,35 @@ export interface ImportedCell {
   background?: string;
 }
 
+/** One cell as the readers build it before the sheet's cells are packed. */
+export interface ImportedCell extends CellLook {
+  readonly row: number;
+  readonly col: number;
+  /** The text the engine receives: a number in its plain form, an ISO date, a formula or a text. */
+  value: string;
+}
+
+/**
+ * A sheet's cells packed to cross from the reader's worker to the page whole, in a few arrays
+ * moved without a copy instead of an object per cell: cell i is at `rows[i]`, `cols[i]`, its
+ * value is `text` from `ends[i - 1]` (0 for the first) to `ends[i]`, and it looks as
+ * `looks[i]` of the sheet's looks. Cells go in row order, then column order.
+ */
+export interface CellBlock {
+  readonly rows: Uint32Array;
+  readonly cols: Uint32Array;
+  readonly text: string;
+  readonly ends: Uint32Array;
+  readonly looks: Uint32Array;
+}
+
 export interface ImportedSheet {
   name: string;
   rowCount: number;
   colCount: number;
-  cells: ImportedCell[];
+  cells: CellBlock;
+  /** The sheet's distinct looks; the first is the plain one. */
+  looks: CellLook[];
   /** Sheet settings documents by key, in the form the page reads them. */
   settings: Record<string, unknown>;
 }
@@ -70,7 +91,7 @@ export const cellKey = (row: number, col: number) => `${row},${col}`;
 
 const HEX = /^#[0-9a-f]{6}$/i;
 
-export function metadataOf(cell: ImportedCell): Omit<CellMetadata, "sheet_id" | "row" | "col" | "color_id" | "bg_color_id"> | null {
+export function metadataOf(cell: CellLook): Omit<CellMetadata, "sheet_id" | "row" | "col" | "color_id" | "bg_color_id"> | null {
   const md = {
     color_hex: cell.color && HEX.test(cell.color) && cell.color.toLowerCase() !== "#000000" ? cell.color.toLowerCase() : null,
     bg_color_hex: cell.background && HEX.test(cell.background) && cell.background.toLowerCase() !== "#ffffff" ? cell.background.toLowerCase() : null,
@@ -86,7 +107,7 @@ export function metadataOf(cell: ImportedCell): Omit<CellMetadata, "sheet_id" | 
 export const SETTING_LIMIT = 2 * 1024 * 1024;
 
 /** A style that says no more than its cell's number format: euros with two decimals, a short date. */
-function isPlainStyle(c: ImportedCell): boolean {
+function isPlainStyle(c: CellLook): boolean {
   const st = c.numberStyle ?? {};
   const keys = Object.keys(st);
   if (c.format === "currency") return st.currency === "EUR" && st.decimals === 2 && keys.length === 2;
@@ -103,16 +124,121 @@ export interface SheetWrites {
   readonly tooLarge: number;
 }
 
+export const cellCount = (block: CellBlock) => block.rows.length;
+
+/** The value of the block's cell `i`. */
+export const cellValue = (block: CellBlock, i: number) => block.text.slice(i === 0 ? 0 : block.ends[i - 1]!, block.ends[i]!);
+
+/** How many cells of the sheet hold a value. */
+export function filledCells(block: CellBlock): number {
+  let n = 0;
+  for (let i = 0, from = 0; i < block.ends.length; from = block.ends[i]!, i++) if (block.ends[i]! > from) n++;
+  return n;
+}
+
+const lookKey = (look: CellLook) => JSON.stringify([look.format, look.numberStyle, look.bold, look.italic, look.align, look.color, look.background]);
+
+/** Gathers cells, in any order, into a sheet's packed cells and looks. */
+export class CellPacker {
+  private rows: number[] = [];
+  private cols: number[] = [];
+  private values: string[] = [];
+  private lookOf: number[] = [];
+  private readonly looks: CellLook[] = [{}];
+  private readonly lookIds = new Map<string, number>([[lookKey({}), 0]]);
+  private ordered = true;
+
+  /** The index of a look among the sheet's, added when new. */
+  look(look: CellLook): number {
+    const key = lookKey(look);
+    let id = this.lookIds.get(key);
+    if (id === undefined) {
+      id = this.looks.length;
+      this.looks.push(look);
+      this.lookIds.set(key, id);
+    }
+    return id;
+  }
+
+  add(row: number, col: number, value: string, look = 0): void {
+    const n = this.rows.length;
+    if (n > 0 && (row < this.rows[n - 1]! || (row === this.rows[n - 1]! && col <= this.cols[n - 1]!))) this.ordered = false;
+    this.rows.push(row);
+    this.cols.push(col);
+    this.values.push(value);
+    this.lookOf.push(look);
+  }
+
+  get size(): number {
+    return this.rows.length;
+  }
+
+  pack(): { cells: CellBlock; looks: CellLook[] } {
+    const n = this.rows.length;
+    let order: number[] | null = null;
+    if (!this.ordered) {
+      order = Array.from({ length: n }, (_, i) => i);
+      order.sort((a, b) => this.rows[a]! - this.rows[b]! || this.cols[a]! - this.cols[b]!);
+    }
+    const rows = new Uint32Array(n);
+    const cols = new Uint32Array(n);
+    const ends = new Uint32Array(n);
+    const looks = new Uint32Array(n);
+    const values: string[] = order ? new Array<string>(n) : this.values;
+    let end = 0;
+    for (let k = 0; k < n; k++) {
+      const i = order ? order[k]! : k;
+      rows[k] = this.rows[i]!;
+      cols[k] = this.cols[i]!;
+      looks[k] = this.lookOf[i]!;
+      if (order) values[k] = this.values[i]!;
+      end += values[k]!.length;
+      ends[k] = end;
+    }
+    const text = values.join("");
+    this.rows = [];
+    this.cols = [];
+    this.values = [];
+    this.lookOf = [];
+    return { cells: { rows, cols, text, ends, looks }, looks: this.looks };
+  }
+}
+
+/** The cells packed, in row then column order. */
+export function packCells(cells: readonly ImportedCell[]): { cells: CellBlock; looks: CellLook[] } {
+  const packer = new CellPacker();
+  for (const { row, col, value, ...look } of cells) packer.add(row, col, value, packer.look(look));
+  return packer.pack();
+}
+
+/** The sheet's cells one object each: for small sheets and for tests. */
+export function unpackCells(sheet: Pick<ImportedSheet, "cells" | "looks">): ImportedCell[] {
+  const b = sheet.cells;
+  return Array.from({ length: cellCount(b) }, (_, i) => ({ row: b.rows[i]!, col: b.cols[i]!, value: cellValue(b, i), ...sheet.looks[b.looks[i]!] }));
+}
+
+/** The buffers of a workbook's cells, to move to another thread without a copy. */
+export const cellBuffers = (book: ImportedWorkbook): ArrayBuffer[] =>
+  book.sheets.flatMap((s) => [s.cells.rows, s.cells.cols, s.cells.ends, s.cells.looks].map((a) => a.buffer as ArrayBuffer));
+
 /** What the import sends for one sheet. */
 export function sheetWrites(sheet: ImportedSheet): SheetWrites {
   const cells: CellInput[] = [];
   const metadata: SheetWrites["metadata"] = [];
   const numberStyles: Record<string, NumberStyle> = { ...((sheet.settings.number_styles as Record<string, NumberStyle> | undefined) ?? {}) };
-  for (const c of sheet.cells) {
-    if (c.value !== "") cells.push({ row: c.row, col: c.col, value: c.value, data_type: "text" });
-    const md = metadataOf(c);
-    if (md) metadata.push({ row: c.row, col: c.col, md });
-    if (c.numberStyle && Object.keys(c.numberStyle).length > 0) numberStyles[cellKey(c.row, c.col)] = c.numberStyle;
+  const mds = sheet.looks.map(metadataOf);
+  const styled = sheet.looks.map((l) => Boolean(l.numberStyle && Object.keys(l.numberStyle).length > 0));
+  const plain = sheet.looks.map(isPlainStyle);
+  const b = sheet.cells;
+  const n = cellCount(b);
+  for (let i = 0; i < n; i++) {
+    const row = b.rows[i]!;
+    const col = b.cols[i]!;
+    const look = b.looks[i]!;
+    if (b.ends[i]! > (i === 0 ? 0 : b.ends[i - 1]!)) cells.push({ row, col, value: cellValue(b, i), data_type: "text" });
+    const md = mds[look];
+    if (md) metadata.push({ row, col, md });
+    if (styled[look]) numberStyles[cellKey(row, col)] = sheet.looks[look]!.numberStyle!;
   }
   // Charts name their source sheet by its id, known once every sheet exists: written last.
   const { charts: _charts, ...rest } = sheet.settings;
@@ -125,7 +251,7 @@ export function sheetWrites(sheet: ImportedSheet): SheetWrites {
     let json = JSON.stringify(clean);
     // A large import's styles: those that only repeat the number format go first.
     if (key === "number_styles" && json.length > SETTING_LIMIT / 4) {
-      for (const c of sheet.cells) if (isPlainStyle(c)) delete (clean as Record<string, unknown>)[cellKey(c.row, c.col)];
+      for (let i = 0; i < n; i++) if (plain[b.looks[i]!]) delete (clean as Record<string, unknown>)[cellKey(b.rows[i]!, b.cols[i]!)];
       json = JSON.stringify(clean);
     }
     if (new TextEncoder().encode(json).length > SETTING_LIMIT) tooLarge++;

@@ -2,9 +2,9 @@
 // keep: cell styles (bold, italic, alignment, colours, borders, number formats), column widths,
 // hidden rows and columns, and frozen panes, read from content.xml and settings.xml (or the
 // single document of a flat file).
-import JSZip from "jszip";
-import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, type NumberStyle, cellKey } from "./model";
-import { parsePart } from "./xmlPart";
+import { type ImportedCell, type ImportedWorkbook, type NumberStyle, cellKey } from "./model";
+import type { ReadSheet } from "./parseBook";
+import { type PartTexts, childElements, parsePart } from "./xmlPart";
 
 const ODF_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 const ODF_STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
@@ -17,7 +17,7 @@ const REPEAT_CAP = 1000;
 type CellStyle = Pick<ImportedCell, "bold" | "italic" | "align" | "color" | "background" | "format" | "numberStyle"> & { border?: Record<string, unknown> };
 
 const byName = (el: Element | Document, ns: string, local: string) => Array.from(el.getElementsByTagNameNS(ns, local));
-const childOf = (el: Element, ns: string, local: string) => Array.from(el.children).find((c) => c.localName === local && c.namespaceURI === ns) ?? null;
+const childOf = (el: Element, ns: string, local: string) => childElements(el).find((c) => c.localName === local && c.namespaceURI === ns) ?? null;
 const hex = (v: string | null | undefined) => (v && /^#[0-9a-f]{6}$/i.test(v) ? v.toLowerCase() : undefined);
 
 const SYMBOLS: Readonly<Record<string, string>> = { "€": "EUR", $: "USD", "£": "GBP", CHF: "CHF", "¥": "JPY", EUR: "EUR", USD: "USD", GBP: "GBP", JPY: "JPY", CAD: "CAD" };
@@ -116,8 +116,8 @@ function frozenPanes(doc: Document): Map<string, { rows: number; cols: number }>
   const out = new Map<string, { rows: number; cols: number }>();
   const tables = byName(doc, ODF_CONFIG, "config-item-map-named").find((m) => m.getAttributeNS(ODF_CONFIG, "name") === "Tables");
   if (!tables) return out;
-  for (const entry of Array.from(tables.children)) {
-    const item = (name: string) => Number(Array.from(entry.children).find((c) => c.getAttributeNS(ODF_CONFIG, "name") === name)?.textContent ?? 0);
+  for (const entry of childElements(tables)) {
+    const item = (name: string) => Number(childElements(entry).find((c) => c.getAttributeNS(ODF_CONFIG, "name") === name)?.textContent ?? 0);
     const rows = item("VerticalSplitMode") === 2 ? item("VerticalSplitPosition") : 0;
     const cols = item("HorizontalSplitMode") === 2 ? item("HorizontalSplitPosition") : 0;
     if (rows > 0 || cols > 0) out.set(entry.getAttributeNS(ODF_CONFIG, "name") ?? "", { rows, cols });
@@ -125,7 +125,7 @@ function frozenPanes(doc: Document): Map<string, { rows: number; cols: number }>
   return out;
 }
 
-function applyStyles(table: Element, styles: Map<string, CellStyle>, sheet: ImportedSheet): void {
+function applyStyles(table: Element, styles: Map<string, CellStyle>, sheet: ReadSheet): void {
   const cells = sheet.cells;
   const borders: Record<string, unknown> = {};
   const byKey = new Map(cells.map((c) => [cellKey(c.row, c.col), c]));
@@ -139,7 +139,7 @@ function applyStyles(table: Element, styles: Map<string, CellStyle>, sheet: Impo
     const rowRepeat = Number(tr.getAttributeNS(ODF_TABLE, "number-rows-repeated") ?? 1);
     const span = Math.min(rowRepeat, REPEAT_CAP);
     let col = 0;
-    for (const td of Array.from(tr.children)) {
+    for (const td of childElements(tr)) {
       if (td.namespaceURI !== ODF_TABLE || (td.localName !== "table-cell" && td.localName !== "covered-table-cell")) continue;
       const repeat = Number(td.getAttributeNS(ODF_TABLE, "number-columns-repeated") ?? 1);
       const name = td.getAttributeNS(ODF_TABLE, "style-name") ?? columnStyles[col] ?? null;
@@ -171,7 +171,7 @@ function applyStyles(table: Element, styles: Map<string, CellStyle>, sheet: Impo
 }
 
 /** Column widths and hidden columns and rows of a table, as the sheet settings keep them. */
-function applyLayout(table: Element, doc: Document, sheet: ImportedSheet): void {
+function applyLayout(table: Element, doc: Document, sheet: ReadSheet): void {
   const widths = new Map<string, number>();
   for (const el of byName(doc, ODF_STYLE, "style")) {
     if (el.getAttributeNS(ODF_STYLE, "family") !== "table-column") continue;
@@ -211,34 +211,29 @@ function applyLayout(table: Element, doc: Document, sheet: ImportedSheet): void 
   if (Object.keys(hiddenRows).length > 0) sheet.settings.hidden_rows = { ...(sheet.settings.hidden_rows as object), ...hiddenRows };
 }
 
-export async function addOdsExtras(bytes: Uint8Array, format: "ods" | "fods", book: ImportedWorkbook, names: readonly string[]): Promise<void> {
+/** The extras of a package's parts, or of a flat document's text. */
+export function addOdsExtras(source: PartTexts | string, book: Omit<ImportedWorkbook, "sheets">, sheets: readonly ReadSheet[], names: readonly string[]): void {
   let content: Document | null;
   let settings: Document | null;
   let shared: Document | null = null;
-  if (format === "fods") {
-    content = parsePart(new TextDecoder().decode(bytes));
+  if (typeof source === "string") {
+    content = parsePart(source);
     settings = content;
     const objects = content ? byName(content, "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "object").length : 0;
     if (objects > 0) book.dropped.charts = (book.dropped.charts ?? 0) + objects;
   } else {
-    let zip: JSZip;
-    try {
-      zip = await JSZip.loadAsync(bytes);
-    } catch {
-      return;
-    }
-    content = parsePart((await zip.file("content.xml")?.async("string")) ?? "");
-    settings = parsePart((await zip.file("settings.xml")?.async("string")) ?? "");
-    shared = parsePart((await zip.file("styles.xml")?.async("string")) ?? "");
-    const objects = Object.keys(zip.files).filter((f) => /^Object \d+\/content\.xml$/.test(f)).length;
+    content = parsePart(source.text("content.xml") ?? "");
+    settings = parsePart(source.text("settings.xml") ?? "");
+    shared = parsePart(source.text("styles.xml") ?? "");
+    const objects = source.names.filter((f) => /^Object \d+\/content\.xml$/.test(f)).length;
     if (objects > 0) book.dropped.charts = (book.dropped.charts ?? 0) + objects;
-    const pictures = Object.keys(zip.files).filter((f) => /^Pictures\//.test(f) && !zip.files[f]!.dir).length;
+    const pictures = source.names.filter((f) => /^Pictures\/./.test(f) && !f.endsWith("/")).length;
     if (pictures > 0) book.dropped.images = (book.dropped.images ?? 0) + pictures;
   }
   const panes = settings ? frozenPanes(settings) : new Map();
   const styles = content ? cellStyles(content, shared) : new Map<string, CellStyle>();
   const tables = content ? byName(content, ODF_TABLE, "table") : [];
-  book.sheets.forEach((sheet, i) => {
+  sheets.forEach((sheet, i) => {
     const frozen = panes.get(names[i] ?? "");
     if (frozen) sheet.settings.frozen = frozen;
     const table = tables.find((t) => t.getAttributeNS(ODF_TABLE, "name") === names[i]);

@@ -5,7 +5,7 @@ import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { decodeText, detectSeparator, parseDelimited, readField } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { sheetWrites, type ImportedSheet, type ImportedWorkbook } from "./model";
+import { packCells, sheetWrites, unpackCells, type ImportedSheet, type ImportedWorkbook } from "./model";
 import { engineToIso, engineToSerial, readFormatCode, serialToEngine, isoToSerial, writeFormatCode } from "./numberFormats";
 import { readWorkbookFile, UnreadableWorkbook } from "./readWorkbook";
 import { CHART_FODS, FIXTURE_FODS } from "./testing/fixtureWorkbook";
@@ -149,7 +149,7 @@ describe("formulas", () => {
       <table:table-cell table:formula="of:=BAHTTEXT([.A1])&amp;SUM([.A1])" office:value-type="string" office:string-value="x"><text:p>x</text:p></table:table-cell>
     </table:table-row></table:table></office:spreadsheet></office:body></office:document>`;
     const book = await readWorkbookFile(new TextEncoder().encode(fods), "t.fods", "fr");
-    expect(book.sheets[0]!.cells.map((c) => c.value)).toEqual(["12", "'=BAHTTEXT(A1)", "'=BAHTTEXT(A1)&SUM(A1)"]);
+    expect(unpackCells(book.sheets[0]!).map((c) => c.value)).toEqual(["12", "'=BAHTTEXT(A1)", "'=BAHTTEXT(A1)&SUM(A1)"]);
     expect(book.unknownFunctions).toEqual(["BAHTTEXT"]);
   });
 
@@ -164,7 +164,7 @@ describe("formulas", () => {
     const wb = x.utils.book_new();
     x.utils.book_append_sheet(wb, ws, "S");
     const book = await readWorkbookFile(new Uint8Array(x.write(wb, { type: "array", bookType: "xlsx" })), "h.xlsx", "fr");
-    expect(book.sheets[0]!.cells.map((c) => c.value)).toEqual(["1", "'=cmd|' /C calc'!A0", "'='C:\\x\\[y.xlsx]S'!A1", "'=[1]S!A1+1", '=ROUND(A1,2)&"|[x]"']);
+    expect(unpackCells(book.sheets[0]!).map((c) => c.value)).toEqual(["1", "'=cmd|' /C calc'!A0", "'='C:\\x\\[y.xlsx]S'!A1", "'=[1]S!A1+1", '=ROUND(A1,2)&"|[x]"']);
     expect(book.externalFormulas).toEqual(["S!B1", "S!C1", "S!D1"]);
   });
 
@@ -198,11 +198,11 @@ describe("what a sheet sends", () => {
       name: "S",
       rowCount: 2,
       colCount: 2,
-      cells: [
+      ...packCells([
         { row: 0, col: 0, value: "Titre", bold: true, background: "#FFFF00", color: "#000000" },
         { row: 1, col: 0, value: "12", format: "currency", numberStyle: { currency: "EUR", decimals: 2 } },
         { row: 1, col: 1, value: "", background: "#ffffff" },
-      ],
+      ]),
       settings: { frozen: { rows: 50, cols: 0 }, merges: [{ r1: 0, c1: 0, r2: 0, c2: 0 }] },
     };
     const w = sheetWrites(sheet);
@@ -220,7 +220,8 @@ describe("what a sheet sends", () => {
 
 const budget = (book: ImportedWorkbook) => {
   const sheet = book.sheets[0]!;
-  const at = (row: number, col: number) => sheet.cells.find((c) => c.row === row && c.col === col);
+  const cells = unpackCells(sheet);
+  const at = (row: number, col: number) => cells.find((c) => c.row === row && c.col === col);
   return { sheet, at };
 };
 
@@ -258,7 +259,7 @@ describe.runIf(officeAvailable)("files made by the office suite", async () => {
     expect(at(1, 1)).toMatchObject({ value: "850.5", format: "currency", numberStyle: { currency: "EUR", decimals: 2 } });
     expect(at(1, 2)).toMatchObject({ value: "20527", format: "date" });
     expect(at(2, 1)!.value).toBe("=SUM(B2:B2)*2");
-    expect(book.sheets[1]!.cells.find((c) => c.col === 1)!.value).toBe("=Budget!B2+A1");
+    expect(unpackCells(book.sheets[1]!).find((c) => c.col === 1)!.value).toBe("=Budget!B2+A1");
     expect(sheet.settings.merges).toEqual([{ r1: 0, c1: 0, r2: 0, c2: 2 }]);
     expect(book.unknownFunctions).toEqual([]);
   });

@@ -1,202 +1,25 @@
-// Reading a workbook file into the import model. The spreadsheet library reads the cells (in a
-// worker, behind the limits of parseBook.ts),
-// formulas, number formats, fills, merges, sizes, hidden rows and columns, comments and the
-// filter of every format; what it leaves out of the community edition (fonts, alignment,
-// borders, frozen panes) is read from the package's own parts by the format's extras reader.
-import type * as XLSX from "@e965/xlsx";
-import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
-import { engineFormula, unknownFunctions } from "./formulas";
-import { addressOf } from "../../../formula";
-import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey, cutLongTexts } from "./model";
-import { DIGIT_PX, readFormatCode, serialToEngine } from "./numberFormats";
-import { type PackagedFormat, parseBook } from "./parseBook";
+// Reading a workbook file into the import model, off the page's thread: the worker reads the
+// whole file (parseBook.ts) and hands over the finished workbook, its cells packed in a few
+// arrays moved without a copy, telling the progress meanwhile.
+import type { Locale } from "./csv";
+import { type ImportedWorkbook, UnreadableWorkbook } from "./model";
+import { formatOfName, readBook } from "./parseBook";
 import { jobResult } from "../../../ui/workerJob";
 import type { ReadRequest } from "./readWorker";
 
-export type WorkbookFormat = "xlsx" | "xls" | "ods" | "fods" | "csv" | "tsv";
-
-export const WORKBOOK_EXTENSIONS: readonly WorkbookFormat[] = ["xlsx", "xls", "ods", "fods", "csv", "tsv"];
-
-export function formatOfName(name: string): WorkbookFormat | null {
-  const ext = /\.([A-Za-z]+)$/.exec(name)?.[1]?.toLowerCase();
-  return (WORKBOOK_EXTENSIONS as readonly string[]).includes(ext ?? "") ? (ext as WorkbookFormat) : null;
-}
-
-/** The workbook's name from the file's, without folders and the extension. */
-export const workbookNameOfFile = (name: string) => (name.split(/[\\/]/).pop() ?? name).replace(/\.(xlsx|xls|ods|fods|csv|tsv)$/i, "") || name;
-
+export { type WorkbookFormat, WORKBOOK_EXTENSIONS, formatOfName, reachesOutside, workbookNameOfFile } from "./parseBook";
 export { UnreadableWorkbook };
 
-/** Sheet names as the back end takes them: unique, not blank, at most 100 characters. */
-function uniqueNames(names: readonly string[]): string[] {
-  const seen = new Set<string>();
-  return names.map((raw, i) => {
-    const base = raw.trim().slice(0, 100) || `Feuille ${i + 1}`;
-    let name = base;
-    for (let n = 2; seen.has(name.toLowerCase()); n++) name = `${base.slice(0, 95)} (${n})`;
-    seen.add(name.toLowerCase());
-    return name;
-  });
-}
-
-export function readDelimitedFile(bytes: Uint8Array, fileName: string, locale: Locale): ImportedWorkbook {
-  const { text } = decodeText(bytes);
-  if (text.includes("\u0000")) throw new UnreadableWorkbook("binary content, not a text file");
-  const rows = parseDelimited(text, detectSeparator(text, fileName));
-  const { cells, rowCount, colCount } = fieldsToCells(rows, locale);
-  const sheet: ImportedSheet = { name: workbookNameOfFile(fileName).slice(0, 100) || "Feuille 1", rowCount, colCount, cells, settings: {} };
-  const cutTexts = cutLongTexts(cells).map((c) => `${sheet.name}!${addressOf(c.row, c.col)}`);
-  return { sheets: [sheet], unknownFunctions: [], externalFormulas: [], cutTexts, dropped: {} };
-}
-
-const rgbOf = (color: { rgb?: string } | undefined) => (color?.rgb && /^[0-9a-f]{6,8}$/i.test(color.rgb) ? `#${color.rgb.slice(-6).toLowerCase()}` : undefined);
-
-/**
- * Whether a formula of the file reaches outside the workbook: a DDE call to another program
- * ("cmd|' /C calc'!A0") or a reference into another file ("'C:\\x\\[y.xlsx]S'!A1", "[1]S!A1" in
- * OOXML; "['file:///y.ods'#$S.A1]" in OpenFormula).
- */
-export function reachesOutside(formula: string, odf: boolean): boolean {
-  const code = formula.replace(/"(?:[^"]|"")*"/g, '""');
-  if (code.includes("|")) return true;
-  return odf ? /'[^']*'#/.test(code) : code.includes("[");
-}
-
-interface Found {
-  readonly unknown: Set<string>;
-  readonly external: string[];
-  readonly cut: string[];
-}
-
-function cellOf(x: typeof XLSX, cell: XLSX.CellObject, row: number, col: number, odf: boolean, date1904: boolean, found: Found, sheetName: string): ImportedCell | null {
-  const out: ImportedCell = { row, col, value: "" };
-  Object.assign(out, readFormatCode(cell.z === undefined ? undefined : String(cell.z)));
-  if (cell.f) {
-    const body = engineFormula(cell.f, odf ? "odf" : "ooxml");
-    const missing = unknownFunctions(body);
-    // A formula the engine cannot compute, or one that would reach another file or program,
-    // stays readable as text, marked by the workbook's leading apostrophe until the user changes it.
-    if (reachesOutside(cell.f, odf)) {
-      found.external.push(`${sheetName}!${x.utils.encode_cell({ r: row, c: col })}`);
-      out.value = `'=${cell.f.replace(/^of:/, "").replace(/^=/, "")}`;
-    } else if (missing.length > 0) {
-      missing.forEach((m) => found.unknown.add(m));
-      out.value = `'=${body}`;
-    } else out.value = `=${body}`;
-  } else if (cell.t === "n" && typeof cell.v === "number") {
-    if (out.format !== "date" && cell.z !== undefined && x.SSF.is_date(String(cell.z))) Object.assign(out, { format: "date", numberStyle: { date: "short" } });
-    out.value = String(out.format === "date" ? serialToEngine(cell.v, date1904) : cell.v);
-  } else if (cell.t === "b") out.value = cell.v ? "TRUE" : "FALSE";
-  else if (cell.t === "e") out.value = cell.w ?? "";
-  else if (cell.t === "d" && cell.v instanceof Date) {
-    out.value = String(cell.v.getTime() / 86_400_000);
-    if (out.format !== "date") Object.assign(out, { format: "date", numberStyle: { date: "short" } });
-  }
-  else if (cell.v !== undefined && cell.v !== null) out.value = asText(String(cell.v));
-  const fill = cell.s as { patternType?: string; fgColor?: { rgb?: string } } | undefined;
-  if (fill?.patternType === "solid") out.background = rgbOf(fill.fgColor);
-  if (out.value === "" && !out.background) return null;
-  return out;
-}
-
-function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, odf: boolean, date1904: boolean, found: Found): ImportedSheet {
-  if (!ws) throw new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
-  const cells: ImportedCell[] = [];
-  const comments: Record<string, string> = {};
-  const range = ws["!ref"] ? x.utils.decode_range(ws["!ref"]) : null;
-  let rowCount = 0;
-  let colCount = 0;
-  for (const key of Object.keys(ws)) {
-    if (key.startsWith("!")) continue;
-    const { r, c } = x.utils.decode_cell(key);
-    const cell = ws[key] as XLSX.CellObject;
-    const read = cellOf(x, cell, r, c, odf, date1904, found, name);
-    if (read) {
-      cells.push(read);
-      rowCount = Math.max(rowCount, r + 1);
-      colCount = Math.max(colCount, c + 1);
-    }
-    const text = cell.c?.map((k) => k.t ?? "").join("\n").trim();
-    if (text) comments[cellKey(r, c)] = text.slice(0, 1000);
-  }
-  cells.sort((a, b) => a.row - b.row || a.col - b.col);
-  for (const c of cutLongTexts(cells)) found.cut.push(`${name}!${addressOf(c.row, c.col)}`);
-  const settings: Record<string, unknown> = {};
-  const merges = (ws["!merges"] ?? []).map((m) => ({ r1: m.s.r, c1: m.s.c, r2: m.e.r, c2: m.e.c }));
-  if (merges.length > 0) settings.merges = merges;
-  if (Object.keys(comments).length > 0) settings.comments = comments;
-  const colWidths: Record<string, number> = {};
-  const hiddenCols: Record<string, true> = {};
-  (ws["!cols"] ?? []).forEach((col, i) => {
-    if (!col) return;
-    if (col.hidden) hiddenCols[i] = true;
-    // Older formats list every column of the grid: widths beyond the used ones are left.
-    else if (range && i > range.e.c) return;
-    else {
-      const px = col.width !== undefined ? col.width * DIGIT_PX : col.wpx;
-      if (px && Math.abs(px - 100) > 8) colWidths[i] = Math.round(px);
-    }
-  });
-  const rowHeights: Record<string, number> = {};
-  const hiddenRows: Record<string, true> = {};
-  (ws["!rows"] ?? []).forEach((row, i) => {
-    if (!row) return;
-    if (row.hidden) hiddenRows[i] = true;
-    else if (row.hpx && row.hpx > 30) rowHeights[i] = Math.round(row.hpx);
-  });
-  if (Object.keys(colWidths).length + Object.keys(rowHeights).length > 0) settings.layout = { colWidths, rowHeights };
-  if (Object.keys(hiddenCols).length > 0) settings.hidden_cols = hiddenCols;
-  if (Object.keys(hiddenRows).length > 0) settings.hidden_rows = hiddenRows;
-  const auto = ws["!autofilter"]?.ref;
-  if (auto) {
-    const r = x.utils.decode_range(auto);
-    settings.filter = { range: { r1: r.s.r, c1: r.s.c, r2: r.e.r, c2: r.e.c }, columns: {} };
-  }
-  return { name, rowCount: Math.max(rowCount, range ? range.e.r + 1 : 0), colCount: Math.max(colCount, range ? range.e.c + 1 : 0), cells, settings };
-}
-
-const startsWith = (bytes: Uint8Array, magic: readonly number[]) => magic.every((b, i) => bytes[i] === b);
-
-/** Whether the bytes can be a file of the format at all: the library would read anything as text. */
-function looksLike(bytes: Uint8Array, format: PackagedFormat): boolean {
-  if (format === "xlsx" || format === "ods") return startsWith(bytes, [0x50, 0x4b, 0x03, 0x04]);
-  // Compound document, an older binary workbook saved alone, or the XML or HTML tables that
-  // programs also save under this extension.
-  if (format === "xls") return startsWith(bytes, [0xd0, 0xcf, 0x11, 0xe0]) || startsWith(bytes, [0x09, 0x08]) || /^\s*</.test(new TextDecoder().decode(bytes.subarray(0, 64)));
-  const head = new TextDecoder().decode(bytes.subarray(0, 4096));
-  return /<office:document[\s>]/.test(head);
-}
-
-function parseInWorker(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void): Promise<XLSX.WorkBook> {
+function readInWorker(request: ReadRequest, onProgress: (done: number) => void): Promise<ImportedWorkbook> {
   const worker = new Worker(new URL("./readWorker.ts", import.meta.url), { type: "module" });
-  const result = jobResult<XLSX.WorkBook>(worker, onProgress, (message) => new UnreadableWorkbook(message), "the reader stopped");
-  worker.postMessage({ bytes, format } satisfies ReadRequest);
+  const result = jobResult<ImportedWorkbook>(worker, onProgress, (message) => new UnreadableWorkbook(message), "the reader stopped");
+  worker.postMessage(request);
   return result;
 }
 
-/** Reads an XLSX, XLS, ODS or FODS file with the spreadsheet library, off the page's thread where there is one. */
-export async function readSpreadsheetFile(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void = () => {}): Promise<ImportedWorkbook> {
-  if (!looksLike(bytes, format)) throw new UnreadableWorkbook(`not a ${format.toUpperCase()} file`);
-  const wb = typeof Worker === "function" ? await parseInWorker(bytes, format, onProgress) : await parseBook(bytes, format, onProgress);
-  const x = await import("@e965/xlsx");
-  if (wb.SheetNames.length === 0) throw new UnreadableWorkbook("no sheet");
-  const odf = format === "ods" || format === "fods";
-  const date1904 = Boolean(wb.Workbook?.WBProps?.date1904);
-  const found: Found = { unknown: new Set<string>(), external: [], cut: [] };
-  const names = uniqueNames(wb.SheetNames);
-  const sheets = wb.SheetNames.map((n, i) => sheetOf(x, wb.Sheets[n], names[i]!, odf, date1904, found));
-  const named = (wb.Workbook?.Names ?? []).filter((n) => !n.Name.startsWith("_xlnm")).length;
-  const result: ImportedWorkbook = { sheets, unknownFunctions: [...found.unknown].sort(), externalFormulas: found.external, cutTexts: found.cut, dropped: {} };
-  if (named > 0) result.dropped.namedRanges = named;
-  if (format === "xlsx") await (await import("./xlsxExtras")).addXlsxExtras(bytes, result, wb.SheetNames);
-  else if (odf) await (await import("./odsExtras")).addOdsExtras(bytes, format, result, wb.SheetNames);
-  return result;
-}
-
-export async function readWorkbookFile(bytes: Uint8Array, fileName: string, locale: Locale, onProgress?: (done: number) => void): Promise<ImportedWorkbook> {
-  const format = formatOfName(fileName);
-  if (!format) throw new UnreadableWorkbook(`unsupported file type (${fileName})`);
+/** Reads an XLSX, XLS, ODS, FODS, CSV or TSV file, in a worker where there is one. */
+export async function readWorkbookFile(bytes: Uint8Array, fileName: string, locale: Locale, onProgress: (done: number) => void = () => {}): Promise<ImportedWorkbook> {
+  if (!formatOfName(fileName)) throw new UnreadableWorkbook(`unsupported file type (${fileName})`);
   if (bytes.length === 0) throw new UnreadableWorkbook("empty file");
-  if (format === "csv" || format === "tsv") return readDelimitedFile(bytes, fileName, locale);
-  return readSpreadsheetFile(bytes, format, onProgress);
+  return typeof Worker === "function" ? readInWorker({ bytes, fileName, locale }, onProgress) : readBook(bytes, fileName, locale, onProgress);
 }

@@ -1,10 +1,11 @@
-// The workbook import's unpacking and cell building, off the page's thread: the page gets the
-// library's workbook back, or the refusal, and hears the progress meanwhile.
+// The workbook import's reading, off the page's thread: the page gets the finished workbook, its
+// cells' arrays moved rather than copied, or the refusal, and hears the progress meanwhile.
 import { answerJob } from "../../../ui/workerJob";
-import { type PackagedFormat, parseBook } from "./parseBook";
-import { UnreadableWorkbook } from "./model";
+import type { Locale } from "./csv";
+import { UnreadableWorkbook, cellBuffers } from "./model";
+import { readBook } from "./parseBook";
 
-export type ReadRequest = { readonly bytes: Uint8Array; readonly format: PackagedFormat };
+export type ReadRequest = { readonly bytes: Uint8Array; readonly fileName: string; readonly locale: Locale };
 
 self.onmessage = (event: MessageEvent<ReadRequest>) =>
-  void answerJob((progress) => parseBook(event.data.bytes, event.data.format, progress), (error) => error instanceof UnreadableWorkbook);
+  void answerJob((progress) => readBook(event.data.bytes, event.data.fileName, event.data.locale, progress), (error) => error instanceof UnreadableWorkbook, cellBuffers);

@@ -1,7 +1,7 @@
 // Writing an import: cells and formatting in slices of 100,000 per call with progress, and
 // nothing left behind when a write fails.
 import { describe, expect, it } from "vitest";
-import type { ImportedWorkbook } from "./model";
+import { type ImportedWorkbook, packCells } from "./model";
 import { type ImportApi, writeImportedWorkbook } from "./writeImport";
 
 function recordingApi(failOn?: string) {
@@ -32,10 +32,10 @@ const bigBook = (): ImportedWorkbook => ({
       name: "Données",
       rowCount: 250_001,
       colCount: 1,
-      cells: Array.from({ length: 250_001 }, (_, row) => ({ row, col: 0, value: String(row), ...(row % 2 === 0 ? { format: "currency" as const, numberStyle: { currency: "USD", decimals: 2 } } : {}) })),
+      ...packCells(Array.from({ length: 250_001 }, (_, row) => ({ row, col: 0, value: String(row), ...(row % 2 === 0 ? { format: "currency" as const, numberStyle: { currency: "USD", decimals: 2 } } : {}) }))),
       settings: { frozen: { rows: 1, cols: 0 } },
     },
-    { name: "Notes", rowCount: 1, colCount: 1, cells: [{ row: 0, col: 0, value: "=Données!A1*2" }], settings: {} },
+    { name: "Notes", rowCount: 1, colCount: 1, ...packCells([{ row: 0, col: 0, value: "=Données!A1*2" }]), settings: {} },
   ],
   unknownFunctions: [],
   externalFormulas: [],

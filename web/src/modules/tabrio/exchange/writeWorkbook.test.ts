@@ -2,7 +2,7 @@
 // Exports: what the office suite prints of them, and XLSX read back by our own import.
 import { describe, expect, it } from "vitest";
 import { readWorkbookFile } from "./readWorkbook";
-import { sheetWrites } from "./model";
+import { sheetWrites, unpackCells } from "./model";
 import { convert, officeAvailable, pdfText } from "../../../test/office";
 import { type ExportSheet, fileSheetNames, sheetCsv, workbookBytes } from "./writeWorkbook";
 
@@ -85,9 +85,9 @@ describe("sheet exports", () => {
     const back = await readWorkbookFile(await workbookBytes("xlsx", SHEETS), "Budget.xlsx", "fr");
     expect(back.sheets.map((s) => s.name)).toEqual(["Budget", "Notes"]);
     const [budget, notes] = back.sheets as [typeof back.sheets[0], typeof back.sheets[0]];
-    expect(budget!.cells.map((c) => [c.row, c.col, c.value])).toEqual(SHEETS[0]!.cells.map((c) => [c.row, c.col, c.text === "2026-03-15" ? "20527" : c.text]));
-    expect(notes!.cells.map((c) => c.value)).toEqual(["=Budget!B4/2", "TRUE"]);
-    const at = (r: number, c: number) => budget!.cells.find((x) => x.row === r && x.col === c)!;
+    expect(unpackCells(budget!).map((c) => [c.row, c.col, c.value])).toEqual(SHEETS[0]!.cells.map((c) => [c.row, c.col, c.text === "2026-03-15" ? "20527" : c.text]));
+    expect(unpackCells(notes!).map((c) => c.value)).toEqual(["=Budget!B4/2", "TRUE"]);
+    const at = (r: number, c: number) => unpackCells(budget!).find((x) => x.row === r && x.col === c)!;
     expect(at(1, 1)).toMatchObject({ format: "currency", numberStyle: { currency: "EUR", decimals: 2 } });
     expect(at(1, 2)).toMatchObject({ format: "date", numberStyle: { date: "iso" } });
     expect(at(0, 0)).toMatchObject({ bold: true, background: "#ffff00" });
@@ -141,12 +141,12 @@ describe("sheet exports", () => {
     };
     expect(sheetCsv([sheet], 0, "en")).toBe("\ufeff0042,'=danger,2026-03-15,'=HYPERLINK(0042),-5,'@SUM(1),'＝1\r\n");
     const back = await readWorkbookFile(new TextEncoder().encode(sheetCsv([sheet], 0, "en")), "t.csv", "en");
-    expect(back.sheets[0]!.cells.map((c) => c.value)).toEqual(["'0042", "'=danger", "20527", "'=HYPERLINK(0042)", "-5", "'@SUM(1)", "'＝1"]);
+    expect(unpackCells(back.sheets[0]!).map((c) => c.value)).toEqual(["'0042", "'=danger", "20527", "'=HYPERLINK(0042)", "-5", "'@SUM(1)", "'＝1"]);
     const x = await import("@e965/xlsx");
     const ws = x.read(await workbookBytes("xlsx", [sheet]), { type: "array" }).Sheets.Textes!;
     expect([ws.A1, ws.B1, ws.C1].map((c) => [c?.t, c?.v])).toEqual([["s", "0042"], ["s", "=danger"], ["n", 46096]]);
     const again = await readWorkbookFile(await workbookBytes("xlsx", [sheet]), "t.xlsx", "en");
-    expect(again.sheets[0]!.cells.slice(0, 3).map((c) => c.value)).toEqual(["'0042", "'=danger", "20527"]);
+    expect(unpackCells(again.sheets[0]!).slice(0, 3).map((c) => c.value)).toEqual(["'0042", "'=danger", "20527"]);
   });
 
   it("writes cell styles and borders into ODS", async () => {

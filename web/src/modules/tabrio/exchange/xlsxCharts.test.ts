@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 // Charts of XLSX sheets as the page's floating charts.
-import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { chartConfig, readRef, sheetCharts } from "./xlsxCharts";
+import { partTexts } from "./xmlPart";
 
 const CHART = (group: string) => `<?xml version="1.0"?><c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><c:chart>
   <c:title><c:tx><c:rich><a:p><a:r><a:t>Ventes</a:t></a:r></a:p></c:rich></c:tx></c:title>
@@ -53,8 +53,9 @@ describe("XLSX charts", () => {
     expect(chartConfig(xml(CHART(group)))).toBeNull();
   });
 
-  it("places a chart where its drawing anchors it", async () => {
-    const zip = new JSZip();
+  it("places a chart where its drawing anchors it", () => {
+    const parts: Record<string, string> = {};
+    const zip = { file: (name: string, text: string) => (parts[name] = text) };
     zip.file("xl/worksheets/sheet1.xml", '<worksheet xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheetData/><drawing r:id="rId1"/></worksheet>');
     zip.file("xl/worksheets/_rels/sheet1.xml.rels", '<Relationships><Relationship Id="rId1" Target="../drawings/drawing1.xml"/></Relationships>');
     zip.file(
@@ -64,7 +65,7 @@ describe("XLSX charts", () => {
     zip.file("xl/drawings/_rels/drawing1.xml.rels", '<Relationships><Relationship Id="rId2" Target="../charts/chart1.xml"/><Relationship Id="rId3" Target="../charts/chart2.xml"/></Relationships>');
     zip.file("xl/charts/chart1.xml", CHART(`<c:lineChart>${SER("B", "x")}</c:lineChart>`));
     zip.file("xl/charts/chart2.xml", CHART(`<c:radarChart>${SER("B", "x")}</c:radarChart>`));
-    const { charts, skipped } = await sheetCharts(await JSZip.loadAsync(await zip.generateAsync({ type: "uint8array" })), "xl/worksheets/sheet1.xml");
+    const { charts, skipped } = sheetCharts(partTexts(parts), "xl/worksheets/sheet1.xml", parts["xl/worksheets/sheet1.xml"]!);
     expect(skipped).toBe(1);
     expect(charts.map((c) => [c.sourceSheet, c.anchor, c.width, c.height])).toEqual([["Data", { col: 4, row: 1, dx: 10, dy: 0 }, 500, 288]]);
   });

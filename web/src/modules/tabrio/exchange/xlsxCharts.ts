@@ -1,8 +1,7 @@
 // Charts of an XLSX sheet as the page's floating charts, where their kind maps: bar, line,
 // pie, doughnut, area and scatter charts whose series are columns of one sheet. The chart's
 // source sheet is named here and resolved to its id when the workbook is written.
-import type JSZip from "jszip";
-import { parsePart } from "./xmlPart";
+import { type PartTexts, childElements, parsePart } from "./xmlPart";
 
 const REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -25,7 +24,7 @@ export interface ImportedChart {
 
 const byLocal = (el: Element | Document, local: string) => Array.from(el.getElementsByTagNameNS("*", local));
 const firstLocal = (el: Element | Document, local: string) => byLocal(el, local)[0] ?? null;
-const childLocal = (el: Element, local: string) => Array.from(el.children).find((c) => c.localName === local) ?? null;
+const childLocal = (el: Element, local: string) => childElements(el).find((c) => c.localName === local) ?? null;
 
 interface Ref {
   sheet: string;
@@ -53,9 +52,9 @@ const resolve = (base: string, target: string) => {
   return parts.join("/");
 };
 
-async function relationships(zip: JSZip, part: string): Promise<Map<string, string>> {
+export function relationships(parts: PartTexts, part: string): Map<string, string> {
   const relsPath = part.replace(/([^/]+)$/, "_rels/$1.rels");
-  const doc = parsePart((await zip.file(relsPath)?.async("string")) ?? "");
+  const doc = parsePart(parts.text(relsPath) ?? "");
   const out = new Map<string, string>();
   if (doc) for (const r of byLocal(doc, "Relationship")) out.set(r.getAttribute("Id") ?? "", resolve(part, r.getAttribute("Target") ?? ""));
   return out;
@@ -67,10 +66,10 @@ const colNumber = (letters: string) => [...letters].reduce((n, ch) => n * 26 + c
 export function chartConfig(chartXml: Document): { sourceSheet: string; config: Record<string, unknown> } | null {
   const plot = firstLocal(chartXml, "plotArea");
   if (!plot) return null;
-  const group = Array.from(plot.children).find((c) => KINDS[c.localName]);
+  const group = childElements(plot).find((c) => KINDS[c.localName]);
   if (!group) return null;
   const type = KINDS[group.localName]!;
-  const series = Array.from(group.children).filter((c) => c.localName === "ser");
+  const series = childElements(group).filter((c) => c.localName === "ser");
   if (series.length === 0) return null;
   let sheet: string | null = null;
   let category: Ref | null = null;
@@ -125,21 +124,20 @@ export function chartConfig(chartXml: Document): { sourceSheet: string; config: 
 }
 
 /** The charts of one sheet part; `skipped` counts those whose kind or data does not map. */
-export async function sheetCharts(zip: JSZip, sheetPart: string): Promise<{ charts: ImportedChart[]; skipped: number }> {
+export function sheetCharts(parts: PartTexts, sheetPart: string, sheetXml: string): { charts: ImportedChart[]; skipped: number } {
   const charts: ImportedChart[] = [];
   let skipped = 0;
-  const sheetRels = await relationships(zip, sheetPart);
-  const sheetXml = (await zip.file(sheetPart)?.async("string")) ?? "";
+  const sheetRels = relationships(parts, sheetPart);
   for (const m of sheetXml.matchAll(/<(?:\w+:)?drawing\s[^>]*r:id="([^"]+)"/g)) {
     const drawingPart = sheetRels.get(m[1]!);
-    const drawing = drawingPart ? parsePart((await zip.file(drawingPart)?.async("string")) ?? "") : null;
+    const drawing = drawingPart ? parsePart(parts.text(drawingPart) ?? "") : null;
     if (!drawing || !drawingPart) continue;
-    const drawingRels = await relationships(zip, drawingPart);
+    const drawingRels = relationships(parts, drawingPart);
     for (const anchor of [...byLocal(drawing, "twoCellAnchor"), ...byLocal(drawing, "oneCellAnchor")]) {
       const chartRef = firstLocal(anchor, "chart");
       if (!chartRef) continue;
       const chartPart = drawingRels.get(chartRef.getAttributeNS(REL_NS, "id") ?? "");
-      const chartDoc = chartPart ? parsePart((await zip.file(chartPart)?.async("string")) ?? "") : null;
+      const chartDoc = chartPart ? parsePart(parts.text(chartPart) ?? "") : null;
       const read = chartDoc ? chartConfig(chartDoc) : null;
       if (!read) {
         skipped++;

@@ -2,32 +2,22 @@
 // workbook can keep: fonts (bold, italic, colour), horizontal alignment, borders and frozen
 // panes; and the count of what it cannot keep (charts, images, pivots, conditional formats,
 // validation), for the notice.
-import JSZip from "jszip";
-import { type ImportedCell, type ImportedWorkbook, type DroppedKind, UnreadableWorkbook, cellKey } from "./model";
+import { type CellLook, type ImportedWorkbook, type DroppedKind, UnreadableWorkbook, cellKey } from "./model";
 import { WIDE_DIGIT_PX } from "./numberFormats";
-import { parsePart } from "./xmlPart";
+import type { ReadSheet } from "./parseBook";
+import { type PartTexts, childElements, parsePart } from "./xmlPart";
 import { sheetCharts } from "./xlsxCharts";
 import { differentialStyles, sheetRules } from "./xlsxRules";
 
-const PART_LIMIT = 256 * 1024 * 1024;
-
-
 const byName = (el: Element | Document, local: string) => Array.from(el.getElementsByTagNameNS("*", local));
 const first = (el: Element | Document, local: string) => byName(el, local)[0] ?? null;
-const childOf = (el: Element, local: string) => Array.from(el.children).find((c) => c.localName === local) ?? null;
-
-async function text(zip: JSZip, name: string): Promise<string | null> {
-  const entry = zip.file(name);
-  if (!entry) return null;
-  const s = await entry.async("string");
-  return s.length > PART_LIMIT ? null : s;
-}
+const childOf = (el: Element, local: string) => childElements(el).find((c) => c.localName === local) ?? null;
 
 interface Xf {
   bold?: boolean;
   italic?: boolean;
   color?: string;
-  align?: ImportedCell["align"];
+  align?: CellLook["align"];
   border?: Record<string, unknown>;
 }
 
@@ -57,7 +47,7 @@ function readStyles(doc: Document): Xf[] {
   });
   const xfs = first(doc, "cellXfs");
   if (!xfs) return [];
-  return Array.from(xfs.children)
+  return childElements(xfs)
     .filter((x) => x.localName === "xf")
     .map((x) => {
       const font = fonts[Number(x.getAttribute("fontId") ?? 0)];
@@ -73,9 +63,9 @@ function readStyles(doc: Document): Xf[] {
 }
 
 /** The sheet parts in workbook order: the workbook's relationship targets. */
-async function sheetParts(zip: JSZip): Promise<string[]> {
-  const wb = parsePart((await text(zip, "xl/workbook.xml")) ?? "");
-  const rels = parsePart((await text(zip, "xl/_rels/workbook.xml.rels")) ?? "");
+function sheetParts(parts: PartTexts): string[] {
+  const wb = parsePart(parts.text("xl/workbook.xml") ?? "");
+  const rels = parsePart(parts.text("xl/_rels/workbook.xml.rels") ?? "");
   if (!wb || !rels) return [];
   const targets = new Map(byName(rels, "Relationship").map((r) => [r.getAttribute("Id") ?? "", r.getAttribute("Target") ?? ""]));
   return byName(wb, "sheet").map((s) => {
@@ -109,7 +99,7 @@ function wellFormed(xml: string): boolean {
 }
 
 /** The sheet's column widths when its digits are those of the wider default font. */
-function widerColumns(sheetXml: string, sheet: ImportedWorkbook["sheets"][number]): unknown {
+function widerColumns(sheetXml: string, sheet: ReadSheet): unknown {
   const layout = (sheet.settings.layout as { colWidths?: Record<string, number>; rowHeights?: Record<string, number> } | undefined) ?? {};
   const colWidths: Record<string, number> = {};
   for (const m of sheetXml.matchAll(/<(?:\w+:)?col\s([^>]*)\/?>/g)) {
@@ -133,35 +123,30 @@ export function frozenPane(sheetXml: string): { rows: number; cols: number } | n
   return rows > 0 || cols > 0 ? { rows, cols } : null;
 }
 
-export async function addXlsxExtras(bytes: Uint8Array, book: ImportedWorkbook, names: readonly string[]): Promise<void> {
-  let zip: JSZip;
-  try {
-    zip = await JSZip.loadAsync(bytes);
-  } catch {
-    return;
-  }
-  const stylesDoc = parsePart((await text(zip, "xl/styles.xml")) ?? "");
+export function addXlsxExtras(parts: PartTexts, book: Omit<ImportedWorkbook, "sheets">, sheets: readonly ReadSheet[], names: readonly string[]): void {
+  const stylesDoc = parsePart(parts.text("xl/styles.xml") ?? "");
   const xfs = stylesDoc ? readStyles(stylesDoc) : [];
   const dxfs = differentialStyles(stylesDoc);
-  const parts = await sheetParts(zip);
+  const sheetPaths = sheetParts(parts);
   const defaultFont = stylesDoc ? byName(first(stylesDoc, "fonts") ?? stylesDoc, "font")[0] : undefined;
   const wideDigits = /DejaVu|Liberation/i.test((defaultFont && childOf(defaultFont, "name")?.getAttribute("val")) ?? "");
   const drop = (kind: DroppedKind, n: number) => {
     if (n > 0) book.dropped[kind] = (book.dropped[kind] ?? 0) + n;
   };
-  drop("pivots", Object.keys(zip.files).filter((f) => /^xl\/pivotTables\/.*\.xml$/.test(f)).length);
-  drop("images", Object.keys(zip.files).filter((f) => /^xl\/media\//.test(f)).length);
-  drop("macros", zip.file("xl/vbaProject.bin") ? 1 : 0);
-  for (let i = 0; i < book.sheets.length; i++) {
-    const sheet = book.sheets[i]!;
-    const xml = parts[i] ? await text(zip, parts[i]!) : null;
-    if (!xml || !wellFormed(xml)) throw new UnreadableWorkbook(`the sheet "${sheet.name}" cannot be read`);
-    const { charts, skipped } = await sheetCharts(zip, parts[i]!);
+  drop("pivots", parts.names.filter((f) => /^xl\/pivotTables\/.*\.xml$/.test(f)).length);
+  drop("images", parts.names.filter((f) => /^xl\/media\//.test(f)).length);
+  drop("macros", parts.names.includes("xl/vbaProject.bin") ? 1 : 0);
+  for (let i = 0; i < sheets.length; i++) {
+    const sheet = sheets[i]!;
+    const path = sheetPaths[i];
+    const xml = path ? parts.text(path) : null;
+    if (!path || !xml || !wellFormed(xml)) throw new UnreadableWorkbook(`the sheet "${sheet.name}" cannot be read`);
+    const { charts, skipped } = sheetCharts(parts, path, xml);
     drop("charts", skipped);
     // The source sheet by the name the workbook gives it (names are made unique on import).
     const placed = charts.flatMap((c) => {
       const at = names.indexOf(c.sourceSheet);
-      return at < 0 ? [] : [{ ...c, sourceSheet: book.sheets[at]!.name }];
+      return at < 0 ? [] : [{ ...c, sourceSheet: sheets[at]!.name }];
     });
     drop("charts", charts.length - placed.length);
     if (placed.length > 0) sheet.settings.charts = placed;

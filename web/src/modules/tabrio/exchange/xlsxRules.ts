@@ -3,7 +3,7 @@
 // out.
 import { columnLetters } from "../../../formula";
 import type { CondRule, ValidationRule } from "../settings/documents";
-import { parsePart } from "./xmlPart";
+import { childElements, parsePart } from "./xmlPart";
 
 export type { CondRule, ValidationRule };
 
@@ -57,7 +57,7 @@ export function differentialStyles(styles: Document | null): DifferentialStyle[]
   if (!styles) return [];
   const dxfs = kids(styles.documentElement, "dxfs")[0];
   if (!dxfs) return [];
-  return Array.from(dxfs.children).map((dxf) => {
+  return childElements(dxfs).map((dxf) => {
     const fill = kids(dxf, "patternFill")[0];
     const bg = hex6(fill && (kids(fill, "bgColor")[0] ?? kids(fill, "fgColor")[0]));
     const font = kids(dxf, "font")[0];
@@ -77,7 +77,8 @@ function fragment(xml: string, tag: string): Element[] {
   const out: Element[] = [];
   for (const f of found) {
     const doc = parsePart(`<r xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">${f.replace(/<(\/?)\w+:/g, "<$1")}</r>`);
-    if (doc?.documentElement.firstElementChild) out.push(doc.documentElement.firstElementChild);
+    const element = doc && childElements(doc.documentElement)[0];
+    if (element) out.push(element);
   }
   return out;
 }
