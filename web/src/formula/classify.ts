@@ -44,6 +44,24 @@ export function classifyCell(text: string | null | undefined): CellClass {
   return cls;
 }
 
+/**
+ * The number a text of digits with at most one point reads as, the most frequent literal, found
+ * without the classification's patterns or an object for its class; null for any other text.
+ */
+export function plainNumber(text: string): number | null {
+  const n = text.length;
+  if (n > 15) return null;
+  let digits = 0;
+  let points = 0;
+  for (let i = 0; i < n; i++) {
+    const c = text.charCodeAt(i);
+    if (c >= 48 && c <= 57) digits++;
+    else if (c === 46 && points === 0) points++;
+    else return null;
+  }
+  return digits > 0 ? Number(text) : null;
+}
+
 function literalValue(text: string): Scalar {
   const trimmed = text.trim();
   if (trimmed !== "") {

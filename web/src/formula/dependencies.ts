@@ -38,38 +38,46 @@ function readsOnlyTheReference(fn: string, arg: Node): boolean {
  */
 export function zonesOf(root: Node, known: (name: string) => boolean, valuesOnly = false): Zones {
   const out: Zone[] = [];
-  const visit = (node: Node, scope: SheetId | null): boolean => {
-    switch (node.type) {
-      case "number":
-      case "string":
-      case "boolean":
-      case "error":
-        return true;
-      case "cell":
-        out.push(zone(node.sheet, scope, node.row, node.col, node.row, node.col));
-        return true;
-      case "range": {
-        const r2 = node.r2 === WHOLE_COLUMN_END ? MAX_ROWS - 1 : node.r2;
-        const c2 = node.c2 === WHOLE_ROW_END ? MAX_COLS - 1 : node.c2;
-        out.push(zone(node.sheet, scope, Math.min(node.r1, r2), Math.min(node.c1, c2), Math.max(node.r1, r2), Math.max(node.c1, c2)));
-        return true;
-      }
-      case "spill":
-        return false;
-      case "unary":
-      case "percent":
-        return visit(node.operand, scope);
-      case "binary":
-        return visit(node.left, scope) && visit(node.right, scope);
-      case "call":
-        if (VOLATILE_FUNCTIONS.has(node.name) || !known(node.name)) return false;
-        return node.args.every((a) => (valuesOnly && readsOnlyTheReference(node.name, a)) || visit(a, scope));
-      case "named":
-        return visit(node.expr, node.sheetId ?? scope);
-    }
-  };
   // A copy of the exact size: the lists are kept for every formula text.
-  return visit(root, null) ? out.slice() : "all";
+  return visitZones(root, null, known, valuesOnly, out) ? out.slice() : "all";
+}
+
+/** Adds the zones of a node to `out`; false when its reads cannot be known. A function, not a closure: it runs for every formula text. */
+function visitZones(node: Node, scope: SheetId | null, known: (name: string) => boolean, valuesOnly: boolean, out: Zone[]): boolean {
+  switch (node.type) {
+    case "number":
+    case "string":
+    case "boolean":
+    case "error":
+      return true;
+    case "cell":
+      out.push(zone(node.sheet, scope, node.row, node.col, node.row, node.col));
+      return true;
+    case "range": {
+      const r2 = node.r2 === WHOLE_COLUMN_END ? MAX_ROWS - 1 : node.r2;
+      const c2 = node.c2 === WHOLE_ROW_END ? MAX_COLS - 1 : node.c2;
+      out.push(zone(node.sheet, scope, Math.min(node.r1, r2), Math.min(node.c1, c2), Math.max(node.r1, r2), Math.max(node.c1, c2)));
+      return true;
+    }
+    case "spill":
+      return false;
+    case "unary":
+    case "percent":
+      return visitZones(node.operand, scope, known, valuesOnly, out);
+    case "binary":
+      return visitZones(node.left, scope, known, valuesOnly, out) && visitZones(node.right, scope, known, valuesOnly, out);
+    case "call": {
+      if (VOLATILE_FUNCTIONS.has(node.name) || !known(node.name)) return false;
+      for (let i = 0; i < node.args.length; i++) {
+        const a = node.args[i]!;
+        if (valuesOnly && readsOnlyTheReference(node.name, a)) continue;
+        if (!visitZones(a, scope, known, valuesOnly, out)) return false;
+      }
+      return true;
+    }
+    case "named":
+      return visitZones(node.expr, node.sheetId ?? scope, known, valuesOnly, out);
+  }
 }
 
 function zone(sheetName: string | null, scope: SheetId | null, r1: number, c1: number, r2: number, c2: number): Zone {

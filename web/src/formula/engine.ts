@@ -313,26 +313,33 @@ export class FormulaEngine implements EngineServices {
     return this.cellThrough(address, ctx, null);
   }
 
-  /** Calls `f` with the value of each cell of the current sheet, as `evaluateCell` gives it. */
-  evaluateCells(addresses: Iterable<CellAddress>, ctx: EvaluationContext, f: (address: CellAddress, value: Value) => void): void {
+  /**
+   * Calls `f` with the value of each cell of the current sheet at the rows and columns of
+   * `cells` (a row then a column for each), as `evaluateCell` gives it.
+   */
+  evaluateCells(cells: readonly number[], ctx: EvaluationContext, f: (row: number, col: number, value: Value) => void): void {
     // One run serves every cell: each top-level evaluation starts it afresh.
     const run = new Run(this, ctx);
-    for (const address of addresses) f(address, this.cellThrough(address, ctx, run));
+    for (let i = 0; i < cells.length; i += 2) f(cells[i]!, cells[i + 1]!, this.cellAt(cells[i]!, cells[i + 1]!, ctx, run));
   }
 
   private cellThrough(address: CellAddress, ctx: EvaluationContext, shared: Run | null): Value {
     const p = parseAddress(address);
     if (!p) return errorValue("#REF!", `Invalid cell ref "${address}"`);
+    return this.cellAt(p.row, p.col, ctx, shared);
+  }
+
+  private cellAt(row: number, col: number, ctx: EvaluationContext, shared: Run | null): Value {
     const values = ctx.memo.values;
-    const known = values.get(ctx.sheet.id, p.row, p.col);
+    const known = values.get(ctx.sheet.id, row, col);
     if (known !== undefined) return known;
     const run = shared ?? new Run(this, ctx);
     if (ctx.memo.dropped.size > 0) {
       this.computeDropped(run, ctx);
-      const now = values.get(ctx.sheet.id, p.row, p.col);
+      const now = values.get(ctx.sheet.id, row, col);
       if (now !== undefined) return now;
     }
-    return this.topLevelCell(run, ctx.sheet, p.row, p.col);
+    return this.topLevelCell(run, ctx.sheet, row, col);
   }
 
   /**

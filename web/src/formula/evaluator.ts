@@ -2,7 +2,7 @@
 // counts the depth and step budgets. A Run lives for one call of the engine.
 import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
-import { type CellClass, type FormulaClass, classifyCell } from "./classify";
+import { type CellClass, type FormulaClass, classifyCell, plainNumber } from "./classify";
 import { CellMap, SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { FormulaFault, fail, failPassing, isStackOverflow, raise, toErrorValue, unknownFunctionDetail } from "./errors";
@@ -172,6 +172,13 @@ export class Run {
       if (planned !== undefined) return planned;
     }
     if (text === null || text === "") return plan ? this.emptyCellValue(sheet, plan, addressOf(row, col)) : null;
+    if (searchedClass === null) {
+      const literal = plainNumber(text);
+      if (literal !== null) {
+        values.setLiteral(id, row, col, literal);
+        return literal;
+      }
+    }
     const cls = searchedClass ?? classifyCell(text);
     switch (cls.kind) {
       case "blank":
@@ -636,27 +643,10 @@ export class Run {
   }
 
   private callContext(frame: Frame): CallContext {
-    return {
-      evaluate: (node) => this.evaluateNode(node, frame),
-      evaluateCatching: (node) => {
-        try {
-          return this.evaluateNode(node, frame);
-        } catch (e) {
-          if (e instanceof FormulaFault && !e.passing) return e.error;
-          throw e;
-        }
-      },
-      reference: (node) => this.referenceOf(node, frame),
-      cellText: (sheet, row, col) => sheet.textAt(row, col),
-      cellValue: (sheet, row, col) => this.cellValue(sheet, row, col),
-      sheet: () => frame.sheet,
-      currentCell: () => (frame.row >= 0 ? { sheet: frame.sheet, row: frame.row, col: frame.col } : null),
-      now: () => (this.ctx.clock ?? Date.now)(),
-      random: () => (this.ctx.random ?? Math.random)(),
-    };
+    return new RunCall(this, frame);
   }
 
-  private referenceOf(node: Node, frame: Frame): ResolvedRef | null {
+  referenceOf(node: Node, frame: Frame): ResolvedRef | null {
     switch (node.type) {
       case "cell":
         return { sheet: this.sheetFor(node.sheet, frame), row: node.row, col: node.col, rows: 1, cols: 1 };
@@ -675,5 +665,58 @@ export class Run {
       default:
         return null;
     }
+  }
+}
+
+/** What a function call can ask of its run: one object with its methods, made for each call. */
+class RunCall implements CallContext {
+  private readonly run: Run;
+  private readonly frame: Frame;
+
+  constructor(run: Run, frame: Frame) {
+    this.run = run;
+    this.frame = frame;
+  }
+
+  evaluate(node: Node): Value {
+    return this.run.evaluateNode(node, this.frame);
+  }
+
+  evaluateCatching(node: Node): Value {
+    try {
+      return this.run.evaluateNode(node, this.frame);
+    } catch (e) {
+      if (e instanceof FormulaFault && !e.passing) return e.error;
+      throw e;
+    }
+  }
+
+  reference(node: Node): ResolvedRef | null {
+    return this.run.referenceOf(node, this.frame);
+  }
+
+  cellText(sheet: SheetView, row: number, col: number): string | null {
+    return sheet.textAt(row, col);
+  }
+
+  cellValue(sheet: SheetView, row: number, col: number): Value {
+    return this.run.cellValue(sheet, row, col);
+  }
+
+  sheet(): SheetView {
+    return this.frame.sheet;
+  }
+
+  currentCell(): { readonly sheet: SheetView; readonly row: number; readonly col: number } | null {
+    const frame = this.frame;
+    return frame.row >= 0 ? { sheet: frame.sheet, row: frame.row, col: frame.col } : null;
+  }
+
+  now(): number {
+    return (this.run.ctx.clock ?? Date.now)();
+  }
+
+  random(): number {
+    return (this.run.ctx.random ?? Math.random)();
   }
 }

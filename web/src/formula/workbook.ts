@@ -6,6 +6,7 @@ import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "
 import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
 import type { Rectangle } from "./dependencies";
 import type { NamedRangeTarget } from "./parser";
+import { plainNumber } from "./classify";
 import { readsOnlyWithin } from "./read-within";
 import { SheetValues } from "./sheet-values";
 import { showValue } from "./text-forms";
@@ -116,7 +117,10 @@ class SheetData implements SheetView {
     const columns = this.columns;
     let rows = 0;
     let cols = 0;
-    for (const [address, text] of cells) {
+    // Read by index: unpacking each pair would walk an iterator for every cell.
+    for (const cell of cells) {
+      const address = cell[0];
+      const text = cell[1];
       const p = parseAddress(address);
       if (!p) throw new Error(`not a cell address: ${address}`);
       if (text === "") continue;
@@ -253,22 +257,23 @@ export class Workbook {
     const memo = this.memo.values;
     // The memo holds values of non-empty cells only: as many as the sheet has means all of them.
     // Mostly what is missing is what the last edits took out, and only that is computed first.
+    // Plain numbers, most of a large sheet's cells, are read first in one pass.
+    if (memo.sizeOf(data.id) === 0)
+      data.forEachText((row, col, text) => {
+        const n = plainNumber(text);
+        if (n !== null) memo.setLiteral(data.id, row, col, n);
+      });
     if (memo.sizeOf(data.id) < data.size) {
       const stale = memo.takeStale(data.id);
-      const missing: CellAddress[] = [];
-      if (stale) for (let i = 0; i < stale.length; i += 2) missing.push(addressOf(stale[i]!, stale[i + 1]!));
-      this.engine.evaluateCells(missing, ctx, () => {});
+      if (stale) this.engine.evaluateCells(stale, ctx, () => {});
     }
     let out: SheetValues;
     if (memo.sizeOf(data.id) === data.size) out = new SheetValues(memo.copyColumns(data.id), data.size);
     else {
       out = new SheetValues();
-      const addresses: CellAddress[] = [];
-      data.forEachText((row, col) => addresses.push(addressOf(row, col)));
-      this.engine.evaluateCells(addresses, ctx, (address, value) => {
-        const p = parseAddress(address)!;
-        out.set(p.row, p.col, value);
-      });
+      const cells: number[] = [];
+      data.forEachText((row, col) => cells.push(row, col));
+      this.engine.evaluateCells(cells, ctx, (row, col, value) => out.set(row, col, value));
     }
     for (const spill of this.engine.listSpills(ctx)) {
       for (let i = 0; i < spill.rows; i++)
