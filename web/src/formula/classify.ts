@@ -22,7 +22,8 @@ const BLANK: CellClass = { kind: "blank" };
  * on every read, and the same body string lets the caches by body find it without hashing it again.
  */
 const formulaClasses = new Map<string, CellClass>();
-const FORMULA_CLASSES_KEPT = 200_000;
+/** As many as a sheet of a million formulas holds: fewer, and reading such a sheet whole would make them again and again. */
+const FORMULA_CLASSES_KEPT = 1_048_576;
 
 export function classifyCell(text: string | null | undefined): CellClass {
   if (text === null || text === undefined || text === "") return BLANK;
@@ -50,7 +51,6 @@ export function classifyCell(text: string | null | undefined): CellClass {
  */
 export function plainNumber(text: string): number | null {
   const n = text.length;
-  if (n > 15) return null;
   let digits = 0;
   let points = 0;
   for (let i = 0; i < n; i++) {
