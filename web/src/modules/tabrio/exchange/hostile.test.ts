@@ -40,11 +40,11 @@ describe("files that never end", () => {
       "an XLSX sheet part that inflates past its limit",
       "x.xlsx",
       () => {
-        const part = new Uint8Array(70 * 1024 * 1024).fill(0x20);
+        const part = new Uint8Array(170 * 1024 * 1024).fill(0x20);
         part.set(sheetXml(""), 0);
         return xlsx(part);
       },
-      /inflates to 70 MB, more than the 64 MB a part may hold/,
+      /inflates to 170 MB, more than the 160 MB a part may hold/,
     ],
   ])("refuses %s before building a cell", async (_what, name, make, reason) => {
     const bytes = await make();

@@ -6,19 +6,27 @@
 // filter of every format; what it leaves out (fonts, alignment, borders, frozen panes, rules,
 // charts) is read from the same inflated parts by the format's extras reader.
 import type * as XLSX from "@e965/xlsx";
-import { OFFICE_ZIP_LIMITS, ZipPackage, ZipRefused, sizeText } from "../../../ui/zipArchive";
+import { OFFICE_ZIP_LIMITS, ZipPackage, ZipRefused, type ZipLimits, sizeText } from "../../../ui/zipArchive";
 import { addressOf } from "../../../formula";
 import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey, cutLongTexts, packCells } from "./model";
+import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, TEXT_LIMIT, UnreadableWorkbook, cellKey, cutLongTexts, packCells } from "./model";
 import { DIGIT_PX, readFormatCode, serialToEngine } from "./numberFormats";
-import { type PartTexts, partTexts } from "./xmlPart";
+import { type PartTexts, parsePart, partTexts } from "./xmlPart";
+import { strToU8, zipSync } from "fflate";
+import { type ScannedSheet, scanSheet, sharedTexts } from "./xlsxCells";
+import { addXlsxExtras, bookStyles, sheetParts } from "./xlsxExtras";
 
 export type PackagedFormat = "xlsx" | "xls" | "ods" | "fods";
 export type WorkbookFormat = PackagedFormat | "csv" | "tsv";
 
 /** The most cells a workbook may bring: more than the page can keep on screen and in memory. */
 export const IMPORT_CELL_LIMIT = 2_000_000;
+/**
+ * A workbook package's bounds: a sheet of as many cells as a workbook may bring, written as
+ * verbosely as the other office suite writes it, takes about 66 bytes a cell.
+ */
+export const WORKBOOK_ZIP_LIMITS: ZipLimits = { ...OFFICE_ZIP_LIMITS, maxPartBytes: 160 * 1024 * 1024, maxTotalBytes: 256 * 1024 * 1024 };
 /** The largest file read whole without a package: flat documents and binary workbooks. */
 export const FLAT_FILE_LIMIT = 64 * 1024 * 1024;
 
@@ -59,7 +67,7 @@ export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProg
     return partTexts({});
   }
   try {
-    const zip = new ZipPackage(bytes, OFFICE_ZIP_LIMITS);
+    const zip = new ZipPackage(bytes, WORKBOOK_ZIP_LIMITS);
     const names = [...zip.entries.keys()];
     const parts: Record<string, Uint8Array> = {};
     names.forEach((name, i) => {
@@ -74,7 +82,7 @@ export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProg
   }
 }
 
-/** The library's reading of a checked file. */
+/** The library's reading of a checked file, its cells' objects and all. */
 async function libraryBook(bytes: Uint8Array): Promise<XLSX.WorkBook> {
   const x = await import("@e965/xlsx");
   try {
@@ -220,6 +228,94 @@ function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, o
   return { name, rowCount: Math.max(rowCount, range ? range.e.r + 1 : 0), colCount: Math.max(colCount, range ? range.e.c + 1 : 0), cells, settings };
 }
 
+/** The share of the progress that inflating a package takes, the rest going to its cells. */
+const UNPACKED = 0.3;
+
+/** The part of a sheet holding its cells, start and end, or null when it has none. */
+function cellData(xml: string): { start: number; end: number; tag: string } | null {
+  const open = /<((?:\w+:)?)sheetData(\s[^>]*)?(\/?)>/.exec(xml);
+  if (!open || open[3] === "/") return null;
+  const close = `</${open[1]}sheetData>`;
+  const end = xml.indexOf(close, open.index);
+  return end < 0 ? null : { start: open.index, end: end + close.length, tag: `<${open[1]}sheetData/>` };
+}
+
+const EMPTY_TEXTS = '<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="0" uniqueCount="0"/>';
+
+/** The shared texts' part: the workbook's relationship of that type. */
+function sharedTextsPart(parts: PartTexts): string {
+  const rels = parts.text("xl/_rels/workbook.xml.rels") ?? "";
+  const target = /<Relationship\b[^>]*Type="[^"]*\/sharedStrings"[^>]*>/.exec(rels)?.[0].match(/Target="([^"]+)"/)?.[1];
+  return !target ? "xl/sharedStrings.xml" : target.startsWith("/") ? target.slice(1) : `xl/${target}`;
+}
+
+/**
+ * An XLSX package: the cells are read straight from the sheets' parts; the library reads what
+ * surrounds them (sheet names, named ranges, merges, widths, comments, filters, the dates'
+ * base) from a copy of the package without them, where a million cells cost it nothing.
+ */
+async function readXlsx(parts: PartTexts, onProgress: (done: number) => void): Promise<ImportedWorkbook> {
+  const x = await import("@e965/xlsx");
+  const paths = sheetParts(parts);
+  const texts = paths.map((p) => parts.text(p));
+  const sstPart = sharedTextsPart(parts);
+  // Each sheet without its cells, which the scan checks as it reads them: the rest must be whole XML.
+  const lightTexts = texts.map((xml) => {
+    const data = xml === null ? null : cellData(xml);
+    return xml === null || !data ? xml : xml.slice(0, data.start) + data.tag + xml.slice(data.end);
+  });
+  const light: Record<string, Uint8Array> = {};
+  for (const name of parts.names) {
+    if (name.startsWith("xl/media/")) continue;
+    const at = paths.indexOf(name);
+    if (at >= 0 && lightTexts[at] !== null) light[name] = strToU8(lightTexts[at]!);
+    else if (name === sstPart) light[name] = strToU8(EMPTY_TEXTS);
+    else light[name] = parts.bytes(name)!;
+  }
+  let wb: XLSX.WorkBook;
+  try {
+    wb = x.read(zipSync(light, { level: 0 }), { type: "array", cellStyles: true, cellNF: true, cellFormula: true, cellDates: false, cellHTML: false, bookVBA: false, WTF: false });
+  } catch (error) {
+    throw new UnreadableWorkbook(error instanceof Error ? error.message : String(error));
+  }
+  if (wb.SheetNames.length === 0) throw new UnreadableWorkbook("no sheet");
+  const date1904 = Boolean(wb.Workbook?.WBProps?.date1904);
+  const found: Found = { unknown: new Set<string>(), external: [], cut: [] };
+  const names = uniqueNames(wb.SheetNames);
+  const styles = bookStyles(parsePart(parts.text("xl/styles.xml") ?? ""), x.SSF.get_table(), (code) => x.SSF.is_date(code));
+  const shared = sharedTexts(parts.text(sstPart));
+  const sheets: ReadSheet[] = [];
+  const scans: ScannedSheet[] = [];
+  const sheetTexts: string[] = [];
+  for (let i = 0; i < wb.SheetNames.length; i++) {
+    const name = names[i]!;
+    const xml = texts[i];
+    if (!xml || !/<\/(?:\w+:)?worksheet>\s*$/.test(xml) || !parsePart(lightTexts[i]!)) throw new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
+    const ctx = { name, shared, styles, date1904, found, outside: (f: string) => reachesOutside(f, false), textLimit: TEXT_LIMIT };
+    const scan = scanSheet(xml, ctx, (done) => onProgress((i + done) / wb.SheetNames.length));
+    const ws = wb.Sheets[wb.SheetNames[i]!];
+    if (ws) {
+      const rows: XLSX.RowInfo[] = [];
+      for (const r of Object.keys(scan.hiddenRows)) rows[Number(r)] = { hidden: true };
+      for (const [r, hpx] of Object.entries(scan.rowHeights)) rows[Number(r)] = { hpx };
+      ws["!rows"] = rows;
+    }
+    const sheet = sheetOf(x, ws, name, false, date1904, found);
+    sheet.rowCount = Math.max(sheet.rowCount, scan.rowCount);
+    sheet.colCount = Math.max(sheet.colCount, scan.colCount);
+    if (Object.keys(scan.borders).length > 0) sheet.settings.borders = scan.borders;
+    sheets.push(sheet);
+    scans.push(scan);
+    sheetTexts.push(xml);
+    onProgress((i + 1) / wb.SheetNames.length);
+  }
+  const named = (wb.Workbook?.Names ?? []).filter((n) => !n.Name.startsWith("_xlnm")).length;
+  const book: Omit<ImportedWorkbook, "sheets"> = { unknownFunctions: [...found.unknown].sort(), externalFormulas: found.external, cutTexts: found.cut, dropped: {} };
+  if (named > 0) book.dropped.namedRanges = named;
+  addXlsxExtras(parts, book, sheets, sheetTexts, wb.SheetNames);
+  return { ...book, sheets: sheets.map((s, i) => ({ ...s, ...scans[i]!.packer.pack() })) };
+}
+
 const startsWith = (bytes: Uint8Array, magic: readonly number[]) => magic.every((b, i) => bytes[i] === b);
 
 /** Whether the bytes can be a file of the format at all: the library would read anything as text. */
@@ -243,7 +339,8 @@ function packSheets(sheets: readonly ReadSheet[], cut: string[]): ImportedSheet[
 /** Reads an XLSX, XLS, ODS or FODS file: the parts inflated once, the cells and the extras read from them. */
 export async function readSpreadsheetFile(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void = () => {}): Promise<ImportedWorkbook> {
   if (!looksLike(bytes, format)) throw new UnreadableWorkbook(`not a ${format.toUpperCase()} file`);
-  const parts = inflatePackage(bytes, format, onProgress);
+  const parts = inflatePackage(bytes, format, (done) => onProgress(format === "xlsx" ? done * UNPACKED : done));
+  if (format === "xlsx") return readXlsx(parts, (done) => onProgress(UNPACKED + done * (1 - UNPACKED)));
   const wb = await libraryBook(bytes);
   const x = await import("@e965/xlsx");
   if (wb.SheetNames.length === 0) throw new UnreadableWorkbook("no sheet");
@@ -255,8 +352,7 @@ export async function readSpreadsheetFile(bytes: Uint8Array, format: PackagedFor
   const named = (wb.Workbook?.Names ?? []).filter((n) => !n.Name.startsWith("_xlnm")).length;
   const book: Omit<ImportedWorkbook, "sheets"> = { unknownFunctions: [...found.unknown].sort(), externalFormulas: found.external, cutTexts: found.cut, dropped: {} };
   if (named > 0) book.dropped.namedRanges = named;
-  if (format === "xlsx") (await import("./xlsxExtras")).addXlsxExtras(parts, book, sheets, wb.SheetNames);
-  else if (odf) (await import("./odsExtras")).addOdsExtras(format === "fods" ? new TextDecoder().decode(bytes) : parts, book, sheets, wb.SheetNames);
+  if (odf) (await import("./odsExtras")).addOdsExtras(format === "fods" ? new TextDecoder().decode(bytes) : parts, book, sheets, wb.SheetNames);
   return { ...book, sheets: packSheets(sheets, found.cut) };
 }
 

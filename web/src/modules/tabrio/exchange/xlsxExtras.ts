@@ -1,9 +1,10 @@
-// What the community edition of the spreadsheet library leaves out of an XLSX package and the
-// workbook can keep: fonts (bold, italic, colour), horizontal alignment, borders and frozen
-// panes; and the count of what it cannot keep (charts, images, pivots, conditional formats,
-// validation), for the notice.
-import { type CellLook, type ImportedWorkbook, type DroppedKind, UnreadableWorkbook, cellKey } from "./model";
-import { WIDE_DIGIT_PX } from "./numberFormats";
+// What an XLSX package holds beside its cells that the workbook can keep: the cell styles
+// (number formats, fills, fonts, alignment, borders), charts, frozen panes and rules; and the
+// count of what it cannot keep (charts, images, pivots, conditional formats, validation), for
+// the notice.
+import { type CellLook, type ImportedWorkbook, type DroppedKind } from "./model";
+import { WIDE_DIGIT_PX, readFormatCode } from "./numberFormats";
+import type { XfStyle } from "./xlsxCells";
 import type { ReadSheet } from "./parseBook";
 import { type PartTexts, childElements, parsePart } from "./xmlPart";
 import { sheetCharts } from "./xlsxCharts";
@@ -13,14 +14,6 @@ const byName = (el: Element | Document, local: string) => Array.from(el.getEleme
 const first = (el: Element | Document, local: string) => byName(el, local)[0] ?? null;
 const childOf = (el: Element, local: string) => childElements(el).find((c) => c.localName === local) ?? null;
 
-interface Xf {
-  bold?: boolean;
-  italic?: boolean;
-  color?: string;
-  align?: CellLook["align"];
-  border?: Record<string, unknown>;
-}
-
 const argb = (el: Element | null): string | undefined => {
   const rgb = el?.getAttribute("rgb");
   return rgb && /^[0-9a-f]{6,8}$/i.test(rgb) ? `#${rgb.slice(-6).toLowerCase()}` : undefined;
@@ -28,12 +21,29 @@ const argb = (el: Element | null): string | undefined => {
 
 const BORDER_STYLE: Readonly<Record<string, string>> = { thin: "thin", hair: "thin", dotted: "thin", dashed: "thin", medium: "medium", mediumDashed: "medium", thick: "thick", double: "thick" };
 
-function readStyles(doc: Document): Xf[] {
+/** The number format codes the format numbers without listing them, by their number. */
+export type BuiltInFormats = Readonly<Record<number, string | undefined>>;
+
+const ifSet = <T>(v: T | undefined | false): T | undefined => (v === false ? undefined : v);
+const SHORT_DATE = { format: "date", numberStyle: { date: "short" } } as const;
+
+/**
+ * What each cell style of the workbook gives its cells: the number format (a format that shows
+ * dates makes numbers dates), the solid fill, the font, the alignment and the borders.
+ */
+export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate: (code: string) => boolean): XfStyle[] {
+  if (!doc) return [];
+  const codes = new Map<number, string>();
+  for (const f of byName(first(doc, "numFmts") ?? doc, "numFmt")) codes.set(Number(f.getAttribute("numFmtId")), f.getAttribute("formatCode") ?? "");
   const fonts = byName(first(doc, "fonts") ?? doc, "font").map((f) => ({
     bold: childOf(f, "b") !== null && childOf(f, "b")!.getAttribute("val") !== "0",
     italic: childOf(f, "i") !== null && childOf(f, "i")!.getAttribute("val") !== "0",
     color: argb(childOf(f, "color")),
   }));
+  const fills = byName(first(doc, "fills") ?? doc, "fill").map((f) => {
+    const pattern = childOf(f, "patternFill");
+    return pattern?.getAttribute("patternType") === "solid" ? argb(childOf(pattern, "fgColor")) : undefined;
+  });
   const borders = byName(first(doc, "borders") ?? doc, "border").map((b) => {
     const out: Record<string, unknown> = {};
     for (const side of ["top", "bottom", "left", "right"]) {
@@ -52,18 +62,33 @@ function readStyles(doc: Document): Xf[] {
     .map((x) => {
       const font = fonts[Number(x.getAttribute("fontId") ?? 0)];
       const h = childOf(x, "alignment")?.getAttribute("horizontal");
+      const id = Number(x.getAttribute("numFmtId") ?? 0);
+      const code = codes.get(id) ?? builtIn[id];
+      const face: CellLook = {};
+      const bold = ifSet(font?.bold);
+      const italic = ifSet(font?.italic);
+      const align = h === "left" || h === "center" || h === "right" ? h : h === "centerContinuous" ? "center" : undefined;
+      if (bold) face.bold = true;
+      if (italic) face.italic = true;
+      if (align) face.align = align;
+      if (font?.color) face.color = font.color;
+      const look: CellLook = { ...readFormatCode(code), ...face };
+      const background = fills[Number(x.getAttribute("fillId") ?? 0)];
+      if (background) look.background = background;
+      const date = look.format === "date" || (code !== undefined && isDate(code));
       return {
-        bold: font?.bold || undefined,
-        italic: font?.italic || undefined,
-        color: font?.color,
-        align: h === "left" || h === "center" || h === "right" ? h : h === "centerContinuous" ? "center" : undefined,
+        look,
+        date,
+        dateLook: look.format === "date" || !date ? look : { ...look, ...SHORT_DATE },
+        // An empty cell keeps its whole look when it has a fill, its font and alignment otherwise.
+        empty: background ? look : Object.keys(face).length > 0 ? face : null,
         border: borders[Number(x.getAttribute("borderId") ?? 0)],
       };
     });
 }
 
 /** The sheet parts in workbook order: the workbook's relationship targets. */
-function sheetParts(parts: PartTexts): string[] {
+export function sheetParts(parts: PartTexts): string[] {
   const wb = parsePart(parts.text("xl/workbook.xml") ?? "");
   const rels = parsePart(parts.text("xl/_rels/workbook.xml.rels") ?? "");
   if (!wb || !rels) return [];
@@ -73,29 +98,6 @@ function sheetParts(parts: PartTexts): string[] {
     const target = targets.get(id) ?? "";
     return target.startsWith("/") ? target.slice(1) : `xl/${target}`;
   });
-}
-
-const colIndex = (letters: string) => [...letters].reduce((n, ch) => n * 26 + ch.charCodeAt(0) - 64, 0) - 1;
-
-/** The style index of every cell that has one, read by scanning: sheets can be large. */
-export function cellStyles(sheetXml: string): Map<string, number> {
-  const out = new Map<string, number>();
-  for (const m of sheetXml.matchAll(/<(?:\w+:)?c\s([^>]*)>/g)) {
-    const attrs = m[1]!;
-    const ref = /\br="([A-Z]{1,3})(\d+)"/.exec(attrs);
-    const s = /\bs="(\d+)"/.exec(attrs);
-    if (ref && s && s[1] !== "0") out.set(cellKey(Number(ref[2]) - 1, colIndex(ref[1]!)), Number(s[1]));
-  }
-  return out;
-}
-
-/** Sheets up to this size are parsed whole to prove them well formed; larger ones must at least end. */
-const CHECKED_PART = 8 * 1024 * 1024;
-
-/** Whether a sheet part is whole XML: the library reads a damaged one as an empty sheet. */
-function wellFormed(xml: string): boolean {
-  if (!/<\/(?:\w+:)?worksheet>\s*$/.test(xml)) return false;
-  return xml.length > CHECKED_PART || parsePart(xml) !== null;
 }
 
 /** The sheet's column widths when its digits are those of the wider default font. */
@@ -123,11 +125,10 @@ export function frozenPane(sheetXml: string): { rows: number; cols: number } | n
   return rows > 0 || cols > 0 ? { rows, cols } : null;
 }
 
-export function addXlsxExtras(parts: PartTexts, book: Omit<ImportedWorkbook, "sheets">, sheets: readonly ReadSheet[], names: readonly string[]): void {
+/** The sheets' charts, column widths for wider digits, frozen panes, rules and borders, and the count of what is left out. */
+export function addXlsxExtras(parts: PartTexts, book: Omit<ImportedWorkbook, "sheets">, sheets: readonly ReadSheet[], sheetTexts: readonly string[], names: readonly string[]): void {
   const stylesDoc = parsePart(parts.text("xl/styles.xml") ?? "");
-  const xfs = stylesDoc ? readStyles(stylesDoc) : [];
   const dxfs = differentialStyles(stylesDoc);
-  const sheetPaths = sheetParts(parts);
   const defaultFont = stylesDoc ? byName(first(stylesDoc, "fonts") ?? stylesDoc, "font")[0] : undefined;
   const wideDigits = /DejaVu|Liberation/i.test((defaultFont && childOf(defaultFont, "name")?.getAttribute("val")) ?? "");
   const drop = (kind: DroppedKind, n: number) => {
@@ -136,12 +137,11 @@ export function addXlsxExtras(parts: PartTexts, book: Omit<ImportedWorkbook, "sh
   drop("pivots", parts.names.filter((f) => /^xl\/pivotTables\/.*\.xml$/.test(f)).length);
   drop("images", parts.names.filter((f) => /^xl\/media\//.test(f)).length);
   drop("macros", parts.names.includes("xl/vbaProject.bin") ? 1 : 0);
+  const paths = sheetParts(parts);
   for (let i = 0; i < sheets.length; i++) {
     const sheet = sheets[i]!;
-    const path = sheetPaths[i];
-    const xml = path ? parts.text(path) : null;
-    if (!path || !xml || !wellFormed(xml)) throw new UnreadableWorkbook(`the sheet "${sheet.name}" cannot be read`);
-    const { charts, skipped } = sheetCharts(parts, path, xml);
+    const xml = sheetTexts[i]!;
+    const { charts, skipped } = sheetCharts(parts, paths[i]!, xml);
     drop("charts", skipped);
     // The source sheet by the name the workbook gives it (names are made unique on import).
     const placed = charts.flatMap((c) => {
@@ -158,27 +158,5 @@ export function addXlsxExtras(parts: PartTexts, book: Omit<ImportedWorkbook, "sh
     if (rules.validation.length > 0) sheet.settings.validation = rules.validation;
     drop("conditionalFormats", rules.skipped.conditionalFormats);
     drop("validation", rules.skipped.validation);
-    if (xfs.length === 0) continue;
-    const styles = cellStyles(xml);
-    const byKey = new Map(sheet.cells.map((c) => [cellKey(c.row, c.col), c]));
-    const borders: Record<string, unknown> = {};
-    for (const [key, s] of styles) {
-      const xf = xfs[s];
-      if (!xf) continue;
-      if (xf.border) borders[key] = xf.border;
-      if (!xf.bold && !xf.italic && !xf.align && !xf.color) continue;
-      let cell = byKey.get(key);
-      if (!cell) {
-        const [row, col] = key.split(",").map(Number) as [number, number];
-        cell = { row, col, value: "" };
-        sheet.cells.push(cell);
-        byKey.set(key, cell);
-      }
-      if (xf.bold) cell.bold = true;
-      if (xf.italic) cell.italic = true;
-      if (xf.align) cell.align = xf.align;
-      if (xf.color) cell.color = xf.color;
-    }
-    if (Object.keys(borders).length > 0) sheet.settings.borders = borders;
   }
 }

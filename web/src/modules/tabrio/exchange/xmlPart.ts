@@ -40,6 +40,7 @@ export const childElements = (el: Element): Element[] => Array.from(el.childNode
 /** The parts of a package, each inflated at most once, read as text. */
 export interface PartTexts {
   readonly names: readonly string[];
+  bytes(name: string): Uint8Array | null;
   text(name: string): string | null;
 }
 
@@ -47,8 +48,13 @@ const decoder = new TextDecoder();
 
 /** Parts given whole, by name: inflated bytes or texts. */
 export function partTexts(parts: Readonly<Record<string, Uint8Array | string>>): PartTexts {
+  const encoder = new TextEncoder();
   return {
     names: Object.keys(parts),
+    bytes: (name) => {
+      const part = parts[name];
+      return part === undefined ? null : typeof part === "string" ? encoder.encode(part) : part;
+    },
     text: (name) => {
       const part = parts[name];
       return part === undefined ? null : typeof part === "string" ? part : decoder.decode(part);

@@ -1,0 +1,404 @@
+// The cells of an XLSX sheet read straight from its `sheetData`, in one scan of the part's
+// text: a million cells is too many to build the spreadsheet library's object per cell first.
+// Shared texts, inline texts, every cell type, formulas (shared ones moved to each cell they
+// cover), style indexes and the rows' heights and hidden marks come out of the scan.
+import { addressOf } from "../../../formula";
+import { shiftFormula } from "../references/rewrite";
+import { asText } from "./csv";
+import { engineFormula, unknownFunctions } from "./formulas";
+import { type CellLook, CellPacker, UnreadableWorkbook, cellKey } from "./model";
+import { isoToSerial, serialToEngine } from "./numberFormats";
+
+const ENTITY = /&(?:#(\d+)|#x([0-9a-fA-F]+)|(amp|lt|gt|quot|apos));/g;
+const NAMED: Readonly<Record<string, string>> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'" };
+/** The format's escape of characters XML cannot carry: "_x000D_". */
+const ESCAPE = /_x([0-9a-fA-F]{4})_/g;
+
+/** Text content as written in the part: entities and the format's own escapes decoded. */
+export function xmlText(raw: string): string {
+  let s = raw;
+  if (s.includes("&")) s = s.replace(ENTITY, (_m, dec: string, hex: string, name: string) => (name ? NAMED[name]! : String.fromCodePoint(Number.parseInt(dec ?? hex, dec ? 10 : 16))));
+  if (s.includes("_x")) s = s.replace(ESCAPE, (_m, hex: string) => String.fromCharCode(Number.parseInt(hex, 16)));
+  return s;
+}
+
+const RUN_TEXT = /<(?:\w+:)?t(?:\s[^>]*)?>([^<]*)<\/(?:\w+:)?t>|<(?:\w+:)?t\s*\/>/g;
+const PHONETIC = /<(?:\w+:)?rPh\b[\s\S]*?<\/(?:\w+:)?rPh>/g;
+
+/** The text of a shared or inline text item: its runs one after the other, phonetic guides left out. */
+function itemText(item: string): string {
+  const body = item.includes("rPh") ? item.replace(PHONETIC, "") : item;
+  let out = "";
+  for (const m of body.matchAll(RUN_TEXT)) out += m[1] ?? "";
+  return xmlText(out);
+}
+
+/** The shared texts of the workbook, in their order. */
+export function sharedTexts(xml: string | null): string[] {
+  if (!xml) return [];
+  const out: string[] = [];
+  for (const m of xml.matchAll(/<(?:\w+:)?si>([\s\S]*?)<\/(?:\w+:)?si>|<(?:\w+:)?si\s*\/>/g)) out.push(m[1] === undefined ? "" : itemText(m[1]));
+  return out;
+}
+
+/** What a cell style of the workbook gives the cells that use it. */
+export interface XfStyle {
+  /** A cell with a value: its number format, fill, font and alignment. */
+  readonly look: CellLook;
+  /** Whether its number format shows dates: its numbers are dates then. */
+  readonly date: boolean;
+  /** A number read as a date. */
+  readonly dateLook: CellLook;
+  /** An empty cell, when it shows anything. */
+  readonly empty: CellLook | null;
+  readonly border?: Record<string, unknown>;
+}
+
+/** What the scan found that concerns the whole workbook. */
+export interface Found {
+  readonly unknown: Set<string>;
+  readonly external: string[];
+  readonly cut: string[];
+}
+
+export interface ScannedSheet {
+  readonly packer: CellPacker;
+  readonly rowCount: number;
+  readonly colCount: number;
+  readonly hiddenRows: Record<string, true>;
+  readonly rowHeights: Record<string, number>;
+  readonly borders: Record<string, unknown>;
+}
+
+export interface ScanContext {
+  readonly name: string;
+  readonly shared: readonly string[];
+  readonly styles: readonly XfStyle[];
+  readonly date1904: boolean;
+  readonly found: Found;
+  /** Whether a formula reaches another file or a program. */
+  readonly outside: (formula: string) => boolean;
+  readonly textLimit: number;
+}
+
+const colOf = (ref: string, end: number): number => {
+  let n = 0;
+  for (let i = 0; i < end; i++) n = n * 26 + ref.charCodeAt(i) - 64;
+  return n - 1;
+};
+
+/** The value of attribute `name` in a tag's attribute text, or null. */
+function attr(attrs: string, name: string): string | null {
+  let at = attrs.indexOf(`${name}="`);
+  while (at > 0 && attrs.charCodeAt(at - 1) !== 32 && attrs.charCodeAt(at - 1) !== 9 && attrs.charCodeAt(at - 1) !== 10 && attrs.charCodeAt(at - 1) !== 13) at = attrs.indexOf(`${name}="`, at + 1);
+  if (at < 0) return null;
+  const from = at + name.length + 2;
+  return attrs.slice(from, attrs.indexOf('"', from));
+}
+
+interface SharedFormula {
+  readonly row: number;
+  readonly col: number;
+  /** The master's formula as the file writes it. */
+  readonly text: string;
+  /** The master's formula in the engine's language. */
+  readonly body: string;
+  /** Why the formula stays text, if it does. */
+  readonly kept: "external" | "unknown" | null;
+}
+
+const enum Tag {
+  Other,
+  Row,
+  Cell,
+  Formula,
+  Value,
+  Inline,
+  Text,
+  Phonetic,
+}
+
+const TAGS: Readonly<Record<string, Tag>> = { row: Tag.Row, c: Tag.Cell, f: Tag.Formula, v: Tag.Value, is: Tag.Inline, t: Tag.Text, rPh: Tag.Phonetic };
+
+/** Whether the character is one that ends a tag's name: a space, "/" or ">". */
+const endsName = (ch: number) => ch === 32 || ch === 47 || ch === 62 || ch === 10 || ch === 13 || ch === 9;
+const isSpace = (ch: number) => ch === 32 || ch === 10 || ch === 13 || ch === 9;
+
+/**
+ * Reads the cells of a sheet part's text in one pass over its cell data, checking as it goes
+ * that the data is well formed (every tag closed in order, attributes quoted, no stray "<"):
+ * a damaged sheet is refused by its name rather than read as fewer cells.
+ */
+export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: number) => void = () => {}): ScannedSheet {
+  const packer = new CellPacker();
+  const hiddenRows: Record<string, true> = {};
+  const rowHeights: Record<string, number> = {};
+  const borders: Record<string, unknown> = {};
+  const sharedFormulas = new Map<string, SharedFormula>();
+  let rowCount = 0;
+  let colCount = 0;
+  const open = /<((?:\w+:)?)sheetData(\s[^>]*)?(\/?)>/.exec(xml);
+  if (!open || open[3] === "/") return { packer, rowCount, colCount, hiddenRows, rowHeights, borders };
+  const { found, styles, shared, date1904, name } = ctx;
+  const fail = () => new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
+  // The sheet's look of each cell style, by what the cell holds: a value, a date, nothing.
+  const lookIds = new Int32Array(styles.length * 3).fill(-1);
+  const lookId = (xf: number, kind: 0 | 1 | 2): number => {
+    const at = xf * 3 + kind;
+    if (lookIds[at]! < 0) {
+      const st = styles[xf]!;
+      lookIds[at] = packer.look(kind === 0 ? st.look : kind === 1 ? st.dateLook : st.empty!);
+    }
+    return lookIds[at]!;
+  };
+  const names: string[] = [];
+  const kinds: Tag[] = [];
+  let phonetic = 0;
+  let text = "";
+  let collecting = false;
+  // The cell being read.
+  let row = -1;
+  let col = -1;
+  let xf = 0;
+  let type: string | null = null;
+  let value: string | undefined;
+  let formula: string | undefined;
+  let formulaAttrs = "";
+  let inline: string | undefined;
+
+  const endCell = () => {
+    const style = xf > 0 ? styles[xf] : undefined;
+    if (style?.border) borders[cellKey(row, col)] = style.border;
+    let out = formula !== undefined || formulaAttrs !== "" ? formulaValue(formulaAttrs, formula, row, col, sharedFormulas, ctx) : "";
+    let kind: 0 | 1 = 0;
+    if (out === "") {
+      const v = value;
+      if (type === "s") {
+        if (v !== undefined) {
+          const item = shared[Number(v)];
+          if (item === undefined) throw fail();
+          out = asText(item);
+        }
+      } else if (type === "inlineStr") {
+        if (inline !== undefined) out = asText(inline);
+      } else if (v !== undefined) {
+        if (type === "b") out = v === "1" || v === "true" ? "TRUE" : "FALSE";
+        else if (type === "e") out = xmlText(v);
+        else if (type === "str") out = asText(xmlText(v));
+        else if (type === "d") {
+          const serial = isoToSerial(v.slice(0, 10));
+          if (serial !== null) {
+            out = String(serialToEngine(serial, false));
+            kind = 1;
+          } else out = asText(v);
+        } else {
+          const n = Number(v);
+          if (v.trim() === "" || !Number.isFinite(n)) out = asText(xmlText(v));
+          else if (style?.date) {
+            out = String(serialToEngine(n, date1904));
+            kind = 1;
+          } else out = String(n);
+        }
+      }
+    }
+    if (out === "") {
+      if (!style?.empty) return;
+      packer.add(row, col, "", lookId(xf, 2));
+      // A filled cell counts in the sheet's size, as one that holds a value does.
+      if (!style.empty.background) return;
+    } else {
+      if (out.length > ctx.textLimit) {
+        const cut = /[\ud800-\udbff]/.test(out[ctx.textLimit - 1]!) ? ctx.textLimit - 1 : ctx.textLimit;
+        out = out.slice(0, cut);
+        found.cut.push(`${name}!${addressOf(row, col)}`);
+      }
+      packer.add(row, col, out, style ? lookId(xf, kind) : 0);
+    }
+    if (row + 1 > rowCount) rowCount = row + 1;
+    if (col + 1 > colCount) colCount = col + 1;
+  };
+
+  const n = xml.length;
+  let pos = open.index + open[0].length;
+  let told = pos;
+  for (;;) {
+    const lt = xml.indexOf("<", pos);
+    if (lt < 0) throw fail();
+    if (collecting && lt > pos) text += xml.slice(pos, lt);
+    const next = xml.charCodeAt(lt + 1);
+    if (next === 47) {
+      // A closing tag: it must close the last one opened.
+      const gt = xml.indexOf(">", lt + 2);
+      if (gt < 0) throw fail();
+      let end = gt;
+      while (isSpace(xml.charCodeAt(end - 1))) end--;
+      const full = xml.slice(lt + 2, end);
+      if (names.length === 0) {
+        if (full !== `${open[1]}sheetData`) throw fail();
+        break;
+      }
+      if (names.pop() !== full) throw fail();
+      const kind = kinds.pop()!;
+      if (kind === Tag.Value) value = text;
+      else if (kind === Tag.Formula) formula = text;
+      else if (kind === Tag.Text) {
+        if (phonetic === 0 && inline !== undefined) inline += xmlText(text);
+      } else if (kind === Tag.Phonetic) phonetic--;
+      else if (kind === Tag.Cell) endCell();
+      collecting = false;
+      text = "";
+      pos = gt + 1;
+      continue;
+    }
+    if (next === 33) {
+      if (xml.startsWith("<!--", lt)) {
+        const end = xml.indexOf("-->", lt + 4);
+        if (end < 0) throw fail();
+        pos = end + 3;
+        continue;
+      }
+      if (xml.startsWith("<![CDATA[", lt)) {
+        const end = xml.indexOf("]]>", lt + 9);
+        if (end < 0) throw fail();
+        if (collecting) text += xml.slice(lt + 9, end).replace(/&/g, "&amp;").replace(/</g, "&lt;");
+        pos = end + 3;
+        continue;
+      }
+      throw fail();
+    }
+    if (next === 63) {
+      const end = xml.indexOf("?>", lt + 2);
+      if (end < 0) throw fail();
+      pos = end + 2;
+      continue;
+    }
+    // An opening tag: its name, then its attributes, each quoted.
+    let i = lt + 1;
+    while (i < n && !endsName(xml.charCodeAt(i))) i++;
+    if (i === lt + 1 || i >= n) throw fail();
+    const full = xml.slice(lt + 1, i);
+    const colon = full.indexOf(":");
+    const kind = TAGS[colon < 0 ? full : full.slice(colon + 1)] ?? Tag.Other;
+    let r: string | null = null;
+    let sAttr: string | null = null;
+    let tAttr: string | null = null;
+    let hidden: string | null = null;
+    let ht: string | null = null;
+    const attrsFrom = i;
+    let closed = false;
+    for (;;) {
+      while (isSpace(xml.charCodeAt(i))) i++;
+      const ch = xml.charCodeAt(i);
+      if (ch === 62) {
+        i++;
+        break;
+      }
+      if (ch === 47) {
+        if (xml.charCodeAt(i + 1) !== 62) throw fail();
+        closed = true;
+        i += 2;
+        break;
+      }
+      const eq = xml.indexOf("=", i);
+      if (eq < 0) throw fail();
+      let nameEnd = eq;
+      while (isSpace(xml.charCodeAt(nameEnd - 1))) nameEnd--;
+      if (nameEnd === i) throw fail();
+      let q = eq + 1;
+      while (isSpace(xml.charCodeAt(q))) q++;
+      const quote = xml.charCodeAt(q);
+      if (quote !== 34 && quote !== 39) throw fail();
+      const close = xml.indexOf(quote === 34 ? '"' : "'", q + 1);
+      if (close < 0) throw fail();
+      const stray = xml.indexOf("<", q + 1);
+      if (stray >= 0 && stray < close) throw fail();
+      if (kind === Tag.Row || kind === Tag.Cell) {
+        const attr = nameEnd - i === 1 ? xml.charCodeAt(i) : 0;
+        if (attr === 114) r = xml.slice(q + 1, close);
+        else if (attr === 115) sAttr = xml.slice(q + 1, close);
+        else if (attr === 116) tAttr = xml.slice(q + 1, close);
+        else if (kind === Tag.Row && nameEnd - i === 6 && xml.startsWith("hidden", i)) hidden = xml.slice(q + 1, close);
+        else if (kind === Tag.Row && nameEnd - i === 2 && xml.startsWith("ht", i)) ht = xml.slice(q + 1, close);
+      }
+      i = close + 1;
+      if (!isSpace(xml.charCodeAt(i)) && xml.charCodeAt(i) !== 62 && xml.charCodeAt(i) !== 47) throw fail();
+    }
+    pos = i;
+    if (kind === Tag.Row) {
+      row = r === null ? row + 1 : Number(r) - 1;
+      col = -1;
+      if (!(row >= 0) || !Number.isInteger(row)) throw fail();
+      if (hidden === "1" || hidden === "true") hiddenRows[row] = true;
+      else if (ht !== null) {
+        const px = (Number(ht) * 96) / 72;
+        if (px > 30) rowHeights[row] = Math.round(px);
+      }
+      if (pos - told > 4_000_000) {
+        told = pos;
+        onProgress((pos - open.index) / n);
+      }
+    } else if (kind === Tag.Cell) {
+      if (r !== null) {
+        let letters = 0;
+        while (letters < r.length && r.charCodeAt(letters) >= 65 && r.charCodeAt(letters) <= 90) letters++;
+        const at = Number(r.slice(letters)) - 1;
+        if (letters === 0 || letters > 3 || !(at >= 0) || !Number.isInteger(at)) throw fail();
+        col = colOf(r, letters);
+        row = at;
+      } else col++;
+      if (row < 0) row = 0;
+      xf = sAttr === null ? 0 : Number(sAttr) || 0;
+      type = tAttr;
+      value = undefined;
+      formula = undefined;
+      formulaAttrs = "";
+      inline = undefined;
+      if (closed) endCell();
+    } else if (kind === Tag.Formula) {
+      formulaAttrs = xml.slice(attrsFrom, closed ? i - 2 : i - 1);
+      if (closed) formula = "";
+    } else if (kind === Tag.Inline) inline = "";
+    else if (kind === Tag.Phonetic && !closed) phonetic++;
+    if (closed) continue;
+    names.push(full);
+    kinds.push(kind);
+    collecting = kind === Tag.Value || kind === Tag.Formula || kind === Tag.Text;
+    text = "";
+  }
+  return { packer, rowCount, colCount, hiddenRows, rowHeights, borders };
+}
+
+/** The cell text of a formula: "=…" for the engine, "'=…" when it stays text. */
+function formulaValue(attrs: string, raw: string | undefined, row: number, col: number, sharedFormulas: Map<string, SharedFormula>, ctx: ScanContext): string {
+  const si = attrs.includes("shared") && attr(attrs, "t") === "shared" ? attr(attrs, "si") : null;
+  let text = raw === undefined ? "" : xmlText(raw);
+  let body: string;
+  let kept: SharedFormula["kept"];
+  if (si !== null && text === "") {
+    // A cell the shared formula of an earlier one covers: the master's, moved by the distance.
+    const master = sharedFormulas.get(si);
+    if (!master) return "";
+    const dr = row - master.row;
+    const dc = col - master.col;
+    kept = master.kept;
+    text = kept === "external" ? shiftFormula(`=${master.text}`, dr, dc).slice(1) : master.text;
+    body = kept === "external" ? "" : shiftFormula(`=${master.body}`, dr, dc).slice(1);
+  } else {
+    if (text === "") return "";
+    kept = ctx.outside(text) ? "external" : null;
+    body = kept ? "" : engineFormula(text, "ooxml");
+    const missing = kept ? [] : unknownFunctions(body);
+    if (missing.length > 0) {
+      missing.forEach((f) => ctx.found.unknown.add(f));
+      kept = "unknown";
+    }
+    if (si !== null) sharedFormulas.set(si, { row, col, text, body, kept });
+  }
+  // A formula that would reach another file or program, or that the engine cannot compute,
+  // stays readable as text, marked by the workbook's leading apostrophe until the user changes it.
+  if (kept === "external") {
+    ctx.found.external.push(`${ctx.name}!${addressOf(row, col)}`);
+    return `'=${text.replace(/^=/, "")}`;
+  }
+  return kept === "unknown" ? `'=${body}` : `=${body}`;
+}
