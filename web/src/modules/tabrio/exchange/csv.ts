@@ -2,7 +2,7 @@
 // follow the usual quoting rules, and each field is read the way a user of a French or an
 // English system typed it (decimal comma or point, day or month first).
 import { classifyCell } from "../../../formula";
-import type { ImportedCell } from "./model";
+import { type CellLook, CellPacker, TEXT_LIMIT, cutText } from "./model";
 import { isoToSerial, serialToEngine } from "./numberFormats";
 
 export type Encoding = "utf-8" | "windows-1252";
@@ -168,7 +168,44 @@ function readDate(t: string, locale: Locale): string | null {
 }
 
 /** What a typed field holds: a number in the engine's form, an ISO date, or the text as it stands. */
+/**
+ * Whether a plain decimal is written as the engine's number form writes its value: at most 15
+ * significant digits (which a double keeps exactly), no trailing zero, no minus zero, and not so
+ * small that the form turns to an exponent.
+ */
+function canonical(t: string, digits: number, dot: number): boolean {
+  const n = t.length;
+  if (dot >= 0 && t.charCodeAt(n - 1) === 48) return false;
+  let first = digits;
+  while (first < n && (t.charCodeAt(first) === 48 || t.charCodeAt(first) === 46)) first++;
+  if (first === n) return t === "0";
+  const significant = n - first - (dot > first ? 1 : 0);
+  return significant <= 15 && (dot < 0 || first - dot <= 6);
+}
+
+/**
+ * A plain decimal number as most data files write it ("-12", "3.25"): read without the general
+ * path's many patterns, with the answer that path gives. Null for anything else.
+ */
+function plainDecimal(t: string): ReadField | null {
+  const n = t.length;
+  let i = t.charCodeAt(0) === 45 ? 1 : 0;
+  const digits = i;
+  let dot = -1;
+  for (; i < n; i++) {
+    const ch = t.charCodeAt(i);
+    if (ch === 46 && dot < 0) dot = i;
+    else if (ch < 48 || ch > 57) return null;
+  }
+  // Codes with leading zeros stay texts; a lone or trailing point is left to the general path.
+  if (dot === digits || dot === n - 1 || n === digits || (t.charCodeAt(digits) === 48 && digits + 1 < n && t.charCodeAt(digits + 1) !== 46)) return null;
+  const value = canonical(t, digits, dot) ? t : String(Number(t));
+  return dot < 0 ? { value } : { value, format: "number", decimals: n - dot - 1 };
+}
+
 export function readField(raw: string, locale: Locale): ReadField {
+  const fast = raw.length > 0 && raw.length < 64 ? plainDecimal(raw) : null;
+  if (fast) return fast;
   const t = raw.trim();
   if (t === "") return { value: "" };
   // "'=…": the mark an export puts before a text that would compute, read back as the mark.
@@ -207,9 +244,14 @@ export function asText(text: string): string {
   return cls.kind === "literal" && cls.value === text ? text : `'${text}`;
 }
 
-/** Every non-empty field as a cell; formatting is kept for fields typed as money, percent or dates. */
-export function fieldsToCells(rows: readonly (readonly string[])[], locale: Locale): { cells: ImportedCell[]; rowCount: number; colCount: number } {
-  const cells: ImportedCell[] = [];
+/**
+ * Every non-empty field as a cell, texts longer than a cell keeps cut (`cut` names them);
+ * formatting is kept for fields typed as money, percent or dates.
+ */
+export function fieldsToCells(rows: readonly (readonly string[])[], locale: Locale): { packer: CellPacker; rowCount: number; colCount: number; cut: [number, number][] } {
+  const packer = new CellPacker();
+  const cut: [number, number][] = [];
+  const looks = new Map<string, number>();
   let colCount = 0;
   for (let r = 0; r < rows.length; r++) {
     const row = rows[r]!;
@@ -218,15 +260,27 @@ export function fieldsToCells(rows: readonly (readonly string[])[], locale: Loca
       const raw = row[c]!;
       if (raw === "") continue;
       const read = readField(raw, locale);
-      if (read.value === "") continue;
-      const cell: ImportedCell = { row: r, col: c, value: read.value };
+      let value = read.value;
+      if (value === "") continue;
+      let look = 0;
       if (read.format) {
-        cell.format = read.format;
-        if (read.currency) cell.numberStyle = { currency: read.currency, decimals: read.decimals ?? 2 };
-        else if (read.format !== "date" && read.decimals) cell.numberStyle = { decimals: read.decimals };
+        const key = `${read.format} ${read.currency ?? ""} ${read.decimals ?? ""}`;
+        let id = looks.get(key);
+        if (id === undefined) {
+          const cell: CellLook = { format: read.format };
+          if (read.currency) cell.numberStyle = { currency: read.currency, decimals: read.decimals ?? 2 };
+          else if (read.format !== "date" && read.decimals) cell.numberStyle = { decimals: read.decimals };
+          id = packer.look(cell);
+          looks.set(key, id);
+        }
+        look = id;
       }
-      cells.push(cell);
+      if (value.length > TEXT_LIMIT) {
+        value = cutText(value);
+        cut.push([r, c]);
+      }
+      packer.add(r, c, value, look);
     }
   }
-  return { cells, rowCount: rows.length, colCount };
+  return { packer, rowCount: rows.length, colCount, cut };
 }

@@ -22,6 +22,7 @@ export function formulaBody(text: string): string | null {
 
 /** Applies `edit` to the parts of a formula outside its string literals. */
 function outsideStrings(formula: string, edit: (part: string) => string): string {
+  if (!formula.includes('"')) return edit(formula);
   const parts = formula.split(/("(?:[^"]|"")*")/);
   return parts.map((p, i) => (i % 2 === 1 ? p : edit(p))).join("");
 }
@@ -46,7 +47,7 @@ export function engineFormula(body: string, from: "ooxml" | "odf"): string {
   let f = body.startsWith("of:") ? body.slice(3) : body;
   if (f.startsWith("=")) f = f.slice(1);
   return outsideStrings(f, (part) => {
-    let p = part.replace(/_xlfn\.|_xlws\.|_xll\./gi, "");
+    let p = /_xl/i.test(part) ? part.replace(/_xlfn\.|_xlws\.|_xll\./gi, "") : part;
     if (from === "odf") p = odfReferences(p).replace(/\bCOM\.MICROSOFT\./gi, "");
     return p;
   });

@@ -71,14 +71,15 @@ export interface ImportedWorkbook {
 /** The most characters a cell's text keeps, the limit of the packaged formats themselves. */
 export const TEXT_LIMIT = 32_767;
 
+/** A text longer than `TEXT_LIMIT` cut to it, not between the two halves of a character outside the basic plane. */
+export const cutText = (text: string): string => text.slice(0, /[\ud800-\udbff]/.test(text[TEXT_LIMIT - 1]!) ? TEXT_LIMIT - 1 : TEXT_LIMIT);
+
 /** Cuts the texts longer than `TEXT_LIMIT` and answers the cells it cut. */
 export function cutLongTexts(cells: ImportedCell[]): ImportedCell[] {
   const cut: ImportedCell[] = [];
   for (const c of cells) {
     if (c.value.length <= TEXT_LIMIT) continue;
-    // Not between the two halves of a character outside the basic plane.
-    const end = /[\ud800-\udbff]/.test(c.value[TEXT_LIMIT - 1]!) ? TEXT_LIMIT - 1 : TEXT_LIMIT;
-    c.value = c.value.slice(0, end);
+    c.value = cutText(c.value);
     cut.push(c);
   }
   return cut;

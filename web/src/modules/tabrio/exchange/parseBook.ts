@@ -10,7 +10,7 @@ import { OFFICE_ZIP_LIMITS, ZipPackage, ZipRefused, type ZipLimits, sizeText } f
 import { addressOf } from "../../../formula";
 import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, TEXT_LIMIT, UnreadableWorkbook, cellKey, cutLongTexts, packCells } from "./model";
+import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey, cutLongTexts, packCells } from "./model";
 import { DIGIT_PX, readFormatCode, serialToEngine } from "./numberFormats";
 import { type PartTexts, parsePart, partTexts } from "./xmlPart";
 import { strToU8, zipSync } from "fflate";
@@ -111,10 +111,10 @@ export function readDelimitedFile(bytes: Uint8Array, fileName: string, locale: L
   const { text } = decodeText(bytes);
   if (text.includes("\u0000")) throw new UnreadableWorkbook("binary content, not a text file");
   const rows = parseDelimited(text, detectSeparator(text, fileName));
-  const { cells, rowCount, colCount } = fieldsToCells(rows, locale);
   const name = workbookNameOfFile(fileName).slice(0, 100) || "Feuille 1";
-  const cutTexts = cutLongTexts(cells).map((c) => `${name}!${addressOf(c.row, c.col)}`);
-  const sheet: ImportedSheet = { name, rowCount, colCount, ...packCells(cells), settings: {} };
+  const { packer, rowCount, colCount, cut } = fieldsToCells(rows, locale);
+  const cutTexts = cut.map(([row, col]) => `${name}!${addressOf(row, col)}`);
+  const sheet: ImportedSheet = { name, rowCount, colCount, ...packer.pack(), settings: {} };
   return { sheets: [sheet], unknownFunctions: [], externalFormulas: [], cutTexts, dropped: {} };
 }
 
@@ -286,12 +286,13 @@ async function readXlsx(parts: PartTexts, onProgress: (done: number) => void): P
   const shared = sharedTexts(parts.text(sstPart));
   const sheets: ReadSheet[] = [];
   const scans: ScannedSheet[] = [];
+  // What the extras read (views, columns, rules, drawings) surrounds the cells.
   const sheetTexts: string[] = [];
   for (let i = 0; i < wb.SheetNames.length; i++) {
     const name = names[i]!;
     const xml = texts[i];
-    if (!xml || !/<\/(?:\w+:)?worksheet>\s*$/.test(xml) || !parsePart(lightTexts[i]!)) throw new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
-    const ctx = { name, shared, styles, date1904, found, outside: (f: string) => reachesOutside(f, false), textLimit: TEXT_LIMIT };
+    if (!xml || !/<\/(?:\w+:)?worksheet>\s*$/.test(xml.slice(-256)) || !parsePart(lightTexts[i]!)) throw new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
+    const ctx = { name, shared, styles, date1904, found, outside: (f: string) => reachesOutside(f, false) };
     const scan = scanSheet(xml, ctx, (done) => onProgress((i + done) / wb.SheetNames.length));
     const ws = wb.Sheets[wb.SheetNames[i]!];
     if (ws) {
@@ -306,7 +307,7 @@ async function readXlsx(parts: PartTexts, onProgress: (done: number) => void): P
     if (Object.keys(scan.borders).length > 0) sheet.settings.borders = scan.borders;
     sheets.push(sheet);
     scans.push(scan);
-    sheetTexts.push(xml);
+    sheetTexts.push(lightTexts[i]!);
     onProgress((i + 1) / wb.SheetNames.length);
   }
   const named = (wb.Workbook?.Names ?? []).filter((n) => !n.Name.startsWith("_xlnm")).length;

@@ -6,7 +6,7 @@ import { addressOf } from "../../../formula";
 import { shiftFormula } from "../references/rewrite";
 import { asText } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { type CellLook, CellPacker, UnreadableWorkbook, cellKey } from "./model";
+import { type CellLook, CellPacker, TEXT_LIMIT, UnreadableWorkbook, cellKey, cutText } from "./model";
 import { isoToSerial, serialToEngine } from "./numberFormats";
 
 const ENTITY = /&(?:#(\d+)|#x([0-9a-fA-F]+)|(amp|lt|gt|quot|apos));/g;
@@ -78,7 +78,6 @@ export interface ScanContext {
   readonly found: Found;
   /** Whether a formula reaches another file or a program. */
   readonly outside: (formula: string) => boolean;
-  readonly textLimit: number;
 }
 
 const colOf = (ref: string, end: number): number => {
@@ -207,9 +206,8 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
       // A filled cell counts in the sheet's size, as one that holds a value does.
       if (!style.empty.background) return;
     } else {
-      if (out.length > ctx.textLimit) {
-        const cut = /[\ud800-\udbff]/.test(out[ctx.textLimit - 1]!) ? ctx.textLimit - 1 : ctx.textLimit;
-        out = out.slice(0, cut);
+      if (out.length > TEXT_LIMIT) {
+        out = cutText(out);
         found.cut.push(`${name}!${addressOf(row, col)}`);
       }
       packer.add(row, col, out, style ? lookId(xf, kind) : 0);
