@@ -184,10 +184,11 @@ function canonical(t: string, digits: number, dot: number): boolean {
 }
 
 /**
- * A plain decimal number as most data files write it ("-12", "3.25"): read without the general
- * path's many patterns, with the answer that path gives. Null for anything else.
+ * A plain decimal number as most data files write it ("-12", "3.25") in the engine's number
+ * form, and the place of its point (-1 for none); null for anything else. Read without the
+ * general path's many patterns, with the answer that path gives.
  */
-function plainDecimal(t: string): ReadField | null {
+export function plainNumber(t: string): { value: string; dot: number } | null {
   const n = t.length;
   let i = t.charCodeAt(0) === 45 ? 1 : 0;
   const digits = i;
@@ -199,8 +200,13 @@ function plainDecimal(t: string): ReadField | null {
   }
   // Codes with leading zeros stay texts; a lone or trailing point is left to the general path.
   if (dot === digits || dot === n - 1 || n === digits || (t.charCodeAt(digits) === 48 && digits + 1 < n && t.charCodeAt(digits + 1) !== 46)) return null;
-  const value = canonical(t, digits, dot) ? t : String(Number(t));
-  return dot < 0 ? { value } : { value, format: "number", decimals: n - dot - 1 };
+  return { value: canonical(t, digits, dot) ? t : String(Number(t)), dot };
+}
+
+function plainDecimal(t: string): ReadField | null {
+  const p = plainNumber(t);
+  if (!p) return null;
+  return p.dot < 0 ? { value: p.value } : { value: p.value, format: "number", decimals: t.length - p.dot - 1 };
 }
 
 export function readField(raw: string, locale: Locale): ReadField {

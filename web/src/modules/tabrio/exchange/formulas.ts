@@ -127,14 +127,39 @@ export function odfFormula(body: string): string {
 }
 
 /** The functions a formula calls that the engine does not know, upper case. */
+const isNameChar = (ch: number) => (ch >= 65 && ch <= 90) || (ch >= 97 && ch <= 122) || (ch >= 48 && ch <= 57) || ch === 95 || ch === 46;
+const isLetter = (ch: number) => (ch >= 65 && ch <= 90) || (ch >= 97 && ch <= 122);
+/** Characters after which a name is part of a reference or a longer name, not a function's. */
+const joinsName = (ch: number) => isNameChar(ch) || ch === 33 || ch === 36 || ch === 39;
+
+/** Functions a formula body calls, outside its string literals, read in one pass: a million formulas may be read. */
 export function unknownFunctions(body: string): string[] {
   const out = new Set<string>();
-  outsideStrings(body, (part) => {
-    for (const m of part.matchAll(/(^|[^A-Za-z0-9_.!$'])([A-Za-z][A-Za-z0-9._]*)\s*\(/g)) {
-      const name = m[2]!.toUpperCase();
+  const n = body.length;
+  // A quote left open at the end opens no literal.
+  let lastOpen = -1;
+  if (body.includes('"')) {
+    let quotes = 0;
+    for (let at = body.indexOf('"'); at >= 0; at = body.indexOf('"', at + 1)) quotes++;
+    if (quotes % 2 === 1) lastOpen = body.lastIndexOf('"');
+  }
+  let quoted = false;
+  for (let i = 0; i < n; i++) {
+    const ch = body.charCodeAt(i);
+    if (ch === 34) {
+      if (i !== lastOpen) quoted = !quoted;
+      continue;
+    }
+    if (quoted || !isLetter(ch) || (i > 0 && joinsName(body.charCodeAt(i - 1)))) continue;
+    let end = i + 1;
+    while (end < n && isNameChar(body.charCodeAt(end))) end++;
+    let next = end;
+    while (next < n && (body.charCodeAt(next) === 32 || body.charCodeAt(next) === 9 || body.charCodeAt(next) === 10 || body.charCodeAt(next) === 13)) next++;
+    if (body.charCodeAt(next) === 40) {
+      const name = body.slice(i, end).toUpperCase();
       if (!knownFunctions().has(name)) out.add(name);
     }
-    return part;
-  });
+    i = end - 1;
+  }
   return [...out];
 }

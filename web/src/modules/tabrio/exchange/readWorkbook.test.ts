@@ -218,6 +218,64 @@ describe("what a sheet sends", () => {
   });
 });
 
+/** A one-sheet XLSX package around the sheet's cell data, its styles and its shared texts. */
+async function xlsxOf(sheetData: string, styles = "", texts: string[] = []): Promise<Uint8Array> {
+  const zip = new JSZip();
+  const ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"';
+  const rel = (id: string, type: string, target: string) => `<Relationship Id="${id}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/${type}" Target="${target}"/>`;
+  zip.file("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/><Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>');
+  zip.file("_rels/.rels", `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel("rId1", "officeDocument", "xl/workbook.xml")}</Relationships>`);
+  zip.file("xl/workbook.xml", `<workbook ${ns} xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>`);
+  zip.file("xl/_rels/workbook.xml.rels", `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel("rId1", "worksheet", "worksheets/sheet1.xml")}${rel("rId2", "styles", "styles.xml")}${rel("rId3", "sharedStrings", "sharedStrings.xml")}</Relationships>`);
+  zip.file("xl/styles.xml", `<styleSheet ${ns}>${styles}</styleSheet>`);
+  zip.file("xl/sharedStrings.xml", `<sst ${ns}>${texts.map((t) => `<si><t>${t}</t></si>`).join("")}</sst>`);
+  zip.file("xl/worksheets/sheet1.xml", `<?xml version="1.0"?><worksheet ${ns}><sheetData>${sheetData}</sheetData></worksheet>`);
+  return zip.generateAsync({ type: "uint8array" });
+}
+
+describe("the cell data of XLSX sheets", () => {
+  it("reads every kind of cell, shared formulas moved to each cell they cover, and the rows' marks", async () => {
+    const book = await readWorkbookFile(
+      await xlsxOf(
+        `<row r="1" hidden="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><r><t>Bon</t></r><r><t xml:space="preserve">jour &amp; _x0041_</t></r><rPh><t>ボ</t></rPh></is></c><c r="C1" t="b"><v>1</v></c><c r="D1" t="e"><v>#N/A</v></c><c r="E1" t="str"><f>"&lt;"&amp;"1"</f><v>&lt;1</v></c></row>` +
+          `<row r="3" ht="45" customHeight="1"><c r="A3"><f t="shared" ref="A3:B5" si="0">C3*$D$1+C$1</f><v>0</v></c><c r="B3"><f t="shared" si="0"/><v>0</v></c><c r="C3"><v>1.50</v></c></row>` +
+          `<row r="5"><c r="A5"><f t="shared" si="0"/></c><c><v>2E-3</v></c><c r="F5" s="1"/><c r="G5" s="1"><v>45000</v></c></row>`,
+        '<numFmts count="1"><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts><fonts count="2"><font/><font><b/></font></fonts><fills count="1"><fill/></fills><cellXfs count="2"><xf/><xf numFmtId="164" fontId="1"/></cellXfs>',
+        ["0042"],
+      ),
+      "s.xlsx",
+      "fr",
+    );
+    const sheet = book.sheets[0]!;
+    expect(unpackCells(sheet)).toEqual([
+      { row: 0, col: 0, value: "'0042" },
+      { row: 0, col: 1, value: "Bonjour & A" },
+      { row: 0, col: 2, value: "TRUE" },
+      { row: 0, col: 3, value: "#N/A" },
+      { row: 0, col: 4, value: '="<"&"1"' },
+      { row: 2, col: 0, value: "=C3*$D$1+C$1" },
+      { row: 2, col: 1, value: "=D3*$D$1+D$1" },
+      { row: 2, col: 2, value: "1.5" },
+      { row: 4, col: 0, value: "=C5*$D$1+C$1" },
+      { row: 4, col: 1, value: "0.002" },
+      { row: 4, col: 5, value: "", bold: true },
+      { row: 4, col: 6, value: String(serialToEngine(45000)), format: "date", numberStyle: { date: "short" }, bold: true },
+    ]);
+    expect([sheet.rowCount, sheet.colCount]).toEqual([5, 7]);
+    expect(sheet.settings.hidden_rows).toEqual({ 0: true });
+    expect(sheet.settings.layout).toMatchObject({ rowHeights: { 2: 60 } });
+  });
+
+  it.each([
+    ["a tag closed out of order", '<row r="1"><c r="A1"><v>1</c></v></row>'],
+    ["a cell left open", '<row r="1"><c r="A1"><v>1</v></row>'],
+    ["an attribute without quotes", "<row r=1><c r=\"A1\"><v>1</v></c></row>"],
+    ["a reference that is no cell", '<row r="1"><c r="1A"><v>1</v></c></row>'],
+  ])("refuses cell data with %s and names the sheet", async (_what, data) => {
+    await expect(readWorkbookFile(await xlsxOf(data), "s.xlsx", "fr")).rejects.toThrow('the sheet "S" cannot be read');
+  });
+});
+
 const budget = (book: ImportedWorkbook) => {
   const sheet = book.sheets[0]!;
   const cells = unpackCells(sheet);

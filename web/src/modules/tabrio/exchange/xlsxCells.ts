@@ -4,7 +4,7 @@
 // cover), style indexes and the rows' heights and hidden marks come out of the scan.
 import { addressOf } from "../../../formula";
 import { shiftFormula } from "../references/rewrite";
-import { asText } from "./csv";
+import { asText, plainNumber } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
 import { type CellLook, CellPacker, TEXT_LIMIT, UnreadableWorkbook, cellKey, cutText } from "./model";
 import { isoToSerial, serialToEngine } from "./numberFormats";
@@ -117,7 +117,26 @@ const enum Tag {
   Phonetic,
 }
 
-const TAGS: Readonly<Record<string, Tag>> = { row: Tag.Row, c: Tag.Cell, f: Tag.Formula, v: Tag.Value, is: Tag.Inline, t: Tag.Text, rPh: Tag.Phonetic };
+/** The tag of the local name at `from` (after any prefix) to `to`, read without making its text. */
+function tagOf(xml: string, from: number, to: number): Tag {
+  const length = to - from;
+  const a = xml.charCodeAt(from);
+  if (length === 1) return a === 99 ? Tag.Cell : a === 118 ? Tag.Value : a === 102 ? Tag.Formula : a === 116 ? Tag.Text : Tag.Other;
+  if (length === 2) return a === 105 && xml.charCodeAt(from + 1) === 115 ? Tag.Inline : Tag.Other;
+  if (length === 3) {
+    const b = xml.charCodeAt(from + 1);
+    const c = xml.charCodeAt(from + 2);
+    if (a === 114 && b === 111 && c === 119) return Tag.Row;
+    if (a === 114 && b === 80 && c === 104) return Tag.Phonetic;
+  }
+  return Tag.Other;
+}
+
+/** Whether the text from `a` and the text from `b` agree over `length` characters. */
+function sameText(xml: string, a: number, b: number, length: number): boolean {
+  for (let k = 0; k < length; k++) if (xml.charCodeAt(a + k) !== xml.charCodeAt(b + k)) return false;
+  return true;
+}
 
 /** Whether the character is one that ends a tag's name: a space, "/" or ">". */
 const endsName = (ch: number) => ch === 32 || ch === 47 || ch === 62 || ch === 10 || ch === 13 || ch === 9;
@@ -150,8 +169,11 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
     }
     return lookIds[at]!;
   };
-  const names: string[] = [];
+  // The tags open, by where their names stand in the text.
   const kinds: Tag[] = [];
+  const nameStarts: number[] = [];
+  const nameLengths: number[] = [];
+  let depth = 0;
   let phonetic = 0;
   let text = "";
   let collecting = false;
@@ -191,8 +213,10 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
             kind = 1;
           } else out = asText(v);
         } else {
-          const n = Number(v);
-          if (v.trim() === "" || !Number.isFinite(n)) out = asText(xmlText(v));
+          const plain = style?.date || v.length > 60 ? null : plainNumber(v);
+          const n = plain ? 0 : Number(v);
+          if (plain) out = plain.value;
+          else if (v.trim() === "" || !Number.isFinite(n)) out = asText(xmlText(v));
           else if (style?.date) {
             out = String(serialToEngine(n, date1904));
             kind = 1;
@@ -219,8 +243,8 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
   const n = xml.length;
   let pos = open.index + open[0].length;
   let told = pos;
+  let lt = xml.indexOf("<", pos);
   for (;;) {
-    const lt = xml.indexOf("<", pos);
     if (lt < 0) throw fail();
     if (collecting && lt > pos) text += xml.slice(pos, lt);
     const next = xml.charCodeAt(lt + 1);
@@ -230,13 +254,14 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
       if (gt < 0) throw fail();
       let end = gt;
       while (isSpace(xml.charCodeAt(end - 1))) end--;
-      const full = xml.slice(lt + 2, end);
-      if (names.length === 0) {
-        if (full !== `${open[1]}sheetData`) throw fail();
+      if (depth === 0) {
+        if (xml.slice(lt + 2, end) !== `${open[1]}sheetData`) throw fail();
         break;
       }
-      if (names.pop() !== full) throw fail();
-      const kind = kinds.pop()!;
+      depth--;
+      const length = end - lt - 2;
+      if (nameLengths[depth] !== length || !sameText(xml, nameStarts[depth]!, lt + 2, length)) throw fail();
+      const kind = kinds[depth]!;
       if (kind === Tag.Value) value = text;
       else if (kind === Tag.Formula) formula = text;
       else if (kind === Tag.Text) {
@@ -246,6 +271,7 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
       collecting = false;
       text = "";
       pos = gt + 1;
+      lt = xml.indexOf("<", pos);
       continue;
     }
     if (next === 33) {
@@ -253,6 +279,7 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
         const end = xml.indexOf("-->", lt + 4);
         if (end < 0) throw fail();
         pos = end + 3;
+        lt = xml.indexOf("<", pos);
         continue;
       }
       if (xml.startsWith("<![CDATA[", lt)) {
@@ -260,6 +287,7 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
         if (end < 0) throw fail();
         if (collecting) text += xml.slice(lt + 9, end).replace(/&/g, "&amp;").replace(/</g, "&lt;");
         pos = end + 3;
+        lt = xml.indexOf("<", pos);
         continue;
       }
       throw fail();
@@ -268,15 +296,18 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
       const end = xml.indexOf("?>", lt + 2);
       if (end < 0) throw fail();
       pos = end + 2;
+      lt = xml.indexOf("<", pos);
       continue;
     }
     // An opening tag: its name, then its attributes, each quoted.
     let i = lt + 1;
     while (i < n && !endsName(xml.charCodeAt(i))) i++;
     if (i === lt + 1 || i >= n) throw fail();
-    const full = xml.slice(lt + 1, i);
-    const colon = full.indexOf(":");
-    const kind = TAGS[colon < 0 ? full : full.slice(colon + 1)] ?? Tag.Other;
+    let local = lt + 1;
+    for (let k = lt + 1; k < i; k++) if (xml.charCodeAt(k) === 58) local = k + 1;
+    const kind = tagOf(xml, local, i);
+    const nameStart = lt + 1;
+    const nameLength = i - lt - 1;
     let r: string | null = null;
     let sAttr: string | null = null;
     let tAttr: string | null = null;
@@ -308,8 +339,6 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
       if (quote !== 34 && quote !== 39) throw fail();
       const close = xml.indexOf(quote === 34 ? '"' : "'", q + 1);
       if (close < 0) throw fail();
-      const stray = xml.indexOf("<", q + 1);
-      if (stray >= 0 && stray < close) throw fail();
       if (kind === Tag.Row || kind === Tag.Cell) {
         const attr = nameEnd - i === 1 ? xml.charCodeAt(i) : 0;
         if (attr === 114) r = xml.slice(q + 1, close);
@@ -322,6 +351,9 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
       if (!isSpace(xml.charCodeAt(i)) && xml.charCodeAt(i) !== 62 && xml.charCodeAt(i) !== 47) throw fail();
     }
     pos = i;
+    // The next tag, which must not start inside this one (a "<" in an attribute's value).
+    lt = xml.indexOf("<", lt + 1);
+    if (lt >= 0 && lt < pos) throw fail();
     if (kind === Tag.Row) {
       row = r === null ? row + 1 : Number(r) - 1;
       col = -1;
@@ -358,8 +390,16 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
     } else if (kind === Tag.Inline) inline = "";
     else if (kind === Tag.Phonetic && !closed) phonetic++;
     if (closed) continue;
-    names.push(full);
-    kinds.push(kind);
+    if (depth === kinds.length) {
+      kinds.push(kind);
+      nameStarts.push(nameStart);
+      nameLengths.push(nameLength);
+    } else {
+      kinds[depth] = kind;
+      nameStarts[depth] = nameStart;
+      nameLengths[depth] = nameLength;
+    }
+    depth++;
     collecting = kind === Tag.Value || kind === Tag.Formula || kind === Tag.Text;
     text = "";
   }
