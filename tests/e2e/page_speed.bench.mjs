@@ -23,7 +23,7 @@ const WORDS_PER_PARAGRAPH = 120;
 
 process.env.VARELIX_BUILD_DIR = resolve(process.argv[2] ?? join(import.meta.dirname, "../../build"));
 process.env.VARELIX_E2E_TARGET ??= "window";
-const { closeTargets, startApp, TARGET } = await import("./flows/target.mjs");
+const { closeTargets, commandCaller, startApp, TARGET } = await import("./flows/target.mjs");
 
 /** The editor's JSON of the 50-page document (a heading and four paragraphs a page), its plain text and its last line. */
 function longDocument() {
@@ -189,11 +189,7 @@ const dataHome = await mkdtemp(join(tmpdir(), "varelix-bench-pages-"));
 const app = await startApp(dataHome);
 try {
   const { page } = app;
-  const call = async (name, args) => {
-    const answer = await app.invoke(name, args);
-    if (!answer || !("ok" in answer)) throw new Error(`${name}: ${JSON.stringify(answer)}`);
-    return answer.ok;
-  };
+  const call = commandCaller(app);
   await call("cmd_auth_create_user", { email: "bench@example.com", displayName: "Bench", password: "correct horse battery" });
   const long = longDocument();
   const created = await call("cmd_scriva_create_document", { input: { title: "Long", content_json: long.content_json, content_text: long.content_text }, requestId: null });

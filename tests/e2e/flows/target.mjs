@@ -72,3 +72,10 @@ export async function closeTargets() {
   await browser?.close();
   browser = undefined;
 }
+
+/** `call(name, args)` on a started app: the command's answer, or a throw naming its error. */
+export const commandCaller = (app) => async (name, args) => {
+  const answer = await app.invoke(name, args);
+  if (!answer || !("ok" in answer)) throw new Error(`${name}: ${JSON.stringify(answer)}`);
+  return answer.ok;
+};

@@ -13,6 +13,8 @@ export interface DroppedCell {
 /** A list of cells that keeps its room; `size` first entries are the list. */
 export class CellList {
   size = 0;
+  /** Entries before it are done with: a list worked through in parts goes on from there. */
+  first = 0;
   private readonly cells: (DroppedCell | null)[] = [];
 
   push(cell: DroppedCell): void {
@@ -31,6 +33,7 @@ export class CellList {
 
   /** Empties the list, letting go of the cells it held. */
   clear(): void {
+    this.first = 0;
     if (this.size === 0) return;
     this.cells.fill(null, 0, this.size);
     this.size = 0;

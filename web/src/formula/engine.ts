@@ -5,7 +5,7 @@ import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
 import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
-import { type ResolvedZone, type Zones, resolveZones, zonesOf } from "./dependencies";
+import { type ResolvedZone, type Zone, type Zones, resolveZones, zoneSheet, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
 import { type EngineServices, type KnownFormula, Run } from "./evaluator";
 import { libraryFunctions } from "./functions/registry";
@@ -18,6 +18,7 @@ import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
 import type { TextZones } from "./loops";
+import type { ReaderZones } from "./readers";
 import { type FormulaZones, type WalkRoot, walkDependencies } from "./walk";
 
 export type { CellChange } from "./invalidation";
@@ -268,6 +269,23 @@ export class FormulaEngine implements EngineServices {
 
   readonly formulaZones: FormulaZones = (cls, sheet, ctx) => this.resolvedZones(cls, sheet, ctx, false);
 
+  /**
+   * What a formula reads as the readers' index files it: the zones learnt from its text, shared
+   * with it (hundreds of thousands of formulas are filed at once), unless one names its sheet.
+   */
+  readonly readerZones = (cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext): ReaderZones => {
+    const zones = this.zones(cls, ctx, false);
+    if (zones === "all" || zones.every((z) => z.sheetName === null)) return zones;
+    const byName = sheetIdsByName(ctx);
+    const out: Zone[] = [];
+    for (const z of zones) {
+      const id = zoneSheet(z, sheet.id, byName);
+      if (id === null) return null;
+      out.push(z.sheetName === null ? z : { ...z, sheetName: null, sheetId: id });
+    }
+    return out;
+  };
+
   /** The zones whose values a formula reads, sheets unresolved: the loop search resolves them as it goes. */
   readonly valueZones: TextZones = (cls, ctx) => this.zones(cls, ctx, true);
 
@@ -334,8 +352,8 @@ export class FormulaEngine implements EngineServices {
     const known = values.get(ctx.sheet.id, row, col);
     if (known !== undefined) return known;
     const run = shared ?? new Run(this, ctx);
-    if (ctx.memo.dropped.size > 0) {
-      this.computeDropped(run, ctx);
+    if (ctx.memo.dropped.size > ctx.memo.dropped.first) {
+      this.computeDropped(run, ctx, row, col);
       const now = values.get(ctx.sheet.id, row, col);
       if (now !== undefined) return now;
     }
@@ -344,14 +362,18 @@ export class FormulaEngine implements EngineServices {
 
   /**
    * Computes first what the last edits took out, each cell after those it reads: down a long
-   * chain, each then reads values already there, with no search from the far end.
+   * chain, each then reads values already there, with no search from the far end. It stops
+   * once the cell asked for (of the current sheet) holds its value: the page asks for the cells
+   * in view, and the thousands of others an edit took out wait until they are read.
    */
-  private computeDropped(run: Run, ctx: EvaluationContext): void {
+  private computeDropped(run: Run, ctx: EvaluationContext, row: number, col: number): void {
     const memo = ctx.memo;
     const dropped = memo.dropped;
+    const asked = ctx.sheet.id;
+    let stopped = false;
     run.recomputing = true;
     try {
-      for (let i = 0; i < dropped.size; i++) {
+      for (let i = dropped.first; i < dropped.size; i++) {
         const cell = dropped.at(i);
         if (memo.values.has(cell.sheet, cell.row, cell.col)) continue;
         const view = sheetView(cell.sheet, ctx);
@@ -360,10 +382,15 @@ export class FormulaEngine implements EngineServices {
         const filed = memo.values.readers.filedAt(cell.sheet, cell.row, cell.col);
         if (filed === cell) this.topLevelCell(run, view, cell.row, cell.col, filed.text, filed.cls);
         else this.topLevelCell(run, view, cell.row, cell.col);
+        if (i + 1 < dropped.size && memo.values.has(asked, row, col)) {
+          dropped.first = i + 1;
+          stopped = true;
+          return;
+        }
       }
     } finally {
       run.recomputing = false;
-      dropped.clear();
+      if (!stopped) dropped.clear();
     }
   }
 
@@ -439,6 +466,15 @@ export class FormulaEngine implements EngineServices {
    */
   invalidate(memo: Memo, changes: readonly CellChange[], ctx: EvaluationContext): boolean {
     return invalidateMemo(memo, changes, ctx, this);
+  }
+
+  /**
+   * Files among the readers, until `deadline` (a `performance.now()` time), the formulas
+   * computed since they were last filed, which the next edit would file first; answers
+   * whether some are left. A page calls it while it waits for input.
+   */
+  fileReaders(ctx: EvaluationContext, deadline: number): boolean {
+    return ctx.memo.values.catchUp(ctx, this, deadline);
   }
 
   /** The spill blocks of the current sheet; none on failure. */

@@ -277,9 +277,26 @@ describe("invalidation after an edit", () => {
     for (let r = 2; r <= 10_001; r++) cells[`D${r}`] = `=$A$1*${r}`;
     const wb = makeWorkbook({ S: cells });
     expect([wb.value("s1", "A10001"), wb.value("s1", "D10001"), wb.value("s1", "C1")]).toEqual([10_001, 10_001, 14]);
+    wb.evaluateSheet("s1");
     expect(wb.editCells("s1", [["A1", "2"]])).toBe(true);
     expect(wb.memo.values.has(sheetId("s1"), 0, 2)).toBe(true);
+    // The first dependant read, as a page shows it, waits for no other: the far ones stay out.
+    expect(wb.value("s1", "D2")).toBe(4);
+    expect(wb.memo.values.sizeOf(sheetId("s1"))).toBeLessThan(15_000);
     expect([wb.value("s1", "A10001"), wb.value("s1", "D10001"), wb.value("s1", "C1")]).toEqual([10_002, 20_002, 14]);
+  });
+
+  test("readers of a column through ranges are still found after most of them were replaced", () => {
+    const cells: Record<string, string> = {};
+    for (let r = 1; r <= 100; r++) [cells[`A${r}`], cells[`B${r}`]] = ["1", `=SUM(A$1:A${r})`];
+    const wb = makeWorkbook({ S: cells });
+    wb.evaluateSheet("s1");
+    // Sixty readers leave the column's list at once, one a formula again over the same column.
+    wb.editCells("s1", Array.from({ length: 60 }, (_, i) => [`B${i + 1}`, i === 29 ? "=SUM(A$1:A2)*10" : String(i)] as const));
+    expect(wb.value("s1", "B30")).toBe(20);
+    wb.evaluateSheet("s1");
+    wb.editCells("s1", [["A1", "5"]]);
+    expect(["B10", "B30", "B61", "B100"].map((a) => wb.value("s1", a))).toEqual([9, 60, 65, 104]);
   });
 
   test("a running total gives the sums of whole reads, to the bit, through edits, errors and texts", () => {

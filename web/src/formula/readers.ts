@@ -5,11 +5,16 @@ import type { SheetId } from "./address";
 import { CellMap } from "./cell-map";
 import { type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, SheetView } from "./context";
-import { type ResolvedZone, zoneContains } from "./dependencies";
+import type { Zone } from "./dependencies";
 import { RangeCache } from "./range-cache";
 import { sheetView } from "./sheet-cells";
 import type { Value } from "./values";
-import type { FormulaZones } from "./walk";
+
+/**
+ * The zones a formula reads, each on the sheet of its id or else on the formula's own sheet
+ * (no written sheet name left); "all" when unknowable, null when a sheet it names cannot be found.
+ */
+export type ReaderZones = "all" | readonly Zone[] | null;
 
 /** A formula cell and what its text reads. */
 export interface Reader {
@@ -17,20 +22,24 @@ export interface Reader {
   readonly row: number;
   readonly col: number;
   /** Null when a sheet it names cannot be found: then no edit can be judged. */
-  readonly zones: "all" | readonly ResolvedZone[] | null;
+  readonly zones: ReaderZones;
   readonly spills: boolean;
   /** The text it was filed with and its class, which hold while it stays filed; null when its sheet was not found. */
   readonly text: string | null;
   readonly cls: FormulaClass | null;
+  /** Set once it leaves the index: the column lists let it go later, all at once. */
+  gone: boolean;
 }
 
 function readsCell(r: Reader, sheet: SheetId, row: number, col: number): boolean {
-  for (const z of r.zones as readonly ResolvedZone[]) if (zoneContains(z, sheet, row, col)) return true;
+  for (const z of r.zones as readonly Zone[])
+    if ((z.sheetId ?? r.sheet) === sheet && row >= z.r1 && row <= z.r2 && col >= z.c1 && col <= z.c2) return true;
   return false;
 }
 
 export interface DependencyReader {
-  readonly formulaZones: FormulaZones;
+  /** What a formula of `sheet` reads, as its reader is filed with. */
+  readonly readerZones: (cls: FormulaClass, sheet: SheetView, ctx: EvaluationContext) => ReaderZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
 }
 
@@ -40,23 +49,37 @@ const MAX_STALE = 65_536;
 /** Rectangles at most this many columns wide are filed under each of their columns. */
 const NARROW = 16;
 
-type Filing = <K>(map: Map<K, Set<Reader>>, key: K, value: Reader) => void;
-
-function addTo<K, V>(map: Map<K, Set<V>>, key: K, value: V): void {
-  let set = map.get(key);
-  if (!set) map.set(key, (set = new Set()));
-  set.add(value);
-}
-
-function removeFrom<K, V>(map: Map<K, Set<V>>, key: K, value: V): void {
-  const set = map.get(key);
-  if (set && set.delete(value) && set.size === 0) map.delete(key);
+/**
+ * The readers of narrow rectangles over one column, in a plain list: a sheet's running totals
+ * and row sums file hundreds of thousands of them, where sets would cost a hashing each. A
+ * reader that leaves is marked gone and skipped; the list is swept once half of it is.
+ */
+interface ColumnReaders {
+  readonly list: Reader[];
+  gone: number;
 }
 
 /** The readers of one sheet's rectangles: narrow ones by column, wide ones together. */
 interface RectangleReaders {
-  readonly byColumn: Map<number, Set<Reader>>;
+  readonly byColumn: Map<number, ColumnReaders>;
   readonly wide: Set<Reader>;
+}
+
+function fileInColumn(byColumn: Map<number, ColumnReaders>, col: number, r: Reader, adding: boolean): void {
+  let column = byColumn.get(col);
+  if (adding) {
+    if (!column) byColumn.set(col, (column = { list: [], gone: 0 }));
+    // A reader is filed whole before the next: met again in a column, it is the last one there.
+    if (column.list[column.list.length - 1] !== r) column.list.push(r);
+    return;
+  }
+  if (!column) return;
+  // Counted once per rectangle over the column, which may be more than once per reader: the
+  // sweep then only comes sooner.
+  if (++column.gone * 2 < column.list.length) return;
+  const kept = column.list.filter((reader) => !reader.gone);
+  if (kept.length === 0) byColumn.delete(col);
+  else byColumn.set(col, { list: kept, gone: 0 });
 }
 
 /**
@@ -102,14 +125,15 @@ export class ReaderIndex {
 
   add(reader: Reader): void {
     this.filed.set(reader.sheet, reader.row, reader.col, reader);
-    this.file(reader, addTo);
+    this.file(reader, true);
   }
 
   remove(sheet: SheetId, row: number, col: number): void {
     const reader = this.filed.get(sheet, row, col);
     if (!reader) return;
     this.filed.delete(sheet, row, col);
-    this.file(reader, removeFrom);
+    reader.gone = true;
+    this.file(reader, false);
   }
 
   clear(): void {
@@ -162,7 +186,7 @@ export class ReaderIndex {
         if (this.addFound(byCell) > limit) return this.foundCount;
       }
     }
-    if (byColumn && !this.gather(byColumn, seen, sheet, row, col, keep, limit)) return this.foundCount;
+    if (byColumn && !this.gather(byColumn.list, seen, sheet, row, col, keep, limit)) return this.foundCount;
     if (wide) this.gather(wide, seen, sheet, row, col, keep, limit);
     return this.foundCount;
   }
@@ -173,12 +197,13 @@ export class ReaderIndex {
   }
 
   /**
-   * Adds to the found list the readers of a set that read the cell; false once past the limit.
-   * With no sheet, the set is the cell's own and each of its readers reads it.
+   * Adds to the found list the readers of a set or list that read the cell; false once past the
+   * limit. With no sheet, the set is the cell's own and each of its readers reads it.
    */
-  private gather(set: Set<Reader>, seen: Set<Reader> | null, sheet: SheetId | null, row: number, col: number, keep: (r: Reader) => boolean, limit: number): boolean {
-    for (const r of set) {
-      if (seen?.has(r) || !keep(r) || (sheet !== null && !readsCell(r, sheet, row, col))) continue;
+  private gather(readers: Iterable<Reader>, seen: Set<Reader> | null, sheet: SheetId | null, row: number, col: number, keep: (r: Reader) => boolean, limit: number): boolean {
+    for (const r of readers) {
+      // A column's list may still hold readers gone from the index.
+      if (r.gone || seen?.has(r) || !keep(r) || (sheet !== null && !readsCell(r, sheet, row, col))) continue;
       seen?.add(r);
       if (this.addFound(r) > limit) return false;
     }
@@ -206,24 +231,25 @@ export class ReaderIndex {
     return rectangles;
   }
 
-  private file(r: Reader, op: Filing): void {
+  private file(r: Reader, adding: boolean): void {
     if (r.zones === null) {
-      this.unresolved += op === addTo ? 1 : -1;
+      this.unresolved += adding ? 1 : -1;
       return;
     }
     if (r.zones === "all") {
-      if (op === addTo) this.everything.add(r);
+      if (adding) this.everything.add(r);
       else this.everything.delete(r);
       return;
     }
     for (const z of r.zones) {
-      if (z.r1 === z.r2 && z.c1 === z.c2) this.fileCell(z.sheet, z.r1, z.c1, r, op === addTo);
+      const sheet = z.sheetId ?? r.sheet;
+      if (z.r1 === z.r2 && z.c1 === z.c2) this.fileCell(sheet, z.r1, z.c1, r, adding);
       else {
-        const rectangles = this.rectanglesOf(z.sheet);
+        const rectangles = this.rectanglesOf(sheet);
         // What readersOf kept at hand may be this sheet's absence.
         this.lastSheet = null;
-        if (z.c2 - z.c1 < NARROW) for (let c = z.c1; c <= z.c2; c++) op(rectangles.byColumn, c, r);
-        else if (op === addTo) rectangles.wide.add(r);
+        if (z.c2 - z.c1 < NARROW) for (let c = z.c1; c <= z.c2; c++) fileInColumn(rectangles.byColumn, c, r, adding);
+        else if (adding) rectangles.wide.add(r);
         else rectangles.wide.delete(r);
       }
     }
@@ -248,7 +274,7 @@ export class MemoValues extends CellMap<Value> {
   private readonly stale = new Map<SheetId, number[] | null>();
   private staleSheet: SheetId | null = null;
   private staleCells: number[] | null = null;
-  /** The formula cells added since the readers were brought up to date: the first `addedCount` of these lists, which keep their room. */
+  /** The formula cells added since the readers were brought up to date: entries `addedFirst` to `addedCount` of these lists, which keep their room. */
   private readonly addedSheets: SheetId[] = [];
   private readonly addedRows: number[] = [];
   private readonly addedCols: number[] = [];
@@ -260,6 +286,8 @@ export class MemoValues extends CellMap<Value> {
   private readonly addedTexts: string[] = [];
   private readonly addedSpills: boolean[] = [];
   private addedCount = 0;
+  /** Where filing stopped for lack of time: the entries before it are filed. */
+  private addedFirst = 0;
 
   override set(sheet: SheetId, row: number, col: number, value: Value): boolean {
     const added = super.set(sheet, row, col, value);
@@ -332,26 +360,35 @@ export class MemoValues extends CellMap<Value> {
     this.forgetAdded();
   }
 
-  /** Files the formula cells added since the last call that are not filed yet. */
-  catchUp(ctx: EvaluationContext, deps: DependencyReader): void {
+  /**
+   * Files the formula cells added since the last call that are not filed yet; with a deadline
+   * (a `performance.now()` time), only those it leaves room for. Answers whether some are left.
+   */
+  catchUp(ctx: EvaluationContext, deps: DependencyReader, deadline = Infinity): boolean {
     const sheets = this.addedSheets;
     const rows = this.addedRows;
     const cols = this.addedCols;
+    const count = this.addedCount;
+    let i = this.addedFirst;
     // Filing reads texts and computes nothing: no cell is added on the way.
-    for (let i = 0; i < this.addedCount; i++) {
+    for (; i < count; i++) {
+      if ((i & 1023) === 1023 && performance.now() > deadline) break;
       const sheet = sheets[i]!;
       const row = rows[i]!;
       const col = cols[i]!;
       if (super.has(sheet, row, col) && !this.readers.has(sheet, row, col)) this.file(sheet, row, col, ctx, deps, i);
     }
-    this.addedClasses.fill(null, 0, this.addedCount);
-    this.addedTexts.fill("", 0, this.addedCount);
-    this.addedCount = 0;
+    this.addedClasses.fill(null, this.addedFirst, i);
+    this.addedTexts.fill("", this.addedFirst, i);
+    this.addedFirst = i < count ? i : 0;
+    if (i === count) this.addedCount = 0;
+    return i < count;
   }
 
   /** Forgets the added cells and gives up their lists' room, as the values went with them. */
   private forgetAdded(): void {
     this.addedCount = 0;
+    this.addedFirst = 0;
     this.addedSheets.length = 0;
     this.addedRows.length = 0;
     this.addedCols.length = 0;
@@ -363,7 +400,7 @@ export class MemoValues extends CellMap<Value> {
   private file(sheet: SheetId, row: number, col: number, ctx: EvaluationContext, deps: DependencyReader, added: number): void {
     const view: SheetView | null = sheetView(sheet, ctx);
     if (!view) {
-      this.readers.add({ sheet, row, col, zones: null, spills: false, text: null, cls: null });
+      this.readers.add({ sheet, row, col, zones: null, spills: false, text: null, cls: null, gone: false });
       return;
     }
     // The text computed is the text still there: an edit since catches the readers up first.
@@ -371,8 +408,8 @@ export class MemoValues extends CellMap<Value> {
     const text = known ? this.addedTexts[added]! : view.textAt(row, col);
     const cls = known ?? classifyCell(text);
     if (cls.kind !== "formula") return;
-    const zones = deps.formulaZones(cls, view, ctx);
+    const zones = deps.readerZones(cls, view, ctx);
     const spills = zones !== null && (known ? this.addedSpills[added]! : deps.maySpill(cls.body, ctx));
-    this.readers.add({ sheet, row, col, zones, spills, text, cls });
+    this.readers.add({ sheet, row, col, zones, spills, text, cls, gone: false });
   }
 }

@@ -153,7 +153,19 @@ describe("recalculation after edits", () => {
       }
       kept.editCells(sheet, edits);
       const fresh = allValues(workbookOf(texts));
-      expect(allValues(kept), `seed ${seed}, step ${step}, edits ${JSON.stringify(edits)} on ${sheet}`).toEqual(fresh);
+      const what = `seed ${seed}, step ${step}, edits ${JSON.stringify(edits)} on ${sheet}`;
+      if (rnd() < 0.3) {
+        // A few cells read at once, as the page reads those in view; the next edit comes on
+        // what the edit took out and no read computed yet.
+        for (let i = 0; i < 3; i++) {
+          const at = make.pick(SHEETS);
+          const address = make.address();
+          if (texts.get(at)!.has(address)) expect(kept.value(at, address), `${what}, ${at}!${address}`).toEqual(fresh[`${at}!${address}`] ?? null);
+        }
+        continue;
+      }
+      expect(allValues(kept), what).toEqual(fresh);
     }
+    expect(allValues(kept)).toEqual(allValues(workbookOf(texts)));
   });
 });
