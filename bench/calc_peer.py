@@ -4,7 +4,9 @@ UNO interface in one headless instance with a profile folder of its own, so that
 is not counted. For each flat ODS file named on the command line: the load, a hard
 recalculation of every formula, an edit of the input cell that 10,000 formulas read until
 those formulas' values are read back, and the save of the book as XLSX and as ODS. Prints one
-JSON object per file on standard output.
+JSON object per file on standard output. With CALC_PEER_VALUES set, every value after the edit
+is written beside each file, as <file>.values.json (rows of values, "" for an empty cell, the
+error's code such as "#N/A" for an error).
 
 Usage: calc_peer.py <edited cell> <first dependant> <last dependant> <file.fods>..."""
 import json
@@ -40,6 +42,10 @@ def connect(pipe, proc):
             time.sleep(0.2)
 
 
+# LibreOffice's error numbers as the error values our engine shows.
+ERROR_CODES = {532: "#DIV/0!", 519: "#VALUE!", 524: "#REF!", 525: "#NAME?", 503: "#NUM!", 32767: "#N/A", 504: "#VALUE!"}
+
+
 def measure(desktop, path, edited, first, last):
     url = uno.systemPathToFileUrl(os.path.abspath(path))
     start = time.perf_counter()
@@ -59,6 +65,21 @@ def measure(desktop, path, edited, first, last):
         doc.storeToURL(uno.systemPathToFileUrl(out[1]), (prop("FilterName", filter_name), prop("Overwrite", True)))
         saves[key] = time.perf_counter() - began
         os.unlink(out[1])
+    values = os.environ.get("CALC_PEER_VALUES")
+    if values:
+        # Every value of the used area after the edit, for the caller to compare with its own.
+        cursor = sheet.createCursor()
+        cursor.gotoEndOfUsedArea(False)
+        end = cursor.getRangeAddress()
+        grid = [list(row) for row in sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).getDataArray()]
+        # An error reads as an empty value there: its code is put in its place.
+        for ranges in sheet.queryFormulaCells(4).getRangeAddresses():  # FormulaResult.ERROR
+            for r in range(ranges.StartRow, ranges.EndRow + 1):
+                for c in range(ranges.StartColumn, ranges.EndColumn + 1):
+                    code = sheet.getCellByPosition(c, r).getError()
+                    grid[r][c] = ERROR_CODES.get(code, f"#ERR{code}")
+        with open(f"{path}.values.json", "w") as f:
+            json.dump(grid, f)
     doc.close(True)
     return {"load_s": loaded - start, "compute_s": computed - loaded, "edit_s": edited_at - computed, **saves}
 

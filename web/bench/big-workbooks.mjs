@@ -7,7 +7,7 @@
 // Each line gives LibreOffice's time, ours and the ratio.
 // Run: node bench/big-workbooks.mjs (from web/); needs soffice and Debian's python3-uno.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -29,7 +29,31 @@ function ours(F, all) {
   wb.editCells("s1", [[EDITED, "3.5"]]);
   for (let r = rowOf(DEPENDANTS[0]); r <= rowOf(DEPENDANTS[1]); r++) wb.value("s1", `Q${r}`);
   const again = performance.now();
-  return { compute_s: (computed - start) / 1000, edit_s: (edited - computed) / 1000, edit_again_s: (again - edited) / 1000 };
+  return { compute_s: (computed - start) / 1000, edit_s: (edited - computed) / 1000, edit_again_s: (again - edited) / 1000, wb };
+}
+
+/**
+ * How many formula cells hold another value than LibreOffice's after the edit LibreOffice made
+ * (the input cell at 2.5), out of how many. A number differs past one part in 10^12: LibreOffice
+ * adds with a compensation that can change the last bits of a sum.
+ */
+function differing(wb, all, peerValues) {
+  wb.editCells("s1", [[EDITED, "2.5"]]);
+  const values = wb.evaluateSheet("s1");
+  let formulas = 0;
+  let differ = 0;
+  for (const [address, text] of all) {
+    if (!text.startsWith("=")) continue;
+    formulas++;
+    const ours = values.get(address);
+    const theirs = peerValues[rowOf(address) - 1]?.[column(address)];
+    const same =
+      typeof ours === "number" && typeof theirs === "number"
+        ? Math.abs(ours - theirs) <= 1e-12 * Math.max(1, Math.abs(theirs))
+        : (ours?.kind === "error" ? ours.code : ours) === theirs;
+    if (!same) differ++;
+  }
+  return { formulas, differ };
 }
 
 /** Our XLSX and ODS writers on the cells: the writing alone, then the export with its computation. */
@@ -66,7 +90,11 @@ try {
     return file;
   });
   const script = fileURLToPath(new URL("../../bench/calc_peer.py", import.meta.url));
-  const peers = execFileSync("/usr/bin/python3", [script, EDITED, ...DEPENDANTS, ...files], { encoding: "utf8", maxBuffer: 1 << 24 })
+  const peers = execFileSync("/usr/bin/python3", [script, EDITED, ...DEPENDANTS, ...files], {
+    encoding: "utf8",
+    maxBuffer: 1 << 24,
+    env: { ...process.env, CALC_PEER_VALUES: "1" },
+  })
     .trim()
     .split("\n")
     .map((l) => JSON.parse(l));
@@ -76,6 +104,8 @@ try {
     console.log(line(`compute every value, ${name} (load of the texts included for ours)`, peer.compute_s, own.compute_s));
     console.log(line(`edit the cell 10,000 formulas read, read them again, ${name}`, peer.edit_s, own.edit_s));
     console.log(line(`the same edit a second time, ${name}`, peer.edit_s, own.edit_again_s));
+    const { formulas, differ } = differing(own.wb, all, JSON.parse(readFileSync(`${files[i]}.values.json`, "utf8")));
+    console.log(`values after the edit, ${name}: ${differ} of ${formulas} formula cells differ from LibreOffice's`);
     const saved = await exports(W, all);
     for (const format of ["xlsx", "ods"]) {
       const peerSave = peer[`${format}_s`];

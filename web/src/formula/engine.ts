@@ -13,7 +13,7 @@ import type { CallContext, FunctionDefinition, RegisteredFunction } from "./func
 import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
-import { type ShapeTree, filledTree, shapeKey, shapeTree } from "./shapes";
+import { type ZoneRecipe, filledTree, shapeKey, shapeTree, zoneRecipe, zonesFrom } from "./shapes";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
@@ -60,6 +60,16 @@ interface Learnt extends KnownFormula {
   valueZones: Zones | undefined;
 }
 
+/** What holds for every text of a shape: its tree (with the cells of the first text read), spilling and zones. */
+interface Shape {
+  readonly tree: Node;
+  /** How many numbers its cells take in the list a scan fills. */
+  readonly slots: number;
+  readonly spills: boolean;
+  zones: ZoneRecipe | undefined;
+  valueZones: ZoneRecipe | undefined;
+}
+
 /** Names of the functions whose arguments can be references whose values are not read. */
 const READS_REFERENCES_ONLY = /ROW|COLUMN|ISFORMULA|ISBLANK/i;
 
@@ -70,8 +80,8 @@ export class FormulaEngine implements EngineServices {
   private readonly entries: readonly CatalogueEntry[];
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
-  /** Trees by the key of their texts' shape, shared by the texts that differ only in the cells they name. */
-  private readonly shapes = new Map<string, ShapeTree>();
+  /** What is known of texts by the key of their shape, shared by the texts that differ only in the cells they name; null when the shape's tree cannot be filled. */
+  private readonly shapes = new Map<string, Shape | null>();
   private readonly shapeCells: number[] = [];
   /** Tells engines apart and changes when a function is registered, so what was learnt of texts elsewhere or before is not used. */
   private currentGeneration = ++generations;
@@ -164,8 +174,7 @@ export class FormulaEngine implements EngineServices {
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula {
     // A formula is asked for several times in a row (its loops, then its value): the last answer is at hand.
     if (body === this.lastParsed.body) return this.lastParsed.parsed!;
-    let parsed = body.length <= MAX_FORMULA_LENGTH ? this.parsedByShape(body) : undefined;
-    parsed ??= this.parseCache.get(body);
+    let parsed = this.parsedByShape(body) ?? this.parseCache.get(body);
     if (!parsed) {
       parsed = parseFormula(body, ctx.namedRangeResolver ?? null);
       if (parsed.usesNames) return parsed;
@@ -177,16 +186,26 @@ export class FormulaEngine implements EngineServices {
 
   /** The tree of a text whose shape is known; a text of a new shape is parsed and its tree kept for the shape. */
   private parsedByShape(body: string): ParsedFormula | undefined {
+    const shape = this.shapeOf(body);
+    return shape ? filledTree(shape.tree, this.shapeCells) : undefined;
+  }
+
+  /**
+   * The shape of a text, its cells read into `shapeCells`; null when the text has none that
+   * serves. A text of a new shape is parsed: a failure to read is thrown, as a parse throws it.
+   */
+  private shapeOf(body: string): Shape | null {
+    if (body.length > MAX_FORMULA_LENGTH) return null;
     const cells = this.shapeCells;
     const key = shapeKey(body, cells);
-    if (key === null) return undefined;
-    const tree = this.shapes.get(key);
-    if (tree === null) return undefined;
-    if (tree !== undefined) return filledTree(tree, cells);
-    // A failure to read is thrown, as a parse throws it; such texts are read each time.
-    const parsed = parseFormula(body, null);
-    putBounded(this.shapes, PARSE_CACHE_SIZE, key, shapeTree(parsed, cells));
-    return parsed;
+    if (key === null) return null;
+    let shape = this.shapes.get(key);
+    if (shape === undefined) {
+      const tree = shapeTree(parseFormula(body, null), cells);
+      shape = tree === null ? null : { tree, slots: cells.length, spills: this.nodeMaySpill(tree), zones: undefined, valueZones: undefined };
+      putBounded(this.shapes, PARSE_CACHE_SIZE, key, shape);
+    }
+    return shape;
   }
 
   /** The tree and spilling of a formula cell's text, kept on its class while the registry stands. */
@@ -198,19 +217,44 @@ export class FormulaEngine implements EngineServices {
     const kept = cls.learnt as Learnt | undefined;
     if (kept !== undefined && kept.generation === this.generation) return kept;
     let parsed: ParsedFormula | null = null;
+    let shape: Shape | null = null;
     try {
-      parsed = this.parseBody(cls.body, ctx);
+      shape = this.shapeOf(cls.body);
+      parsed = shape ? filledTree(shape.tree, this.shapeCells) : this.parseBody(cls.body, ctx);
     } catch {
       // The failure becomes the cell's value when the formula is computed.
     }
-    const spills = parsed !== null && this.nodeMaySpill(parsed.root);
+    const spills = shape ? shape.spills : parsed !== null && this.nodeMaySpill(parsed.root);
     const learnt: Learnt = { generation: this.generation, parsed, spills, zones: undefined, valueZones: undefined };
+    if (shape) this.shapeZones(shape, learnt);
     // A text naming ranges reads differently in each workbook.
     if (parsed !== null && !parsed.usesNames) cls.learnt = learnt;
     return learnt;
   }
 
+  /** A text's zones from those of its shape, its cells in `shapeCells`. */
+  private shapeZones(shape: Shape, learnt: Learnt): void {
+    const cells = this.shapeCells;
+    if (shape.zones === undefined) {
+      const all = zoneRecipe(shape.tree, shape.slots, (root) => zonesOf(root, this.known, false));
+      const values = zoneRecipe(shape.tree, shape.slots, (root) => zonesOf(root, this.known, true));
+      shape.zones = all;
+      // Mostly both lists agree: the text's lists are then one.
+      shape.valueZones = all !== "all" && values !== "all" && all.length === values.length && all.every((z, i) => z === values[i]) ? all : values;
+    }
+    const zones = shape.zones;
+    const valueZones = shape.valueZones!;
+    learnt.zones = zones === "all" ? "all" : zonesFrom(zones, cells);
+    learnt.valueZones = valueZones === zones ? learnt.zones : valueZones === "all" ? "all" : zonesFrom(valueZones, cells);
+  }
+
   maySpill(body: string, ctx: EvaluationContext): boolean {
+    try {
+      const shape = this.shapeOf(body);
+      if (shape) return shape.spills;
+    } catch {
+      return false;
+    }
     const hit = this.spillCache.get(body);
     if (hit !== undefined) return hit;
     let parsed: ParsedFormula;

@@ -1,14 +1,16 @@
 // The formula language: classification of cell texts, tokens, precedence, coercions, limits and
 // the shown form of values.
 import { describe, expect, test } from "vitest";
-import { classifyCell } from "./classify";
-import type { ParsedFormula } from "./ast";
+import type { Node, ParsedFormula } from "./ast";
+import { type FormulaClass, classifyCell } from "./classify";
+import { resolveZones, zonesOf } from "./dependencies";
 import { FormulaEngine } from "./engine";
 import { errorReason, toErrorValue } from "./errors";
 import { parseFormula } from "./parser";
 import { formulaEngine } from "./workbook";
 import { errorOf, evalIn, evalOne, makeWorkbook } from "./test-support";
 import { showValue } from "./text-forms";
+import { type Value, isError } from "./values";
 
 describe("cell text classification", () => {
   test.each([
@@ -195,9 +197,11 @@ describe("texts that differ only in the cells they name", () => {
     "1E5*A1", "1E5*A2", "1e+2*C3", "1.5+.5*D4", "A1 + B1", "A1 (2)",
     "TRUE*A1", "FALSE*A2", "A:A", "1:3", "SUM(A1:B)", "Data!A1+A2", "A1#", "A1.5",
     "A1+", "A2+", "SUM(A1", "SUM(A2", "A1 B1", "A2 B2",
+    "ROW(A1)+B1", "ROW(A2)+B2", "ISBLANK(C1)*SUM(D1:E2)", "ISBLANK(C2)*SUM(D2:E3)", "RAND()*A1", "RAND()*A2", "NOSUCH(A1)", "NOSUCH(A2)",
   ];
-  test("each gets the tree the parser gives it", () => {
+  test("each gets the tree and the zones the parser gives it", () => {
     const engine = new FormulaEngine();
+    const known = (name: string) => engine.lookup(name) !== undefined;
     const ctx = makeWorkbook({ Sheet1: {} }).context("s1");
     const read = (f: () => ParsedFormula): unknown => {
       try {
@@ -206,7 +210,15 @@ describe("texts that differ only in the cells they name", () => {
         return toErrorValue(e);
       }
     };
-    for (const text of [...texts, ...texts]) expect(read(() => engine.parseBody(text, ctx)), text).toEqual(read(() => parseFormula(text, null)));
+    for (const text of [...texts, ...texts]) {
+      const alone = read(() => parseFormula(text, null));
+      expect(read(() => engine.parseBody(text, ctx)), text).toEqual(alone);
+      const cls = classifyCell(`=${text}`) as FormulaClass;
+      const root = isError(alone as Value) ? null : (alone as Node);
+      expect(engine.valueZones(cls, ctx), text).toEqual(root ? zonesOf(root, known, true) : "all");
+      const zones = root ? zonesOf(root, known, false) : "all";
+      expect(engine.formulaZones(cls, ctx.sheet, ctx), text).toEqual(zones === "all" ? "all" : resolveZones(zones, ctx.sheet.id, null));
+    }
   });
 });
 

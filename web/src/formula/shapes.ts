@@ -4,10 +4,9 @@
 // lexer's. The scan accepts only what it reads exactly as the lexer does (cells without a sheet,
 // numbers, strings, function names, TRUE and FALSE, operators) and leaves anything else to the parser.
 import type { Node, ParsedFormula } from "./ast";
+import type { Zone, Zones } from "./dependencies";
 import { MAX_COLS, MAX_ROWS } from "./limits";
 
-/** The tree kept for a key: null when the tree holds something the scan cannot fill back. */
-export type ShapeTree = Node | null;
 
 const MARK = "\u0001";
 
@@ -164,7 +163,7 @@ function cellEnd(body: string, i: number, cells: number[]): number {
  * The tree to keep for a key, from the parsed tree of a text of that key and that text's cells:
  * null when the tree's references do not match the cells one for one, in reading order.
  */
-export function shapeTree(parsed: ParsedFormula, cells: readonly number[]): ShapeTree {
+export function shapeTree(parsed: ParsedFormula, cells: readonly number[]): Node | null {
   if (parsed.usesNames) return null;
   const root = parsed.root;
   const at = { k: 0 };
@@ -240,4 +239,36 @@ function fill(node: Node): Node {
     default:
       return node;
   }
+}
+
+/**
+ * Which of a shape's references its zones come from, found once for the shape: for each zone, its
+ * reference's place in the cells list, doubled, plus one for a range; "all" when the reads of
+ * the shape cannot be known. `zonesOf` tells, run on the tree filled with cells that name their places.
+ */
+export type ZoneRecipe = readonly number[] | "all";
+
+export function zoneRecipe(tree: Node, slots: number, zonesOf: (root: Node) => Zones): ZoneRecipe {
+  const probe: number[] = [];
+  for (let k = 0; k < slots; k++) probe.push(k);
+  const zones = zonesOf(filledTree(tree, probe).root);
+  if (zones === "all") return "all";
+  return zones.map((z) => z.r1 * 2 + (z.r2 === z.r1 ? 0 : 1));
+}
+
+/** The zones of a text of the shape, from its cells. */
+export function zonesFrom(recipe: readonly number[], cells: readonly number[]): Zone[] {
+  const out: Zone[] = new Array(recipe.length);
+  for (let i = 0; i < recipe.length; i++) {
+    const k = recipe[i]! >> 1;
+    if ((recipe[i]! & 1) === 0) out[i] = { sheetName: null, sheetId: null, r1: cells[k]!, c1: cells[k + 1]!, r2: cells[k]!, c2: cells[k + 1]! };
+    else {
+      const a = cells[k]!;
+      const b = cells[k + 1]!;
+      const c = cells[k + 2]!;
+      const d = cells[k + 3]!;
+      out[i] = { sheetName: null, sheetId: null, r1: Math.min(a, c), c1: Math.min(b, d), r2: Math.max(a, c), c2: Math.max(b, d) };
+    }
+  }
+  return out;
 }
