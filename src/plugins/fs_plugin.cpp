@@ -1,11 +1,14 @@
 // The file-system service: every path goes through the pages' scope (FsScope) before it is
 // touched, and the scope's resolved path is the one acted on. Arguments: {path} for every
-// command; write_file takes {path, data: [bytes]}, write_text_file {path, data: text},
+// command; write_file takes {path, data: [bytes]} or {path, base64: text} (a big file crosses
+// from the page far faster as one string than as an array of numbers), write_text_file
+// {path, data: text},
 // mkdir {path, options?: {recursive}}. Files are read whole and written in one step.
 #include "core/fs_util.h"
 #include "logfile/log.h"
 #include "core/atomic_write.h"
 #include "plugins/fs_scope.h"
+#include "plugins/minisign.h"
 #include "plugins/plugin_handlers.h"
 
 #include <glib.h>
@@ -139,21 +142,34 @@ PluginResult fs_read_text_file(PluginCall const& call) {
 
 PluginResult fs_write_file(PluginCall const& call) {
     auto args = call.args();
-    auto data = args.value("data");
-    if (!data)
-        return failed(data.error());
+    auto encoded = args.optional_text("base64");
+    if (!encoded)
+        return failed(encoded.error());
     std::string bytes;
-    if (data->is_binary()) {
-        bytes.assign(data->get_binary().begin(), data->get_binary().end());
-    } else if (data->is_array()) {
-        bytes.reserve(data->size());
-        for (auto const& item : *data) {
-            if (!item.is_number_integer() || item.get<std::int64_t>() < 0 || item.get<std::int64_t>() > 255)
-                return failed(args.invalid_type("data", item, "a byte (0 to 255)"));
-            bytes.push_back(static_cast<char>(item.get<std::int64_t>()));
-        }
+    if (*encoded) {
+        auto present = args.optional_value("data");
+        if (!present || *present)
+            return failed(args.invalid("data", "data and base64 are exclusive"));
+        auto decoded = base64_decode(**encoded);
+        if (!decoded)
+            return failed(args.invalid("base64", decoded.error()));
+        bytes = std::move(*decoded);
     } else {
-        return failed(args.invalid_type("data", *data, "an array of bytes"));
+        auto data = args.value("data");
+        if (!data)
+            return failed(data.error());
+        if (data->is_binary()) {
+            bytes.assign(data->get_binary().begin(), data->get_binary().end());
+        } else if (data->is_array()) {
+            bytes.reserve(data->size());
+            for (auto const& item : *data) {
+                if (!item.is_number_integer() || item.get<std::int64_t>() < 0 || item.get<std::int64_t>() > 255)
+                    return failed(args.invalid_type("data", item, "a byte (0 to 255)"));
+                bytes.push_back(static_cast<char>(item.get<std::int64_t>()));
+            }
+        } else {
+            return failed(args.invalid_type("data", *data, "an array of bytes"));
+        }
     }
     auto path = scoped_path(call);
     if (!path)

@@ -92,6 +92,37 @@ TEST(FsScope, GrantedFileOpensAndOthersDoNot) {
     EXPECT_FALSE(fs::exists(documents / "neuf"));
 }
 
+TEST(FsScope, BytesWrittenFromBase64TextOnlyWhenWhole) {
+    PluginFixture f;
+    auto documents = f.root.path() / "documents";
+    fs::create_directories(documents);
+    write_all(documents / "classeur.xlsx", "avant");
+    write_all(documents / "autre.txt", "non");
+    auto scope = plugins::ensure_fs_scope(f.app);
+    ASSERT_TRUE(f.shell.file_scope().allow_file(fs::canonical(documents / "classeur.xlsx")));
+    auto granted = (documents / "classeur.xlsx").string();
+
+    // Every byte value, the NUL and the high ones included, comes through the text.
+    auto written = f.call("plugin:fs|write_file", {{"path", granted}, {"base64", "UEsDBAAA/4A="}});
+    ASSERT_EQ(written.kind, InvokeOutcome::Kind::Ok) << text_of(written);
+    EXPECT_EQ(read_all(documents / "classeur.xlsx"), std::string("PK\x03\x04\x00\x00\xff\x80", 8));
+
+    auto other = (documents / "autre.txt").string();
+    for (auto const& args : std::vector<nlohmann::json>{
+             {{"path", granted}, {"base64", "UEsDBA=!"}},
+             {{"path", granted}, {"base64", "UEsDB"}},
+             {{"path", granted}, {"base64", 12}},
+             {{"path", granted}, {"base64", "aGk="}, {"data", {104, 105}}},
+             {{"path", other}, {"base64", "aGk="}},
+         }) {
+        auto refused = f.call("plugin:fs|write_file", args);
+        EXPECT_EQ(refused.kind, InvokeOutcome::Kind::Error) << args.dump();
+    }
+    EXPECT_EQ(text_of(f.call("plugin:fs|write_file", {{"path", other}, {"base64", "aGk="}})), std::string(REFUSED) + other);
+    EXPECT_EQ(read_all(documents / "classeur.xlsx"), std::string("PK\x03\x04\x00\x00\xff\x80", 8));
+    EXPECT_EQ(read_all(documents / "autre.txt"), "non");
+}
+
 TEST(FsScope, LinksAreJudgedByWhatTheyPointTo) {
     PluginFixture f;
     auto documents = f.root.path() / "documents";

@@ -108,7 +108,7 @@ export async function exportTo(page, target, steps) {
   await steps();
   assert.equal(written.length, 1);
   assert.equal(written[0].path, target);
-  await writeFile(target, Buffer.from(written[0].data));
+  await writeFile(target, Buffer.from(written[0].base64, "base64"));
   await page.unrouteAll();
 }
 

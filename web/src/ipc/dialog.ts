@@ -1,6 +1,7 @@
 // The shell's native file dialogs, which the page reaches through the dialog service of the
 // web-view shell rather than through one of the program's own commands, and the writing of
 // the file a save dialog granted.
+import { bytesToBase64 } from "./base64";
 import * as transport from "./transport";
 
 export interface FileFilter {
@@ -39,9 +40,12 @@ export async function readBinaryFile(path: string): Promise<Uint8Array> {
   return Uint8Array.from(bytes as number[]);
 }
 
-/** Writes `bytes` as the whole content of a file the user chose in a save dialog. */
-export async function writeBinaryFile(path: string, bytes: Uint8Array): Promise<void> {
-  await transport.invoke("plugin:fs|write_file", { path, data: Array.from(bytes) });
+/**
+ * Writes `bytes` as the whole content of a file the user chose in a save dialog; a caller that
+ * has them in base64 already (made off the page's thread) hands that text over.
+ */
+export async function writeBinaryFile(path: string, bytes: Uint8Array | { readonly base64: string }): Promise<void> {
+  await transport.invoke("plugin:fs|write_file", { path, base64: bytes instanceof Uint8Array ? bytesToBase64(bytes) : bytes.base64 });
 }
 
 /** Asks the user for one folder; resolves with its path, or null when cancelled. */

@@ -2,6 +2,7 @@
 // out. A page never rewrites a stream object in place: pages copied from the same source page
 // share their streams, and a change made for one copy must not reach the others.
 import type { PDFPage, PDFRef } from "pdf-lib";
+import { joinBytes } from "../../../ui/joinBytes";
 import type { BoxAddition, ReplaceAddition } from "../model/types";
 import { scanTextShows } from "./contentScan";
 import type { PdfLib } from "./libraries";
@@ -22,13 +23,7 @@ export function readContent(lib: PdfLib, page: PDFPage): Uint8Array | null {
       return null;
     }
   }
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
+  return joinBytes(parts);
 }
 
 /** The page's own list of content streams and its own resource dictionary, so that what is added to it stays its own. */

@@ -2,6 +2,7 @@
 // empty, or, when only some of its glyphs must go, those glyphs are replaced by a shift of
 // the same width so that the glyphs kept stay exactly where they were. Every other byte of
 // the content is kept.
+import { joinBytes } from "../../../ui/joinBytes";
 import type { OperandPart, TextShow } from "./contentScan";
 
 export type TextEdit =
@@ -69,11 +70,5 @@ export function applyTextEdits(content: Uint8Array, shows: readonly TextShow[], 
     from = end;
   });
   pieces.push(content.subarray(from));
-  const out = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const piece of pieces) {
-    out.set(piece, at);
-    at += piece.length;
-  }
-  return out;
+  return joinBytes(pieces);
 }

@@ -10,7 +10,7 @@ import type { Sheet } from "../api";
 import { readDocument } from "../settings/documents";
 import type { Locale } from "./csv";
 import { jobResult } from "../../../ui/workerJob";
-import type { WriteRequest } from "./writeWorker";
+import type { WriteRequest, WrittenPackage } from "./writeWorker";
 import { type ExportFormat, type ExportSheet, type Progress, sheetCsv, workbookBytes } from "./writeWorkbook";
 
 const FILTERS: Readonly<Record<ExportFormat, string>> = { xlsx: "Excel", ods: "OpenDocument", csv: "CSV" };
@@ -81,10 +81,10 @@ const SLICE = 20_000;
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array> {
+function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<WrittenPackage> {
   const worker = new Worker(new URL("./writeWorker.ts", import.meta.url), { type: "module" });
   const post = (m: WriteRequest, transfer: Transferable[] = []) => worker.postMessage(m, transfer);
-  const written = jobResult<Uint8Array>(worker, onProgress, (message) => new Error(message), "the writer stopped");
+  const written = jobResult<WrittenPackage>(worker, onProgress, (message) => new Error(message), "the writer stopped");
   const send = async () => {
     post({ begin: { format, sheets: sheets.map((s) => ({ ...s, cells: [] })) } });
     for (let i = 0; i < sheets.length; i++) {
@@ -102,9 +102,14 @@ function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], o
   return Promise.all([written, send()]).then(([bytes]) => bytes);
 }
 
-/** The package of the book, written off the page's thread where there is a worker to write it. */
-export const packageBytes = (format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array> =>
+/** The package of the book, written off the page's thread where there is a worker to write it (with its base64 then). */
+const packageFile = (format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array | WrittenPackage> =>
   typeof Worker === "function" ? writeInWorker(format, sheets, onProgress) : workbookBytes(format, sheets, onProgress);
+
+export const packageBytes = async (format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array> => {
+  const file = await packageFile(format, sheets, onProgress);
+  return file instanceof Uint8Array ? file : file.bytes;
+};
 
 export async function exportWorkbook(t: TFunction, format: ExportFormat, book: OpenWorkbook, locale: Locale): Promise<void> {
   let progress: string | number | undefined;
@@ -121,7 +126,7 @@ export async function exportWorkbook(t: TFunction, format: ExportFormat, book: O
     const bytes =
       format === "csv"
         ? new TextEncoder().encode(sheetCsv(sheets, active, locale))
-        : await packageBytes(format, sheets, (done) => toast.loading(t("exchange:workbook.exporting", { percent: Math.floor(done * 100) }), { id: shown }));
+        : await packageFile(format, sheets, (done) => toast.loading(t("exchange:workbook.exporting", { percent: Math.floor(done * 100) }), { id: shown }));
     await writeBinaryFile(path, bytes);
     toast.success(t("exchange:workbook.exported"), { id: progress });
   } catch (error) {

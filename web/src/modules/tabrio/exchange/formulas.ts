@@ -58,6 +58,8 @@ export function engineFormula(body: string, from: "ooxml" | "odf"): string {
  * literals and quoted sheet names.
  */
 export function withSeparator(body: string, sep: "," | ";"): string {
+  if (!/[,;]/.test(body)) return body;
+  if (!/["']/.test(body)) return body.replace(/[,;]/g, sep);
   let out = "";
   let quote: string | null = null;
   for (let i = 0; i < body.length; i++) {

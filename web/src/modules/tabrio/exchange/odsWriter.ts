@@ -9,7 +9,7 @@ import { formulaBody, odfFormula } from "./formulas";
 import { type NumberStyle, cellKey } from "./model";
 import type { FloatingChart } from "../settings/documents";
 import type { CondRule, ValidationRule } from "./xlsxRules";
-import { type Parts, packParts, setPart } from "./zipParts";
+import { PartStream, type Parts, type PieceDeflater, packParts, setPart } from "./zipParts";
 
 export interface OdsCell {
   readonly row: number;
@@ -311,7 +311,30 @@ const odfSheet = (name: string) => (/^[A-Za-z_][A-Za-z0-9_]*$/.test(name) ? name
 /** Rows and columns a rule may stretch the written grid to. */
 const RULE_GRID = 10_000;
 
-function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartObjects): string {
+/** Whether a sheet's table names no style but its columns' and rows' sizes: no cell of it needs looking up in its documents. */
+const plainTable = (sheet: OdsSheet) =>
+  sheet.metadata.size === 0 &&
+  sheet.charts.length === 0 &&
+  ["number_styles", "comments", "borders"].every((k) => Object.keys(obj(sheet.settings[k])).length === 0) &&
+  !(Array.isArray(sheet.settings.merges) && sheet.settings.merges.length > 0) &&
+  !(Array.isArray(sheet.settings.validation) && sheet.settings.validation.length > 0);
+
+/** Names the column and row styles of a plain sheet's table in the order its writing names them, so that they can be written before it. */
+function layoutStyles(sheet: OdsSheet, styles: Styles): void {
+  let rows = 0;
+  let cols = 0;
+  for (const c of sheet.cells) {
+    if (c.row >= rows) rows = c.row + 1;
+    if (c.col >= cols) cols = c.col + 1;
+  }
+  const layout = obj(sheet.settings.layout);
+  const widths = obj(layout.colWidths);
+  const heights = obj(layout.rowHeights);
+  for (let c = 0; c < cols; c++) styles.column(typeof widths[c] === "number" ? (widths[c] as number) : 100);
+  for (let r = 0; r < rows; r++) if (typeof heights[r] === "number") styles.row(heights[r] as number);
+}
+
+function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartObjects, put: (xml: string) => void): void {
   // The cells by row, then column: a key per cell costs more than the rest of the writing.
   const grid: OdsCell[][] = [];
   let rows = 0;
@@ -367,36 +390,36 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartO
     spans.set(cellKey(m.r1, m.c1), ` table:number-columns-spanned="${m.c2 - m.c1 + 1}" table:number-rows-spanned="${m.r2 - m.r1 + 1}"`);
     for (let r = m.r1; r <= m.r2; r++) for (let c = m.c1; c <= m.c2; c++) if (r !== m.r1 || c !== m.c1) covered.add(cellKey(r, c));
   }
-  const out: string[] = [];
+  put(`<table:table table:name="${esc(sheet.name)}">`);
   for (let c = 0; c < cols; c++) {
     const w = typeof widths[c] === "number" ? (widths[c] as number) : 100;
-    out.push(`<table:table-column table:style-name="${styles.column(w)}"${hiddenCols[c] ? ' table:visibility="collapse"' : ""}/>`);
+    put(`<table:table-column table:style-name="${styles.column(w)}"${hiddenCols[c] ? ' table:visibility="collapse"' : ""}/>`);
   }
   // Whether any cell needs its key looked up in the sheet's documents at all.
   const keyed = keys.length > 0 || Object.keys(numberStyles).length > 0 || validated.size > 0 || merges.length > 0 || frames.size > 0;
   for (let r = 0; r < rows; r++) {
     const h = heights[r];
     const cellsOfRow = grid[r];
-    out.push(`<table:table-row${typeof h === "number" ? ` table:style-name="${styles.row(h)}"` : ""}${hiddenRows[r] ? ' table:visibility="collapse"' : ""}>`);
+    put(`<table:table-row${typeof h === "number" ? ` table:style-name="${styles.row(h)}"` : ""}${hiddenRows[r] ? ' table:visibility="collapse"' : ""}>`);
     for (let c = 0; c < cols; c++) {
       if (!keyed) {
-        out.push(cellXml(cellsOfRow?.[c], null, undefined, undefined, "", undefined, undefined, undefined));
+        put(cellXml(cellsOfRow?.[c], null, undefined, undefined, "", undefined, undefined, undefined));
         continue;
       }
       const key = cellKey(r, c);
       if (covered.has(key)) {
-        out.push("<table:covered-table-cell/>");
+        put("<table:covered-table-cell/>");
         continue;
       }
       const md = sheet.metadata.get(key);
       const ns = numberStyles[key];
       const format = md?.number_format;
-      out.push(cellXml(cellsOfRow?.[c], styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key), frames.get(key)));
+      put(cellXml(cellsOfRow?.[c], styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key), frames.get(key)));
     }
-    out.push("</table:table-row>");
+    put("</table:table-row>");
   }
-  const cf = conditionalFormats(sheet.name, Array.isArray(sheet.settings.cond_format) ? (sheet.settings.cond_format as CondRule[]) : [], rules);
-  return `<table:table table:name="${esc(sheet.name)}">${out.join("")}${cf}</table:table>`;
+  put(conditionalFormats(sheet.name, Array.isArray(sheet.settings.cond_format) ? (sheet.settings.cond_format as CondRule[]) : [], rules));
+  put("</table:table>");
 }
 
 function settingsXml(sheets: readonly OdsSheet[]): string {
@@ -425,20 +448,34 @@ function settingsXml(sheets: readonly OdsSheet[]): string {
   );
 }
 
-export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array> {
+export async function odsBytes(sheets: readonly OdsSheet[], deflate?: PieceDeflater): Promise<Uint8Array> {
   const styles = new Styles();
   const rules = new Rules();
   const objects = new ChartObjects();
-  const tables = sheets.map((s) => tableXml(s, styles, rules, objects)).join("");
-  const validations = rules.validations.length > 0 ? `<table:content-validations>${rules.validations.join("")}</table:content-validations>` : "";
-  const content =
-    `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3">` +
-    `<office:automatic-styles>${styles.xml.join("")}</office:automatic-styles>` +
-    `<office:body><office:spreadsheet>${validations}${tables}</office:spreadsheet></office:body></office:document-content>`;
+  const head = () => `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3"><office:automatic-styles>${styles.xml.join("")}</office:automatic-styles><office:body><office:spreadsheet>`;
+  const tail = "</office:spreadsheet></office:body></office:document-content>";
+  let content: string | PartStream;
+  if (sheets.every(plainTable)) {
+    // Every style known before the tables: the content goes into its deflate as it is written.
+    for (const s of sheets) layoutStyles(s, styles);
+    const named = styles.xml.length;
+    const stream = new PartStream(deflate);
+    stream.write(head());
+    for (const s of sheets) tableXml(s, styles, rules, objects, (xml) => stream.write(xml));
+    stream.write(tail);
+    if (styles.xml.length !== named || rules.validations.length > 0) throw new Error("a plain sheet named a style of its own");
+    content = stream;
+  } else {
+    const out: string[] = [];
+    for (const s of sheets) tableXml(s, styles, rules, objects, (xml) => out.push(xml));
+    const validations = rules.validations.length > 0 ? `<table:content-validations>${rules.validations.join("")}</table:content-validations>` : "";
+    content = head() + validations + out.join("") + tail;
+  }
   const parts: Parts = {};
   // The media type goes first and uncompressed, as the format requires.
   setPart(parts, "mimetype", "application/vnd.oasis.opendocument.spreadsheet");
-  setPart(parts, "content.xml", content);
+  if (typeof content === "string") setPart(parts, "content.xml", content);
+  else parts["content.xml"] = content;
   setPart(parts, "settings.xml", settingsXml(sheets));
   for (const [path, xml] of objects.files) setPart(parts, path, xml);
   setPart(
@@ -455,6 +492,6 @@ export async function odsBytes(sheets: readonly OdsSheet[]): Promise<Uint8Array>
       objects.files.map(([path]) => `<manifest:file-entry manifest:full-path="${path.replace(/content\.xml$/, "")}" manifest:media-type="application/vnd.oasis.opendocument.chart"/>`).join("") +
       "</manifest:manifest>",
   );
-  return packParts(parts, ["mimetype"]);
+  return packParts(parts, ["mimetype"], deflate);
 }
 

@@ -11,7 +11,7 @@ import { DIGIT_PX, engineToIso, engineToSerial, isDateCode, isoToSerial, writeFo
 import type { OdsSheet } from "./odsWriter";
 import type { FloatingChart } from "../settings/documents";
 import type { CondRule, ValidationRule } from "./xlsxRules";
-import { type Parts, packParts, partText, readParts, setPart } from "./zipParts";
+import { PartStream, type Parts, type PieceDeflater, packParts, partText, readParts, setPart } from "./zipParts";
 
 export interface ExportSheet {
   readonly id: string;
@@ -173,8 +173,8 @@ function rowOrder(cells: ExportSheet["cells"]): number[] {
 interface SheetOut {
   /** What the library writes of the sheet: everything but its cells. */
   readonly ws: XLSX.WorkSheet;
-  /** The sheet's `<sheetData>` element, written here. */
-  readonly sheetData: string;
+  /** Writes the sheet's `<sheetData>` element through `put`, and shows the library each number format at its first cell. */
+  readonly sheetData: (put: (xml: string) => void) => void;
 }
 
 function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, styles: FormatStyles, count: CellCount): SheetOut {
@@ -201,49 +201,15 @@ function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, styles: For
   for (const i of order) touch(sheet.cells[i]!.row, sheet.cells[i]!.col);
   for (const [r, c] of noted) touch(r, c);
   for (const m of merges) touch(m.r2, m.c2);
-  const letters = Array.from({ length: maxCol + 1 }, (_, c) => addressOf(0, c).slice(0, -1));
-  const rowInfo = new Map<number, string>();
-  for (const i of new Set([...Object.keys(heights), ...Object.keys(hiddenRows)].map(Number))) {
-    const hpx = typeof heights[i] === "number" ? (heights[i] as number) : 24;
-    // The library's points from pixels, at its 96 pixels an inch.
-    rowInfo.set(i, `${hiddenRows[i] ? ' hidden="1"' : ""}${hpx ? ` ht="${(hpx * 96) / 96}" customHeight="1"` : ""}`);
-  }
-  const plain = writeFormatCode(undefined, undefined);
-  const rows: string[] = [];
-  const emit = (r: number, inner: string) => rows.push(`<row r="${r + 1}"${rowInfo.get(r) ?? ""}${inner.includes("\n") ? ' xml:space="preserve"' : ""}>${inner}</row>`);
-  const infoRows = [...rowInfo.keys()].sort((a, b) => a - b);
-  let k = 0;
-  let n = 0;
-  let info = 0;
-  while (k < order.length || n < noted.length) {
-    const cell = k < order.length ? sheet.cells[order[k]!]! : undefined;
-    const r = Math.min(cell?.row ?? Infinity, n < noted.length ? noted[n]![0] : Infinity);
-    for (; info < infoRows.length && infoRows[info]! < r; info++) emit(infoRows[info]!, "");
-    if (infoRows[info] === r) info++;
-    let inner = "";
-    for (;;) {
-      const c = k < order.length && sheet.cells[order[k]!]!.row === r ? sheet.cells[order[k]!]! : undefined;
-      const noteCol = n < noted.length && noted[n]![0] === r ? noted[n]![1] : undefined;
-      if (c === undefined && noteCol === undefined) break;
-      if (c !== undefined && (noteCol === undefined || c.col <= noteCol)) {
-        const key = keyed ? cellKey(c.row, c.col) : "";
-        const format = keyed ? writeFormatCode(formats.get(key), numberStyles[key]) : plain;
-        inner += cellXml(letters[c.col]! + (r + 1), r, c.col, c.text, wb, sheet.id, format, styles);
-        if (noteCol === c.col) n++;
-        k++;
-        count.add();
-      } else n++; // a comment on an empty cell: the library writes nothing of the cell
-    }
-    emit(r, inner);
-  }
-  for (; info < infoRows.length; info++) emit(infoRows[info]!, "");
 
   // The library's sheet: everything but the cells, which it is only shown to learn each number
   // format in the order of first use and each comment.
   const data: XLSX.CellObject[][] = [];
   const ws: XLSX.WorkSheet = { "!data": data };
-  const place = (r: number, c: number) => ((data[r] ??= [])[c] ??= { t: "z" });
-  for (const f of styles.firsts.splice(0)) Object.assign(place(f.row, f.col), { t: "n", v: 0, z: f.format });
+  // The library's writer reads every row up to the last.
+  const none: XLSX.CellObject[] = [];
+  for (let r = 0; r <= maxRow; r++) data[r] = none;
+  const place = (r: number, c: number) => ((data[r] = data[r] === none ? [] : data[r]!)[c] ??= { t: "z" });
   for (const [r, c] of noted) place(r, c).c = [{ a: "Varelix", t: comments[`${r},${c}`]! }] as XLSX.Comments;
   if (merges.length > 0) ws["!merges"] = merges.map((m) => ({ s: { r: m.r1, c: m.c1 }, e: { r: m.r2, c: m.c2 } }));
   // Every column at the page's width: the formats' narrower default would print "###".
@@ -256,22 +222,73 @@ function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, styles: For
     const f = filter as { r1: number; r2: number; c1: number; c2: number };
     ws["!autofilter"] = { ref: x.utils.encode_range({ s: { r: f.r1, c: f.c1 }, e: { r: f.r2, c: f.c2 } }) };
   }
-  // The library's writer reads every row up to the last.
-  const none: XLSX.CellObject[] = [];
-  for (let r = 0; r <= maxRow; r++) data[r] ??= none;
   ws["!ref"] = x.utils.encode_range({ s: { r: 0, c: 0 }, e: { r: maxRow, c: maxCol } });
-  return { ws, sheetData: rows.length > 0 ? `<sheetData>${rows.join("")}</sheetData>` : "<sheetData/>" };
+
+  const sheetData = (put: (xml: string) => void) => {
+    const letters = Array.from({ length: maxCol + 1 }, (_, c) => addressOf(0, c).slice(0, -1));
+    const rowInfo = new Map<number, string>();
+    for (const i of new Set([...Object.keys(heights), ...Object.keys(hiddenRows)].map(Number))) {
+      const hpx = typeof heights[i] === "number" ? (heights[i] as number) : 24;
+      // The library's points from pixels, at its 96 pixels an inch.
+      rowInfo.set(i, `${hiddenRows[i] ? ' hidden="1"' : ""}${hpx ? ` ht="${(hpx * 96) / 96}" customHeight="1"` : ""}`);
+    }
+    const plain = writeFormatCode(undefined, undefined);
+    let rows = 0;
+    const emit = (r: number, inner: string) => {
+      if (rows++ === 0) put("<sheetData>");
+      put(`<row r="${r + 1}"${rowInfo.get(r) ?? ""}${inner.includes("\n") ? ' xml:space="preserve"' : ""}>${inner}</row>`);
+    };
+    const infoRows = [...rowInfo.keys()].sort((a, b) => a - b);
+    let k = 0;
+    let n = 0;
+    let info = 0;
+    while (k < order.length || n < noted.length) {
+      const cell = k < order.length ? sheet.cells[order[k]!]! : undefined;
+      const r = Math.min(cell?.row ?? Infinity, n < noted.length ? noted[n]![0] : Infinity);
+      for (; info < infoRows.length && infoRows[info]! < r; info++) emit(infoRows[info]!, "");
+      if (infoRows[info] === r) info++;
+      let inner = "";
+      for (;;) {
+        const c = k < order.length && sheet.cells[order[k]!]!.row === r ? sheet.cells[order[k]!]! : undefined;
+        const noteCol = n < noted.length && noted[n]![0] === r ? noted[n]![1] : undefined;
+        if (c === undefined && noteCol === undefined) break;
+        if (c !== undefined && (noteCol === undefined || c.col <= noteCol)) {
+          const key = keyed ? cellKey(c.row, c.col) : "";
+          const format = keyed ? writeFormatCode(formats.get(key), numberStyles[key]) : plain;
+          inner += cellXml(letters[c.col]! + (r + 1), r, c.col, c.text, wb, sheet.id, format, styles);
+          if (noteCol === c.col) n++;
+          k++;
+          count.add();
+        } else n++; // a comment on an empty cell: the library writes nothing of the cell
+      }
+      emit(r, inner);
+    }
+    for (; info < infoRows.length; info++) emit(infoRows[info]!, "");
+    put(rows > 0 ? "</sheetData>" : "<sheetData/>");
+    for (const f of styles.firsts.splice(0)) Object.assign(place(f.row, f.col), { t: "n", v: 0, z: f.format });
+  };
+  return { ws, sheetData };
 }
 
-/** Puts each sheet's own `<sheetData>` in the place of the library's. */
-function putSheetData(parts: Parts, sheets: readonly SheetOut[]): void {
-  sheets.forEach((s, i) => {
-    const part = `xl/worksheets/sheet${i + 1}.xml`;
-    const xml = partText(parts, part)!;
-    const at = /<sheetData\/>|<sheetData>[\s\S]*?<\/sheetData>/.exec(xml)!;
-    setPart(parts, part, xml.slice(0, at.index) + s.sheetData + xml.slice(at.index + at[0].length));
-  });
+/** The library's part of a sheet around its empty `<sheetData/>`, where the sheet's own goes. */
+function aroundSheetData(parts: Parts, index: number): [name: string, before: string, after: string] {
+  const name = `xl/worksheets/sheet${index + 1}.xml`;
+  const xml = partText(parts, name)!;
+  const at = /<sheetData\/>|<sheetData>[\s\S]*?<\/sheetData>/.exec(xml)!;
+  return [name, xml.slice(0, at.index), xml.slice(at.index + at[0].length)];
 }
+
+/** Whether the sheets' parts need nothing more once written, and so can be deflated as they are written. */
+const writtenOnce = (sheets: readonly ExportSheet[]) =>
+  sheets.every(
+    (s) =>
+      s.metadata.length === 0 &&
+      Object.keys(obj(s.settings.number_styles)).length === 0 &&
+      Object.keys(obj(s.settings.borders)).length === 0 &&
+      list(s.settings.cond_format).length === 0 &&
+      list(s.settings.validation).length === 0 &&
+      list(s.settings.charts).length === 0,
+  );
 
 /** Sheet names as the file formats take them: at most 31 characters, without []:*?/\ and unique. */
 export function fileSheetNames(names: readonly string[]): string[] {
@@ -339,16 +356,33 @@ function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: read
 
 /**
  * The book as an XLSX or ODS package. `engine` is one that already computed these sheets, if
- * the caller has it; `onProgress` hears the share of the cells written.
+ * the caller has it; `onProgress` hears the share of the cells written; `deflate` deflates the
+ * pieces of the big parts on other threads, where the caller has them.
  */
-export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress = () => {}, engine: Workbook = computeBook(sheets)): Promise<Uint8Array> {
+export async function workbookBytes(
+  format: "xlsx" | "ods",
+  sheets: readonly ExportSheet[],
+  onProgress: Progress = () => {},
+  engine: Workbook = computeBook(sheets),
+  deflate?: PieceDeflater,
+): Promise<Uint8Array> {
   const count = new CellCount(cellTotal(sheets), onProgress);
-  if (format === "ods") return (await import("./odsWriter")).odsBytes(odsSheets(sheets, engine, fileSheetNames(sheets.map((s) => s.name)), count));
+  if (format === "ods") return (await import("./odsWriter")).odsBytes(odsSheets(sheets, engine, fileSheetNames(sheets.map((s) => s.name)), count), deflate);
   const x = await import("@e965/xlsx");
   const book = x.utils.book_new();
   const names = fileSheetNames(sheets.map((s) => s.name));
   const styles = new FormatStyles();
   const written = sheets.map((s) => worksheet(x, engine, s, styles, count));
+  // A plain book's sheets go straight into their deflate as they are written; the others are
+  // written whole first, their number formats shown to the library, their styles put in after.
+  const streamed = writtenOnce(sheets);
+  const texts = streamed
+    ? []
+    : written.map((s) => {
+        const out: string[] = [];
+        s.sheetData((xml) => out.push(xml));
+        return out.join("");
+      });
   written.forEach((s, i) => x.utils.book_append_sheet(book, s.ws, names[i]));
   // Written whole, without compression: the package is deflated once, after the passes below.
   // As "buffer" the library hands its bytes over (an array without Node's Buffer); as "array"
@@ -362,7 +396,15 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
       return typeof f.rows === "number" || typeof f.cols === "number" ? { rows: Number(f.rows ?? 0), cols: Number(f.cols ?? 0) } : null;
     }),
   );
-  putSheetData(parts, written);
+  written.forEach((s, i) => {
+    const [name, before, after] = aroundSheetData(parts, i);
+    if (!streamed) return setPart(parts, name, before + texts[i]! + after);
+    const part = new PartStream(deflate);
+    part.write(before);
+    s.sheetData((xml) => part.write(xml));
+    part.write(after);
+    parts[name] = part;
+  });
   (await import("./xlsxStyles")).addCellStyles(
     parts,
     sheets.map((s) => ({
@@ -375,7 +417,7 @@ export async function workbookBytes(format: "xlsx" | "ods", sheets: readonly Exp
   );
   const charts = chartsOf(sheets, names);
   if (charts.some((c) => c.length > 0)) await (await import("./xlsxChartsOut")).addCharts(parts, charts);
-  return packParts(parts);
+  return packParts(parts, [], deflate);
 }
 
 const quoteField = (text: string, sep: string) => (text.includes(sep) || /["\r\n]/.test(text) || /^\s|\s$/.test(text) ? `"${text.replace(/"/g, '""')}"` : text);

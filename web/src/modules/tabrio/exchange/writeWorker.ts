@@ -1,14 +1,24 @@
 // The XLSX and ODS writers off the page's thread: the worker computes the book and writes its
 // package while the window goes on answering, and tells the page how far it got. The cells
 // come in slices, so that no single hand-over holds the page's thread long.
+import { bytesToBase64 } from "../../../ipc/base64";
 import type { JobAnswer } from "../../../ui/workerJob";
 import { type ExportSheet, workbookBytes } from "./writeWorkbook";
+import { type PieceThread, deflatePool } from "./zipParts";
 
 export type WriteRequest =
   | { readonly begin: { readonly format: "xlsx" | "ods"; readonly sheets: readonly ExportSheet[] } }
   | { readonly slice: { readonly sheet: number; readonly rows: Int32Array; readonly cols: Int32Array; readonly texts: readonly string[] } }
   | { readonly end: true };
-type WriteAnswer = JobAnswer<Uint8Array>;
+/** The package, and the same bytes in base64 as the shell's file writing takes them, made here rather than on the page. */
+export interface WrittenPackage {
+  readonly bytes: Uint8Array;
+  readonly base64: string;
+}
+type WriteAnswer = JobAnswer<WrittenPackage>;
+
+/** Threads deflating beside this one: a few, leaving a core to the page and one to this writer. */
+const deflateThreads = () => Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 2));
 
 let format: "xlsx" | "ods" = "xlsx";
 let sheets: { -readonly [K in keyof ExportSheet]: ExportSheet[K] }[] = [];
@@ -31,10 +41,18 @@ self.onmessage = async (event: MessageEvent<WriteRequest>) => {
   let answer: WriteAnswer;
   try {
     sheets.forEach((s, i) => (s.cells = cells[i]!));
-    const written = await workbookBytes(format, sheets, (progress) => self.postMessage({ progress } satisfies WriteAnswer));
+    // Where this browser lets a worker start workers of its own, big parts are deflated by several.
+    const pool = typeof Worker === "function" ? deflatePool(() => new Worker(new URL("./deflateWorker.ts", import.meta.url), { type: "module" }) as unknown as PieceThread, deflateThreads()) : null;
+    let written: Uint8Array;
+    try {
+      written = await workbookBytes(format, sheets, (progress) => self.postMessage({ progress } satisfies WriteAnswer), undefined, pool?.deflate);
+    } finally {
+      pool?.close();
+    }
     // Handed over, not copied: a view of part of a larger buffer is copied out first.
     const bytes = written.byteOffset === 0 && written.byteLength === written.buffer.byteLength ? written : written.slice();
-    self.postMessage({ ok: bytes } satisfies WriteAnswer, [bytes.buffer]);
+    const base64 = bytesToBase64(bytes);
+    self.postMessage({ ok: { bytes, base64 } } satisfies WriteAnswer, [bytes.buffer]);
     return;
   } catch (error) {
     answer = { err: error instanceof Error ? error.message : String(error) };
