@@ -80,13 +80,15 @@ const dir = mkdtempSync(join(tmpdir(), "big-workbooks-"));
 try {
   const F = await bundledFormula(join(dir, "engine"));
   const W = await bundled("../src/modules/tabrio/exchange/writeWorkbook.ts", join(dir, "writer"), "writer");
+  // Each book's cells are made again when it is measured: the other book's, kept meanwhile,
+  // would weigh on the collector during our measure and not during LibreOffice's.
   const books = [
-    ["100,000 cells", cells(5_000)],
-    ["1,000,000 cells", cells(50_000)],
+    ["100,000 cells", 5_000],
+    ["1,000,000 cells", 50_000],
   ];
-  const files = books.map(([, all], i) => {
+  const files = books.map(([, rows], i) => {
     const file = join(dir, `book${i}.fods`);
-    writeFileSync(file, flatOds(all));
+    writeFileSync(file, flatOds(cells(rows)));
     return file;
   });
   const script = fileURLToPath(new URL("../../bench/calc_peer.py", import.meta.url));
@@ -98,8 +100,9 @@ try {
     .trim()
     .split("\n")
     .map((l) => JSON.parse(l));
-  for (const [i, [name, all]] of books.entries()) {
+  for (const [i, [name, rows]] of books.entries()) {
     const peer = peers[i];
+    const all = cells(rows);
     const own = ours(F, all);
     console.log(line(`compute every value, ${name} (load of the texts included for ours)`, peer.compute_s, own.compute_s));
     console.log(line(`edit the cell 10,000 formulas read, read them again, ${name}`, peer.edit_s, own.edit_s));

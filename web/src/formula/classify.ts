@@ -38,7 +38,8 @@ export function classifyCell(text: string | null | undefined): CellClass {
   }
   const known = formulaClasses.get(text);
   if (known) return known;
-  const u = readUncertain(text);
+  // An uncertain number opens with a sign or a digit, never with "=".
+  const u = first === 61 ? null : readUncertain(text);
   const cls: CellClass = u ? { kind: "uncertain", value: u } : { kind: "formula", body: first === 61 ? text.slice(1) : text, learnt: undefined };
   if (formulaClasses.size >= FORMULA_CLASSES_KEPT) formulaClasses.clear();
   formulaClasses.set(text, cls);

@@ -501,6 +501,21 @@ export class Run {
 
   private readRange(ref: ResolvedRef, count: number): ArrayValue {
     const out: Scalar[] = new Array(count);
+    const flat = this.readInto(ref, out);
+    if (flat) {
+      if (flat.length > MAX_ELEMENTS) fail("#VALUE!", "Array too large");
+      return arrayOf(flat.length, 1, flat);
+    }
+    return arrayOf(ref.rows, ref.cols, out);
+  }
+
+  /**
+   * Reads a range's cells into `out`, in rows; answers the elements in a list instead when a cell
+   * holds an array. Apart from the read that follows it: the first range read is often a long
+   * one, whose loop is compiled while it runs, before anything after the loop has run once, and
+   * what follows would then be left to the slow path at each read.
+   */
+  private readInto(ref: ResolvedRef, out: Scalar[]): Scalar[] | null {
     let flat: Scalar[] | null = null;
     let k = 0;
     for (let r = 0; r < ref.rows; r++) {
@@ -516,11 +531,7 @@ export class Run {
         k++;
       }
     }
-    if (flat) {
-      if (flat.length > MAX_ELEMENTS) fail("#VALUE!", "Array too large");
-      return arrayOf(flat.length, 1, flat);
-    }
-    return arrayOf(ref.rows, ref.cols, out);
+    return flat;
   }
 
   // ---- nodes ---------------------------------------------------------------------------------
@@ -619,7 +630,8 @@ export class Run {
       }
       if (isError(last)) raise(last);
       total = shorter;
-      for (const x of collectNumbers([last])) total += x;
+      const numbers = collectNumbers([last]);
+      for (let i = 0; i < numbers.length; i++) total += numbers[i]!;
       ranges.putSum(key, total);
     }
     // The same steps as reading the cells again, so the budget ends where it always did.

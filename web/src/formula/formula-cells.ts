@@ -7,8 +7,8 @@ import { eachText } from "./sheet-cells";
 export function isFormulaText(text: string | null | undefined): boolean {
   if (!text) return false;
   const first = text.charCodeAt(0);
-  // Only "=", "+" and "-" can open a formula; the classification settles "-3 ± 1".
-  return (first === 61 || first === 43 || first === 45) && classifyCell(text).kind === "formula";
+  // Only "=", "+" and "-" can open a formula, "=" always does; the classification settles "-3 ± 1".
+  return first === 61 || ((first === 43 || first === 45) && classifyCell(text).kind === "formula");
 }
 
 /** First index of a sorted list whose value is at least `x`. */
@@ -53,7 +53,9 @@ export class FormulaCellIndex {
   /** Calls `f` for each formula cell of the rectangle, column by column. */
   forEachIn(r1: number, c1: number, r2: number, c2: number, f: (row: number, col: number) => void): void {
     if (c2 - c1 + 1 > this.rowsByColumn.size) {
-      for (const [col, rows] of this.rowsByColumn) if (col >= c1 && col <= c2) this.rowsIn(rows, col, r1, r2, f);
+      this.rowsByColumn.forEach((rows, col) => {
+        if (col >= c1 && col <= c2) this.rowsIn(rows, col, r1, r2, f);
+      });
       return;
     }
     for (let col = c1; col <= c2; col++) {

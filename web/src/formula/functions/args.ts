@@ -7,10 +7,15 @@ import { readNumber } from "../text-forms";
 import { type ArrayValue, type Scalar, type Value, arrayOf, isArray, isError } from "../values";
 
 export function flatten(args: readonly Value[]): Scalar[] {
+  // Indexed loops: a sum reads every cell of its ranges, and a loop over an iterator makes an
+  // object per element until it is compiled.
   const out: Scalar[] = [];
-  for (const a of args) {
-    if (isArray(a)) for (const v of a.values) out.push(v);
-    else out.push(a);
+  for (let i = 0; i < args.length; i++) {
+    const a = args[i]!;
+    if (isArray(a)) {
+      const values = a.values;
+      for (let j = 0; j < values.length; j++) out.push(values[j]!);
+    } else out.push(a);
   }
   return out;
 }
@@ -21,7 +26,9 @@ export function flatten(args: readonly Value[]): Scalar[] {
  */
 export function collectNumbers(args: readonly Value[]): number[] {
   const out: number[] = [];
-  for (const v of flatten(args)) {
+  const all = flatten(args);
+  for (let i = 0; i < all.length; i++) {
+    const v = all[i]!;
     if (v === null) continue;
     switch (typeof v) {
       case "number":

@@ -44,7 +44,7 @@ function nonNegativeInts(name: string, args: Value[]): number[] {
 
 export function sum(xs: readonly number[]): number {
   let s = 0;
-  for (const x of xs) s += x;
+  for (let i = 0; i < xs.length; i++) s += xs[i]!;
   return s;
 }
 
