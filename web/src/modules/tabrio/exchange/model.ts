@@ -141,10 +141,11 @@ const lookKey = (look: CellLook) => JSON.stringify([look.format, look.numberStyl
 
 /** Gathers cells, in any order, into a sheet's packed cells and looks. */
 export class CellPacker {
-  private rows: number[] = [];
-  private cols: number[] = [];
+  private rows = new Uint32Array(1024);
+  private cols = new Uint32Array(1024);
+  private lookOf = new Uint32Array(1024);
   private values: string[] = [];
-  private lookOf: number[] = [];
+  private n = 0;
   private readonly looks: CellLook[] = [{}];
   private readonly lookIds = new Map<string, number>([[lookKey({}), 0]]);
   private ordered = true;
@@ -162,45 +163,53 @@ export class CellPacker {
   }
 
   add(row: number, col: number, value: string, look = 0): void {
-    const n = this.rows.length;
+    const n = this.n;
+    if (n === this.rows.length) {
+      const grow = (a: Uint32Array) => {
+        const b = new Uint32Array(a.length * 2);
+        b.set(a);
+        return b;
+      };
+      this.rows = grow(this.rows);
+      this.cols = grow(this.cols);
+      this.lookOf = grow(this.lookOf);
+    }
     if (n > 0 && (row < this.rows[n - 1]! || (row === this.rows[n - 1]! && col <= this.cols[n - 1]!))) this.ordered = false;
-    this.rows.push(row);
-    this.cols.push(col);
+    this.rows[n] = row;
+    this.cols[n] = col;
+    this.lookOf[n] = look;
     this.values.push(value);
-    this.lookOf.push(look);
+    this.n = n + 1;
   }
 
   get size(): number {
-    return this.rows.length;
+    return this.n;
   }
 
   pack(): { cells: CellBlock; looks: CellLook[] } {
-    const n = this.rows.length;
-    let order: number[] | null = null;
+    const n = this.n;
+    let rows = this.rows.slice(0, n);
+    let cols = this.cols.slice(0, n);
+    let looks = this.lookOf.slice(0, n);
+    let values = this.values;
     if (!this.ordered) {
-      order = Array.from({ length: n }, (_, i) => i);
-      order.sort((a, b) => this.rows[a]! - this.rows[b]! || this.cols[a]! - this.cols[b]!);
+      const order = Array.from({ length: n }, (_, i) => i);
+      order.sort((a, b) => rows[a]! - rows[b]! || cols[a]! - cols[b]!);
+      const [r, c, l] = [rows, cols, looks];
+      rows = Uint32Array.from(order, (i) => r[i]!);
+      cols = Uint32Array.from(order, (i) => c[i]!);
+      looks = Uint32Array.from(order, (i) => l[i]!);
+      values = order.map((i) => this.values[i]!);
     }
-    const rows = new Uint32Array(n);
-    const cols = new Uint32Array(n);
     const ends = new Uint32Array(n);
-    const looks = new Uint32Array(n);
-    const values: string[] = order ? new Array<string>(n) : this.values;
     let end = 0;
     for (let k = 0; k < n; k++) {
-      const i = order ? order[k]! : k;
-      rows[k] = this.rows[i]!;
-      cols[k] = this.cols[i]!;
-      looks[k] = this.lookOf[i]!;
-      if (order) values[k] = this.values[i]!;
       end += values[k]!.length;
       ends[k] = end;
     }
     const text = values.join("");
-    this.rows = [];
-    this.cols = [];
     this.values = [];
-    this.lookOf = [];
+    this.n = 0;
     return { cells: { rows, cols, text, ends, looks }, looks: this.looks };
   }
 }

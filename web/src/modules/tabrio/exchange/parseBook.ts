@@ -228,6 +228,35 @@ function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, o
   return { name, rowCount: Math.max(rowCount, range ? range.e.r + 1 : 0), colCount: Math.max(colCount, range ? range.e.c + 1 : 0), cells, settings };
 }
 
+/** A colour ("RRGGBB") lightened (tint above 0) or darkened (below) as the format defines it, through its lightness. */
+export function tinted(hex: string, tint: number): string {
+  if (tint === 0) return hex;
+  const [r, g, b] = [0, 2, 4].map((i) => Number.parseInt(hex.slice(i, i + 2), 16) / 255) as [number, number, number];
+  const max = Math.max(r, g, b);
+  const min = Math.min(r, g, b);
+  const chroma = max - min;
+  let lightness = (max + min) / 2;
+  let hue = 0;
+  let saturation = 0;
+  if (chroma !== 0) {
+    saturation = chroma / (max + min > 1 ? 2 - max - min : max + min);
+    hue = (max === r ? ((g - b) / chroma + 6) % 6 : max === g ? (b - r) / chroma + 2 : (r - g) / chroma + 4) / 6;
+  } else lightness = r;
+  lightness = tint < 0 ? lightness * (1 + tint) : 1 - (1 - lightness) * (1 - tint);
+  const c = saturation * 2 * (lightness < 0.5 ? lightness : 1 - lightness);
+  const m = lightness - c / 2;
+  const out = [m, m, m];
+  const h6 = hue * 6;
+  if (saturation !== 0) {
+    const sector = Math.floor(h6);
+    const x = c * (sector % 2 === 0 ? h6 - sector : sector + 1 - h6);
+    const [major, minor] = [[0, 1], [1, 0], [1, 2], [2, 1], [2, 0], [0, 2]][sector % 6]!;
+    out[major]! += c;
+    out[minor]! += x;
+  }
+  return out.map((v) => Math.min(255, Math.max(0, Math.round(v * 255))).toString(16).padStart(2, "0").toUpperCase()).join("");
+}
+
 /** The share of the progress that inflating a package takes, the rest going to its cells. */
 const UNPACKED = 0.3;
 
@@ -282,7 +311,18 @@ async function readXlsx(parts: PartTexts, onProgress: (done: number) => void): P
   const date1904 = Boolean(wb.Workbook?.WBProps?.date1904);
   const found: Found = { unknown: new Set<string>(), external: [], cut: [] };
   const names = uniqueNames(wb.SheetNames);
-  const styles = bookStyles(parsePart(parts.text("xl/styles.xml") ?? ""), x.SSF.get_table(), (code) => x.SSF.is_date(code));
+  // The fills as the library read them, a colour of the theme resolved with its tint.
+  type Colour = { rgb?: string; theme?: number; tint?: number };
+  const { Styles: read, Themes: themes } = wb as { Styles?: { CellXf?: { fillId?: number }[]; Fills?: { patternType?: string; fgColor?: Colour }[] }; Themes?: { themeElements?: { clrScheme?: { rgb?: string }[] } } };
+  const scheme = themes?.themeElements?.clrScheme ?? [];
+  const backgrounds = (read?.CellXf ?? []).map((xf) => {
+    const fill = read?.Fills?.[xf.fillId ?? 0];
+    if (fill?.patternType !== "solid") return undefined;
+    const c = fill.fgColor;
+    const base = c?.rgb === undefined && c?.theme !== undefined ? scheme[c.theme]?.rgb : undefined;
+    return rgbOf(base ? { rgb: tinted(base, c?.tint ?? 0) } : c);
+  });
+  const styles = bookStyles(parsePart(parts.text("xl/styles.xml") ?? ""), x.SSF.get_table(), (code) => x.SSF.is_date(code), backgrounds);
   const shared = sharedTexts(parts.text(sstPart));
   const sheets: ReadSheet[] = [];
   const scans: ScannedSheet[] = [];

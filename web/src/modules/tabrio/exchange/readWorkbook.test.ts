@@ -219,7 +219,7 @@ describe("what a sheet sends", () => {
 });
 
 /** A one-sheet XLSX package around the sheet's cell data, its styles and its shared texts. */
-async function xlsxOf(sheetData: string, styles = "", texts: string[] = []): Promise<Uint8Array> {
+async function xlsxOf(sheetData: string, styles = "", texts: string[] = [], theme?: string): Promise<Uint8Array> {
   const zip = new JSZip();
   const ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"';
   const rel = (id: string, type: string, target: string) => `<Relationship Id="${id}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/${type}" Target="${target}"/>`;
@@ -230,6 +230,11 @@ async function xlsxOf(sheetData: string, styles = "", texts: string[] = []): Pro
   zip.file("xl/styles.xml", `<styleSheet ${ns}>${styles}</styleSheet>`);
   zip.file("xl/sharedStrings.xml", `<sst ${ns}>${texts.map((t) => `<si><t>${t}</t></si>`).join("")}</sst>`);
   zip.file("xl/worksheets/sheet1.xml", `<?xml version="1.0"?><worksheet ${ns}><sheetData>${sheetData}</sheetData></worksheet>`);
+  if (theme) {
+    zip.file("xl/theme/theme1.xml", theme);
+    zip.file("[Content_Types].xml", (await zip.file("[Content_Types].xml")!.async("string")).replace("</Types>", '<Override PartName="/xl/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/></Types>'));
+    zip.file("xl/_rels/workbook.xml.rels", (await zip.file("xl/_rels/workbook.xml.rels")!.async("string")).replace("</Relationships>", `${rel("rId4", "theme", "theme/theme1.xml")}</Relationships>`));
+  }
   return zip.generateAsync({ type: "uint8array" });
 }
 
@@ -264,6 +269,15 @@ describe("the cell data of XLSX sheets", () => {
     expect([sheet.rowCount, sheet.colCount]).toEqual([5, 7]);
     expect(sheet.settings.hidden_rows).toEqual({ 0: true });
     expect(sheet.settings.layout).toMatchObject({ rowHeights: { 2: 60 } });
+  });
+
+  it("gives a cell the fill of the theme's colour it names, lightened by its tint", async () => {
+    const colours = ["000000", "FFFFFF", "44546A", "E7E6E6", "4472C4", "ED7D31", "A5A5A5", "FFC000", "5B9BD5", "70AD47", "0563C1", "954F72"];
+    const scheme = ["dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"].map((n, i) => `<a:${n}><a:srgbClr val="${colours[i]}"/></a:${n}>`).join("");
+    const theme = `<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements><a:clrScheme name="C">${scheme}</a:clrScheme><a:fontScheme name="F"><a:majorFont><a:latin typeface="C"/></a:majorFont><a:minorFont><a:latin typeface="C"/></a:minorFont></a:fontScheme><a:fmtScheme name="F"><a:fillStyleLst/><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme></a:themeElements></a:theme>`;
+    const styles = '<fonts count="1"><font/></fonts><fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill><fill><patternFill patternType="solid"><fgColor theme="4" tint="0.6"/></patternFill></fill></fills><cellXfs count="2"><xf/><xf fillId="2"/></cellXfs>';
+    const book = await readWorkbookFile(await xlsxOf('<row r="1"><c r="A1" s="1"><v>1</v></c></row>', styles, [], theme), "s.xlsx", "fr");
+    expect(unpackCells(book.sheets[0]!)).toEqual([{ row: 0, col: 0, value: "1", background: "#b4c7e7" }]);
   });
 
   it.each([

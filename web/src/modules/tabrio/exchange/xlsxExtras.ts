@@ -29,9 +29,10 @@ const SHORT_DATE = { format: "date", numberStyle: { date: "short" } } as const;
 
 /**
  * What each cell style of the workbook gives its cells: the number format (a format that shows
- * dates makes numbers dates), the solid fill, the font, the alignment and the borders.
+ * dates makes numbers dates), the solid fill (`backgrounds`, by style, the theme's colours
+ * resolved), the font, the alignment and the borders.
  */
-export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate: (code: string) => boolean): XfStyle[] {
+export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate: (code: string) => boolean, backgrounds: readonly (string | undefined)[]): XfStyle[] {
   if (!doc) return [];
   const codes = new Map<number, string>();
   for (const f of byName(first(doc, "numFmts") ?? doc, "numFmt")) codes.set(Number(f.getAttribute("numFmtId")), f.getAttribute("formatCode") ?? "");
@@ -40,10 +41,6 @@ export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate
     italic: childOf(f, "i") !== null && childOf(f, "i")!.getAttribute("val") !== "0",
     color: argb(childOf(f, "color")),
   }));
-  const fills = byName(first(doc, "fills") ?? doc, "fill").map((f) => {
-    const pattern = childOf(f, "patternFill");
-    return pattern?.getAttribute("patternType") === "solid" ? argb(childOf(pattern, "fgColor")) : undefined;
-  });
   const borders = byName(first(doc, "borders") ?? doc, "border").map((b) => {
     const out: Record<string, unknown> = {};
     for (const side of ["top", "bottom", "left", "right"]) {
@@ -59,7 +56,7 @@ export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate
   if (!xfs) return [];
   return childElements(xfs)
     .filter((x) => x.localName === "xf")
-    .map((x) => {
+    .map((x, i) => {
       const font = fonts[Number(x.getAttribute("fontId") ?? 0)];
       const h = childOf(x, "alignment")?.getAttribute("horizontal");
       const id = Number(x.getAttribute("numFmtId") ?? 0);
@@ -73,7 +70,7 @@ export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate
       if (align) face.align = align;
       if (font?.color) face.color = font.color;
       const look: CellLook = { ...readFormatCode(code), ...face };
-      const background = fills[Number(x.getAttribute("fillId") ?? 0)];
+      const background = backgrounds[i];
       if (background) look.background = background;
       const date = look.format === "date" || (code !== undefined && isDate(code));
       return {
