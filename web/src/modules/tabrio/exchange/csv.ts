@@ -67,7 +67,10 @@ export function detectSeparator(text: string, fileName = ""): string {
   return best;
 }
 
-/** The rows of the text; quoted fields may hold separators, doubled quotes and line breaks. */
+/**
+ * The rows of the text; quoted fields may hold separators, doubled quotes and line breaks. The
+ * runs of plain characters between the marks are taken whole, not a character at a time.
+ */
 export function parseDelimited(text: string, sep: string): string[][] {
   const rows: string[][] = [];
   let row: string[] = [];
@@ -75,31 +78,46 @@ export function parseDelimited(text: string, sep: string): string[][] {
   let quoted = false;
   let i = 0;
   const n = text.length;
+  const s = sep.charCodeAt(0);
   while (i < n) {
-    const ch = text[i]!;
+    const ch = text.charCodeAt(i);
     if (quoted) {
-      if (ch === '"') {
-        if (text[i + 1] === '"') {
+      if (ch === 34) {
+        if (text.charCodeAt(i + 1) === 34) {
           field += '"';
           i += 2;
           continue;
         }
         quoted = false;
-      } else field += ch;
-      i++;
+        i++;
+        continue;
+      }
+      const q = text.indexOf('"', i);
+      const end = q < 0 ? n : q;
+      field += text.slice(i, end);
+      i = end;
       continue;
     }
-    if (ch === '"' && field === "") quoted = true;
-    else if (ch === sep) {
+    if (ch === 34 && field === "") quoted = true;
+    else if (ch === s) {
       row.push(field);
       field = "";
-    } else if (ch === "\n" || ch === "\r") {
+    } else if (ch === 10 || ch === 13) {
       row.push(field);
       rows.push(row);
       row = [];
       field = "";
-      if (ch === "\r" && text[i + 1] === "\n") i++;
-    } else field += ch;
+      if (ch === 13 && text.charCodeAt(i + 1) === 10) i++;
+    } else {
+      let end = i + 1;
+      for (; end < n; end++) {
+        const c = text.charCodeAt(end);
+        if (c === s || c === 10 || c === 13 || c === 34) break;
+      }
+      field = field === "" ? text.slice(i, end) : field + text.slice(i, end);
+      i = end;
+      continue;
+    }
     i++;
   }
   if (field !== "" || row.length > 0) {
