@@ -23,8 +23,10 @@ export type WorkbookFormat = PackagedFormat | "csv" | "tsv";
 /** The most cells a workbook may bring: more than the page can keep on screen and in memory. */
 export const IMPORT_CELL_LIMIT = 2_000_000;
 /**
- * A workbook package's bounds: a sheet of as many cells as a workbook may bring, written as
- * verbosely as the other office suite writes it, takes about 66 bytes a cell.
+ * An XLSX package's bounds: a sheet of as many cells as a workbook may bring, written as
+ * verbosely as the other office suite writes it, takes about 66 bytes a cell. Its cells are
+ * scanned, not built into a document tree as an OpenDocument package's are, which keeps the
+ * bounds of the other office files.
  */
 export const WORKBOOK_ZIP_LIMITS: ZipLimits = { ...OFFICE_ZIP_LIMITS, maxPartBytes: 160 * 1024 * 1024, maxTotalBytes: 256 * 1024 * 1024 };
 /** The largest file read whole without a package: flat documents and binary workbooks. */
@@ -67,7 +69,7 @@ export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProg
     return partTexts({});
   }
   try {
-    const zip = new ZipPackage(bytes, WORKBOOK_ZIP_LIMITS);
+    const zip = new ZipPackage(bytes, format === "xlsx" ? WORKBOOK_ZIP_LIMITS : OFFICE_ZIP_LIMITS);
     const names = [...zip.entries.keys()];
     const parts: Record<string, Uint8Array> = {};
     names.forEach((name, i) => {
