@@ -2,6 +2,7 @@
 // ranges, and the memo of computed values that survives between edits. Everything that names a
 // sheet internally uses its id, because two sheets may share a name up to letter case.
 import type { CellAddress, SheetId } from "./address";
+import type { CellClass } from "./classify";
 import { CellMap } from "./cell-map";
 import type { FormulaCellIndex } from "./formula-cells";
 import { CellList, DropWalk } from "./dropped";
@@ -26,6 +27,8 @@ export interface SheetView {
   textAt(row: number, col: number): string | null;
   /** The sheet's non-empty cells; without it no spill can be planned on the sheet. */
   readonly listCells?: () => ReadonlyMap<CellAddress, string>;
+  /** The class of the cell's text, as `classifyCell` gives it, kept while the text stays. */
+  readonly classAt?: (row: number, col: number) => CellClass;
   /** Calls `f` with each non-empty cell, as `listCells` lists them but without an address for each. */
   readonly forEachText?: (f: (row: number, col: number, text: string) => void) => void;
   /** The used part of the sheet; without it whole-column and whole-row ranges fail. */

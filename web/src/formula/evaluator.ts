@@ -179,7 +179,7 @@ export class Run {
         return literal;
       }
     }
-    const cls = searchedClass ?? classifyCell(text);
+    const cls = searchedClass ?? (sheet.classAt ? sheet.classAt(row, col) : classifyCell(text));
     switch (cls.kind) {
       case "blank":
         return null;
@@ -330,7 +330,7 @@ export class Run {
             anchors = true;
             return;
           }
-          const cls = classifyCell(text);
+          const cls = sheet.classAt ? sheet.classAt(row, col) : classifyCell(text);
           if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) return;
           anchors = true;
           if (!this.memo.values.has(sheet.id, row, col)) this.evaluateAnchor(sheet, plan, row, col, cls);

@@ -169,3 +169,22 @@ describe("recalculation after edits", () => {
     expect(allValues(kept)).toEqual(allValues(workbookOf(texts)));
   });
 });
+
+describe("a sheet's texts", () => {
+  test("their list, classes and used part follow the edits", () => {
+    const wb = new Workbook();
+    wb.setSheets([{ id: "s1", name: "S" }]);
+    wb.loadCells("s1", [["B2", "=A1*2"], ["A1", "1"], ["D1", ""]]);
+    const view = wb.context("s1").sheet;
+    expect(wb.value("s1", "B2")).toBe(2);
+    expect([...view.listCells!()]).toEqual([["A1", "1"], ["B2", "=A1*2"]]);
+    wb.editCells("s1", [["B2", "7"], ["A1", null], ["C5", "=B2+1"]]);
+    expect(view.classAt!(1, 1)).toEqual({ kind: "literal", value: 7 });
+    expect([...view.listCells!()]).toEqual([["B2", "7"], ["C5", "=B2+1"]]);
+    expect(view.extent!()).toEqual({ rows: 5, cols: 3 });
+    expect(wb.value("s1", "C5")).toBe(8);
+    wb.editCells("s1", [["C5", null]]);
+    expect(view.extent!()).toEqual({ rows: 2, cols: 2 });
+    expect(wb.evaluateSheet("s1").size).toBe(1);
+  });
+});

@@ -6,7 +6,7 @@ import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "
 import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
 import type { Rectangle } from "./dependencies";
 import type { NamedRangeTarget } from "./parser";
-import { plainNumber } from "./classify";
+import { type CellClass, classifyCell, plainNumber } from "./classify";
 import { readsOnlyWithin } from "./read-within";
 import { SheetValues } from "./sheet-values";
 import { showValue } from "./text-forms";
@@ -46,6 +46,8 @@ class SheetData implements SheetView {
   readonly id: SheetId;
   name: string;
   private columns: (string | undefined)[][] = [];
+  /** The class of each text once asked for: a formula cell is classified on every read, the sheet's cells in a few passes. */
+  private classes: (CellClass | undefined)[][] = [];
   private count = 0;
   private used: SheetExtent | null = { rows: 0, cols: 0 };
   /** The texts by address, made when asked for and kept until a text changes. */
@@ -69,6 +71,14 @@ class SheetData implements SheetView {
   textAt(row: number, col: number): string | null {
     return this.columns[col]?.[row] ?? null;
   }
+
+  readonly classAt = (row: number, col: number): CellClass => {
+    const known = this.classes[col]?.[row];
+    if (known !== undefined) return known;
+    const cls = classifyCell(this.columns[col]?.[row] ?? null);
+    (this.classes[col] ??= [])[row] = cls;
+    return cls;
+  };
 
   readonly forEachText = (f: (row: number, col: number, text: string) => void): void => {
     const columns = this.columns;
@@ -106,6 +116,7 @@ class SheetData implements SheetView {
 
   clear(): void {
     this.columns = [];
+    this.classes = [];
     this.count = 0;
     this.used = { rows: 0, cols: 0 };
     this.listed = null;
@@ -142,6 +153,8 @@ class SheetData implements SheetView {
     else if (before !== null) rows![row] = undefined;
     else return null;
     this.listed = null;
+    const classes = this.classes[col];
+    if (classes !== undefined && classes[row] !== undefined) classes[row] = undefined;
     if ((before !== null) === filled) return before;
     this.count += filled ? 1 : -1;
     if (this.used) this.resize(row, col, filled);
