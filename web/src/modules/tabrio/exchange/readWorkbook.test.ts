@@ -271,6 +271,12 @@ describe("the cell data of XLSX sheets", () => {
     expect(sheet.settings.layout).toMatchObject({ rowHeights: { 2: 60 } });
   });
 
+  it("moves a shared formula's references, not its texts, sheet names or functions", async () => {
+    const master = '"C1"&amp;Q1!C1&amp;SUM(C:C)&amp;LOG10($C1)&amp;XFD1';
+    const book = await readWorkbookFile(await xlsxOf(`<row r="1"><c r="A1"><f t="shared" ref="A1:B2" si="3">${master}</f></c></row><row r="2"><c r="B2"><f t="shared" si="3"/></c></row>`), "s.xlsx", "fr");
+    expect(unpackCells(book.sheets[0]!).map((c) => c.value)).toEqual(['="C1"&Q1!C1&SUM(C:C)&LOG10($C1)&XFD1', '="C1"&Q1!D2&SUM(D:D)&LOG10($C2)&#REF!']);
+  });
+
   it("gives a cell the fill of the theme's colour it names, lightened by its tint", async () => {
     const colours = ["000000", "FFFFFF", "44546A", "E7E6E6", "4472C4", "ED7D31", "A5A5A5", "FFC000", "5B9BD5", "70AD47", "0563C1", "954F72"];
     const scheme = ["dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"].map((n, i) => `<a:${n}><a:srgbClr val="${colours[i]}"/></a:${n}>`).join("");

@@ -3,7 +3,6 @@
 // Shared texts, inline texts, every cell type, formulas (shared ones moved to each cell they
 // cover), style indexes and the rows' heights and hidden marks come out of the scan.
 import { addressOf } from "../../../formula";
-import { shiftFormula } from "../references/rewrite";
 import { asText, plainNumber } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
 import { type CellLook, CellPacker, TEXT_LIMIT, UnreadableWorkbook, cellKey, cutText } from "./model";
@@ -98,12 +97,76 @@ function attr(attrs: string, name: string): string | null {
 interface SharedFormula {
   readonly row: number;
   readonly col: number;
-  /** The master's formula as the file writes it. */
-  readonly text: string;
-  /** The master's formula in the engine's language. */
-  readonly body: string;
+  /** The master's formula as the file writes it, cut at its references. */
+  readonly pieces: readonly Piece[];
   /** Why the formula stays text, if it does. */
   readonly kept: "external" | "unknown" | null;
+}
+
+/** A reference of a formula: a cell, or a side of a whole-column (row -1) or whole-row (col -1) range. */
+interface Reference {
+  readonly col: number;
+  readonly colFixed: boolean;
+  readonly row: number;
+  readonly rowFixed: boolean;
+}
+type Piece = string | Reference;
+
+const REFERENCE = /(\$?)([A-Z]{1,3})(\$?)([1-9]\d{0,6})|(\$?)([A-Z]{1,3}):(\$?)([A-Z]{1,3})|(\$?)([1-9]\d{0,6}):(\$?)([1-9]\d{0,6})/y;
+const isWordChar = (ch: number) => (ch >= 65 && ch <= 90) || (ch >= 97 && ch <= 122) || (ch >= 48 && ch <= 57) || ch === 95 || ch === 46 || ch > 127;
+/** Characters before a reference-like text that make it part of a name or a number. */
+const joinsBefore = (ch: number) => isWordChar(ch) || ch === 36;
+/** Characters after it that make it a name, a function, a sheet's name or a table's. */
+const joinsAfter = (ch: number) => isWordChar(ch) || ch === 33 || ch === 40 || ch === 91;
+
+const letterValue = (letters: string) => colOf(letters, letters.length);
+
+/** A formula of the file cut at its references, outside string literals and quoted sheet names. */
+function referencePieces(text: string): Piece[] {
+  const pieces: Piece[] = [];
+  let last = 0;
+  const n = text.length;
+  for (let i = 0; i < n; i++) {
+    const ch = text.charCodeAt(i);
+    if (ch === 34 || ch === 39) {
+      const end = text.indexOf(ch === 34 ? '"' : "'", i + 1);
+      i = end < 0 ? n : end;
+      continue;
+    }
+    if (!(ch === 36 || (ch >= 65 && ch <= 90) || (ch >= 49 && ch <= 57)) || (i > 0 && joinsBefore(text.charCodeAt(i - 1)))) continue;
+    REFERENCE.lastIndex = i;
+    const m = REFERENCE.exec(text);
+    if (!m || joinsAfter(text.charCodeAt(i + m[0].length))) continue;
+    pieces.push(text.slice(last, i));
+    if (m[2] !== undefined) pieces.push({ col: letterValue(m[2]), colFixed: m[1] === "$", row: Number(m[4]) - 1, rowFixed: m[3] === "$" });
+    else if (m[6] !== undefined) pieces.push({ col: letterValue(m[6]), colFixed: m[5] === "$", row: -1, rowFixed: false }, ":", { col: letterValue(m[8]!), colFixed: m[7] === "$", row: -1, rowFixed: false });
+    else pieces.push({ col: -1, colFixed: false, row: Number(m[10]) - 1, rowFixed: m[9] === "$" }, ":", { col: -1, colFixed: false, row: Number(m[12]) - 1, rowFixed: m[11] === "$" });
+    last = i + m[0].length;
+    i = last - 1;
+  }
+  pieces.push(text.slice(last));
+  return pieces;
+}
+
+const letters = (col: number) => addressOf(0, col).replace(/\d+$/, "");
+
+/** The formula of the pieces moved by `dr` rows and `dc` columns, its fixed parts kept; a reference moved off the grid is an error. */
+function movedFormula(pieces: readonly Piece[], dr: number, dc: number): string {
+  let out = "";
+  for (const p of pieces) {
+    if (typeof p === "string") {
+      out += p;
+      continue;
+    }
+    const col = p.col < 0 ? -1 : p.colFixed ? p.col : p.col + dc;
+    const row = p.row < 0 ? -1 : p.rowFixed ? p.row : p.row + dr;
+    if (col > 16_383 || row > 1_048_575) out += "#REF!";
+    else {
+      if (col >= 0) out += (p.colFixed ? "$" : "") + letters(col);
+      if (row >= 0) out += (p.rowFixed ? "$" : "") + String(row + 1);
+    }
+  }
+  return out;
 }
 
 const enum Tag {
@@ -416,11 +479,9 @@ function formulaValue(attrs: string, raw: string | undefined, row: number, col: 
     // A cell the shared formula of an earlier one covers: the master's, moved by the distance.
     const master = sharedFormulas.get(si);
     if (!master) return "";
-    const dr = row - master.row;
-    const dc = col - master.col;
     kept = master.kept;
-    text = kept === "external" ? shiftFormula(`=${master.text}`, dr, dc).slice(1) : master.text;
-    body = kept === "external" ? "" : shiftFormula(`=${master.body}`, dr, dc).slice(1);
+    text = movedFormula(master.pieces, row - master.row, col - master.col);
+    body = kept === "external" ? "" : engineFormula(text, "ooxml");
   } else {
     if (text === "") return "";
     kept = ctx.outside(text) ? "external" : null;
@@ -430,7 +491,7 @@ function formulaValue(attrs: string, raw: string | undefined, row: number, col: 
       missing.forEach((f) => ctx.found.unknown.add(f));
       kept = "unknown";
     }
-    if (si !== null) sharedFormulas.set(si, { row, col, text, body, kept });
+    if (si !== null) sharedFormulas.set(si, { row, col, pieces: referencePieces(text), kept });
   }
   // A formula that would reach another file or program, or that the engine cannot compute,
   // stays readable as text, marked by the workbook's leading apostrophe until the user changes it.
