@@ -12,7 +12,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { DEPENDANTS, EDITED, cells, column, flatOds, rowOf } from "./big-book.mjs";
-import { bundled, bundledFormula } from "./bundle-engine.mjs";
+import { bundledFormula } from "./bundle-engine.mjs";
+import { exportTimes, exportWriters } from "./export-rows.mjs";
 
 function ours(F, all) {
   const wb = new F.Workbook();
@@ -56,30 +57,12 @@ function differing(wb, all, peerValues) {
   return { formulas, differ };
 }
 
-/** Our XLSX and ODS writers on the cells: the writing alone, then the export with its computation. */
-async function exports(W, all) {
-  const cells = all.map(([address, text]) => ({ row: rowOf(address) - 1, col: column(address), text }));
-  const sheets = [{ id: "s1", name: "Feuille1", cells, metadata: [], settings: {} }];
-  const out = {};
-  for (const format of ["xlsx", "ods"]) {
-    const engine = W.computeBook(sheets);
-    engine.evaluateSheet("s1");
-    let start = performance.now();
-    await W.workbookBytes(format, sheets, () => {}, engine);
-    out[`${format}_s`] = (performance.now() - start) / 1000;
-    start = performance.now();
-    await W.workbookBytes(format, sheets);
-    out[`${format}_whole_s`] = (performance.now() - start) / 1000;
-  }
-  return out;
-}
-
 const line = (what, peer, own) => `${what}: LibreOffice ${peer.toFixed(3)} s, ours ${own.toFixed(3)} s, ratio ${(own / peer).toFixed(2)}x`;
 
 const dir = mkdtempSync(join(tmpdir(), "big-workbooks-"));
 try {
   const F = await bundledFormula(join(dir, "engine"));
-  const W = await bundled("../src/modules/tabrio/exchange/writeWorkbook.ts", join(dir, "writer"), "writer");
+  const writers = await exportWriters(join(dir, "writer"));
   // Each book's cells are made again when it is measured: the other book's, kept meanwhile,
   // would weigh on the collector during our measure and not during LibreOffice's.
   const books = [
@@ -109,7 +92,7 @@ try {
     console.log(line(`the same edit a second time, ${name}`, peer.edit_s, own.edit_again_s));
     const { formulas, differ } = differing(own.wb, all, JSON.parse(readFileSync(`${files[i]}.values.json`, "utf8")));
     console.log(`values after the edit, ${name}: ${differ} of ${formulas} formula cells differ from LibreOffice's`);
-    const saved = await exports(W, all);
+    const saved = await exportTimes(writers, all);
     for (const format of ["xlsx", "ods"]) {
       const peerSave = peer[`${format}_s`];
       console.log(line(`export to ${format.toUpperCase()}, ${name} (values computed beforehand)`, peerSave, saved[`${format}_s`]));

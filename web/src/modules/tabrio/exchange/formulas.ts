@@ -108,8 +108,39 @@ function renameCalls(body: string, rename: (upper: string) => string | null): st
   );
 }
 
+const SHAPES_KEPT = 4096;
+/** A name called as a function with a digit in it ("LOG10("): its digits are part of what the translation reads. */
+const DIGIT_IN_CALL = /[A-Za-z][A-Za-z0-9._]*\d[A-Za-z0-9._]*\s*\(/;
+
+/**
+ * `translate` of a formula through the translation of its shape, every run of digits made "0":
+ * the formulas of a big sheet differ mostly in their row numbers, and the write-side
+ * translations neither add, drop nor join runs of digits, nor read what they are. A formula
+ * holding a string, or a digit in a function's name, is translated whole.
+ */
+function byShape(body: string, shapes: Map<string, string>, translate: (body: string) => string): string {
+  if (body.includes('"') || DIGIT_IN_CALL.test(body)) return translate(body);
+  const runs = body.match(/\d+/g);
+  if (runs === null) return translate(body);
+  const shape = body.replace(/\d+/g, "0");
+  let done = shapes.get(shape);
+  if (done === undefined) {
+    done = translate(shape);
+    if (shapes.size >= SHAPES_KEPT) shapes.clear();
+    shapes.set(shape, done);
+  }
+  let i = 0;
+  const out = done.replace(/0/g, () => runs[i++] ?? "0");
+  return i === runs.length ? out : translate(body);
+}
+
+const ooxmlShapes = new Map<string, string>();
+const odfShapes = new Map<string, string>();
+
 /** An engine formula body (without "=") as OOXML writes it. */
-export function ooxmlFormula(body: string): string {
+export const ooxmlFormula = (body: string): string => byShape(body, ooxmlShapes, ooxmlWhole);
+
+function ooxmlWhole(body: string): string {
   return renameCalls(withSeparator(body, ","), (name) => (OOXML_FUTURE.has(name) ? `_xlfn.${name}` : null));
 }
 
@@ -118,7 +149,9 @@ const SHEET = "(?:'(?:[^']|'')+'|[A-Za-z_][A-Za-z0-9_]*)";
 /** An engine formula body (without "=") in OpenFormula: "Sheet!A1:B2" becomes "[$Sheet.A1:.B2]", "," becomes ";". */
 const ODF_REFERENCE = new RegExp(`(^|[^A-Za-z0-9_.$'!])(?:(${SHEET})!)?(${REF})(?::(${REF}))?(?![A-Za-z0-9_(!])`, "g");
 
-export function odfFormula(body: string): string {
+export const odfFormula = (body: string): string => byShape(body, odfShapes, odfWhole);
+
+function odfWhole(body: string): string {
   const refs = outsideStrings(withSeparator(body, ";"), (p) =>
     p.replace(ODF_REFERENCE, (_m, lead: string, sheet: string | undefined, a: string, b: string | undefined) => {
       const s = sheet === undefined ? "" : sheet.startsWith("'") ? `$${sheet}` : `$'${sheet}'`;

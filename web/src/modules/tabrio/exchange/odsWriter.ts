@@ -21,11 +21,23 @@ export interface OdsCell {
   readonly date?: string;
 }
 
+/** A cell as the store holds it. */
+export interface OdsSource {
+  readonly row: number;
+  readonly col: number;
+  readonly text: string;
+}
+
 export interface OdsSheet {
   readonly name: string;
   /** The sheet's charts, each with the name of the sheet its data comes from (null: not exported). */
   readonly charts: readonly { readonly chart: FloatingChart; readonly sourceSheet: string | null }[];
-  readonly cells: readonly OdsCell[];
+  readonly cells: readonly OdsSource[];
+  /**
+   * The cell with what the engine computed for it, made as the cell is written: a million such
+   * objects kept for the whole writing would cost the collector more than the writing itself.
+   */
+  readonly written: (cell: OdsSource) => OdsCell;
   readonly metadata: ReadonlyMap<string, Partial<CellMetadata>>;
   readonly settings: Readonly<Record<string, unknown>>;
 }
@@ -336,7 +348,7 @@ function layoutStyles(sheet: OdsSheet, styles: Styles): void {
 
 function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartObjects, put: (xml: string) => void): void {
   // The cells by row, then column: a key per cell costs more than the rest of the writing.
-  const grid: OdsCell[][] = [];
+  const grid: OdsSource[][] = [];
   let rows = 0;
   let cols = 0;
   for (const c of sheet.cells) {
@@ -403,7 +415,8 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartO
     put(`<table:table-row${typeof h === "number" ? ` table:style-name="${styles.row(h)}"` : ""}${hiddenRows[r] ? ' table:visibility="collapse"' : ""}>`);
     for (let c = 0; c < cols; c++) {
       if (!keyed) {
-        put(cellXml(cellsOfRow?.[c], null, undefined, undefined, "", undefined, undefined, undefined));
+        const source = cellsOfRow?.[c];
+        put(cellXml(source && sheet.written(source), null, undefined, undefined, "", undefined, undefined, undefined));
         continue;
       }
       const key = cellKey(r, c);
@@ -414,7 +427,8 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartO
       const md = sheet.metadata.get(key);
       const ns = numberStyles[key];
       const format = md?.number_format;
-      put(cellXml(cellsOfRow?.[c], styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key), frames.get(key)));
+      const source = cellsOfRow?.[c];
+      put(cellXml(source && sheet.written(source), styles.cell(md, ns, format, borders[key]), format, ns?.currency, spans.get(key) ?? "", comments[key], validated.get(key), frames.get(key)));
     }
     put("</table:table-row>");
   }

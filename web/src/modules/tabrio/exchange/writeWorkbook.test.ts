@@ -123,6 +123,23 @@ describe("sheet exports", () => {
     expect(engineFormula(odf, "odf").replace(/;/g, ",")).toBe(engineFormula(ooxml, "ooxml").replace(/;/g, ","));
   });
 
+  it("writes formulas of one shape each with its own numbers", async () => {
+    const { ooxmlFormula, odfFormula } = await import("./formulas");
+    // Each pair shares its shape once its digits are set aside; the second comes after the first.
+    const cases: [string, string, string][] = [
+      ["SUM(C$2:C2)", "SUM(C$2:C2)", "SUM([.C$2:.C2])"],
+      ["SUM(C$2:C10517)", "SUM(C$2:C10517)", "SUM([.C$2:.C10517])"],
+      ["ROUND(E12*Q3!$T$1,2)+1.5E3", "ROUND(E12*Q3!$T$1,2)+1.5E3", "ROUND([.E12]*[$'Q3'.$T$1];2)+1.5E3"],
+      ["ROUND(E7*Q1!$T$9,0)+0.25E11", "ROUND(E7*Q1!$T$9,0)+0.25E11", "ROUND([.E7]*[$'Q1'.$T$9];0)+0.25E11"],
+      ["T.DIST.2T(A1,2)", "_xlfn.T.DIST.2T(A1,2)", "COM.MICROSOFT.T.DIST.2T([.A1];2)"],
+      ["T.DIST.3T(A1,2)", "T.DIST.3T(A1,2)", "T.DIST.3T([.A1];2)"],
+    ];
+    for (const [body, ooxml, odf] of cases) {
+      expect(ooxmlFormula(body)).toBe(ooxml);
+      expect(odfFormula(body)).toBe(odf);
+    }
+  });
+
   it("writes marked texts as string cells, dates as dates, and protects computing texts in CSV", async () => {
     const sheet: ExportSheet = {
       id: "t",

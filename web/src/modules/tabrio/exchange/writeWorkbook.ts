@@ -344,12 +344,13 @@ function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: read
       charts: charts[i]!,
       metadata,
       settings: s.settings,
-      cells: s.cells.map((c) => {
+      cells: s.cells,
+      written: (c) => {
         const computed = scalarOf(engine, s.id, addressOf(c.row, c.col));
         const key = keyed ? cellKey(c.row, c.col) : "";
         count.add();
         return { row: c.row, col: c.col, text: c.text, computed, date: keyed ? dateValue(computed.v, isDateCell(metadata.get(key)?.number_format, styles[key])) : undefined };
-      }),
+      },
     };
   });
 }

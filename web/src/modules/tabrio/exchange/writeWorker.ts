@@ -4,7 +4,7 @@
 import { bytesToBase64 } from "../../../ipc/base64";
 import type { JobAnswer } from "../../../ui/workerJob";
 import { type ExportSheet, workbookBytes } from "./writeWorkbook";
-import { type PieceThread, deflatePool } from "./zipParts";
+import { type PieceThread, deflatePiece, deflatePool } from "./zipParts";
 
 export type WriteRequest =
   | { readonly begin: { readonly format: "xlsx" | "ods"; readonly sheets: readonly ExportSheet[] } }
@@ -43,9 +43,11 @@ self.onmessage = async (event: MessageEvent<WriteRequest>) => {
     sheets.forEach((s, i) => (s.cells = cells[i]!));
     // Where this browser lets a worker start workers of its own, big parts are deflated by several.
     const pool = typeof Worker === "function" ? deflatePool(() => new Worker(new URL("./deflateWorker.ts", import.meta.url), { type: "module" }) as unknown as PieceThread, deflateThreads()) : null;
+    // A piece the threads could not deflate (a thread that would not start) is deflated here.
+    const deflate = pool && ((piece: Uint8Array, last: boolean) => pool.deflate(piece, last).catch(() => deflatePiece(piece, last)));
     let written: Uint8Array;
     try {
-      written = await workbookBytes(format, sheets, (progress) => self.postMessage({ progress } satisfies WriteAnswer), undefined, pool?.deflate);
+      written = await workbookBytes(format, sheets, (progress) => self.postMessage({ progress } satisfies WriteAnswer), undefined, deflate ?? undefined);
     } finally {
       pool?.close();
     }
