@@ -169,7 +169,7 @@ const joinsName = (ch: number) => isNameChar(ch) || ch === 33 || ch === 36 || ch
 
 /** Functions a formula body calls, outside its string literals, read in one pass: a million formulas may be read. */
 export function unknownFunctions(body: string): string[] {
-  const out = new Set<string>();
+  let out: Set<string> | null = null;
   const n = body.length;
   // A quote left open at the end opens no literal.
   let lastOpen = -1;
@@ -192,9 +192,9 @@ export function unknownFunctions(body: string): string[] {
     while (next < n && (body.charCodeAt(next) === 32 || body.charCodeAt(next) === 9 || body.charCodeAt(next) === 10 || body.charCodeAt(next) === 13)) next++;
     if (body.charCodeAt(next) === 40) {
       const name = body.slice(i, end).toUpperCase();
-      if (!knownFunctions().has(name)) out.add(name);
+      if (!knownFunctions().has(name)) (out ??= new Set()).add(name);
     }
     i = end - 1;
   }
-  return [...out];
+  return out ? [...out] : [];
 }

@@ -128,7 +128,7 @@ const rgbOf = (color: { rgb?: string } | undefined) => (color?.rgb && /^[0-9a-f]
  * OOXML; "['file:///y.ods'#$S.A1]" in OpenFormula).
  */
 export function reachesOutside(formula: string, odf: boolean): boolean {
-  const code = formula.replace(/"(?:[^"]|"")*"/g, '""');
+  const code = formula.includes('"') ? formula.replace(/"(?:[^"]|"")*"/g, '""') : formula;
   if (code.includes("|")) return true;
   return odf ? /'[^']*'#/.test(code) : code.includes("[");
 }

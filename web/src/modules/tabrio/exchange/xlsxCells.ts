@@ -201,6 +201,18 @@ function sameText(xml: string, a: number, b: number, length: number): boolean {
   return true;
 }
 
+/** The whole number written from `from` to `to`, or -1 when it is not one. */
+function digitsValue(xml: string, from: number, to: number): number {
+  if (to <= from || to - from > 9) return -1;
+  let n = 0;
+  for (let k = from; k < to; k++) {
+    const ch = xml.charCodeAt(k);
+    if (ch < 48 || ch > 57) return -1;
+    n = n * 10 + ch - 48;
+  }
+  return n;
+}
+
 /** Whether the character is one that ends a tag's name: a space, "/" or ">". */
 const endsName = (ch: number) => ch === 32 || ch === 47 || ch === 62 || ch === 10 || ch === 13 || ch === 9;
 const isSpace = (ch: number) => ch === 32 || ch === 10 || ch === 13 || ch === 9;
@@ -371,8 +383,11 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
     const kind = tagOf(xml, local, i);
     const nameStart = lt + 1;
     const nameLength = i - lt - 1;
-    let r: string | null = null;
-    let sAttr: string | null = null;
+    // Where the reference's and the style's values stand, read in place.
+    let rFrom = -1;
+    let rTo = -1;
+    let sFrom = -1;
+    let sTo = -1;
     let tAttr: string | null = null;
     let hidden: string | null = null;
     let ht: string | null = null;
@@ -404,8 +419,13 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
       if (close < 0) throw fail();
       if (kind === Tag.Row || kind === Tag.Cell) {
         const attr = nameEnd - i === 1 ? xml.charCodeAt(i) : 0;
-        if (attr === 114) r = xml.slice(q + 1, close);
-        else if (attr === 115) sAttr = xml.slice(q + 1, close);
+        if (attr === 114) {
+          rFrom = q + 1;
+          rTo = close;
+        } else if (attr === 115) {
+          sFrom = q + 1;
+          sTo = close;
+        }
         else if (attr === 116) tAttr = xml.slice(q + 1, close);
         else if (kind === Tag.Row && nameEnd - i === 6 && xml.startsWith("hidden", i)) hidden = xml.slice(q + 1, close);
         else if (kind === Tag.Row && nameEnd - i === 2 && xml.startsWith("ht", i)) ht = xml.slice(q + 1, close);
@@ -418,9 +438,9 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
     lt = xml.indexOf("<", lt + 1);
     if (lt >= 0 && lt < pos) throw fail();
     if (kind === Tag.Row) {
-      row = r === null ? row + 1 : Number(r) - 1;
+      row = rFrom < 0 ? row + 1 : digitsValue(xml, rFrom, rTo) - 1;
       col = -1;
-      if (!(row >= 0) || !Number.isInteger(row)) throw fail();
+      if (row < 0) throw fail();
       if (hidden === "1" || hidden === "true") hiddenRows[row] = true;
       else if (ht !== null) {
         const px = (Number(ht) * 96) / 72;
@@ -431,16 +451,21 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
         onProgress((pos - open.index) / n);
       }
     } else if (kind === Tag.Cell) {
-      if (r !== null) {
-        let letters = 0;
-        while (letters < r.length && r.charCodeAt(letters) >= 65 && r.charCodeAt(letters) <= 90) letters++;
-        const at = Number(r.slice(letters)) - 1;
-        if (letters === 0 || letters > 3 || !(at >= 0) || !Number.isInteger(at)) throw fail();
-        col = colOf(r, letters);
+      if (rFrom >= 0) {
+        let k = rFrom;
+        let c = 0;
+        for (; k < rTo && k - rFrom < 4; k++) {
+          const ch = xml.charCodeAt(k);
+          if (ch < 65 || ch > 90) break;
+          c = c * 26 + ch - 64;
+        }
+        const at = digitsValue(xml, k, rTo) - 1;
+        if (k === rFrom || k - rFrom > 3 || at < 0) throw fail();
+        col = c - 1;
         row = at;
       } else col++;
       if (row < 0) row = 0;
-      xf = sAttr === null ? 0 : Number(sAttr) || 0;
+      xf = sFrom < 0 ? 0 : Math.max(0, digitsValue(xml, sFrom, sTo));
       type = tAttr;
       value = undefined;
       formula = undefined;
