@@ -46,6 +46,7 @@ describe("files that never end", () => {
       },
       /inflates to 170 MB, more than the 160 MB a part may hold/,
     ],
+    ["an XLSX sheet of more cells than a workbook may bring", "x.xlsx", () => xlsx(sheetXml(`<row>${"<c><v>1</v></c>".repeat(16_384)}</row>`.repeat(123))), /2,000,000 cells/],
   ])("refuses %s before building a cell", async (_what, name, make, reason) => {
     const bytes = await make();
     expect(bytes.length).toBeLessThan(200 * 1024);

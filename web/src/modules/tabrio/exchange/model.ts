@@ -68,6 +68,9 @@ export interface ImportedWorkbook {
   dropped: Partial<Record<DroppedKind, number>>;
 }
 
+/** The most cells a workbook may bring: more than the page can keep on screen and in memory. */
+export const IMPORT_CELL_LIMIT = 2_000_000;
+
 /** The most characters a cell's text keeps, the limit of the packaged formats themselves. */
 export const TEXT_LIMIT = 32_767;
 

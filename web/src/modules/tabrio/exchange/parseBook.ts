@@ -10,18 +10,18 @@ import { OFFICE_ZIP_LIMITS, ZipPackage, ZipRefused, type ZipLimits, sizeText } f
 import { addressOf } from "../../../formula";
 import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey, cutLongTexts, packCells } from "./model";
+import { IMPORT_CELL_LIMIT, type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey, cutLongTexts, packCells } from "./model";
+
+export { IMPORT_CELL_LIMIT };
 import { DIGIT_PX, readFormatCode, serialToEngine } from "./numberFormats";
 import { type PartTexts, parsePart, partTexts } from "./xmlPart";
 import { strToU8, zipSync } from "fflate";
-import { type ScannedSheet, scanSheet, sharedTexts } from "./xlsxCells";
+import { type Found, type ScannedSheet, scanSheet, sharedTexts } from "./xlsxCells";
 import { addXlsxExtras, bookStyles, sheetParts } from "./xlsxExtras";
 
 export type PackagedFormat = "xlsx" | "xls" | "ods" | "fods";
 export type WorkbookFormat = PackagedFormat | "csv" | "tsv";
 
-/** The most cells a workbook may bring: more than the page can keep on screen and in memory. */
-export const IMPORT_CELL_LIMIT = 2_000_000;
 /**
  * An XLSX package's bounds: a sheet of as many cells as a workbook may bring, written as
  * verbosely as the other office suite writes it, takes about 66 bytes a cell. Its cells are
@@ -131,12 +131,6 @@ export function reachesOutside(formula: string, odf: boolean): boolean {
   const code = formula.includes('"') ? formula.replace(/"(?:[^"]|"")*"/g, '""') : formula;
   if (code.includes("|")) return true;
   return odf ? /'[^']*'#/.test(code) : code.includes("[");
-}
-
-interface Found {
-  readonly unknown: Set<string>;
-  readonly external: string[];
-  readonly cut: string[];
 }
 
 function cellOf(x: typeof XLSX, cell: XLSX.CellObject, row: number, col: number, odf: boolean, date1904: boolean, found: Found, sheetName: string): ImportedCell | null {
@@ -330,12 +324,14 @@ async function readXlsx(parts: PartTexts, onProgress: (done: number) => void): P
   const scans: ScannedSheet[] = [];
   // What the extras read (views, columns, rules, drawings) surrounds the cells.
   const sheetTexts: string[] = [];
+  let cellsSoFar = 0;
   for (let i = 0; i < wb.SheetNames.length; i++) {
     const name = names[i]!;
     const xml = texts[i];
     if (!xml || !/<\/(?:\w+:)?worksheet>\s*$/.test(xml.slice(-256)) || !parsePart(lightTexts[i]!)) throw new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
-    const ctx = { name, shared, styles, date1904, found, outside: (f: string) => reachesOutside(f, false) };
+    const ctx = { name, shared, styles, date1904, found, outside: (f: string) => reachesOutside(f, false), cellLimit: IMPORT_CELL_LIMIT - cellsSoFar };
     const scan = scanSheet(xml, ctx, (done) => onProgress((i + done) / wb.SheetNames.length));
+    cellsSoFar += scan.packer.size;
     const ws = wb.Sheets[wb.SheetNames[i]!];
     if (ws) {
       const rows: XLSX.RowInfo[] = [];

@@ -5,7 +5,7 @@
 import { addressOf } from "../../../formula";
 import { asText, plainNumber } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { type CellLook, CellPacker, TEXT_LIMIT, UnreadableWorkbook, cellKey, cutText } from "./model";
+import { type CellLook, CellPacker, IMPORT_CELL_LIMIT, TEXT_LIMIT, UnreadableWorkbook, cellKey, cutText } from "./model";
 import { isoToSerial, serialToEngine } from "./numberFormats";
 
 const ENTITY = /&(?:#(\d+)|#x([0-9a-fA-F]+)|(amp|lt|gt|quot|apos));/g;
@@ -77,6 +77,8 @@ export interface ScanContext {
   readonly found: Found;
   /** Whether a formula reaches another file or a program. */
   readonly outside: (formula: string) => boolean;
+  /** The most cells the sheet may bring, what the workbook's limit leaves. */
+  readonly cellLimit: number;
 }
 
 const colOf = (ref: string, end: number): number => {
@@ -234,6 +236,7 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
   if (!open || open[3] === "/") return { packer, rowCount, colCount, hiddenRows, rowHeights, borders };
   const { found, styles, shared, date1904, name } = ctx;
   const fail = () => new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
+  const tooMany = () => new UnreadableWorkbook(`its cells make more than the ${IMPORT_CELL_LIMIT.toLocaleString("en")} cells a workbook may bring`);
   // The sheet's look of each cell style, by what the cell holds: a value, a date, nothing.
   const lookIds = new Int32Array(styles.length * 3).fill(-1);
   const lookId = (xf: number, kind: 0 | 1 | 2): number => {
@@ -446,6 +449,7 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
         const px = (Number(ht) * 96) / 72;
         if (px > 30) rowHeights[row] = Math.round(px);
       }
+      if (packer.size > ctx.cellLimit) throw tooMany();
       if (pos - told > 4_000_000) {
         told = pos;
         onProgress((pos - open.index) / n);
@@ -491,6 +495,7 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
     collecting = kind === Tag.Value || kind === Tag.Formula || kind === Tag.Text;
     text = "";
   }
+  if (packer.size > ctx.cellLimit) throw tooMany();
   return { packer, rowCount, colCount, hiddenRows, rowHeights, borders };
 }
 
