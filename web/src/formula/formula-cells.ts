@@ -24,42 +24,50 @@ function lowerBound(list: readonly number[], x: number): number {
 }
 
 export class FormulaCellIndex {
-  private readonly rowsByColumn = new Map<number, number[]>();
+  /** The sorted rows of each column's formula cells, by column. */
+  private readonly rowsByColumn: (number[] | undefined)[] = [];
+  /** The columns that hold a formula, sorted: a wide zone looks only at those. */
+  private readonly columns: number[] = [];
 
   constructor(view: SheetView) {
     let sorted = true;
     eachText(view, (row, col, text) => {
       if (!isFormulaText(text)) return;
-      let rows = this.rowsByColumn.get(col);
-      if (!rows) this.rowsByColumn.set(col, (rows = []));
-      else if (rows[rows.length - 1]! > row) sorted = false;
+      const rows = this.rowsOf(col);
+      if (rows.length > 0 && rows[rows.length - 1]! > row) sorted = false;
       rows.push(row);
     });
-    if (!sorted) for (const rows of this.rowsByColumn.values()) rows.sort((a, b) => a - b);
+    if (!sorted) for (const col of this.columns) this.rowsByColumn[col]!.sort((a, b) => a - b);
+  }
+
+  private rowsOf(col: number): number[] {
+    let rows = this.rowsByColumn[col];
+    if (!rows) {
+      this.rowsByColumn[col] = rows = [];
+      this.columns.splice(lowerBound(this.columns, col), 0, col);
+    }
+    return rows;
   }
 
   /** Records the new text of a cell. */
   update(row: number, col: number, text: string | null): void {
-    let rows = this.rowsByColumn.get(col);
+    const rows = this.rowsByColumn[col];
     const i = rows ? lowerBound(rows, row) : 0;
     const present = rows !== undefined && rows[i] === row;
     const formula = isFormulaText(text);
-    if (formula && !present) {
-      if (!rows) this.rowsByColumn.set(col, (rows = []));
-      rows.splice(i, 0, row);
-    } else if (!formula && present) rows!.splice(i, 1);
+    if (formula && !present) this.rowsOf(col).splice(i, 0, row);
+    else if (!formula && present) rows!.splice(i, 1);
   }
 
   /** Calls `f` for each formula cell of the rectangle, column by column. */
   forEachIn(r1: number, c1: number, r2: number, c2: number, f: (row: number, col: number) => void): void {
-    if (c2 - c1 + 1 > this.rowsByColumn.size) {
-      this.rowsByColumn.forEach((rows, col) => {
-        if (col >= c1 && col <= c2) this.rowsIn(rows, col, r1, r2, f);
-      });
+    const columns = this.columns;
+    if (c2 - c1 + 1 > columns.length) {
+      for (let i = lowerBound(columns, c1); i < columns.length && columns[i]! <= c2; i++) this.rowsIn(this.rowsByColumn[columns[i]!]!, columns[i]!, r1, r2, f);
       return;
     }
     for (let col = c1; col <= c2; col++) {
-      const rows = this.rowsByColumn.get(col);
+      const rows = this.rowsByColumn[col];
       if (rows) this.rowsIn(rows, col, r1, r2, f);
     }
   }
