@@ -23,6 +23,8 @@ describe("the floating create button", () => {
     try {
       const { page } = app;
       assert.ok((await app.invoke("cmd_auth_create_user", { email: "creer@example.com", displayName: "Créer", password: "correct horse battery" })).ok);
+      // The sign-up screen may have been drawn before the account existed: read the session again.
+      await page.reload();
       // The first screen is the last route shown: the loop visits each page it checks.
       await page.getByTestId("app-frame").waitFor();
       for (const route of ["home", "scriva", "deckaro"]) {
