@@ -17,11 +17,27 @@ const FILTERS: Readonly<Record<ExportFormat, string>> = { xlsx: "Excel", ods: "O
 
 export type ExportApi = Pick<typeof api, "listCells" | "getCellMetadata" | "getSheetSettings">;
 
+/** Rows of cells read from the store at a time: each answer is read in a short turn of the page's thread. */
+const ROWS_READ = 2_000;
+const NO_END = Number.MAX_SAFE_INTEGER;
+
+/** A sheet's filled cells, read a few rows at a time, then those past its last known row at once. */
+async function storedCells(a: ExportApi, sheet: Sheet): Promise<ExportSheet["cells"][number][]> {
+  const out: ExportSheet["cells"][number][] = [];
+  const known = Number.isFinite(sheet.row_count) ? sheet.row_count : 0;
+  for (let from = 0; ; from += ROWS_READ) {
+    const rest = from >= known;
+    const texts = await a.listCells(sheet.id, { row_from: from, row_to: rest ? NO_END : from + ROWS_READ, col_from: 0, col_to: NO_END }, true);
+    for (const [row, col, value] of texts) if (value !== null && value !== "") out.push({ row, col, text: value });
+    if (rest) return out;
+  }
+}
+
 /** Every sheet as the store holds it. */
 export async function exportSheets(a: ExportApi, sheets: readonly Sheet[]): Promise<ExportSheet[]> {
   return Promise.all(
     sheets.map(async (s) => {
-      const [cells, metadata, settings] = await Promise.all([a.listCells(s.id), a.getCellMetadata(s.id), a.getSheetSettings(s.id)]);
+      const [cells, metadata, settings] = await Promise.all([storedCells(a, s), a.getCellMetadata(s.id), a.getSheetSettings(s.id)]);
       const docs: Record<string, unknown> = {};
       for (const { key, value_json } of settings) {
         try {
@@ -34,7 +50,7 @@ export async function exportSheets(a: ExportApi, sheets: readonly Sheet[]): Prom
       return {
         id: s.id,
         name: s.name,
-        cells: cells.filter((c) => c.value !== null && c.value !== "").map((c) => ({ row: c.row, col: c.col, text: c.value! })),
+        cells,
         metadata,
         settings: docs,
       };

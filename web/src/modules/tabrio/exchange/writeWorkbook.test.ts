@@ -71,6 +71,21 @@ describe("sheet exports", () => {
     expect(chart!.config).toMatchObject({ type, source: { range: "A1:C3", hasHeaderRow: true }, xAxisColumn: "A", title: "Mois", showLegend: true, series: [{ column: "B", label: "Ventes" }, { column: "C", label: "Coûts" }] });
   });
 
+  it("reads a sheet's cells from the store a few rows at a time, those past its known rows included", async () => {
+    const { exportSheets } = await import("./exportWorkbook");
+    const { memoryStore } = await import("./testing/memoryStore");
+    const store = memoryStore();
+    await store.api.createSpreadsheet({ name: "Classeur" });
+    const [sheet] = store.sheets();
+    const rows = [0, 1_999, 2_000, 4_999, 5_000, 7_000];
+    await store.api.setCellsBatch(sheet!.id, [...rows.map((row) => ({ row, col: 3, value: `r${row}` })), { row: 10, col: 0, value: "" }]);
+    const asked: unknown[] = [];
+    const api = { ...store.api, listCells: ((id: string, range: unknown, texts: true) => (asked.push(range), store.api.listCells(id, range as null, texts))) as typeof store.api.listCells };
+    const [out] = await exportSheets(api, [{ ...sheet!, row_count: 5_000 }]);
+    expect(out!.cells).toEqual(rows.map((row) => ({ row, col: 3, text: `r${row}` })));
+    expect(asked.map((r) => (r as { row_from: number }).row_from)).toEqual([0, 2_000, 4_000, 6_000]);
+  });
+
   it("makes sheet names the file formats take", () => {
     expect(fileSheetNames(["a/b", "A/B", "", "x".repeat(40)])).toEqual(["a b", "A B (2)", "Feuille 3", "x".repeat(31)]);
   });

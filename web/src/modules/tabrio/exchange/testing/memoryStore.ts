@@ -1,6 +1,6 @@
 // The workbook commands the import writes through and the export reads back, held in memory,
 // so that a file goes through the page's own import and export code in the tests.
-import type { Sheet } from "../../api";
+import type { CellRange, Sheet } from "../../api";
 import type { ExportApi } from "../exportWorkbook";
 import type { ImportApi } from "../writeImport";
 
@@ -41,7 +41,11 @@ export function memoryStore() {
     setSheetSetting: async (id: string, key: string, json: string) => void sheet(id).settings.set(key, json),
     deleteSpreadsheet: async () => void sheets.splice(0),
     setActiveSheet: async () => null,
-    listCells: async (id: string) => [...sheet(id).cells.values()].sort((a, b) => a.row - b.row || a.col - b.col),
+    listCells: async (id: string, range?: CellRange | null, textsOnly = false) => {
+      const inRange = (c: { row: number; col: number }) => !range || (c.row >= range.row_from && c.row < range.row_to && c.col >= range.col_from && c.col < range.col_to);
+      const cells = [...sheet(id).cells.values()].filter(inRange).sort((a, b) => a.row - b.row || a.col - b.col);
+      return textsOnly ? cells.map((c) => [c.row, c.col, c.value] as const) : cells;
+    },
     getCellMetadata: async (id: string) => [...sheet(id).metadata.values()],
     getSheetSettings: async (id: string) => [...sheet(id).settings].map(([key, value_json]) => ({ key, value_json })),
   };
