@@ -198,8 +198,10 @@ function cellXml(c: OdsCell | undefined, styleName: string | null, format: strin
     shown = c.date.replace("T", " ");
   } else if (typeof v === "number") {
     const type = ODF_VALUE_TYPE[format ?? ""] ?? "float";
-    attrs = ` office:value-type="${type === "date" ? "float" : type}" office:value="${v}"${type === "currency" ? ` office:currency="${currency ?? "EUR"}"` : ""}`;
-    shown = String(v);
+    // One text for the value and what it shows: a number's text costs more than the rest of its cell.
+    const n = String(v);
+    attrs = ` office:value-type="${type === "date" ? "float" : type}" office:value="${n}"${type === "currency" ? ` office:currency="${currency ?? "EUR"}"` : ""}`;
+    return `<table:table-cell${style}${formula}${attrs}${span}>${note}<text:p>${n}</text:p></table:table-cell>`;
   } else if (typeof v === "boolean") {
     attrs = ` office:value-type="boolean" office:boolean-value="${v}"`;
     shown = v ? "TRUE" : "FALSE";
