@@ -68,6 +68,19 @@ export interface ImportedWorkbook {
   dropped: Partial<Record<DroppedKind, number>>;
 }
 
+export type PackagedFormat = "xlsx" | "xls" | "ods" | "fods";
+export type WorkbookFormat = PackagedFormat | "csv" | "tsv";
+
+export const WORKBOOK_EXTENSIONS: readonly WorkbookFormat[] = ["xlsx", "xls", "ods", "fods", "csv", "tsv"];
+
+export function formatOfName(name: string): WorkbookFormat | null {
+  const ext = /\.([A-Za-z]+)$/.exec(name)?.[1]?.toLowerCase();
+  return (WORKBOOK_EXTENSIONS as readonly string[]).includes(ext ?? "") ? (ext as WorkbookFormat) : null;
+}
+
+/** The workbook's name from the file's, without folders and the extension. */
+export const workbookNameOfFile = (name: string) => (name.split(/[\\/]/).pop() ?? name).replace(/\.(xlsx|xls|ods|fods|csv|tsv)$/i, "") || name;
+
 /** The most cells a workbook may bring: more than the page can keep on screen and in memory. */
 export const IMPORT_CELL_LIMIT = 2_000_000;
 

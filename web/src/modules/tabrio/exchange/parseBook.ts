@@ -10,7 +10,7 @@ import { OFFICE_ZIP_LIMITS, ZipPackage, ZipRefused, type ZipLimits, sizeText } f
 import { addressOf } from "../../../formula";
 import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { IMPORT_CELL_LIMIT, type ImportedCell, type ImportedSheet, type ImportedWorkbook, UnreadableWorkbook, cellKey, cutLongTexts, packCells } from "./model";
+import { IMPORT_CELL_LIMIT, type ImportedCell, type ImportedSheet, type ImportedWorkbook, type PackagedFormat, UnreadableWorkbook, type WorkbookFormat, cellKey, cutLongTexts, formatOfName, packCells, workbookNameOfFile } from "./model";
 
 export { IMPORT_CELL_LIMIT };
 import { DIGIT_PX, readFormatCode, serialToEngine } from "./numberFormats";
@@ -19,8 +19,7 @@ import { strToU8, zipSync } from "fflate";
 import { type Found, type ScannedSheet, scanSheet, sharedTexts } from "./xlsxCells";
 import { addXlsxExtras, bookStyles, sheetParts } from "./xlsxExtras";
 
-export type PackagedFormat = "xlsx" | "xls" | "ods" | "fods";
-export type WorkbookFormat = PackagedFormat | "csv" | "tsv";
+export type { PackagedFormat, WorkbookFormat };
 
 /**
  * An XLSX package's bounds: a sheet of as many cells as a workbook may bring, written as
@@ -105,9 +104,6 @@ export function uniqueNames(names: readonly string[]): string[] {
     return name;
   });
 }
-
-/** The workbook's name from the file's, without folders and the extension. */
-export const workbookNameOfFile = (name: string) => (name.split(/[\\/]/).pop() ?? name).replace(/\.(xlsx|xls|ods|fods|csv|tsv)$/i, "") || name;
 
 export function readDelimitedFile(bytes: Uint8Array, fileName: string, locale: Locale): ImportedWorkbook {
   const { text } = decodeText(bytes);
@@ -402,11 +398,4 @@ export async function readBook(bytes: Uint8Array, fileName: string, locale: Loca
   if (bytes.length === 0) throw new UnreadableWorkbook("empty file");
   if (format === "csv" || format === "tsv") return readDelimitedFile(bytes, fileName, locale);
   return readSpreadsheetFile(bytes, format, onProgress);
-}
-
-export const WORKBOOK_EXTENSIONS: readonly WorkbookFormat[] = ["xlsx", "xls", "ods", "fods", "csv", "tsv"];
-
-export function formatOfName(name: string): WorkbookFormat | null {
-  const ext = /\.([A-Za-z]+)$/.exec(name)?.[1]?.toLowerCase();
-  return (WORKBOOK_EXTENSIONS as readonly string[]).includes(ext ?? "") ? (ext as WorkbookFormat) : null;
 }

@@ -2,12 +2,11 @@
 // whole file (parseBook.ts) and hands over the finished workbook, its cells packed in a few
 // arrays moved without a copy, telling the progress meanwhile.
 import type { Locale } from "./csv";
-import { type ImportedWorkbook, UnreadableWorkbook } from "./model";
-import { formatOfName, readBook } from "./parseBook";
+import { type ImportedWorkbook, UnreadableWorkbook, formatOfName } from "./model";
 import { jobResult } from "../../../ui/workerJob";
 import type { ReadRequest } from "./readWorker";
 
-export { type WorkbookFormat, WORKBOOK_EXTENSIONS, formatOfName, reachesOutside, workbookNameOfFile } from "./parseBook";
+export { type WorkbookFormat, WORKBOOK_EXTENSIONS, formatOfName, workbookNameOfFile } from "./model";
 export { UnreadableWorkbook };
 
 function readInWorker(request: ReadRequest, onProgress: (done: number) => void): Promise<ImportedWorkbook> {
@@ -21,5 +20,6 @@ function readInWorker(request: ReadRequest, onProgress: (done: number) => void):
 export async function readWorkbookFile(bytes: Uint8Array, fileName: string, locale: Locale, onProgress: (done: number) => void = () => {}): Promise<ImportedWorkbook> {
   if (!formatOfName(fileName)) throw new UnreadableWorkbook(`unsupported file type (${fileName})`);
   if (bytes.length === 0) throw new UnreadableWorkbook("empty file");
-  return typeof Worker === "function" ? readInWorker({ bytes, fileName, locale }, onProgress) : readBook(bytes, fileName, locale, onProgress);
+  if (typeof Worker === "function") return readInWorker({ bytes, fileName, locale }, onProgress);
+  return (await import("./parseBook")).readBook(bytes, fileName, locale, onProgress);
 }
