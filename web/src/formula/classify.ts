@@ -22,8 +22,7 @@ const BLANK: CellClass = { kind: "blank" };
  * on every read, and the same body string lets the caches by body find it without hashing it again.
  */
 const formulaClasses = new Map<string, CellClass>();
-/** As many as a sheet of a million formulas holds: fewer, and reading such a sheet whole would make them again and again. */
-const FORMULA_CLASSES_KEPT = 1_048_576;
+const FORMULA_CLASSES_KEPT = 200_000;
 
 export function classifyCell(text: string | null | undefined): CellClass {
   if (text === null || text === undefined || text === "") return BLANK;
