@@ -3,6 +3,7 @@
 
 #include "ipc/dispatcher.h"
 #include "ipc/shell_texts.h"
+#include "ipc/task_runtime.h"
 #include "logfile/log.h"
 #include "platform_linux/desktop_plugin_services.h"
 #include "platform_linux/main_thread.h"
@@ -71,22 +72,38 @@ private:
     std::atomic<bool> m_settled{false};
 };
 
-// {cmd, args}: args absent means no arguments; an ArrayBuffer or typed array is the raw
-// byte payload the calling convention names.
-std::optional<std::pair<std::string, CallBody>> read_call(JSCValue* message) {
+// The text of a string property of the message, or nothing when it is not a string.
+std::optional<std::string> string_property(JSCValue* message, char const* name) {
+    JSCValue* property = jsc_value_object_get_property(message, name);
+    std::optional<std::string> text;
+    if (jsc_value_is_string(property)) {
+        char* chars = jsc_value_to_string(property);
+        text = chars;
+        g_free(chars);
+    }
+    g_object_unref(property);
+    return text;
+}
+
+// What a call carries: its arguments read already, or their JSON text still to read.
+struct ReceivedCall {
+    std::string name;
+    CallBody body;
+    std::optional<std::string> args_text;
+};
+
+// {cmd, args} or {cmd, json}: args absent means no arguments; an ArrayBuffer or typed array
+// is the raw byte payload the calling convention names; `json` is the arguments' JSON text,
+// which the page writes itself (WebKit copies an object to this process property by
+// property, and turning it into text here held the main thread as long again).
+std::optional<ReceivedCall> read_call(JSCValue* message) {
     if (!jsc_value_is_object(message))
         return std::nullopt;
-    JSCValue* command = jsc_value_object_get_property(message, "cmd");
-    bool named = jsc_value_is_string(command);
-    std::string name;
-    if (named) {
-        char* text = jsc_value_to_string(command);
-        name = text;
-        g_free(text);
-    }
-    g_object_unref(command);
-    if (!named)
+    auto name = string_property(message, "cmd");
+    if (!name)
         return std::nullopt;
+    if (auto text = string_property(message, "json"))
+        return ReceivedCall{std::move(*name), CallBody(), std::move(text)};
 
     JSCValue* args = jsc_value_object_get_property(message, "args");
     CallBody payload;
@@ -114,7 +131,7 @@ std::optional<std::pair<std::string, CallBody>> read_call(JSCValue* message) {
     g_object_unref(args);
     if (!readable)
         return std::nullopt;
-    return std::pair{std::move(name), std::move(payload)};
+    return ReceivedCall{std::move(*name), std::move(payload), std::nullopt};
 }
 
 // Whether the call {cmd, args, text: true} wants its answer as JSON text.
@@ -125,6 +142,27 @@ bool wants_text(JSCValue* message) {
     bool wanted = jsc_value_is_boolean(flag) && jsc_value_to_boolean(flag);
     g_object_unref(flag);
     return wanted;
+}
+
+// Arguments this long are read off the main thread.
+constexpr size_t READ_OFF_MAIN_FROM = 256 * 1024;
+
+void dispatch_call(App& app, std::string const& label, std::shared_ptr<PendingReply> const& pending,
+                   std::string const& command, CallBody body) {
+    // The name only: arguments may hold passwords and documents.
+    log::debug(log::lib, "appel de la fenêtre {} : {}", label, command);
+    // Shell services ("plugin:…") go to their router, which applies the permission table.
+    // The text is written where the command ended, so that a long answer keeps the main
+    // thread only as long as WebKit takes to carry it.
+    auto answer = [pending, command](InvokeOutcome outcome) {
+        post_to_main([pending, text = wire_answer_text(std::move(outcome), command)]() mutable {
+            pending->settle_text(std::move(text));
+        });
+    };
+    if (plugins::is_plugin_command(command))
+        plugin_invoke_from_page(app, label, command, std::move(body.payload), answer);
+    else
+        invoke_handler(app, label, command, std::move(body), answer);
 }
 
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -141,21 +179,34 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         pending->settle("err", std::string(UNREADABLE_CALL_TEXT));
         return TRUE;
     }
-    auto command = call->first;
-    // The name only: arguments may hold passwords and documents.
-    log::debug(log::lib, "appel de la fenêtre {} : {}", bridge->label, command);
-    // Shell services ("plugin:…") go to their router, which applies the permission table.
-    // The text is written where the command ended, so that a long answer keeps the main
-    // thread only as long as WebKit takes to carry it.
-    auto answer = [pending, command](InvokeOutcome outcome) {
-        post_to_main([pending, text = wire_answer_text(std::move(outcome), command)]() mutable {
-            pending->settle_text(std::move(text));
+    if (!call->args_text || call->args_text->size() < READ_OFF_MAIN_FROM) {
+        if (call->args_text) {
+            auto body = parse_call_body(*call->args_text);
+            if (!body) {
+                pending->settle("err", std::string(UNREADABLE_CALL_TEXT));
+                return TRUE;
+            }
+            call->body = std::move(*body);
+        }
+        dispatch_call(bridge->app, bridge->label, pending, call->name, std::move(call->body));
+        return TRUE;
+    }
+    // A long text (an import's slice of 100,000 cells) is read on the blocking pool; the call
+    // then starts from the main thread as any other (the window may be gone by then: the
+    // app and the label are what the call needs).
+    TaskRuntime::shared().spawn_blocking([&app = bridge->app, label = bridge->label, pending,
+                                          name = std::move(call->name), text = std::move(*call->args_text)]() mutable {
+        auto body = parse_call_body(text);
+        std::string{}.swap(text);
+        auto read = std::make_shared<std::optional<CallBody>>(std::move(body));
+        post_to_main([&app, label = std::move(label), pending, name = std::move(name), read]() {
+            if (!*read) {
+                pending->settle("err", std::string(UNREADABLE_CALL_TEXT));
+                return;
+            }
+            dispatch_call(app, label, pending, name, std::move(**read));
         });
-    };
-    if (plugins::is_plugin_command(command))
-        plugin_invoke_from_page(bridge->app, bridge->label, command, std::move(call->second.payload), answer);
-    else
-        invoke_handler(bridge->app, bridge->label, command, std::move(call->second), answer);
+    });
     return TRUE;
 }
 

@@ -24,8 +24,8 @@ public:
     // none is given. No value deletes the cell (a missing row is no error). Answers true
     // for an upsert.
     [[nodiscard]] std::expected<bool, CommandError> write(std::string_view sheet_id, int64_t row, int64_t col,
-                                                          std::optional<std::string> const& value,
-                                                          std::optional<std::string> const& data_type, int64_t now);
+                                                          std::optional<std::string_view> value,
+                                                          std::optional<std::string_view> data_type, int64_t now);
 
 private:
     CellWriter(db::Statement upsert, db::Statement remove, std::string tenant_hex)

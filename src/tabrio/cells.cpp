@@ -11,6 +11,8 @@
 #include "tabrio/sheets.h"
 #include "tabrio/tabrio_error.h"
 
+#include <malloc.h>
+
 namespace varelix::tabrio {
 
 namespace {
@@ -77,7 +79,7 @@ std::expected<std::optional<Cell>, CommandError> tabrio_set_cell(db::TenantScope
 }
 
 std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn& conn, std::string_view sheet_id,
-                                                            std::vector<CellInput> const& inputs) {
+                                                            std::vector<CellInput> inputs) {
     if (sheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySheetId));
     for (auto const& input : inputs)
@@ -94,9 +96,9 @@ std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn
     if (!writer)
         return std::unexpected(writer.error());
     int64_t upserted = 0;
-    for (auto const& input : inputs) {
-        auto written =
-            writer->write(sheet_id, input.row, input.col, stored_cell_value(input.value), input.data_type, now);
+    for (auto& input : inputs) {
+        reduce_to_stored_cell_value(input.value);
+        auto written = writer->write(sheet_id, input.row, input.col, input.value, input.data_type, now);
         if (!written)
             return std::unexpected(written.error());
         upserted += *written ? 1 : 0;
@@ -110,6 +112,8 @@ std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn
         return db_failure(committed);
     return upserted;
 }
+
+void release_free_memory() { malloc_trim(0); }
 
 std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn, std::string_view sheet_id, int64_t row,
                                                      int64_t col) {

@@ -24,10 +24,15 @@ namespace varelix::tabrio {
 
 // Every input checked before anything is written; then one transaction with one time
 // stamp, the statements prepared once. Answers the number of upserts; when it is at least
-// one, the workbook's updated_at is stamped too. All or nothing.
+// one, the workbook's updated_at is stamped too. All or nothing. The inputs are taken: their
+// values are trimmed where they lie.
 [[nodiscard]] std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn& conn,
                                                                           std::string_view sheet_id,
-                                                                          std::vector<CellInput> const& inputs);
+                                                                          std::vector<CellInput> inputs);
+
+// Gives the heap's free memory back to the system: a large batch frees its inputs in the
+// pool thread's own heap, which would otherwise keep them as resident memory.
+void release_free_memory();
 
 // No existence or sign check: a missing cell or sheet is no error.
 [[nodiscard]] std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn,

@@ -238,8 +238,11 @@ Reply cmd_tabrio_set_cells_batch(CommandContext& ctx, Args const& args) {
     auto cells = read_cell_inputs(args, "cells");
     if (!cells)
         return error_reply(cells.error());
-    return tenant_job(ctx, [sheet_id = std::move(*sheet_id), cells = std::move(*cells)](TenantScopedConn& conn) {
-        return reply_of(tabrio_set_cells_batch(conn, sheet_id, cells));
+    return tenant_job(ctx, [sheet_id = std::move(*sheet_id), cells = std::move(*cells)](TenantScopedConn& conn) mutable {
+        auto written = tabrio_set_cells_batch(conn, sheet_id, std::move(cells));
+        // A slice of 100,000 cells leaves tens of megabytes free in this thread's heap.
+        release_free_memory();
+        return reply_of(std::move(written));
     });
 }
 

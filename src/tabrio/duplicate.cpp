@@ -29,7 +29,7 @@ std::expected<void, CommandError> copy_sheet_content(db::TenantScopedConn& conn,
                 value = sheet_ids.apply(*cell.value);
             inputs.push_back({cell.row, cell.col, std::move(value), std::move(cell.data_type)});
         }
-        if (auto written = tabrio_set_cells_batch(conn, copy_id, inputs); !written)
+        if (auto written = tabrio_set_cells_batch(conn, copy_id, std::move(inputs)); !written)
             return std::unexpected(written.error());
     }
     auto formatting = tabrio_get_cell_metadata(conn, source.id, std::nullopt);

@@ -99,6 +99,21 @@ std::optional<std::string> stored_cell_value(std::optional<std::string> const& v
     return trimmed;
 }
 
+void reduce_to_stored_cell_value(std::optional<std::string>& value) {
+    if (!value)
+        return;
+    // An ASCII byte at each end that is not white space: nothing to trim (the last byte of
+    // a longer UTF-8 character is never ASCII).
+    auto plain = [](unsigned char c) { return c < 0x80 && c != ' ' && (c < 0x09 || c > 0x0D); };
+    if (!value->empty() && plain(value->front()) && plain(value->back()))
+        return;
+    auto trimmed = trim_white_space(*value);
+    if (trimmed.empty())
+        value.reset();
+    else
+        *value = std::move(trimmed);
+}
+
 Ok validate_cell_text(std::optional<std::string> const& value, std::optional<std::string> const& data_type,
                       std::string_view field) {
     // Only a long text is trimmed to be measured: the stored form is what counts.

@@ -37,6 +37,8 @@ inline constexpr size_t MAX_CELL_TEXT_BYTES = 131'072;
 
 // The trimmed cell text, or nothing when the value is null or blank (the cell is cleared).
 [[nodiscard]] std::optional<std::string> stored_cell_value(std::optional<std::string> const& value);
+// The same reduction made in place, with no copy of a text that has nothing to trim.
+void reduce_to_stored_cell_value(std::optional<std::string>& value);
 
 // InvalidInput "cell value too long …" ("cell formula …" for a formula cell, "cell
 // formatted_value …") past MAX_CELL_TEXT_BYTES of the text as stored, i.e. trimmed.

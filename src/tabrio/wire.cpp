@@ -58,7 +58,7 @@ std::expected<CellInput, ArgError> cell_input_of(Args const& args, std::string_v
     auto col = record->int64("col");
     if (!col)
         return fail_with<CellInput>(col.error());
-    auto cell_value = record->optional_text("value");
+    auto cell_value = record->optional_text_taken("value");
     if (!cell_value)
         return fail_with<CellInput>(cell_value.error());
     auto data_type = record->text_or("data_type", "text");
@@ -159,26 +159,73 @@ std::expected<SpreadsheetPatch, ArgError> read_spreadsheet_patch(Args const& arg
 }
 
 std::expected<CellInput, ArgError> read_cell_input(Args const& args, std::string_view key) {
-    auto value = args.value(key);
+    auto value = args.value_in_place(key);
     if (!value)
         return fail_with<CellInput>(value.error());
-    return cell_input_of(args, key, *value);
+    return cell_input_of(args, key, **value);
 }
 
+namespace {
+
+// The compact form of one CellInput, [row, col, value, data_type] (data_type may be left
+// out), which an import sends for each of its cells: a page writes and the reader walks a
+// third of the text, and no member names. The same rules as the record's members.
+std::expected<CellInput, ArgError> compact_cell_input_of(Args const& args, std::string_view key,
+                                                         nlohmann::json const& cell) {
+    if (cell.size() < 3 || cell.size() > 4)
+        return fail_with<CellInput>(args.invalid(
+            key, "invalid length " + std::to_string(cell.size()) + ", expected [row, col, value, data_type]"));
+    CellInput input;
+    for (auto [index, out] : {std::pair{0, &input.row}, std::pair{1, &input.col}}) {
+        auto const& number = cell[index];
+        if (number.is_number_unsigned() && number.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX))
+            *out = static_cast<int64_t>(number.get<uint64_t>());
+        else if (number.is_number_integer() && !number.is_number_unsigned())
+            *out = number.get<int64_t>();
+        else if (number.is_number_unsigned())
+            return fail_with<CellInput>(
+                args.invalid(key, "invalid value: " + describe_json_value(number) + ", expected i64"));
+        else
+            return fail_with<CellInput>(args.invalid_type(key, number, "i64"));
+    }
+    auto taken = [&](nlohmann::json const& text) {
+        if (auto* writable = args.writable(text))
+            return std::move(writable->get_ref<std::string&>());
+        return text.get<std::string>();
+    };
+    auto const& value = cell[2];
+    if (value.is_string())
+        input.value = taken(value);
+    else if (!value.is_null())
+        return fail_with<CellInput>(args.invalid_type(key, value, "a string"));
+    if (cell.size() == 4) {
+        if (!cell[3].is_string())
+            return fail_with<CellInput>(args.invalid_type(key, cell[3], "a string"));
+        input.data_type = taken(cell[3]);
+    }
+    return input;
+}
+
+} // namespace
+
 std::expected<std::vector<CellInput>, ArgError> read_cell_inputs(Args const& args, std::string_view key) {
-    auto value = args.value(key);
+    auto value = args.value_in_place(key);
     if (!value)
         return fail_with<std::vector<CellInput>>(value.error());
-    if (!value->is_array())
-        return fail_with<std::vector<CellInput>>(args.invalid_type(key, *value, "a sequence"));
+    auto const& cells = **value;
+    if (!cells.is_array())
+        return fail_with<std::vector<CellInput>>(args.invalid_type(key, cells, "a sequence"));
     std::vector<CellInput> inputs;
-    inputs.reserve(value->size());
-    for (auto const& element : *value) {
-        auto input = cell_input_of(args, key, element);
+    inputs.reserve(cells.size());
+    for (auto const& element : cells) {
+        auto input = element.is_array() ? compact_cell_input_of(args, key, element) : cell_input_of(args, key, element);
         if (!input)
             return fail_with<std::vector<CellInput>>(input.error());
         inputs.push_back(std::move(*input));
     }
+    // What is left of the cells (their names and numbers) goes now rather than with the call.
+    if (auto* writable = args.writable(cells))
+        *writable = nullptr;
     return inputs;
 }
 

@@ -144,6 +144,24 @@ TEST_F(BridgeTest, ACallAskingForTextGetsTheAnswersJsonText) {
               Json("object"));
 }
 
+// The page's transport sends the arguments as their JSON text; a long text is read off the
+// main thread and reaches the command all the same.
+TEST_F(BridgeTest, ArgumentsSentAsJsonTextReachTheCommand) {
+    auto* view = open("main", "varelix://localhost/index.html");
+    auto call = [&](std::string const& json_text) {
+        return run_script(view, "return JSON.parse(await window.webkit.messageHandlers.invoke.postMessage(" +
+                                    Json{{"cmd", "cmd_fs_grant"}, {"json", json_text}, {"text", true}}.dump() + "));");
+    };
+    std::string const padding(400 * 1024, 'x');
+    auto const denied = Json{{"err", {{"kind", "PermissionDenied"}, {"message", "no active tenant context (login required)"}}}};
+    auto const missing = Json{{"err", "invalid args `path` for command `cmd_fs_grant`: command cmd_fs_grant missing required key path"}};
+    EXPECT_EQ(call(Json{{"path", "/etc/hosts"}}.dump()), denied);
+    EXPECT_EQ(call(Json{{"path", "/etc/hosts"}, {"pad", padding}}.dump()), denied);
+    EXPECT_EQ(call(Json{{"pad", padding}}.dump()), missing);
+    for (auto const& unreadable : {std::string("{\"path\":"), "{\"pad\":\"" + padding})
+        EXPECT_EQ(call(unreadable), (Json{{"err", std::string(platform::UNREADABLE_CALL_TEXT)}}));
+}
+
 TEST_F(BridgeTest, TheHelpWindowAndOtherOriginsAreRefused) {
     auto* help = open("aide", "varelix://localhost/aide/index.html");
     EXPECT_EQ(page_call(help, "cmd_app_update_mode", Json::object()),

@@ -138,6 +138,50 @@ TEST(TabrioCells, BatchWritesNothingWhenAnyEntryIsRefused) {
     EXPECT_EQ(cells_of(s, book.first_sheet), (std::vector<std::tuple<int64_t, int64_t, std::string>>{{0, 0, "avant"}}));
 }
 
+// An import sends each cell as [row, col, value, data_type]: the same rules as the record,
+// the two forms mixed in one batch.
+TEST(TabrioCells, BatchTakesCellsInTheirCompactFormToo) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    json cells = {json::array({0, 0, "  42 ", "number"}), json::array({0, 1, "=A1*2", "formula"}),
+                  json::array({1, 0, "sans type"}), json::array({2, 0, "effacé"}), json::array({2, 0, nullptr, "text"}),
+                  json::array({3, 0, " \u2003", "formula"}), {{"row", 1}, {"col", 1}, {"value", "objet"}}};
+    EXPECT_EQ(s.ok("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", cells}}), 5);
+    auto listed = s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}});
+    std::vector<std::tuple<int64_t, int64_t, std::string, std::string>> stored;
+    for (auto const& cell : listed)
+        stored.emplace_back(cell["row"], cell["col"], cell["value"], cell["data_type"]);
+    EXPECT_EQ(stored, (decltype(stored){{0, 0, "42", "number"},
+                                        {0, 1, "=A1*2", "formula"},
+                                        {1, 0, "sans type", "text"},
+                                        {1, 1, "objet", "text"}}));
+
+    auto refused = [](std::string_view reason) {
+        return "invalid args `cells` for command `cmd_tabrio_set_cells_batch`: " + std::string(reason);
+    };
+    struct Case {
+        json bad;
+        json answer;
+    };
+    Case const cases[] = {
+        {json::array({0, 0}), refused("invalid length 2, expected [row, col, value, data_type]")},
+        {json::array({0, 0, "x", "text", 1}), refused("invalid length 5, expected [row, col, value, data_type]")},
+        {json::array({"0", 0, "x"}), refused("invalid type: string \"0\", expected i64")},
+        {json::array({0, 1.5, "x"}), refused("invalid type: floating point `1.5`, expected i64")},
+        {json::array({0, UINT64_MAX, "x"}), refused("invalid value: integer `18446744073709551615`, expected i64")},
+        {json::array({0, 0, 12}), refused("invalid type: integer `12`, expected a string")},
+        {json::array({0, 0, "x", nullptr}), refused("invalid type: null, expected a string")},
+        {json::array({0, -1, "x"}), invalid("row and col must be >= 0")},
+        {json::array({0, 0, "", "Text"}), invalid("invalid data_type 'Text' (allowed: text, number, date, boolean, formula)")},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch",
+                          {{"sheetId", book.first_sheet}, {"cells", {json::array({5, 5, "avant"}), c.bad}}}),
+                  c.answer)
+            << c.bad.dump();
+    EXPECT_EQ(cells_of(s, book.first_sheet).size(), 4u);
+}
+
 TEST(TabrioCells, ABatchFailingMidwayIsRolledBack) {
     SessionFixture s;
     auto book = make_workbook(s);

@@ -16,8 +16,12 @@ export type Unlisten = () => void;
 export type TransportKind = "app" | "harness" | "none";
 
 interface InvokeHandler {
-  /** `text`: the answer comes as its JSON text, which crosses from the program far faster than an object. */
-  postMessage(message: { cmd: string; args: unknown; text?: boolean }): Promise<WireAnswer | string>;
+  /**
+   * `json`: the arguments as their JSON text, in place of `args` (raw bytes still go as `args`);
+   * `text`: the answer comes as its JSON text. One string crosses between the page and the program
+   * at once, where an object is copied property by property.
+   */
+  postMessage(message: { cmd: string; args?: unknown; json?: string; text?: boolean }): Promise<WireAnswer | string>;
 }
 
 /**
@@ -91,7 +95,10 @@ function settle(received: WireAnswer | string): unknown {
  */
 export function invoke(name: string, args: TransportArgs = {}): Promise<unknown> {
   const handler = invokeHandler();
-  if (handler) return handler.postMessage({ cmd: name, args, text: true }).then(settle);
+  if (handler) {
+    const message = isRawBytes(args) ? { cmd: name, args, text: true } : { cmd: name, json: JSON.stringify(args), text: true };
+    return handler.postMessage(message).then(settle);
+  }
   if (transportKind() === "harness") return invokeOverHttp(name, args);
   return Promise.reject(new TransportError("aucun back end joignable depuis cette page"));
 }

@@ -262,7 +262,12 @@ export const setSheetDimensions = (sheetId: string, rowCount: number, colCount: 
 export const setCell = (sheetId: string, input: CellInput) => invoke<Cell | null>("cmd_tabrio_set_cell", { sheetId, input });
 
 /** Answers how many entries were written with a value. */
-export const setCellsBatch = (sheetId: string, cells: readonly CellInput[]) => invoke<number>("cmd_tabrio_set_cells_batch", { sheetId, cells });
+/**
+ * Each cell goes as [row, col, value, data_type], the compact form the command also reads: a third
+ * of the text of the records to write, carry and read for an import's 100,000 cells per call.
+ */
+export const setCellsBatch = (sheetId: string, cells: readonly CellInput[]) =>
+  invoke<number>("cmd_tabrio_set_cells_batch", { sheetId, cells: cells.map((c) => [c.row, c.col, c.value ?? null, c.data_type ?? "text"]) });
 
 export const deleteCell = (sheetId: string, row: number, col: number) => invoke<null>("cmd_tabrio_delete_cell", { sheetId, row, col });
 
