@@ -99,32 +99,25 @@ class FormatStyles {
 const ERROR_TAGS: Readonly<Record<number, string>> = Object.fromEntries(Object.entries(ERROR_CODES).map(([code, n]) => [n, code]));
 const errorTag = (code: string) => `<v>${Object.hasOwn(ERROR_CODES, code) ? code : "#VALUE!"}</v>`;
 
+/** A number's `<v>` as the library writes it: NaN and the infinities as the errors they stand for (then of type "e"). */
+const numberTag = (v: number) => (Number.isFinite(v) ? `<v>${v}</v>` : `<v>${ERROR_TAGS[Number.isNaN(v) ? 0x24 : 0x07]}</v>`);
+const numberType = (v: number) => (Number.isFinite(v) ? "" : "e");
+
+function stringTag(v: string): string {
+  if (v.length > 32767) throw new Error("Text length must not exceed 32767 characters");
+  return textTag("v", escapeXml(v));
+}
+
 /**
  * One cell of the sheet's XML, the very bytes the spreadsheet library writes for it: its
  * value, formula and number format, the value the engine computed for a formula.
  */
 function cellXml(ref: string, row: number, col: number, text: string, wb: Workbook, sheetId: string, format: string | undefined, styles: FormatStyles): string {
   const dated = format !== undefined && isDateCode(format);
-  let type = "";
+  // The type written, the number format the cell carries, and what the cell holds.
+  let type: string;
   let carried: string | undefined;
   let inner: string;
-  const number = (v: number) => {
-    carried = format || undefined;
-    if (Number.isNaN(v)) {
-      type = "e";
-      return `<v>${ERROR_TAGS[0x24]}</v>`;
-    }
-    if (!Number.isFinite(v)) {
-      type = "e";
-      return `<v>${ERROR_TAGS[0x07]}</v>`;
-    }
-    return `<v>${v}</v>`;
-  };
-  const string = (v: string) => {
-    if (v.length > 32767) throw new Error("Text length must not exceed 32767 characters");
-    type = "str";
-    return textTag("v", escapeXml(v));
-  };
   const body = formulaBody(text);
   if (body !== null) {
     const f = textTag("f", escapeXml(ooxmlFormula(body)));
@@ -132,25 +125,38 @@ function cellXml(ref: string, row: number, col: number, text: string, wb: Workbo
     if (computed.error) {
       type = "e";
       inner = f + errorTag(computed.error);
-    } else if (typeof computed.v === "number") inner = f + number(dated ? engineToSerial(computed.v) : computed.v);
-    else if (typeof computed.v === "boolean") {
+    } else if (typeof computed.v === "number") {
+      const n = dated ? engineToSerial(computed.v) : computed.v;
+      type = numberType(n);
+      carried = format || undefined;
+      inner = f + numberTag(n);
+    } else if (typeof computed.v === "boolean") {
       type = "b";
       inner = `${f}<v>${computed.v ? 1 : 0}</v>`;
-    } else inner = f + string(computed.v === null ? "" : String(computed.v));
+    } else {
+      type = "str";
+      inner = f + stringTag(computed.v === null ? "" : String(computed.v));
+    }
   } else {
     const cls = classifyCell(text);
     const serial = dated ? isoToSerial(text) : null;
-    if (serial !== null) inner = number(serial);
-    else if (cls.kind === "literal" && typeof cls.value === "number") inner = number(dated ? engineToSerial(cls.value) : cls.value);
-    else if (cls.kind === "literal" && typeof cls.value === "boolean") {
+    const literal = cls.kind === "literal" ? cls.value : undefined;
+    if (serial !== null || typeof literal === "number") {
+      const n = serial ?? (dated ? engineToSerial(literal as number) : (literal as number));
+      type = numberType(n);
+      carried = format || undefined;
+      inner = numberTag(n);
+    } else if (typeof literal === "boolean") {
       type = "b";
-      inner = `<v>${cls.value ? 1 : 0}</v>`;
+      inner = `<v>${literal ? 1 : 0}</v>`;
     } else if (cls.kind === "uncertain") {
-      inner = number(cls.value.value);
-      carried = undefined;
+      type = numberType(cls.value.value);
+      inner = numberTag(cls.value.value);
+    } else {
+      // A string cell, which no spreadsheet computes: a marked text goes without its mark.
+      type = "str";
+      inner = stringTag(typeof literal === "string" ? literal : text);
     }
-    // A string cell, which no spreadsheet computes: a marked text goes without its mark.
-    else inner = string(cls.kind === "literal" && typeof cls.value === "string" ? cls.value : text);
   }
   const s = carried === undefined ? 0 : styles.id(carried, row, col);
   return `<c r="${ref}"${s ? ` s="${s}"` : ""}${type ? ` t="${type}"` : ""}${inner.includes("\n") ? ' xml:space="preserve"' : ""}>${inner}</c>`;
@@ -248,6 +254,7 @@ function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, styles: For
       for (; info < infoRows.length && infoRows[info]! < r; info++) emit(infoRows[info]!, "");
       if (infoRows[info] === r) info++;
       let inner = "";
+      const rowText = String(r + 1);
       for (;;) {
         const c = k < order.length && sheet.cells[order[k]!]!.row === r ? sheet.cells[order[k]!]! : undefined;
         const noteCol = n < noted.length && noted[n]![0] === r ? noted[n]![1] : undefined;
@@ -255,7 +262,7 @@ function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, styles: For
         if (c !== undefined && (noteCol === undefined || c.col <= noteCol)) {
           const key = keyed ? cellKey(c.row, c.col) : "";
           const format = keyed ? writeFormatCode(formats.get(key), numberStyles[key]) : plain;
-          inner += cellXml(letters[c.col]! + (r + 1), r, c.col, c.text, wb, sheet.id, format, styles);
+          inner += cellXml(letters[c.col]! + rowText, r, c.col, c.text, wb, sheet.id, format, styles);
           if (noteCol === c.col) n++;
           k++;
           count.add();
