@@ -12,6 +12,7 @@ import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/t
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
 import { type TextZones, settleLoops } from "./loops";
+import { formulaCellIndex } from "./formula-cells";
 import { eachText } from "./sheet-cells";
 import type { SettledCells } from "./settled-cells";
 import { type SpillBlock, SpillPlan } from "./spill";
@@ -213,8 +214,11 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      const onLoop = this.searchLoops(sheet, row, col, cls);
-      if (onLoop !== undefined) return onLoop;
+      // Most formulas of a large sheet read no formula cell at all: nothing to search then.
+      if (!this.readsNoFormula(sheet, cls)) {
+        const onLoop = this.searchLoops(sheet, row, col, cls);
+        if (onLoop !== undefined) return onLoop;
+      } else if (this.recomputing) this.memo.loopFree.set(id, row, col, true);
     }
     if (++this.depth > MAX_DEPTH) {
       this.depth--;
@@ -260,6 +264,22 @@ export class Run {
       failPassing("Evaluation depth limit exceeded (max 1024)");
     }
     return undefined;
+  }
+
+  /**
+   * Whether the zones whose values a formula reads, all on its own sheet, hold no formula cell:
+   * the loop search would find nothing to follow, as it marks it when recomputing.
+   */
+  private readsNoFormula(sheet: SheetView, cls: FormulaClass): boolean {
+    const zones = this.engine.valueZones(cls, this.ctxFor(sheet));
+    if (zones === "all") return false;
+    const index = formulaCellIndex(this.memo, sheet);
+    if (!index) return false;
+    for (let i = 0; i < zones.length; i++) {
+      const z = zones[i]!;
+      if (z.sheetName !== null || z.sheetId !== null || index.anyIn(z.r1, z.c1, z.r2, z.c2)) return false;
+    }
+    return true;
   }
 
   /** Where a cell is on the stack of cells being evaluated, if it is there. */

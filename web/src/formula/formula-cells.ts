@@ -72,6 +72,17 @@ export class FormulaCellIndex {
     }
   }
 
+  /** Whether the rectangle holds a formula cell. */
+  anyIn(r1: number, c1: number, r2: number, c2: number): boolean {
+    const columns = this.columns;
+    for (let i = lowerBound(columns, c1); i < columns.length && columns[i]! <= c2; i++) {
+      const rows = this.rowsByColumn[columns[i]!]!;
+      const at = lowerBound(rows, r1);
+      if (at < rows.length && rows[at]! <= r2) return true;
+    }
+    return false;
+  }
+
   private rowsIn(rows: readonly number[], col: number, r1: number, r2: number, f: (row: number, col: number) => void): void {
     for (let i = lowerBound(rows, r1); i < rows.length && rows[i]! <= r2; i++) f(rows[i]!, col);
   }
