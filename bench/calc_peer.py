@@ -8,7 +8,13 @@ JSON object per file on standard output. With CALC_PEER_VALUES set, every value 
 is written beside each file, as <file>.values.json (rows of values, "" for an empty cell, the
 error's code such as "#N/A" for an error).
 
-Usage: calc_peer.py <edited cell> <first dependant> <last dependant> <file.fods>..."""
+With --open, each file (XLSX, ODS or CSV) is opened in an instance of its own: the load, then
+the read of every value of its used area, and the instance's peak resident memory (of
+soffice.bin, from /proc) once they are done.
+
+Usage: calc_peer.py <edited cell> <first dependant> <last dependant> <file.fods>...
+       calc_peer.py --open <file>..."""
+import contextlib
 import json
 import os
 import shutil
@@ -84,8 +90,47 @@ def measure(desktop, path, edited, first, last):
     return {"load_s": loaded - start, "compute_s": computed - loaded, "edit_s": edited_at - computed, **saves}
 
 
-def main():
-    edited, first, last, *files = sys.argv[1:]
+def peak_kib(profile):
+    """VmHWM of the soffice.bin whose command line names this profile folder."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                cmdline = f.read().decode(errors="replace")
+            if "soffice.bin" not in cmdline.split("\0")[0] or profile not in cmdline:
+                continue
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1])
+        except OSError:
+            continue
+    return None
+
+
+def open_and_read(desktop, path, profile):
+    url = uno.systemPathToFileUrl(os.path.abspath(path))
+    args = [prop("Hidden", True)]
+    if path.lower().endswith(".csv"):
+        args += [prop("FilterName", "Text - txt - csv (StarCalc)"), prop("FilterOptions", "44,34,76,1")]
+    start = time.perf_counter()
+    doc = desktop.loadComponentFromURL(url, "_blank", 0, tuple(args))
+    loaded = time.perf_counter()
+    cells = 0
+    for sheet in doc.Sheets:
+        cursor = sheet.createCursor()
+        cursor.gotoEndOfUsedArea(False)
+        end = cursor.RangeAddress
+        rows = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).getDataArray()
+        cells += sum(1 for row in rows for v in row if v != "")
+    read = time.perf_counter()
+    peak = peak_kib(profile)
+    doc.close(True)
+    return {"load_s": loaded - start, "read_s": read - loaded, "cells": cells, "peak_mib": None if peak is None else peak / 1024}
+
+
+@contextlib.contextmanager
+def office():
+    """One headless instance with a profile folder of its own; yields (desktop, profile)."""
     profile = tempfile.mkdtemp(prefix="lo-bench-")
     pipe = f"varelix_bench_{os.getpid()}"
     proc = subprocess.Popen(
@@ -95,8 +140,7 @@ def main():
     try:
         ctx = connect(pipe, proc)
         desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-        for path in files:
-            print(json.dumps({"file": path, **measure(desktop, path, edited, first, last)}), flush=True)
+        yield desktop, profile
         try:
             desktop.terminate()
         except Exception:  # the bridge goes down with the office: nothing left to tell
@@ -107,6 +151,18 @@ def main():
         except subprocess.TimeoutExpired:
             proc.kill()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--open":
+        for path in sys.argv[2:]:
+            with office() as (desktop, profile):
+                print(json.dumps({"file": path, **open_and_read(desktop, path, profile)}), flush=True)
+        return
+    edited, first, last, *files = sys.argv[1:]
+    with office() as (desktop, _):
+        for path in files:
+            print(json.dumps({"file": path, **measure(desktop, path, edited, first, last)}), flush=True)
 
 
 if __name__ == "__main__":

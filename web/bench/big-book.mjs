@@ -1,7 +1,14 @@
 // The benchmark's big book: 50,000 rows (or fewer) of 20 columns, 35 % formulas (products, a
 // running total, IF, ROUND of a cell that 10,000 formulas read, an exact VLOOKUP every 10th
 // row, row sums), as our texts and as a flat ODS for LibreOffice. Shared by the benchmarks
-// that make it: the engine beside LibreOffice, and the edit on the page.
+// that make it: the engine beside LibreOffice, and the edit on the page. Also as the XLSX and
+// CSV files LibreOffice writes of that flat ODS (the XLSX with its formulas and their values,
+// the CSV with the values), for the opening benchmark.
+//   node bench/big-book.mjs <rows> <folder>   writes book.fods, book.xlsx and book.csv there
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
 /** The cell that 10,000 formulas read, and the first and last of them. */
 export const EDITED = "T1";
@@ -63,4 +70,30 @@ export function flatOds(all) {
   }
   parts.push("</table:table></office:spreadsheet></office:body></office:document>");
   return parts.join("");
+}
+
+const SOFFICE = "/usr/bin/soffice";
+
+/**
+ * Writes `book.fods`, `book.xlsx` and `book.csv` of `rows` rows into `folder` and answers their
+ * paths; LibreOffice converts with a profile folder of its own, removed afterwards.
+ */
+export function writeBookFiles(rows, folder) {
+  const fods = join(folder, "book.fods");
+  writeFileSync(fods, flatOds(cells(rows)));
+  const profile = mkdtempSync(join(tmpdir(), "lo-big-book-"));
+  try {
+    // Comma-separated, double quotes, UTF-8 (76), values as stored rather than as shown.
+    for (const to of ["xlsx:Calc MS Excel 2007 XML", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false"]) {
+      execFileSync(SOFFICE, [`-env:UserInstallation=file://${profile}`, "--headless", "--convert-to", to, "--outdir", folder, fods], { stdio: "ignore", timeout: 600_000 });
+    }
+  } finally {
+    rmSync(profile, { recursive: true, force: true });
+  }
+  return { fods, xlsx: join(folder, "book.xlsx"), csv: join(folder, "book.csv") };
+}
+
+if (process.argv[1] && import.meta.filename === process.argv[1]) {
+  const [rows, folder] = process.argv.slice(2);
+  console.log(JSON.stringify(writeBookFiles(Number(rows), folder)));
 }

@@ -6,6 +6,9 @@ let open: WorkbookSession | null = null;
 
 export function setOpenWorkbook(session: WorkbookSession | null): void {
   open = session;
+  // The benchmarks, which set this flag before the page loads, time the engine on the workbook shown.
+  const bench = globalThis as { varelixBenchHooks?: boolean; varelixOpenWorkbook?: WorkbookSession | null };
+  if (bench.varelixBenchHooks === true) bench.varelixOpenWorkbook = session;
 }
 
 /** Writes the open workbook's pending cells and settings now; nothing when none is open. */

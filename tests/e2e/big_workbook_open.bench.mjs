@@ -1,0 +1,175 @@
+// Opening the big workbooks beside LibreOffice Calc, on the same files in the same run: the
+// 100,000- and 1,000,000-cell books of web/bench/big-book.mjs as the XLSX (formulas and their
+// values) and the CSV (values) LibreOffice writes of them. LibreOffice: the load of the file in
+// a headless instance of its own until every value of the sheet is read (bench/calc_peer.py
+// --open, its start-up not counted), and its peak resident memory. Ours: the page served by
+// varelix-harness in Chromium, from the file handed to the workbook list's import until the
+// first screen is painted with its values, until every cell is in, and until every value of
+// the workbook is computed; the peak resident memory of the back end and of the page's
+// process; and the page's tasks over 100 ms meanwhile. Each line gives LibreOffice's figure,
+// ours and the ratio.
+//   VARELIX_BUILD_DIR=build node tests/e2e/big_workbook_open.bench.mjs
+// VARELIX_BENCH_PROFILE=<folder> also writes the page's CPU profile of each import there;
+// VARELIX_BENCH_SIZES=100k (or 1m) keeps one size.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { writeBookFiles } from "../../web/bench/big-book.mjs";
+import { launchBrowser, repoRoot, startHarness } from "./harness.mjs";
+
+const SIZES = [
+  { key: "100k", name: "100,000 cells", rows: 5_000 },
+  { key: "1m", name: "1,000,000 cells", rows: 50_000 },
+].filter((s) => !process.env.VARELIX_BENCH_SIZES || process.env.VARELIX_BENCH_SIZES.split(",").includes(s.key));
+const ACCOUNT = { email: "bench@example.com", displayName: "Bench", password: "correct horse battery" };
+const LONG_TASK_MS = 100;
+const PROFILES = process.env.VARELIX_BENCH_PROFILE ?? null;
+
+/** A process's peak resident memory in MiB, from /proc (null once it is gone). */
+function peakMib(pid) {
+  try {
+    const line = readFileSync(`/proc/${pid}/status`, "utf8").split("\n").find((l) => l.startsWith("VmHWM:"));
+    return line ? Number(line.split(/\s+/)[1]) / 1024 : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Chromium's renderers started by this process (the page's process among them). */
+function renderers() {
+  const parents = new Map();
+  for (const pid of readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const ours = new Set([process.pid]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, parent] of parents) if (!ours.has(pid) && ours.has(parent)) (ours.add(pid), (grew = true));
+  }
+  return [...ours].filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer");
+    } catch {
+      return false;
+    }
+  });
+}
+
+/** Imports `file` through the workbook list of a fresh program and times its opening. */
+async function openInPage(file, label) {
+  const harness = await startHarness();
+  // Wide enough for the book's 20 columns, its formulas among them, to be in the first screen.
+  const browser = await launchBrowser({ locale: "fr-FR", viewport: { width: 2560, height: 1000 } });
+  try {
+    const page = await browser.context.newPage();
+    await page.addInitScript((longMs) => {
+      window.varelixBenchHooks = true;
+      window.benchLong = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) if (e.duration > longMs) window.benchLong.push({ at: e.startTime, ms: e.duration });
+      }).observe({ type: "longtask", buffered: true });
+    }, LONG_TASK_MS);
+    page.on("console", (m) => process.stderr.write(`page: ${m.text()}\n`));
+    await page.goto(`${harness.url}/?token=${harness.token}`);
+    const created = await harness.invoke("cmd_auth_create_user", ACCOUNT);
+    if (!created.body?.ok) throw new Error(`account: ${created.text}`);
+    await page.reload();
+    await page.getByTestId("app-frame").waitFor();
+    await page.getByTestId("nav-tabrio").click();
+    await page.getByTestId("tabrio-list").waitFor();
+    await page.evaluate(() => {
+      const input = document.querySelector("[data-testid=workbook-import-file]");
+      input.addEventListener("change", () => (window.benchPicked = performance.now()), { capture: true, once: true });
+    });
+    const cdp = PROFILES ? await page.context().newCDPSession(page) : null;
+    if (cdp) {
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
+      await cdp.send("Profiler.start");
+    }
+    const watching = page.evaluate(async () => {
+      const frame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      const until = async (test, what) => {
+        for (let tick = 0; ; tick++) {
+          if (test()) return;
+          if (tick % 1000 === 999) console.log(`waiting for ${what}: ${document.querySelector("[data-sonner-toast]")?.textContent ?? "no notice"}; cells ${[...document.querySelectorAll("[data-cell]")].slice(0, 5).map((e) => `${e.dataset.cell}=${e.textContent}`).join(" ")}`);
+          if (window.benchPicked !== undefined && performance.now() - window.benchPicked > 600_000) throw new Error(`no ${what} within 600 s`);
+          await new Promise((done) => setTimeout(done, 5));
+        }
+      };
+      await until(() => window.benchPicked !== undefined, "file");
+      const picked = window.benchPicked;
+      let busyAt = null;
+      let progressAt = null;
+      const watch = () => {
+        if (busyAt === null && document.querySelector("[data-testid=tabrio-opening], [data-sonner-toast][data-type=loading]")) busyAt = performance.now() - picked;
+        if (progressAt === null && /\d+ ?%/.test(document.querySelector("[data-sonner-toast]")?.textContent ?? "")) progressAt = performance.now() - picked;
+        if (document.querySelector("[data-testid=tabrio-workbook]") === null) requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+      // The first screen: the row sum of the first data row and of a row further down in view, painted.
+      const shown = (address) => document.querySelector(`[data-cell="${address}"]`)?.textContent.trim() ?? "";
+      await until(() => /\d/.test(shown("S2")) && /\d/.test(shown("S20")), "first screen");
+      await frame();
+      const firstScreen = performance.now() - picked;
+      await until(() => document.querySelector("[data-testid=tabrio-workbook]") !== null, "workbook taking input");
+      const whole = performance.now() - picked;
+      const session = window.varelixOpenWorkbook;
+      let values = 0;
+      for (const sheet of session.sheets) values += session.workbook.evaluateSheet(sheet.id).size;
+      const computed = performance.now() - picked;
+      await until(() => /Classeur importé/.test(document.body.textContent), "import notice");
+      const stored = performance.now() - picked;
+      return { firstScreen, whole, computed, stored, values, busyAt, progressAt, long: window.benchLong.filter((t) => t.at >= picked).map((t) => t.ms) };
+    });
+    await page.getByTestId("workbook-import-file").setInputFiles(file);
+    const outcome = await watching;
+    if (cdp) {
+      const { profile } = await cdp.send("Profiler.stop");
+      writeFileSync(join(PROFILES, `${label}.cpuprofile`), JSON.stringify(profile));
+    }
+    const pagePeak = Math.max(0, ...renderers().map((pid) => peakMib(pid) ?? 0));
+    return { ...outcome, backPeak: peakMib(harness.pid), pagePeak };
+  } finally {
+    await browser.close();
+    await harness.stop();
+  }
+}
+
+const s = (ms) => ms / 1000;
+const line = (what, peer, own, unit = "s", target = null) =>
+  `${what}: LibreOffice ${peer.toFixed(unit === "s" ? 3 : 0)} ${unit}, ours ${own.toFixed(unit === "s" ? 3 : 0)} ${unit}, ratio ${(own / peer).toFixed(2)}x${target === null ? "" : ` (target ≤ ${target}x: ${own / peer <= target ? "met" : "NOT met"})`}`;
+
+for (const size of SIZES) {
+  const dir = mkdtempSync(join(tmpdir(), "big-open-"));
+  try {
+    const files = writeBookFiles(size.rows, dir);
+    const peers = execFileSync("/usr/bin/python3", [join(repoRoot, "bench/calc_peer.py"), "--open", files.xlsx, files.csv], { encoding: "utf8" })
+      .trim()
+      .split("\n")
+      .map((l) => JSON.parse(l));
+    for (const [i, format] of ["xlsx", "csv"].entries()) {
+      const peer = peers[i];
+      const peerS = peer.load_s + peer.read_s;
+      const own = await openInPage(files[format], `${format}-${size.key}`);
+      const what = `open ${size.name} ${format.toUpperCase()}`;
+      console.log(line(`${what}, first screen (LibreOffice: load and every value read)`, peerS, s(own.firstScreen), "s", format === "xlsx" && size.key === "1m" ? 0.5 : 1));
+      console.log(line(`${what}, every value computed (ours: every cell in, then the engine on every cell)`, peerS, s(own.computed), "s", 1));
+      console.log(line(`${what}, peak memory (ours: back end ${own.backPeak.toFixed(0)} MiB + page ${own.pagePeak.toFixed(0)} MiB)`, peer.peak_mib, own.backPeak + own.pagePeak, "MiB", 2));
+      const longest = Math.max(0, ...own.long);
+      console.log(
+        `  ${what}: every cell in and taking input ${s(own.whole).toFixed(3)} s, every cell stored ${s(own.stored).toFixed(3)} s; ${own.values.toLocaleString("en")} values (LibreOffice ${peer.cells.toLocaleString("en")}); ` +
+          `busy sign at ${own.busyAt === null ? "never" : `${own.busyAt.toFixed(0)} ms`}, progress at ${own.progressAt === null ? "never" : `${own.progressAt.toFixed(0)} ms`}; ` +
+          `page tasks over ${LONG_TASK_MS} ms: ${own.long.length} (longest ${longest.toFixed(0)} ms, together ${s(own.long.reduce((a, b) => a + b, 0)).toFixed(1)} s)`,
+      );
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
