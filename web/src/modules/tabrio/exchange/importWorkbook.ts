@@ -1,6 +1,7 @@
 // Importing a workbook file from the workbook list's chooser or from a file opened with the
 // program: the file is read whole first (nothing is created when it cannot be read), then
-// written with a progress notice while the page stays usable.
+// written with a progress notice while the page stays usable. The workbook is answered once
+// its frame and first screen are stored; the notice follows the rest of its cells.
 import type { TFunction } from "i18next";
 import { toast } from "sonner";
 import { readBinaryFile } from "../../../ipc/dialog";
@@ -9,7 +10,7 @@ import * as api from "../api";
 import type { Locale } from "./csv";
 import { type ImportedWorkbook, filledCells } from "./model";
 import { readWorkbookFile, workbookNameOfFile } from "./readWorkbook";
-import { writeImportedWorkbook } from "./writeImport";
+import { startImportedWorkbook } from "./writeImport";
 
 /** The interface language, which the page's lang names: numbers and dates are read as its users type them. */
 const userLocale = (): Locale => (typeof document !== "undefined" && document.documentElement.lang.startsWith("en") ? "en" : "fr");
@@ -29,21 +30,26 @@ export function importNotice(t: TFunction, book: ImportedWorkbook): string {
   return parts.join(" ");
 }
 
-/** Reads and writes the file; answers the new workbook's id, or null after showing why it failed. */
+/**
+ * Reads the file and writes it; answers the new workbook's id once it can be shown (the rest
+ * of its cells still being written, the notice saying how far), or null after showing why it
+ * failed.
+ */
 export async function importWorkbook(t: TFunction, fileName: string, readBytes: () => Promise<Uint8Array>): Promise<string | null> {
   const name = fileName.split(/[\\/]/).pop() ?? fileName;
   const progress = toast.loading(t("exchange:workbook.reading", { name }));
+  const failed = (error: unknown) => toast.error(t("exchange:workbook.importFailed", { name, detail: errorMessage(error) }), { id: progress });
   try {
     const book = await readWorkbookFile(await readBytes(), name, userLocale(), (done) => {
       toast.loading(t("exchange:workbook.unpacking", { name, percent: Math.floor(done * 100) }), { id: progress });
     });
-    const id = await writeImportedWorkbook(api, workbookNameOfFile(name), book, ({ done, total }) => {
+    const { id, stored } = await startImportedWorkbook(api, workbookNameOfFile(name), book, ({ done, total }) => {
       toast.loading(t("exchange:workbook.writing", { name, percent: total === 0 ? 100 : Math.floor((done * 100) / total) }), { id: progress });
     });
-    toast.success(importNotice(t, book), { id: progress });
+    stored.then(() => void toast.success(importNotice(t, book), { id: progress }), failed);
     return id;
   } catch (error) {
-    toast.error(t("exchange:workbook.importFailed", { name, detail: errorMessage(error) }), { id: progress });
+    failed(error);
     return null;
   }
 }

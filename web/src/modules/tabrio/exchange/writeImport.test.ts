@@ -2,7 +2,7 @@
 // nothing left behind when a write fails.
 import { describe, expect, it } from "vitest";
 import { type ImportedWorkbook, packCells } from "./model";
-import { type ImportApi, writeImportedWorkbook } from "./writeImport";
+import { type ImportApi, importUnderWay, startImportedWorkbook, writeImportedWorkbook } from "./writeImport";
 
 function recordingApi(failOn?: string) {
   const calls: [string, unknown[]][] = [];
@@ -50,7 +50,8 @@ describe("writing an import", () => {
     const id = await writeImportedWorkbook(api, "Données", bigBook(), (p) => progress.push(p.done));
     expect(id).toBe("w1");
     const batches = calls.filter(([n]) => n === "setCellsBatch").map(([, a]) => [a[0], (a[1] as unknown[]).length]);
-    expect(batches).toEqual([["s1", 100_000], ["s1", 100_000], ["s1", 50_001], ["s2", 1]]);
+    // The first screen of the first sheet goes first, with the workbook's frame; the rest after.
+    expect(batches).toEqual([["s1", 150], ["s1", 100_000], ["s1", 100_000], ["s1", 49_851], ["s2", 1]]);
     const formatting = calls.filter(([n]) => n === "applyStructuralChange").map(([, a]) => a[0] as { index: number; count: number; metadata_writes: unknown[] });
     expect(formatting.map((f) => [f.index, f.count, f.metadata_writes.length])).toEqual([[250_001, 1, 100_000], [250_001, 1, 25_001]]);
     expect(calls.filter(([n]) => n === "renameSheet").map(([, a]) => a)).toEqual([["s1", "Données"]]);
@@ -83,5 +84,43 @@ describe("writing an import", () => {
     const { api, calls } = recordingApi(failing);
     await expect(writeImportedWorkbook(api, "Données", bigBook())).rejects.toMatchObject({ message: "disk full" });
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
+  });
+
+  it("answers the workbook once its frame is stored, and writes the rest in the background", async () => {
+    const { api, calls } = recordingApi();
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    const setCellsBatch = api.setCellsBatch;
+    // Every slice after the first screen waits until the test lets it go.
+    api.setCellsBatch = async (sheetId, cells) => {
+      if (calls.some(([n]) => n === "setActiveSheet")) await held;
+      return setCellsBatch(sheetId, cells);
+    };
+    const { id, stored } = await startImportedWorkbook(api, "Données", bigBook());
+    expect(calls.filter(([n]) => n === "setCellsBatch").map(([, a]) => (a[1] as unknown[]).length)).toEqual([150]);
+    // Formatting and settings are stored before the workbook is handed over.
+    expect(calls.map(([n]) => n)).toContain("applyStructuralChange");
+    const pending = importUnderWay(id)!;
+    const texts = new Map(pending.texts.get("s1")!);
+    expect(texts.size).toBe(250_001);
+    expect(texts.get("A250001")).toBe("250000");
+    expect([...pending.texts.get("s2")!]).toEqual([["A1", "=Données!A1*2"]]);
+    release();
+    await stored;
+    expect(importUnderWay(id)).toBeNull();
+    expect(calls.filter(([n]) => n === "setCellsBatch")).toHaveLength(5);
+  });
+
+  it("removes the workbook when a slice written in the background fails", async () => {
+    const { api, calls } = recordingApi();
+    const setCellsBatch = api.setCellsBatch;
+    api.setCellsBatch = async (sheetId, cells) => {
+      if (cells.length === 100_000 && calls.filter(([n]) => n === "setCellsBatch").length === 2) throw { kind: "Internal", message: "disk full" };
+      return setCellsBatch(sheetId, cells);
+    };
+    const { id, stored } = await startImportedWorkbook(api, "Données", bigBook());
+    await expect(stored).rejects.toMatchObject({ message: "disk full" });
+    expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
+    expect(importUnderWay(id)).toBeNull();
   });
 });

@@ -1,7 +1,13 @@
 // Writing an imported workbook through the workbook commands: the workbook and its sheets,
 // the cells in slices of 100,000 per call, the formatting and the settings documents. A
 // failure removes the half-made workbook, so a file that cannot be imported creates nothing.
+// Everything but the cells beyond the first sheet's first screen is written before the
+// workbook is handed over; those are written in the background while it is shown, computed
+// from the imported texts themselves, and it takes input once they are all stored.
+import { addressOf } from "../../../formula";
 import type * as api from "../api";
+import type { CellInput } from "../api";
+import { inFirstScreen } from "../page/firstScreen";
 import { readDocument } from "../settings/documents";
 import { type ImportedWorkbook, sheetWrites } from "./model";
 import type { ImportedChart } from "./xlsxCharts";
@@ -18,8 +24,44 @@ export interface ImportProgress {
   readonly total: number;
 }
 
-/** Creates the workbook and answers its id; `onProgress` counts cells and formatted cells written. */
+/** A workbook whose cells are still being written. */
+export interface ImportUnderWay {
+  /** Each sheet's texts by address, by sheet id: the imported cells, whether stored yet or not. */
+  readonly texts: ReadonlyMap<string, Iterable<readonly [string, string]>>;
+  /** Settles once every cell is stored; rejects, the workbook removed, when a write failed. */
+  readonly stored: Promise<void>;
+}
+
+/** The imports whose cells are still being written, by workbook id. */
+const underWay = new Map<string, ImportUnderWay>();
+
+/**
+ * The import of this workbook whose cells are still being written, if any: a page opening it
+ * takes its cells from there, since what the store holds of it is not all of it yet, and lets
+ * no edit in before they are all stored (a later slice would write over it).
+ */
+export const importUnderWay = (id: string): ImportUnderWay | null => underWay.get(id) ?? null;
+
+/** The texts of a list of cells by address, made as the engine reads them (as often as it does). */
+const textsOf = (cells: readonly CellInput[]): Iterable<readonly [string, string]> => ({
+  *[Symbol.iterator]() {
+    for (const c of cells) yield [addressOf(c.row, c.col), c.value ?? ""] as const;
+  },
+});
+
+/** Creates the workbook, writes all of it, and answers its id once every cell is stored. */
 export async function writeImportedWorkbook(a: ImportApi, name: string, book: ImportedWorkbook, onProgress: (p: ImportProgress) => void = () => {}): Promise<string> {
+  const started = await startImportedWorkbook(a, name, book, onProgress);
+  await started.stored;
+  return started.id;
+}
+
+/**
+ * Creates the workbook and writes its sheets, formatting, settings and the cells of its first
+ * sheet's first screen; answers its id then, with the writing of the other cells, under way
+ * in slices of 100,000. `onProgress` counts cells and formatted cells written.
+ */
+export async function startImportedWorkbook(a: ImportApi, name: string, book: ImportedWorkbook, onProgress: (p: ImportProgress) => void = () => {}): Promise<{ id: string; stored: Promise<void> }> {
   const writes = book.sheets.map(sheetWrites);
   const tooLarge = writes.reduce((n, w) => n + w.tooLarge, 0);
   if (tooLarge > 0) book.dropped.styles = (book.dropped.styles ?? 0) + tooLarge;
@@ -32,6 +74,9 @@ export async function writeImportedWorkbook(a: ImportApi, name: string, book: Im
     if (!firstSheet) throw new Error("the new workbook has no sheet");
     onProgress({ done, total });
     const sheetIds: string[] = [];
+    // The first sheet is the one shown: its first screen goes with the workbook's frame.
+    const shownFirst = (writes[0]?.cells ?? []).filter((c) => inFirstScreen(c.row, c.col));
+    const later = writes.map((w, i) => (i === 0 && shownFirst.length > 0 ? w.cells.filter((c) => !inFirstScreen(c.row, c.col)) : w.cells));
     for (let i = 0; i < book.sheets.length; i++) {
       const sheet = book.sheets[i]!;
       const w = writes[i]!;
@@ -39,10 +84,9 @@ export async function writeImportedWorkbook(a: ImportApi, name: string, book: Im
       sheetIds.push(sheetId);
       if (i === 0 && firstSheet.name !== sheet.name) await a.renameSheet(sheetId, sheet.name);
       if (sheet.rowCount > 0 && sheet.colCount > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
-      for (let from = 0; from < w.cells.length; from += CELL_SLICE) {
-        const slice = w.cells.slice(from, from + CELL_SLICE);
-        await a.setCellsBatch(sheetId, slice);
-        done += slice.length;
+      if (i === 0 && shownFirst.length > 0) {
+        await a.setCellsBatch(sheetId, shownFirst);
+        done += shownFirst.length;
         onProgress({ done, total });
       }
       // Formatting goes in slices too, through the one command that stores many formatting rows
@@ -68,9 +112,37 @@ export async function writeImportedWorkbook(a: ImportApi, name: string, book: Im
       if (doc !== null) await a.setSheetSetting(sheetIds[i]!, "charts", JSON.stringify(doc));
     }
     await a.setActiveSheet(created.id, firstSheet.id);
-    return created.id;
+    const stored = (async () => {
+      for (let i = 0; i < later.length; i++) {
+        const cells = later[i]!;
+        for (let from = 0; from < cells.length; from += CELL_SLICE) {
+          const slice = cells.slice(from, from + CELL_SLICE);
+          await a.setCellsBatch(sheetIds[i]!, slice);
+          done += slice.length;
+          onProgress({ done, total });
+        }
+      }
+    })();
+    const entry: ImportUnderWay = {
+      texts: new Map(writes.map((w, i) => [sheetIds[i]!, textsOf(w.cells)])),
+      stored: stored.then(
+        () => void underWay.delete(created.id),
+        async (error: unknown) => {
+          await removeHalfMade(a, created.id);
+          throw error;
+        },
+      ),
+    };
+    entry.stored.catch(() => undefined);
+    underWay.set(created.id, entry);
+    return { id: created.id, stored: entry.stored };
   } catch (error) {
-    await a.deleteSpreadsheet(created.id).catch(() => undefined);
+    await removeHalfMade(a, created.id);
     throw error;
   }
+}
+
+async function removeHalfMade(a: ImportApi, id: string): Promise<void> {
+  underWay.delete(id);
+  await a.deleteSpreadsheet(id).catch(() => undefined);
 }

@@ -84,7 +84,9 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
   // 30 ms on a machine painting on the processor) at the moment its cells are drawn; and the
   // sign is the cover's, since a sign beside the workbook would, when it goes, lay all of the
   // page out again.
-  const loading = session.partial !== null;
+  // A workbook whose import is still writing its cells waits for them too: an edit typed now
+  // could be written over by the slice still to come.
+  const loading = session.partial !== null || session.storing !== null;
 
   // A workbook just opened takes the keyboard, so that typing goes into its first cell.
   useEffect(() => {

@@ -2,6 +2,8 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke } from "../../../ipc/transport";
 import { Workbook } from "../../../formula";
 import { FormulaEngine } from "../../../formula/engine";
+import { packCells } from "../exchange/model";
+import { type ImportApi, startImportedWorkbook } from "../exchange/writeImport";
 import { FIRST_SCREEN, NO_CELLS, WorkbookSession } from "./session";
 
 vi.mock("../../../ipc/transport", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -206,5 +208,59 @@ describe("opening a workbook whose active sheet is slow to read whole", () => {
     release(firstScreen);
     const session = await opening;
     expect(session.partial).toBeNull();
+  });
+});
+
+describe("opening a workbook whose import is still writing its cells", () => {
+  it("is drawn from its first screen, then computed whole from the imported texts, and takes input once they are all stored", async () => {
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    const written: string[] = [];
+    const importApi = {
+      createSpreadsheet: async () => ({ id: "w-import" }),
+      getSpreadsheet: async () => ({ sheets: [{ id: "s1", name: "Feuille 1" }] }),
+      createSheet: async () => ({ id: "s2" }),
+      renameSheet: async () => null,
+      setSheetDimensions: async () => null,
+      setSheetSetting: async () => null,
+      applyStructuralChange: async () => null,
+      setActiveSheet: async () => null,
+      deleteSpreadsheet: async () => null,
+      setCellsBatch: async (sheetId: string, cells: readonly { row: number }[]) => {
+        if (cells.some((c) => c.row >= 150)) await held;
+        written.push(`${sheetId}:${cells.length}`);
+        return cells.length;
+      },
+    } as unknown as ImportApi;
+    const book = {
+      sheets: [
+        { name: "s1", rowCount: 1, colCount: 1, ...packCells([{ row: 0, col: 0, value: "4" }]), settings: {} },
+        { name: "s2", rowCount: 500, colCount: 1, ...packCells([{ row: 0, col: 0, value: "=s1!A1*2" }, { row: 499, col: 0, value: "=A1+1" }]), settings: {} },
+      ],
+      unknownFunctions: [],
+      externalFormulas: [],
+      cutTexts: [],
+      dropped: {},
+    };
+    const { id, stored } = await startImportedWorkbook(importApi, "Import", book);
+    vi.mocked(invoke).mockReset();
+    vi.mocked(invoke).mockImplementation(async (name, args) => replies[name]!(args as Record<string, unknown>));
+    const session = await WorkbookSession.open(id, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
+    expect(session.storing).not.toBeNull();
+    // Every value is computed from the import before the store holds its last cells.
+    await new Promise<void>((done) => {
+      const off = session.subscribe(() => session.partial === null && (off(), done()));
+    });
+    expect(session.workbook.shown("s2", "A500")).toBe("9");
+    expect(written).toEqual(["s1:1"]);
+    expect(session.storing, "no input while cells are still written").not.toBeNull();
+    // The whole sheets are never read back from the store.
+    const whole = vi.mocked(invoke).mock.calls.filter(([name, args]) => name === "cmd_tabrio_list_cells" && !(args as { range?: unknown }).range);
+    expect(whole).toEqual([]);
+    release();
+    await stored;
+    await session.complete;
+    expect(session.storing).toBeNull();
+    expect(written).toEqual(["s1:1", "s2:2"]);
   });
 });

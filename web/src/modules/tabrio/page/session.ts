@@ -5,9 +5,11 @@ import { type Rectangle, Workbook, addressOf } from "../../../formula";
 import * as api from "../api";
 import type { CellMetadata, CellMetadataInput, CellText, NamedRange, Sheet, SheetSetting, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
+import { type ImportUnderWay, importUnderWay } from "../exchange/writeImport";
 import { SettingsStore } from "../settings/settingsStore";
 import { moveWaitingScript } from "../gallery/templateScript";
 import { CellSaver } from "./cellSaver";
+import { FIRST_SCREEN } from "./firstScreen";
 import { History, type HistoryEntry } from "./history";
 import { type EditRefusal, type StructuralEditDeps, type StructuralUndo, refusal, runStructuralEdit, undoStructuralEdit } from "./structuralEdit";
 
@@ -54,11 +56,7 @@ export class TooManyCells extends Error {
  */
 const lastShownSheet = new Map<string, string>();
 
-/**
- * The part of the active sheet read first, so that a large sheet is drawn before the rest of
- * its cells arrive: more rows and columns than a window shows when a workbook opens.
- */
-export const FIRST_SCREEN: Rectangle = { r1: 0, c1: 0, r2: 149, c2: 63 };
+export { FIRST_SCREEN };
 
 /** How long a sheet whose first screen is in may wait for the rest before it is drawn from that part. */
 const WHOLE_SHEET_GRACE_MS = 120;
@@ -73,16 +71,22 @@ export const NO_CELLS: Rectangle = { r1: 0, c1: 0, r2: -1, c2: -1 };
 interface SheetRead {
   readonly sheetId: string;
   readonly firstScreen: Promise<CellText[]>;
-  readonly cells: Promise<CellText[]>;
+  readonly cells: Promise<Iterable<readonly [string, string]>>;
   readonly formats: Promise<CellMetadata[]>;
   readonly settings: Promise<SheetSetting[]>;
 }
 
-function readSheet(sheetId: string): SheetRead {
+/** A sheet's texts by address: from the import still writing them, else as stored. */
+const cellsOf = (sheetId: string, pending: ImportUnderWay | null): Promise<Iterable<readonly [string, string]>> => {
+  const imported = pending?.texts.get(sheetId);
+  return imported ? Promise.resolve(imported) : api.listCells(sheetId, null, true).then(textsOf);
+};
+
+function readSheet(sheetId: string, pending: ImportUnderWay | null): SheetRead {
   const range = { row_from: FIRST_SCREEN.r1, row_to: FIRST_SCREEN.r2 + 1, col_from: FIRST_SCREEN.c1, col_to: FIRST_SCREEN.c2 + 1 };
   // Asked for first, so that it is answered before the whole sheet.
   const firstScreen = api.listCells(sheetId, range, true);
-  return { sheetId, firstScreen, cells: api.listCells(sheetId, null, true), formats: api.getCellMetadata(sheetId), settings: api.getSheetSettings(sheetId) };
+  return { sheetId, firstScreen, cells: cellsOf(sheetId, pending), formats: api.getCellMetadata(sheetId), settings: api.getSheetSettings(sheetId) };
 }
 
 /** Resolves once the browser has painted its next frame (at once where nothing paints). */
@@ -110,8 +114,13 @@ export class WorkbookSession {
    * workbook is.
    */
   partial: Rectangle | null = NO_CELLS;
-  /** Settles once every cell of the workbook is loaded; rejects when that read failed. */
+  /** Settles once every cell of the workbook is loaded (and stored); rejects when that failed. */
   complete: Promise<void> = Promise.resolve();
+  /**
+   * The import whose cells are still being written, while they are: the workbook is drawn and
+   * computed from its texts, and takes no input until the store holds every one of them.
+   */
+  storing: ImportUnderWay | null = null;
   private judged = { revision: -1, answers: new Map<number, boolean>() };
   private readonly listeners = new Set<() => void>();
   private structuralRunning = false;
@@ -145,7 +154,8 @@ export class WorkbookSession {
    */
   static async open(id: string, services: SessionServices, sheetHint: string | null = null): Promise<WorkbookSession> {
     sheetHint ??= lastShownSheet.get(id) ?? null;
-    const early = sheetHint === null ? null : readSheet(sheetHint);
+    const pending = importUnderWay(id);
+    const early = sheetHint === null ? null : readSheet(sheetHint, pending);
     const ranges = api.listNamedRanges(id);
     // Awaited only when needed: a failure of an unused read is no failure.
     for (const read of [early?.firstScreen, early?.cells, early?.formats, early?.settings, ranges]) read?.catch(() => undefined);
@@ -153,17 +163,24 @@ export class WorkbookSession {
     if (!found) throw new WorkbookUnavailable("missing");
     if (found.sheets.length === 0) throw new WorkbookUnavailable("noSheets");
     const session = new WorkbookSession(found.spreadsheet, services);
+    session.storing = pending;
     session.sheets = found.sheets;
     session.activeSheetId = found.spreadsheet.active_sheet_id ?? found.sheets[0]?.id ?? "";
     if (!found.sheets.some((s) => s.id === session.activeSheetId)) session.activeSheetId = found.sheets[0]?.id ?? "";
     lastShownSheet.set(id, session.activeSheetId);
-    const active = early?.sheetId === session.activeSheetId ? early : readSheet(session.activeSheetId);
+    const active = early?.sheetId === session.activeSheetId ? early : readSheet(session.activeSheetId, pending);
     active.firstScreen.catch(() => undefined);
 
     // A hint that was not the active sheet still read one of the sheets.
     const reads = early && early !== active ? [active, early] : [active];
-    const loaded = session.loadSheets(found.sheets, reads, ranges);
     // A settings read that fails is kept by the store and shown on the page; it never rejects.
+    if (pending) {
+      await session.settings.load(session.activeSheetId, active.settings);
+      session.complete = session.openImported(pending, reads, ranges, Promise.all([active.firstScreen, active.formats, ranges]));
+      session.complete.catch(() => undefined);
+      return session;
+    }
+    const loaded = session.loadSheets(found.sheets, reads, ranges);
     await session.settings.load(session.activeSheetId, active.settings);
     const firstScreen = await Promise.race([
       loaded.then(() => null),
@@ -184,6 +201,25 @@ export class WorkbookSession {
     }
     void session.complete.then(() => moveWaitingScript(api, id, typeof localStorage === "undefined" ? null : localStorage), () => undefined);
     return session;
+  }
+
+  /**
+   * Opens a workbook whose import is still writing its cells: its first screen (stored before
+   * the workbook was handed over) is drawn, then the whole workbook from the imported texts,
+   * and it takes input once the store holds every cell. A sheet under a filter is drawn whole
+   * at once. Rejects when the writing failed (the workbook is gone then).
+   */
+  private async openImported(pending: ImportUnderWay, reads: readonly SheetRead[], ranges: Promise<NamedRange[]>, firstScreen: Promise<[CellText[], CellMetadata[], NamedRange[]]>): Promise<void> {
+    if (this.setting("filter") === null) {
+      const [cells, formats, named] = await firstScreen;
+      this.showFirstScreen(cells, formats, named);
+      // Painted before the whole workbook is taken in.
+      await afterNextPaint();
+    }
+    await this.loadSheets(this.sheets, reads, ranges);
+    await pending.stored;
+    this.storing = null;
+    this.changed();
   }
 
   /** Draws the workbook's frame, its sheets known and none of their cells, while they are read. */
@@ -305,7 +341,7 @@ export class WorkbookSession {
     const readOf = (id: string) => reads.find((r) => r.sheetId === id);
     const [namedRanges, cells, formats] = await Promise.all([
       ranges ?? api.listNamedRanges(this.spreadsheet.id),
-      Promise.all(sheets.map((s) => readOf(s.id)?.cells ?? api.listCells(s.id, null, true))),
+      Promise.all(sheets.map((s) => readOf(s.id)?.cells ?? cellsOf(s.id, this.storing))),
       Promise.all(sheets.map((s) => readOf(s.id)?.formats ?? api.getCellMetadata(s.id))),
     ]);
     // A first screen on the page is painted before the whole workbook replaces it; a frame
@@ -313,11 +349,11 @@ export class WorkbookSession {
     if (this.partial !== null && this.partial !== NO_CELLS) await afterNextPaint();
     this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
     this.partial = null;
-    this.applyLoaded(sheets, namedRanges, cells.map(textsOf));
+    this.applyLoaded(sheets, namedRanges, cells);
   }
 
   /** Takes what was read: the sheets in tab order, the named ranges and each sheet's texts by address. */
-  applyLoaded(sheets: Sheet[], ranges: NamedRange[], texts: readonly (readonly (readonly [string, string])[])[]): void {
+  applyLoaded(sheets: Sheet[], ranges: NamedRange[], texts: readonly Iterable<readonly [string, string]>[]): void {
     this.sheets = sheets;
     if (!sheets.some((s) => s.id === this.activeSheetId)) this.activeSheetId = sheets[0]?.id ?? "";
     this.namedRanges = ranges;

@@ -74,10 +74,19 @@ export function WorkbookVersionsPanel({ session, open, onClose, onOpenWorkbook }
     });
     routine.current = r;
     // The versions are read, and the automatic version made, a moment after the opened
-    // workbook is on screen: for a large workbook they would otherwise hold back its first frames.
+    // workbook is on screen: for a large workbook they would otherwise hold back its first
+    // frames. A workbook whose import is still writing its cells waits for the last of them,
+    // so that its version holds every cell.
     let later: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => (later = setTimeout(() => void r.start(), VERSIONS_AFTER_MS)));
+    let frame = 0;
+    let live = true;
+    const startLater = () => {
+      if (live) frame = requestAnimationFrame(() => (later = setTimeout(() => void r.start(), VERSIONS_AFTER_MS)));
+    };
+    if (session.storing) void session.complete.then(startLater, () => undefined);
+    else startLater();
     return () => {
+      live = false;
       cancelAnimationFrame(frame);
       clearTimeout(later);
       r.stop();
