@@ -10,9 +10,10 @@
 // ours and the ratio.
 //   VARELIX_BUILD_DIR=build node tests/e2e/big_workbook_open.bench.mjs
 // VARELIX_BENCH_PROFILE=<folder> also writes the page's CPU profile of each import there;
-// VARELIX_BENCH_SIZES=100k (or 1m) keeps one size.
+// VARELIX_BENCH_SIZES=100k (or 1m) keeps one size, VARELIX_BENCH_FORMATS=csv (or xlsx) one format; VARELIX_BENCH_BOOKS=<folder> keeps the files
+// made there (<folder>/100k, <folder>/1m) for the next runs.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { writeBookFiles } from "../../web/bench/big-book.mjs";
@@ -22,9 +23,11 @@ const SIZES = [
   { key: "100k", name: "100,000 cells", rows: 5_000 },
   { key: "1m", name: "1,000,000 cells", rows: 50_000 },
 ].filter((s) => !process.env.VARELIX_BENCH_SIZES || process.env.VARELIX_BENCH_SIZES.split(",").includes(s.key));
+const FORMATS = ["xlsx", "csv"].filter((f) => !process.env.VARELIX_BENCH_FORMATS || process.env.VARELIX_BENCH_FORMATS.split(",").includes(f));
 const ACCOUNT = { email: "bench@example.com", displayName: "Bench", password: "correct horse battery" };
 const LONG_TASK_MS = 100;
 const PROFILES = process.env.VARELIX_BENCH_PROFILE ?? null;
+const WAIT_MS = Number(process.env.VARELIX_BENCH_WAIT_MS ?? 600_000);
 
 /** A process's peak resident memory in MiB, from /proc (null once it is gone). */
 function peakMib(pid) {
@@ -76,6 +79,7 @@ async function openInPage(file, label) {
       }).observe({ type: "longtask", buffered: true });
     }, LONG_TASK_MS);
     page.on("console", (m) => process.stderr.write(`page: ${m.text()}\n`));
+    page.on("pageerror", (e) => process.stderr.write(`page error: ${e.message}\n`));
     await page.goto(`${harness.url}/?token=${harness.token}`);
     const created = await harness.invoke("cmd_auth_create_user", ACCOUNT);
     if (!created.body?.ok) throw new Error(`account: ${created.text}`);
@@ -93,13 +97,15 @@ async function openInPage(file, label) {
       await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
       await cdp.send("Profiler.start");
     }
-    const watching = page.evaluate(async () => {
+    const watching = page.evaluate(async (waitMs) => {
       const frame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
       const until = async (test, what) => {
         for (let tick = 0; ; tick++) {
           if (test()) return;
+          const refused = [...document.querySelectorAll("[data-sonner-toast][data-type=error]")].map((e) => e.textContent).join(" ");
+          if (refused) throw new Error(`refused: ${refused}`);
           if (tick % 1000 === 999) console.log(`waiting for ${what}: ${document.querySelector("[data-sonner-toast]")?.textContent ?? "no notice"}; cells ${[...document.querySelectorAll("[data-cell]")].slice(0, 5).map((e) => `${e.dataset.cell}=${e.textContent}`).join(" ")}`);
-          if (window.benchPicked !== undefined && performance.now() - window.benchPicked > 600_000) throw new Error(`no ${what} within 600 s`);
+          if (window.benchPicked !== undefined && performance.now() - window.benchPicked > waitMs) throw new Error(`no ${what} in time`);
           await new Promise((done) => setTimeout(done, 5));
         }
       };
@@ -107,6 +113,12 @@ async function openInPage(file, label) {
       const picked = window.benchPicked;
       let busyAt = null;
       let progressAt = null;
+      let storedAt = null;
+      // The import's closing notice, whenever it comes (it goes away on its own a moment later).
+      const notices = new MutationObserver(() => {
+        if (storedAt === null && /Classeur importé/.test(document.body.textContent)) (storedAt = performance.now() - picked), notices.disconnect();
+      });
+      notices.observe(document.body, { childList: true, subtree: true, characterData: true });
       const watch = () => {
         if (busyAt === null && document.querySelector("[data-testid=tabrio-opening], [data-sonner-toast][data-type=loading]")) busyAt = performance.now() - picked;
         if (progressAt === null && /\d+ ?%/.test(document.querySelector("[data-sonner-toast]")?.textContent ?? "")) progressAt = performance.now() - picked;
@@ -120,16 +132,21 @@ async function openInPage(file, label) {
       const firstScreen = performance.now() - picked;
       await until(() => document.querySelector("[data-testid=tabrio-workbook]") !== null, "workbook taking input");
       const whole = performance.now() - picked;
+      // A build without the benchmarks' hook computes nothing more here.
       const session = window.varelixOpenWorkbook;
-      let values = 0;
-      for (const sheet of session.sheets) values += session.workbook.evaluateSheet(sheet.id).size;
-      const computed = performance.now() - picked;
-      await until(() => /Classeur importé/.test(document.body.textContent), "import notice");
-      const stored = performance.now() - picked;
+      let values = null;
+      if (session) {
+        values = 0;
+        for (const sheet of session.sheets) values += session.workbook.evaluateSheet(sheet.id).size;
+      }
+      const computed = session ? performance.now() - picked : null;
+      await until(() => storedAt !== null, "import notice");
+      const stored = storedAt;
       return { firstScreen, whole, computed, stored, values, busyAt, progressAt, long: window.benchLong.filter((t) => t.at >= picked).map((t) => t.ms) };
-    });
+    }, WAIT_MS);
     await page.getByTestId("workbook-import-file").setInputFiles(file);
-    const outcome = await watching;
+    const outcome = await watching.catch((error) => ({ failed: error.message.replace(/^.*?refused: /s, "").split("\n")[0] }));
+    if (process.env.VARELIX_BENCH_SHOTS) await page.screenshot({ path: join(process.env.VARELIX_BENCH_SHOTS, `${label}.png`) });
     if (cdp) {
       const { profile } = await cdp.send("Profiler.stop");
       writeFileSync(join(PROFILES, `${label}.cpuprofile`), JSON.stringify(profile));
@@ -147,29 +164,35 @@ const line = (what, peer, own, unit = "s", target = null) =>
   `${what}: LibreOffice ${peer.toFixed(unit === "s" ? 3 : 0)} ${unit}, ours ${own.toFixed(unit === "s" ? 3 : 0)} ${unit}, ratio ${(own / peer).toFixed(2)}x${target === null ? "" : ` (target ≤ ${target}x: ${own / peer <= target ? "met" : "NOT met"})`}`;
 
 for (const size of SIZES) {
-  const dir = mkdtempSync(join(tmpdir(), "big-open-"));
+  const kept = process.env.VARELIX_BENCH_BOOKS ? join(process.env.VARELIX_BENCH_BOOKS, size.key) : null;
+  const dir = kept ?? mkdtempSync(join(tmpdir(), "big-open-"));
   try {
-    const files = writeBookFiles(size.rows, dir);
-    const peers = execFileSync("/usr/bin/python3", [join(repoRoot, "bench/calc_peer.py"), "--open", files.xlsx, files.csv], { encoding: "utf8" })
+    if (kept) mkdirSync(kept, { recursive: true });
+    const files = kept && existsSync(join(kept, "book.csv")) ? { xlsx: join(kept, "book.xlsx"), csv: join(kept, "book.csv") } : writeBookFiles(size.rows, dir);
+    const peers = execFileSync("/usr/bin/python3", [join(repoRoot, "bench/calc_peer.py"), "--open", ...FORMATS.map((f) => files[f])], { encoding: "utf8" })
       .trim()
       .split("\n")
       .map((l) => JSON.parse(l));
-    for (const [i, format] of ["xlsx", "csv"].entries()) {
+    for (const [i, format] of FORMATS.entries()) {
       const peer = peers[i];
       const peerS = peer.load_s + peer.read_s;
       const own = await openInPage(files[format], `${format}-${size.key}`);
       const what = `open ${size.name} ${format.toUpperCase()}`;
+      if (own.failed) {
+        console.log(`${what}: LibreOffice ${peerS.toFixed(3)} s, ours: the import fails (${own.failed}); LibreOffice's peak memory ${peer.peak_mib.toFixed(0)} MiB`);
+        continue;
+      }
       console.log(line(`${what}, first screen (LibreOffice: load and every value read)`, peerS, s(own.firstScreen), "s", format === "xlsx" && size.key === "1m" ? 0.5 : 1));
-      console.log(line(`${what}, every value computed (ours: every cell in, then the engine on every cell)`, peerS, s(own.computed), "s", 1));
+      if (own.computed !== null) console.log(line(`${what}, every value computed (ours: every cell in, then the engine on every cell)`, peerS, s(own.computed), "s", 1));
       console.log(line(`${what}, peak memory (ours: back end ${own.backPeak.toFixed(0)} MiB + page ${own.pagePeak.toFixed(0)} MiB)`, peer.peak_mib, own.backPeak + own.pagePeak, "MiB", 2));
       const longest = Math.max(0, ...own.long);
       console.log(
-        `  ${what}: every cell in and taking input ${s(own.whole).toFixed(3)} s, every cell stored ${s(own.stored).toFixed(3)} s; ${own.values.toLocaleString("en")} values (LibreOffice ${peer.cells.toLocaleString("en")}); ` +
+        `  ${what}: every cell in and taking input ${s(own.whole).toFixed(3)} s, every cell stored ${s(own.stored).toFixed(3)} s; ${own.values?.toLocaleString("en") ?? "no"} values (LibreOffice ${peer.cells.toLocaleString("en")}); ` +
           `busy sign at ${own.busyAt === null ? "never" : `${own.busyAt.toFixed(0)} ms`}, progress at ${own.progressAt === null ? "never" : `${own.progressAt.toFixed(0)} ms`}; ` +
           `page tasks over ${LONG_TASK_MS} ms: ${own.long.length} (longest ${longest.toFixed(0)} ms, together ${s(own.long.reduce((a, b) => a + b, 0)).toFixed(1)} s)`,
       );
     }
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    if (!kept) rmSync(dir, { recursive: true, force: true });
   }
 }

@@ -3,9 +3,11 @@
 // row, row sums), as our texts and as a flat ODS for LibreOffice. Shared by the benchmarks
 // that make it: the engine beside LibreOffice, and the edit on the page. Also as the XLSX and
 // CSV files LibreOffice writes of that flat ODS (the XLSX with its formulas and their values,
-// the CSV with the values), for the opening benchmark.
+// the CSV with the values), for the opening benchmark; and, for tests that need a big XLSX
+// quickly, a plain XLSX of the cells written here.
 //   node bench/big-book.mjs <rows> <folder>   writes book.fods, book.xlsx and book.csv there
 import { execFileSync } from "node:child_process";
+import { strToU8, zipSync } from "fflate";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -70,6 +72,40 @@ export function flatOds(all) {
   }
   parts.push("</table:table></office:spreadsheet></office:body></office:document>");
   return parts.join("");
+}
+
+/**
+ * The cells as a minimal XLSX package: one sheet, numbers as values, formulas without stored
+ * results (a reader computes them), stored with a fast deflate.
+ */
+export function plainXlsx(all) {
+  const rows = [];
+  let i = 0;
+  while (i < all.length) {
+    const row = rowOf(all[i][0]);
+    const cellsXml = [];
+    for (; i < all.length && rowOf(all[i][0]) === row; i++) {
+      const [address, text] = all[i];
+      cellsXml.push(text.startsWith("=") ? `<c r="${address}"><f>${text.slice(1).replace(/>/g, "&gt;")}</f></c>` : `<c r="${address}"><v>${text}</v></c>`);
+    }
+    rows.push(`<row r="${row}">${cellsXml.join("")}</row>`);
+  }
+  const ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"';
+  const rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const rels = (target, type) =>
+    strToU8(`<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${rel}/${type}" Target="${target}"/></Relationships>`);
+  return zipSync(
+    {
+      "[Content_Types].xml": strToU8(
+        '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>',
+      ),
+      "_rels/.rels": rels("xl/workbook.xml", "officeDocument"),
+      "xl/workbook.xml": strToU8(`<?xml version="1.0" encoding="UTF-8"?><workbook ${ns}><sheets><sheet name="Feuille1" sheetId="1" r:id="rId1"/></sheets></workbook>`),
+      "xl/_rels/workbook.xml.rels": rels("worksheets/sheet1.xml", "worksheet"),
+      "xl/worksheets/sheet1.xml": strToU8(`<?xml version="1.0" encoding="UTF-8"?><worksheet ${ns}><sheetData>${rows.join("")}</sheetData></worksheet>`),
+    },
+    { level: 1 },
+  );
 }
 
 const SOFFICE = "/usr/bin/soffice";

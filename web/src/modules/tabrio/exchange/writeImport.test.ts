@@ -4,9 +4,11 @@ import { describe, expect, it } from "vitest";
 import { type ImportedWorkbook, packCells } from "./model";
 import { type ImportApi, importUnderWay, startImportedWorkbook, writeImportedWorkbook } from "./writeImport";
 
-function recordingApi(failOn?: string) {
+/** The import's calls, recorded; `failOn` names a command that fails; `before` runs before each call, and may hold or fail it. */
+function recordingApi(failOn?: string, before?: (name: string, args: unknown[], calls: [string, unknown[]][]) => Promise<void> | void) {
   const calls: [string, unknown[]][] = [];
   const handler = (name: string, answer: unknown) => async (...args: unknown[]) => {
+    await before?.(name, args, calls);
     calls.push([name, args]);
     if (name === failOn) throw { kind: "Internal", message: "disk full" };
     return answer;
@@ -53,11 +55,11 @@ describe("writing an import", () => {
     // The first screen of the first sheet goes first, with the workbook's frame; the rest after.
     expect(batches).toEqual([["s1", 150], ["s1", 100_000], ["s1", 100_000], ["s1", 49_851], ["s2", 1]]);
     const formatting = calls.filter(([n]) => n === "applyStructuralChange").map(([, a]) => a[0] as { index: number; count: number; metadata_writes: unknown[] });
-    expect(formatting.map((f) => [f.index, f.count, f.metadata_writes.length])).toEqual([[250_001, 1, 100_000], [250_001, 1, 25_001]]);
+    expect(formatting.map((f) => [f.index, f.count, f.metadata_writes.length])).toEqual([[250_001, 1, 75], [250_001, 1, 100_000], [250_001, 1, 24_926]]);
     expect(calls.filter(([n]) => n === "renameSheet").map(([, a]) => a)).toEqual([["s1", "Données"]]);
     expect(calls.filter(([n]) => n === "createSheet").map(([, a]) => a)).toEqual([["w1", "Notes", 1]]);
     // The sheet keeps its size after the formatting's one-row insertion.
-    expect(calls.filter(([n]) => n === "setSheetDimensions").at(-2)).toEqual(["setSheetDimensions", ["s1", 250_001, 26]]);
+    expect(calls.filter(([n]) => n === "setSheetDimensions").at(-1)).toEqual(["setSheetDimensions", ["s1", 250_001, 26]]);
     expect(progress.at(-1)).toBe(250_001 + 125_001 + 1);
     expect(progress).toEqual([...progress].sort((a, b) => a - b));
   });
@@ -87,15 +89,12 @@ describe("writing an import", () => {
   });
 
   it("answers the workbook once its frame is stored, and writes the rest in the background", async () => {
-    const { api, calls } = recordingApi();
     let release!: () => void;
     const held = new Promise<void>((done) => (release = done));
-    const setCellsBatch = api.setCellsBatch;
     // Every slice after the first screen waits until the test lets it go.
-    api.setCellsBatch = async (sheetId, cells) => {
-      if (calls.some(([n]) => n === "setActiveSheet")) await held;
-      return setCellsBatch(sheetId, cells);
-    };
+    const { api, calls } = recordingApi(undefined, async (name, _, seen) => {
+      if (name === "setCellsBatch" && seen.some(([n]) => n === "setActiveSheet")) await held;
+    });
     const { id, stored } = await startImportedWorkbook(api, "Données", bigBook());
     expect(calls.filter(([n]) => n === "setCellsBatch").map(([, a]) => (a[1] as unknown[]).length)).toEqual([150]);
     // Formatting and settings are stored before the workbook is handed over.
@@ -112,12 +111,10 @@ describe("writing an import", () => {
   });
 
   it("removes the workbook when a slice written in the background fails", async () => {
-    const { api, calls } = recordingApi();
-    const setCellsBatch = api.setCellsBatch;
-    api.setCellsBatch = async (sheetId, cells) => {
-      if (cells.length === 100_000 && calls.filter(([n]) => n === "setCellsBatch").length === 2) throw { kind: "Internal", message: "disk full" };
-      return setCellsBatch(sheetId, cells);
-    };
+    // The second slice after the first screen fails.
+    const { api, calls } = recordingApi(undefined, (name, _, seen) => {
+      if (name === "setCellsBatch" && seen.filter(([n]) => n === "setCellsBatch").length === 2) throw { kind: "Internal", message: "disk full" };
+    });
     const { id, stored } = await startImportedWorkbook(api, "Données", bigBook());
     await expect(stored).rejects.toMatchObject({ message: "disk full" });
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);

@@ -1,15 +1,15 @@
 // Writing an imported workbook through the workbook commands: the workbook and its sheets,
 // the cells in slices of 100,000 per call, the formatting and the settings documents. A
 // failure removes the half-made workbook, so a file that cannot be imported creates nothing.
-// Everything but the cells beyond the first sheet's first screen is written before the
-// workbook is handed over; those are written in the background while it is shown, computed
-// from the imported texts themselves, and it takes input once they are all stored.
+// Everything but the cells and formatting beyond the first sheet's first screen is written
+// before the workbook is handed over; those are written in the background while it is shown,
+// computed from the imported texts themselves, and it takes input once they are all stored.
 import { addressOf } from "../../../formula";
 import type * as api from "../api";
-import type { CellInput } from "../api";
+import type { CellInput, CellMetadata } from "../api";
 import { inFirstScreen } from "../page/firstScreen";
 import { readDocument } from "../settings/documents";
-import { type ImportedWorkbook, sheetWrites } from "./model";
+import { type ImportedWorkbook, type SheetWrites, sheetWrites } from "./model";
 import type { ImportedChart } from "./xlsxCharts";
 
 export const CELL_SLICE = 100_000;
@@ -28,6 +28,8 @@ export interface ImportProgress {
 export interface ImportUnderWay {
   /** Each sheet's texts by address, by sheet id: the imported cells, whether stored yet or not. */
   readonly texts: ReadonlyMap<string, Iterable<readonly [string, string]>>;
+  /** A sheet's formatting as the store will hold it once written (null for a sheet not imported). */
+  readonly formats: (sheetId: string) => CellMetadata[] | null;
   /** Settles once every cell is stored; rejects, the workbook removed, when a write failed. */
   readonly stored: Promise<void>;
 }
@@ -74,9 +76,34 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     if (!firstSheet) throw new Error("the new workbook has no sheet");
     onProgress({ done, total });
     const sheetIds: string[] = [];
-    // The first sheet is the one shown: its first screen goes with the workbook's frame.
-    const shownFirst = (writes[0]?.cells ?? []).filter((c) => inFirstScreen(c.row, c.col));
-    const later = writes.map((w, i) => (i === 0 && shownFirst.length > 0 ? w.cells.filter((c) => !inFirstScreen(c.row, c.col)) : w.cells));
+
+    /** Writes cells and formatting of a sheet, each in slices of 100,000 per call. */
+    const writePart = async (i: number, cells: readonly CellInput[], metadata: SheetWrites["metadata"]) => {
+      const sheet = book.sheets[i]!;
+      const sheetId = sheetIds[i]!;
+      for (let from = 0; from < cells.length; from += CELL_SLICE) {
+        const slice = cells.slice(from, from + CELL_SLICE);
+        await a.setCellsBatch(sheetId, slice);
+        done += slice.length;
+        onProgress({ done, total });
+      }
+      // Formatting goes in slices too, through the one command that stores many formatting rows
+      // in one transaction: a one-row insertion below every used row, which moves nothing; the
+      // sheet's size is set back afterwards.
+      const below = writes[i]!.metadata.reduce((n, m) => Math.max(n, m.row + 1), sheet.rowCount);
+      for (let from = 0; from < metadata.length; from += CELL_SLICE) {
+        const slice = metadata.slice(from, from + CELL_SLICE);
+        await a.applyStructuralChange({ sheet_id: sheetId, axis: "row", mode: "insert", index: below, count: 1, metadata_writes: slice.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, ...m.md })) });
+        done += slice.length;
+        onProgress({ done, total });
+      }
+      if (metadata.length > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
+    };
+
+    // The first sheet is the one shown: the cells and formatting of its first screen go with
+    // the workbook's frame, the rest of it and the other sheets after.
+    const shown = (c: { row: number; col: number }) => inFirstScreen(c.row, c.col);
+    const later = writes.map((w, i) => (i === 0 ? { cells: w.cells.filter((c) => !shown(c)), metadata: w.metadata.filter((m) => !shown(m)) } : w));
     for (let i = 0; i < book.sheets.length; i++) {
       const sheet = book.sheets[i]!;
       const w = writes[i]!;
@@ -84,22 +111,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       sheetIds.push(sheetId);
       if (i === 0 && firstSheet.name !== sheet.name) await a.renameSheet(sheetId, sheet.name);
       if (sheet.rowCount > 0 && sheet.colCount > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
-      if (i === 0 && shownFirst.length > 0) {
-        await a.setCellsBatch(sheetId, shownFirst);
-        done += shownFirst.length;
-        onProgress({ done, total });
-      }
-      // Formatting goes in slices too, through the one command that stores many formatting rows
-      // in one transaction: a one-row insertion below every used row, which moves nothing; the
-      // sheet's size is set back afterwards.
-      const below = w.metadata.reduce((n, m) => Math.max(n, m.row + 1), sheet.rowCount);
-      for (let from = 0; from < w.metadata.length; from += CELL_SLICE) {
-        const slice = w.metadata.slice(from, from + CELL_SLICE);
-        await a.applyStructuralChange({ sheet_id: sheetId, axis: "row", mode: "insert", index: below, count: 1, metadata_writes: slice.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, ...m.md })) });
-        done += slice.length;
-        onProgress({ done, total });
-      }
-      if (w.metadata.length > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
+      if (i === 0) await writePart(0, w.cells.filter(shown), w.metadata.filter(shown));
       for (const [key, json] of w.settings) await a.setSheetSetting(sheetId, key, json);
     }
     const ids = new Map(book.sheets.map((sheet, i) => [sheet.name, sheetIds[i]!]));
@@ -113,18 +125,14 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     }
     await a.setActiveSheet(created.id, firstSheet.id);
     const stored = (async () => {
-      for (let i = 0; i < later.length; i++) {
-        const cells = later[i]!;
-        for (let from = 0; from < cells.length; from += CELL_SLICE) {
-          const slice = cells.slice(from, from + CELL_SLICE);
-          await a.setCellsBatch(sheetIds[i]!, slice);
-          done += slice.length;
-          onProgress({ done, total });
-        }
-      }
+      for (let i = 0; i < later.length; i++) await writePart(i, later[i]!.cells, later[i]!.metadata);
     })();
     const entry: ImportUnderWay = {
       texts: new Map(writes.map((w, i) => [sheetIds[i]!, textsOf(w.cells)])),
+      formats: (sheetId) => {
+        const i = sheetIds.indexOf(sheetId);
+        return i < 0 ? null : writes[i]!.metadata.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, color_id: null, bg_color_id: null, ...m.md }));
+      },
       stored: stored.then(
         () => void underWay.delete(created.id),
         async (error: unknown) => {

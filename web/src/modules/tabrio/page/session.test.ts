@@ -247,6 +247,7 @@ describe("opening a workbook whose import is still writing its cells", () => {
     vi.mocked(invoke).mockImplementation(async (name, args) => replies[name]!(args as Record<string, unknown>));
     const session = await WorkbookSession.open(id, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
     expect(session.storing).not.toBeNull();
+    expect(session.cellText(0, 0), "its frame is drawn at once, its sheets known").toBe("");
     // Every value is computed from the import before the store holds its last cells.
     await new Promise<void>((done) => {
       const off = session.subscribe(() => session.partial === null && (off(), done()));

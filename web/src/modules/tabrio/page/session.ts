@@ -82,11 +82,17 @@ const cellsOf = (sheetId: string, pending: ImportUnderWay | null): Promise<Itera
   return imported ? Promise.resolve(imported) : api.listCells(sheetId, null, true).then(textsOf);
 };
 
+/** A sheet's formatting: from the import still writing it, else as stored. */
+const formatsOf = (sheetId: string, pending: ImportUnderWay | null): Promise<CellMetadata[]> => {
+  const imported = pending?.formats(sheetId);
+  return imported ? Promise.resolve(imported) : api.getCellMetadata(sheetId);
+};
+
 function readSheet(sheetId: string, pending: ImportUnderWay | null): SheetRead {
   const range = { row_from: FIRST_SCREEN.r1, row_to: FIRST_SCREEN.r2 + 1, col_from: FIRST_SCREEN.c1, col_to: FIRST_SCREEN.c2 + 1 };
   // Asked for first, so that it is answered before the whole sheet.
   const firstScreen = api.listCells(sheetId, range, true);
-  return { sheetId, firstScreen, cells: cellsOf(sheetId, pending), formats: api.getCellMetadata(sheetId), settings: api.getSheetSettings(sheetId) };
+  return { sheetId, firstScreen, cells: cellsOf(sheetId, pending), formats: formatsOf(sheetId, pending), settings: api.getSheetSettings(sheetId) };
 }
 
 /** Resolves once the browser has painted its next frame (at once where nothing paints). */
@@ -176,6 +182,7 @@ export class WorkbookSession {
     // A settings read that fails is kept by the store and shown on the page; it never rejects.
     if (pending) {
       await session.settings.load(session.activeSheetId, active.settings);
+      session.showFrame();
       session.complete = session.openImported(pending, reads, ranges, Promise.all([active.firstScreen, active.formats, ranges]));
       session.complete.catch(() => undefined);
       return session;
@@ -342,7 +349,7 @@ export class WorkbookSession {
     const [namedRanges, cells, formats] = await Promise.all([
       ranges ?? api.listNamedRanges(this.spreadsheet.id),
       Promise.all(sheets.map((s) => readOf(s.id)?.cells ?? cellsOf(s.id, this.storing))),
-      Promise.all(sheets.map((s) => readOf(s.id)?.formats ?? api.getCellMetadata(s.id))),
+      Promise.all(sheets.map((s) => readOf(s.id)?.formats ?? formatsOf(s.id, this.storing))),
     ]);
     // A first screen on the page is painted before the whole workbook replaces it; a frame
     // with no cell need not be.
