@@ -130,16 +130,20 @@ async function openInPage(file, label) {
       await until(() => /\d/.test(shown("S2")) && /\d/.test(shown("S20")), "first screen");
       await frame();
       const firstScreen = performance.now() - picked;
-      await until(() => document.querySelector("[data-testid=tabrio-workbook]") !== null, "workbook taking input");
-      const whole = performance.now() - picked;
-      // A build without the benchmarks' hook computes nothing more here.
-      const session = window.varelixOpenWorkbook;
+      // Every value is computed once every cell is in the page's engine (an import still
+      // storing its cells has handed them over already); a build without the benchmarks' hook
+      // computes nothing more here.
+      const hooked = () => window.varelixOpenWorkbook ?? null;
+      if (hooked()) await until(() => hooked()?.partial === null, "every cell in the engine");
+      const session = hooked();
       let values = null;
       if (session) {
         values = 0;
         for (const sheet of session.sheets) values += session.workbook.evaluateSheet(sheet.id).size;
       }
       const computed = session ? performance.now() - picked : null;
+      await until(() => document.querySelector("[data-testid=tabrio-workbook]") !== null, "workbook taking input");
+      const whole = performance.now() - picked;
       await until(() => storedAt !== null, "import notice");
       const stored = storedAt;
       return { firstScreen, whole, computed, stored, values, busyAt, progressAt, long: window.benchLong.filter((t) => t.at >= picked).map((t) => t.ms) };
@@ -183,7 +187,7 @@ for (const size of SIZES) {
         continue;
       }
       console.log(line(`${what}, first screen (LibreOffice: load and every value read)`, peerS, s(own.firstScreen), "s", format === "xlsx" && size.key === "1m" ? 0.5 : 1));
-      if (own.computed !== null) console.log(line(`${what}, every value computed (ours: every cell in, then the engine on every cell)`, peerS, s(own.computed), "s", 1));
+      if (own.computed !== null) console.log(line(`${what}, every value computed (ours: every cell in the page's engine, then the engine on every cell)`, peerS, s(own.computed), "s", 1));
       console.log(line(`${what}, peak memory (ours: back end ${own.backPeak.toFixed(0)} MiB + page ${own.pagePeak.toFixed(0)} MiB)`, peer.peak_mib, own.backPeak + own.pagePeak, "MiB", 2));
       const longest = Math.max(0, ...own.long);
       console.log(
