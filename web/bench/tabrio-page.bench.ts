@@ -14,14 +14,10 @@ import { single } from "../src/modules/tabrio/page/selection";
 import { WorkbookSession } from "../src/modules/tabrio/page/session";
 import { runStructuralEdit } from "../src/modules/tabrio/page/structuralEdit";
 import { makeSheet, workbookBackEnd } from "../src/test/tabrioBackEnd";
+import { prepareReactDom } from "../src/test/reactDom";
 import { type Cells, hundredThousandCells } from "./workbooks";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-globalThis.ResizeObserver ??= class {
-  observe() {}
-  unobserve() {}
-  disconnect() {}
-} as unknown as typeof ResizeObserver;
+prepareReactDom();
 
 const spreadsheet = { id: "wb", name: "Banc", description: null, created_at: 1, updated_at: 1, last_opened_at: null, active_sheet_id: "s1" };
 const sheet = makeSheet("s1", "Feuille 1", { row_count: 200_000, col_count: 60 });

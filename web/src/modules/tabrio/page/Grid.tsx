@@ -136,6 +136,7 @@ export function Grid(props: GridProps) {
   const [target, setTarget] = useState<CellPos | null>(null);
   const [listOpen, setListOpen] = useState(false);
   const drag = useRef<Drag | null>(null);
+  const drawnRows = useRef<{ context: readonly unknown[]; rows: Map<string, { inputs: unknown[]; node: ReactNode }> }>({ context: [], rows: new Map() });
   const sheet = session.activeSheet;
   const bounds: Bounds = { rows: sheet.row_count, cols: sheet.col_count };
   const base = sheetLook(session, revision);
@@ -296,13 +297,10 @@ export function Grid(props: GridProps) {
    * it) it is laid out in the row's flow and takes what it can from the row; a merged cell,
    * which may reach over other rows, is placed on its own.
    */
-  const drawCell = (region: Region, r: number, c: number, gap: number | null): ReactNode => {
+  const drawCell = (region: Region, r: number, c: number, gap: number | null, shows = cellShows(r, c)): ReactNode => {
     const address = addressOf(r, c);
     const key = `${r},${c}`;
-    const text = session.workbook.cellText(sheet.id, address);
-    const spill = text === null ? spilled.get(address) : undefined;
-    const value = text === null ? (spill ?? null) : session.settledAt(r, c) ? session.workbook.value(sheet.id, address) : null;
-    const meta = session.formatAt(r, c);
+    const { value, meta } = shows;
     const borders = look.borders[key];
     const comment = look.comments[key];
     const checkbox = look.checkboxes[key] === true;
@@ -365,6 +363,25 @@ export function Grid(props: GridProps) {
     );
   };
 
+  /** What a cell's node is drawn from, besides the sheet's look. */
+  function cellShows(r: number, c: number): CellShows {
+    const address = addressOf(r, c);
+    const text = session.workbook.cellText(sheet.id, address);
+    const spill = text === null ? spilled.get(address) : undefined;
+    const value = text === null ? (spill ?? null) : session.settledAt(r, c) ? session.workbook.value(sheet.id, address) : null;
+    return { text, value, meta: session.formatAt(r, c) };
+  }
+
+  // A row is drawn again only when something it shows changed: an edit read by thousands of
+  // formulas changes a few cells in view, and the rest of the screen is not built again. Kept
+  // while the look of the cells stands, for sheets whose cells each draw from their own place
+  // alone (no merge, conditional look, spill or checkbox).
+  const rowContext = [theme, i18n.language, t, plainSize, sheet.id, someOf(look.borders), someOf(look.numberStyles), someOf(look.textStyles), someOf(look.comments)];
+  const reusable = !partial && !noCells && look.merges.length === 0 && look.cond.length === 0 && spilled.size === 0 && someOf(look.checkboxes) === null;
+  if (!reusable || drawnRows.current.rows.size > MAX_KEPT_ROWS || rowContext.some((item, i) => item !== drawnRows.current.context[i]))
+    drawnRows.current = { context: rowContext, rows: new Map() };
+  const keptRows = drawnRows.current.rows;
+
   const drawRegion = (region: Region) => {
     const out: ReactNode[] = [];
     const [r1, r2] = region.rows;
@@ -382,6 +399,24 @@ export function Grid(props: GridProps) {
     for (let r = r1; r <= r2; r++) {
       const height = rows.size(r);
       if (height === 0) continue;
+      let shows: CellShows[] | null = null;
+      let inputs: unknown[] | null = null;
+      const rowKey = `${region.key}${r}`;
+      if (reusable) {
+        shows = [];
+        inputs = [region.top(r), height, left, c1, c2];
+        for (let c = c1; c <= c2; c++) {
+          const width = cols.size(c);
+          const cell = width === 0 ? NOTHING_SHOWN : cellShows(r, c);
+          shows.push(cell);
+          inputs.push(width, cell.text, cell.value, cell.meta);
+        }
+        const kept = keptRows.get(rowKey);
+        if (kept && kept.inputs.length === inputs.length && kept.inputs.every((item, i) => item === inputs![i])) {
+          if (kept.node) out.push(kept.node);
+          continue;
+        }
+      }
       const line: ReactNode[] = [];
       // Where the row's next cell would start if it followed the last one drawn.
       let end = left;
@@ -398,7 +433,7 @@ export function Grid(props: GridProps) {
         }
         if (noCells) continue;
         const at = region.left(ac);
-        const cell = drawCell(region, ar, ac, m ? null : at - end);
+        const cell = drawCell(region, ar, ac, m ? null : at - end, shows?.[ac - c1]);
         if (!cell) continue;
         if (m) out.push(cell);
         else {
@@ -406,12 +441,14 @@ export function Grid(props: GridProps) {
           end = at + cols.size(ac);
         }
       }
-      if (line.length > 0)
-        out.push(
+      const row =
+        line.length > 0 ? (
           <div key={`row${r}`} className="absolute flex whitespace-nowrap" style={{ top: region.top(r), left, height, lineHeight: `${height - 1}px`, fontSize: fontPixels(plainSize) }}>
             {line}
-          </div>,
-        );
+          </div>
+        ) : null;
+      if (row) out.push(row);
+      if (inputs) keptRows.set(rowKey, { inputs, node: row });
     }
     // The selection, cut to the region.
     const sr1 = Math.max(sel.r1, r1), sr2 = Math.min(sel.r2, r2), sc1 = Math.max(sel.c1, c1), sc2 = Math.min(sel.c2, c2);
@@ -796,6 +833,24 @@ export function Grid(props: GridProps) {
       </div>
     </div>
   );
+}
+
+/** What a cell shows: its text, its value (null when none is shown) and its formatting. */
+interface CellShows {
+  readonly text: string | null;
+  readonly value: import("../../../formula").Value;
+  readonly meta: ReturnType<WorkbookSession["formatAt"]>;
+}
+
+const NOTHING_SHOWN: CellShows = { text: null, value: null, meta: undefined };
+
+/** Rows kept drawn, past which they are all let go (a long scroll). */
+const MAX_KEPT_ROWS = 2048;
+
+/** A map of the look, or null when it holds nothing: an empty one is made anew on each change. */
+function someOf<T extends object>(map: T): T | null {
+  for (const _ in map) return map;
+  return null;
 }
 
 /** The look while a header edge is dragged: the one size replaced. */

@@ -1,0 +1,56 @@
+// @vitest-environment jsdom
+// The grid draws a row again only when something it shows changed: whatever changes, the
+// screen never keeps an old value, text or look.
+import { act, createElement } from "react";
+import { createRoot } from "react-dom/client";
+import { I18nextProvider } from "react-i18next";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { createI18n } from "../../../i18n/setup";
+import { makeSheet } from "../../../test/tabrioBackEnd";
+import { prepareReactDom } from "../../../test/reactDom";
+import { Grid } from "./Grid";
+import { single } from "./selection";
+import { WorkbookSession } from "./session";
+
+vi.mock("../../../ipc/transport", () => ({ invoke: vi.fn(async () => ({})), listen: vi.fn() }));
+
+prepareReactDom();
+
+const spreadsheet = { id: "wb", name: "Grille", description: null, created_at: 1, updated_at: 1, last_opened_at: null, active_sheet_id: "s1" };
+
+describe("grid rows kept drawn", () => {
+  let i18n: Awaited<ReturnType<typeof createI18n>>;
+  beforeAll(async () => {
+    i18n = await createI18n();
+    await i18n.loadNamespaces("tabrio");
+  });
+  afterAll(() => vi.restoreAllMocks());
+
+  it.each([
+    ["an edit changes a dependant in another row", (s: WorkbookSession): void => s.editCells([{ row: 0, col: 0, text: "3" }]), { B1: "30", B2: "31", C3: "keep" }],
+    ["a cell is emptied", (s: WorkbookSession): void => s.editCells([{ row: 2, col: 2, text: "" }]), { B1: "20", B2: "21", C3: null }],
+    ["a formula's text changes, not its value", (s: WorkbookSession): void => s.editCells([{ row: 1, col: 1, text: "=21" }]), { B1: "20", B2: "21", C3: "keep" }],
+    ["a cell turns bold", (s: WorkbookSession): void => void s.format({ r1: 2, r2: 2, c1: 2, c2: 2 }, { font_weight: "bold" }).catch(() => {}), { B1: "20", B2: "21", C3: "keep", bold: "C3" }],
+  ] as const)("shows what changed when %s", async (_, change, expected) => {
+    const session = new WorkbookSession(spreadsheet, { onBackgroundFailure: () => {} });
+    session.applyLoaded([makeSheet("s1", "Feuille 1")], [], [[["A1", "2"], ["B1", "=A1*10"], ["B2", "=B1+1"], ["C3", "keep"]]]);
+    session.partial = null;
+    const host = document.body.appendChild(document.createElement("div"));
+    const root = createRoot(host);
+    const draw = () =>
+      act(async () =>
+        root.render(
+          createElement(I18nextProvider, { i18n }, createElement(Grid, { session, revision: session.revision, selection: single({ row: 5, col: 5 }), editing: null, onSelect() {}, onEdit() {}, onCommit() {}, onClear() {} } as never)),
+        ),
+      );
+    const shown = (address: string) => host.querySelector(`[data-cell="${address}"]`)?.textContent ?? null;
+    await draw();
+    expect([shown("B1"), shown("B2"), shown("C3")]).toEqual(["20", "21", "keep"]);
+    change(session);
+    await draw();
+    expect({ B1: shown("B1"), B2: shown("B2"), C3: shown("C3") }).toEqual({ B1: expected.B1, B2: expected.B2, C3: expected.C3 });
+    if ("bold" in expected) expect(host.querySelector(`[data-cell="${expected.bold}"]`)?.getAttribute("data-bold")).toBe("true");
+    await act(async () => root.unmount());
+    host.remove();
+  });
+});
