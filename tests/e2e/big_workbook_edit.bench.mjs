@@ -10,7 +10,7 @@
 //   node tests/e2e/big_workbook_edit.bench.mjs <build-folder>
 // VARELIX_E2E_TARGET=harness runs it in Chromium against the harness; VARELIX_BENCH_BOOKS=100k
 // keeps to the smaller book; VARELIX_BENCH_PROFILE=<file> (harness only) writes Chromium's CPU
-// profile of the third edit of each book to <file>-<book>.cpuprofile. The window needs a display and a session bus with a keyring:
+// profiles of the first and third edits of each book to <file>-<book>-<edit>.cpuprofile. The window needs a display and a session bus with a keyring:
 // scripts/run-benchmarks runs it under xvfb, dbus-run-session and with_keyring.sh.
 import { execFileSync } from "node:child_process";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
@@ -39,25 +39,25 @@ const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 const dependant = (r, t) => Math.round(((((r * 31 + 4 * 17) % 997) / 7) * t) * 100) / 100;
 
 const dir = await mkdtemp(join(tmpdir(), "varelix-bench-edit-"));
-const dataHome = join(dir, "home");
-const app = await startApp(dataHome);
+// LibreOffice first, before the program starts, on the same cells as flat ODS files, in one
+// instance of its own.
+const books = BOOKS.map((b) => ({ ...b, all: cells(b.rows) }));
+const files = [];
+for (const [i, book] of books.entries()) {
+  files.push(join(dir, `book${i}.fods`));
+  await writeFile(files[i], flatOds(book.all));
+}
+const script = join(import.meta.dirname, "../../bench/calc_peer.py");
+const peers = execFileSync("/usr/bin/python3", [script, EDITED, ...DEPENDANTS, ...files], { encoding: "utf8", maxBuffer: 1 << 24 })
+  .trim()
+  .split("\n")
+  .map((l) => JSON.parse(l));
+
+const app = await startApp(join(dir, "home"));
 try {
   const { page } = app;
   const call = commandCaller(app);
   await call("cmd_auth_create_user", { email: "bench@example.com", displayName: "Bench", password: "correct horse battery" });
-
-  // LibreOffice first, on the same cells as flat ODS files, in one instance of its own.
-  const books = BOOKS.map((b) => ({ ...b, all: cells(b.rows) }));
-  const files = [];
-  for (const [i, book] of books.entries()) {
-    files.push(join(dir, `book${i}.fods`));
-    await writeFile(files[i], flatOds(book.all));
-  }
-  const script = join(import.meta.dirname, "../../bench/calc_peer.py");
-  const peers = execFileSync("/usr/bin/python3", [script, EDITED, ...DEPENDANTS, ...files], { encoding: "utf8", maxBuffer: 1 << 24 })
-    .trim()
-    .split("\n")
-    .map((l) => JSON.parse(l));
 
   // The books, written through the commands the page saves with.
   for (const book of books) {
@@ -152,7 +152,7 @@ try {
         },
         { expected, watchMs: WATCH_MS },
       );
-      const profiling = process.env.VARELIX_BENCH_PROFILE && TARGET === "harness" && run === 2 ? await page.context().newCDPSession(page) : null;
+      const profiling = process.env.VARELIX_BENCH_PROFILE && TARGET === "harness" && (run === 0 || run === 2) ? await page.context().newCDPSession(page) : null;
       if (profiling) {
         await profiling.send("Profiler.enable");
         await profiling.send("Profiler.setSamplingInterval", { interval: 50 });
@@ -163,7 +163,7 @@ try {
         await page.waitForFunction(() => document.querySelector("[data-cell=T1]") !== null);
         await pause(300);
         const { profile } = await profiling.send("Profiler.stop");
-        await writeFile(`${process.env.VARELIX_BENCH_PROFILE}-${book.key}.cpuprofile`, JSON.stringify(profile));
+        await writeFile(`${process.env.VARELIX_BENCH_PROFILE}-${book.key}-${run + 1}.cpuprofile`, JSON.stringify(profile));
         await profiling.detach();
       }
       edits.push(await page.evaluate(() => window.benchEdit));

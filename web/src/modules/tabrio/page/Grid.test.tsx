@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-// The grid draws a row again only when something it shows changed: whatever changes, the
+// The grid draws a cell again only when something it shows changed: whatever changes, the
 // screen never keeps an old value, text or look.
 import { act, createElement } from "react";
 import { createRoot } from "react-dom/client";
@@ -18,7 +18,7 @@ prepareReactDom();
 
 const spreadsheet = { id: "wb", name: "Grille", description: null, created_at: 1, updated_at: 1, last_opened_at: null, active_sheet_id: "s1" };
 
-describe("grid rows kept drawn", () => {
+describe("grid cells kept drawn", () => {
   let i18n: Awaited<ReturnType<typeof createI18n>>;
   beforeAll(async () => {
     i18n = await createI18n();

@@ -12,6 +12,7 @@ import type { BorderSide, FloatingChart } from "../settings/documents";
 import { cellLook, formatValue, mayOverflow } from "./cellFormat";
 import { FormulaInput } from "./FormulaInput";
 import { formulaErrorText } from "./formulaErrorText";
+import { fileReadersWhenIdle } from "./idleFiling";
 import { type Bounds, type CellPos, type Selection, moveSelection, rectOf, single } from "./selection";
 import { NO_CELLS, type WorkbookSession } from "./session";
 import { SheetChart } from "./SheetChart";
@@ -136,7 +137,7 @@ export function Grid(props: GridProps) {
   const [target, setTarget] = useState<CellPos | null>(null);
   const [listOpen, setListOpen] = useState(false);
   const drag = useRef<Drag | null>(null);
-  const drawnRows = useRef<{ context: readonly unknown[]; rows: Map<string, { inputs: unknown[]; node: ReactNode }> }>({ context: [], rows: new Map() });
+  const drawnCells = useRef<{ context: readonly unknown[]; cells: Map<string, { gap: number; width: number; shows: CellShows; node: ReactNode }> }>({ context: [], cells: new Map() });
   const sheet = session.activeSheet;
   const bounds: Bounds = { rows: sheet.row_count, cols: sheet.col_count };
   const base = sheetLook(session, revision);
@@ -275,6 +276,9 @@ export function Grid(props: GridProps) {
     if (noCells) measure(true);
   }, [noCells, measure]);
   const spilled = partial ? NO_SPILLS : spilledValues(session, revision);
+  // What a drawing computed (a scroll or an edit brings cells into view) is made ready for the
+  // next edit while the page waits for it.
+  useEffect(() => (partial ? undefined : fileReadersWhenIdle(session.workbook, sheet.id)));
 
   const regions: Region[] = [{ key: "body", rows: bodyR, cols: bodyC, top: (r) => HEADER_HEIGHT + rows.offset(r), left: (c) => HEADER_WIDTH + cols.offset(c) }];
   if (fr > 0) regions.push({ key: "top", rows: [0, fr - 1], cols: bodyC, top: (r) => rows.offset(r), left: (c) => HEADER_WIDTH + cols.offset(c) });
@@ -372,15 +376,28 @@ export function Grid(props: GridProps) {
     return { text, value, meta: session.formatAt(r, c) };
   }
 
-  // A row is drawn again only when something it shows changed: an edit read by thousands of
+  // A cell is drawn again only when something it shows changed: an edit read by thousands of
   // formulas changes a few cells in view, and the rest of the screen is not built again. Kept
   // while the look of the cells stands, for sheets whose cells each draw from their own place
   // alone (no merge, conditional look, spill or checkbox).
-  const rowContext = [theme, i18n.language, t, plainSize, sheet.id, someOf(look.borders), someOf(look.numberStyles), someOf(look.textStyles), someOf(look.comments)];
+  const cellContext = [theme, i18n.language, t, plainSize, sheet.id, someOf(look.borders), someOf(look.numberStyles), someOf(look.textStyles), someOf(look.comments)];
   const reusable = !partial && !noCells && look.merges.length === 0 && look.cond.length === 0 && spilled.size === 0 && someOf(look.checkboxes) === null;
-  if (!reusable || drawnRows.current.rows.size > MAX_KEPT_ROWS || rowContext.some((item, i) => item !== drawnRows.current.context[i]))
-    drawnRows.current = { context: rowContext, rows: new Map() };
-  const keptRows = drawnRows.current.rows;
+  if (!reusable || drawnCells.current.cells.size > MAX_KEPT_CELLS || cellContext.some((item, i) => item !== drawnCells.current.context[i]))
+    drawnCells.current = { context: cellContext, cells: new Map() };
+  const keptCells = drawnCells.current.cells;
+
+  /** A cell of a row, `gap` after the one before: as it was last drawn when nothing it shows changed. */
+  const drawnCell = (region: Region, r: number, c: number, gap: number): ReactNode => {
+    if (!reusable) return drawCell(region, r, c, gap);
+    const shows = cellShows(r, c);
+    const width = cols.size(c);
+    const key = `${region.key}${r},${c}`;
+    const kept = keptCells.get(key);
+    if (kept && kept.gap === gap && kept.width === width && kept.shows.text === shows.text && kept.shows.value === shows.value && kept.shows.meta === shows.meta) return kept.node;
+    const node = drawCell(region, r, c, gap, shows);
+    keptCells.set(key, { gap, width, shows, node });
+    return node;
+  };
 
   const drawRegion = (region: Region) => {
     const out: ReactNode[] = [];
@@ -399,24 +416,6 @@ export function Grid(props: GridProps) {
     for (let r = r1; r <= r2; r++) {
       const height = rows.size(r);
       if (height === 0) continue;
-      let shows: CellShows[] | null = null;
-      let inputs: unknown[] | null = null;
-      const rowKey = `${region.key}${r}`;
-      if (reusable) {
-        shows = [];
-        inputs = [region.top(r), height, left, c1, c2];
-        for (let c = c1; c <= c2; c++) {
-          const width = cols.size(c);
-          const cell = width === 0 ? NOTHING_SHOWN : cellShows(r, c);
-          shows.push(cell);
-          inputs.push(width, cell.text, cell.value, cell.meta);
-        }
-        const kept = keptRows.get(rowKey);
-        if (kept && kept.inputs.length === inputs.length && kept.inputs.every((item, i) => item === inputs![i])) {
-          if (kept.node) out.push(kept.node);
-          continue;
-        }
-      }
       const line: ReactNode[] = [];
       // Where the row's next cell would start if it followed the last one drawn.
       let end = left;
@@ -433,7 +432,7 @@ export function Grid(props: GridProps) {
         }
         if (noCells) continue;
         const at = region.left(ac);
-        const cell = drawCell(region, ar, ac, m ? null : at - end, shows?.[ac - c1]);
+        const cell = m ? drawCell(region, ar, ac, null) : drawnCell(region, ar, ac, at - end);
         if (!cell) continue;
         if (m) out.push(cell);
         else {
@@ -441,14 +440,12 @@ export function Grid(props: GridProps) {
           end = at + cols.size(ac);
         }
       }
-      const row =
-        line.length > 0 ? (
+      if (line.length > 0)
+        out.push(
           <div key={`row${r}`} className="absolute flex whitespace-nowrap" style={{ top: region.top(r), left, height, lineHeight: `${height - 1}px`, fontSize: fontPixels(plainSize) }}>
             {line}
-          </div>
-        ) : null;
-      if (row) out.push(row);
-      if (inputs) keptRows.set(rowKey, { inputs, node: row });
+          </div>,
+        );
     }
     // The selection, cut to the region.
     const sr1 = Math.max(sel.r1, r1), sr2 = Math.min(sel.r2, r2), sc1 = Math.max(sel.c1, c1), sc2 = Math.min(sel.c2, c2);
@@ -842,10 +839,8 @@ interface CellShows {
   readonly meta: ReturnType<WorkbookSession["formatAt"]>;
 }
 
-const NOTHING_SHOWN: CellShows = { text: null, value: null, meta: undefined };
-
-/** Rows kept drawn, past which they are all let go (a long scroll). */
-const MAX_KEPT_ROWS = 2048;
+/** Cells kept drawn, past which they are all let go (a long scroll). */
+const MAX_KEPT_CELLS = 8192;
 
 /** A map of the look, or null when it holds nothing: an empty one is made anew on each change. */
 function someOf<T extends object>(map: T): T | null {

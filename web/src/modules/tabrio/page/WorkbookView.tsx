@@ -28,7 +28,6 @@ import { brokenRule, columnValues } from "./sheetRules";
 import { type CellPos, type CopiedBlock, type Selection, blockAsTsv, moveSelection, pasteEdits, rectOf, single, tsvAsTexts } from "./selection";
 import type { WorkbookSession } from "./session";
 import { StillOpeningSign } from "./OpeningSign";
-import { fileReadersWhenIdle } from "./idleFiling";
 import { WorkbookName } from "./WorkbookName";
 import { ArtefactExtras } from "../../../app/ArtefactExtras";
 import { WorkbookExportMenu } from "../exchange/WorkbookExchange";
@@ -92,9 +91,6 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
   useEffect(() => {
     if (!loading) focusGrid();
   }, [session, loading]);
-
-  // What the grid just computed is made ready for the next edit while the page waits for it.
-  useEffect(() => (loading ? undefined : fileReadersWhenIdle(session.workbook, session.activeSheetId)), [session, revision, loading]);
 
   const select = (s: Selection) => {
     tabRun.current = null;
