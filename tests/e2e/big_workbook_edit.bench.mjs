@@ -9,7 +9,7 @@
 // workbook list; the grid shows columns I to T, the dependants' rows 2 and down.
 //   node tests/e2e/big_workbook_edit.bench.mjs <build-folder>
 // VARELIX_E2E_TARGET=harness runs it in Chromium against the harness; VARELIX_BENCH_BOOKS=100k
-// keeps to the smaller book; VARELIX_BENCH_PROFILE=<file> (harness only) writes Chromium's CPU
+// keeps to the smaller book (10k: a book of 10,000 cells, for a quick look at the page's work); VARELIX_BENCH_PROFILE=<file> (harness only) writes Chromium's CPU
 // profiles of the first and third edits of each book to <file>-<book>-<edit>.cpuprofile. The window needs a display and a session bus with a keyring:
 // scripts/run-benchmarks runs it under xvfb, dbus-run-session and with_keyring.sh.
 import { execFileSync } from "node:child_process";
@@ -21,6 +21,8 @@ import { DEPENDANTS, EDITED, cells, column, flatOds, rowOf } from "../../web/ben
 const RUNS = Number(process.env.VARELIX_BENCH_RUNS ?? 7);
 const BATCH = 5_000;
 const BOOKS = [
+  // A quick look at the page's own work, run only when named.
+  { key: "10k", name: "Dix mille cellules", rows: 500 },
   { key: "100k", name: "Cent mille cellules", rows: 5_000 },
   { key: "1m", name: "Un million de cellules", rows: 50_000 },
 ].filter((b) => (process.env.VARELIX_BENCH_BOOKS ?? "100k,1m").split(",").includes(b.key));
