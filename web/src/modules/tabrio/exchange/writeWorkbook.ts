@@ -26,11 +26,15 @@ export type ExportFormat = "xlsx" | "ods" | "csv";
 
 const ERROR_CODES: Readonly<Record<string, number>> = { "#NULL!": 0x00, "#DIV/0!": 0x07, "#VALUE!": 0x0f, "#REF!": 0x17, "#NAME?": 0x1d, "#NUM!": 0x24, "#N/A": 0x2a };
 
-/** The engine computing every sheet from its texts, as the page does. */
+/**
+ * The engine computing every sheet from its texts, as the page does. Every value is wanted:
+ * the engine's pass over a whole sheet computes them faster than a question per cell would.
+ */
 export function computeBook(sheets: readonly ExportSheet[]): Workbook {
   const wb = new Workbook();
   wb.setSheets(sheets.map((s) => ({ id: s.id, name: s.name })));
   for (const s of sheets) wb.loadCells(s.id, s.cells.map((c) => [addressOf(c.row, c.col), c.text] as const));
+  for (const s of sheets) wb.evaluateSheet(s.id);
   return wb;
 }
 
