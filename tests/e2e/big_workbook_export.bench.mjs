@@ -8,10 +8,11 @@
 // The book is written through the commands the page saves with, then opened from the list.
 //   node tests/e2e/big_workbook_export.bench.mjs <build-folder>
 // VARELIX_E2E_TARGET=harness runs it in Chromium against the harness (the dialog answered by
-// the flow). The window needs a display and a session bus with a keyring: scripts/run-benchmarks
+// the flow); VARELIX_BENCH_PROFILE=<file> (harness only) writes Chromium's CPU profile of each
+// export to <file>-<book>-<format>.cpuprofile. The window needs a display and a session bus with a keyring: scripts/run-benchmarks
 // runs it under xvfb, dbus-run-session and with_keyring.sh.
 import { execFileSync } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { storeBooks, withPeerFigures } from "./big_book_page.mjs";
@@ -96,6 +97,12 @@ try {
           (error) => (window.benchExportResult = { error: String(error) }),
         );
       });
+      const profiling = process.env.VARELIX_BENCH_PROFILE && TARGET === "harness" ? await page.context().newCDPSession(page) : null;
+      if (profiling) {
+        await profiling.send("Profiler.enable");
+        await profiling.send("Profiler.setSamplingInterval", { interval: 100 });
+        await profiling.send("Profiler.start");
+      }
       await answerSaveDialog(page, target, async () => {
         await page.getByRole("button", { name: "Exporter…" }).click();
         await page.getByRole("menuitem", { name: format.item }).click();
@@ -104,6 +111,11 @@ try {
           await new Promise((r) => setTimeout(r, 500));
         }
       });
+      if (profiling) {
+        const { profile } = await profiling.send("Profiler.stop");
+        await writeFile(`${process.env.VARELIX_BENCH_PROFILE}-${book.key}-${format.key}.cpuprofile`, JSON.stringify(profile));
+        await profiling.detach();
+      }
       const measured = await page.evaluate(() => window.benchExportResult);
       if (measured.error) throw new Error(measured.error);
       results.push({ book, format, ...measured, whole: !measured.failed && wholePackage(target) });
