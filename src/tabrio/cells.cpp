@@ -113,7 +113,11 @@ std::expected<int64_t, CommandError> tabrio_set_cells_batch(db::TenantScopedConn
     return upserted;
 }
 
-void release_free_memory() { malloc_trim(0); }
+void release_free_memory(db::TenantScopedConn& conn) {
+    // Nothing to report: the memory is given back or it is not.
+    (void)conn.execute("PRAGMA shrink_memory");
+    malloc_trim(0);
+}
 
 std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn, std::string_view sheet_id, int64_t row,
                                                      int64_t col) {

@@ -30,9 +30,14 @@ namespace varelix::tabrio {
                                                                           std::string_view sheet_id,
                                                                           std::vector<CellInput> inputs);
 
-// Gives the heap's free memory back to the system: a large batch frees its inputs in the
-// pool thread's own heap, which would otherwise keep them as resident memory.
-void release_free_memory();
+// From this many cells on, a batch or a listing gives back what it held once done.
+inline constexpr size_t LARGE_CELL_COUNT = 10'000;
+
+// Gives memory back to the system after a large batch or listing: the connection's page
+// cache (up to 64 MiB for each connection of the pool, filled by a walk over a sheet of a
+// million cells) and the heap's free memory (a batch frees its inputs in the pool thread's
+// own heap, which would otherwise keep them as resident memory).
+void release_free_memory(db::TenantScopedConn& conn);
 
 // No existence or sign check: a missing cell or sheet is no error.
 [[nodiscard]] std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn,

@@ -239,9 +239,10 @@ Reply cmd_tabrio_set_cells_batch(CommandContext& ctx, Args const& args) {
     if (!cells)
         return error_reply(cells.error());
     return tenant_job(ctx, [sheet_id = std::move(*sheet_id), cells = std::move(*cells)](TenantScopedConn& conn) mutable {
+        bool const large = cells.size() >= LARGE_CELL_COUNT;
         auto written = tabrio_set_cells_batch(conn, sheet_id, std::move(cells));
-        // A slice of 100,000 cells leaves tens of megabytes free in this thread's heap.
-        release_free_memory();
+        if (large)
+            release_free_memory(conn);
         return reply_of(std::move(written));
     });
 }
@@ -272,6 +273,10 @@ Reply cmd_tabrio_list_cells(CommandContext& ctx, Args const& args) {
         auto text = tabrio_list_cells_text(conn, sheet_id, range, listing);
         if (!text)
             return error_reply(text.error());
+        // A sheet's whole listing runs through most of its pages: about 20 bytes of text for
+        // each cell at the least.
+        if (*text && (*text)->size() >= LARGE_CELL_COUNT * 20)
+            release_free_memory(conn);
         if (*text)
             return ok_text_reply(std::move(**text));
         return reply_of(tabrio_list_cells(conn, sheet_id, range), [listing](auto const& cells) {

@@ -167,43 +167,102 @@ std::expected<CellInput, ArgError> read_cell_input(Args const& args, std::string
 
 namespace {
 
-// The compact form of one CellInput, [row, col, value, data_type] (data_type may be left
-// out), which an import sends for each of its cells: a page writes and the reader walks a
-// third of the text, and no member names. The same rules as the record's members.
-std::expected<CellInput, ArgError> compact_cell_input_of(Args const& args, std::string_view key,
-                                                         nlohmann::json const& cell) {
-    if (cell.size() < 3 || cell.size() > 4)
-        return fail_with<CellInput>(args.invalid(
-            key, "invalid length " + std::to_string(cell.size()) + ", expected [row, col, value, data_type]"));
-    CellInput input;
-    for (auto [index, out] : {std::pair{0, &input.row}, std::pair{1, &input.col}}) {
-        auto const& number = cell[index];
+// The members of a CellInput in the compact forms, with the record's rules and reasons.
+class CompactCells {
+public:
+    CompactCells(Args const& args, std::string_view key) : m_args(args), m_key(key) {}
+
+    std::expected<int64_t, ArgError> index(nlohmann::json const& number) const {
         if (number.is_number_unsigned() && number.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX))
-            *out = static_cast<int64_t>(number.get<uint64_t>());
-        else if (number.is_number_integer() && !number.is_number_unsigned())
-            *out = number.get<int64_t>();
-        else if (number.is_number_unsigned())
-            return fail_with<CellInput>(
-                args.invalid(key, "invalid value: " + describe_json_value(number) + ", expected i64"));
-        else
-            return fail_with<CellInput>(args.invalid_type(key, number, "i64"));
+            return static_cast<int64_t>(number.get<uint64_t>());
+        if (number.is_number_integer() && !number.is_number_unsigned())
+            return number.get<int64_t>();
+        if (number.is_number_unsigned())
+            return std::unexpected(
+                m_args.invalid(m_key, "invalid value: " + describe_json_value(number) + ", expected i64"));
+        return std::unexpected(m_args.invalid_type(m_key, number, "i64"));
     }
-    auto taken = [&](nlohmann::json const& text) {
-        if (auto* writable = args.writable(text))
+    std::expected<std::optional<std::string>, ArgError> value(nlohmann::json const& text) const {
+        if (text.is_null())
+            return std::optional<std::string>{};
+        if (!text.is_string())
+            return std::unexpected(m_args.invalid_type(m_key, text, "a string"));
+        return std::optional<std::string>(taken(text));
+    }
+    std::expected<std::string, ArgError> data_type(nlohmann::json const& text) const {
+        if (!text.is_string())
+            return std::unexpected(m_args.invalid_type(m_key, text, "a string"));
+        return taken(text);
+    }
+    // One cell of the members read: the first failing member fails it.
+    std::expected<CellInput, ArgError> cell(nlohmann::json const& row, nlohmann::json const& col,
+                                            nlohmann::json const& text, nlohmann::json const* type) const {
+        auto r = index(row);
+        if (!r)
+            return std::unexpected(r.error());
+        auto c = index(col);
+        if (!c)
+            return std::unexpected(c.error());
+        auto v = value(text);
+        if (!v)
+            return std::unexpected(v.error());
+        CellInput input{*r, *c, std::move(*v)};
+        if (type) {
+            auto t = data_type(*type);
+            if (!t)
+                return std::unexpected(t.error());
+            input.data_type = std::move(*t);
+        }
+        return input;
+    }
+    ArgError invalid(std::string_view reason) const { return m_args.invalid(m_key, reason); }
+
+private:
+    std::string taken(nlohmann::json const& text) const {
+        if (auto* writable = m_args.writable(text))
             return std::move(writable->get_ref<std::string&>());
         return text.get<std::string>();
-    };
-    auto const& value = cell[2];
-    if (value.is_string())
-        input.value = taken(value);
-    else if (!value.is_null())
-        return fail_with<CellInput>(args.invalid_type(key, value, "a string"));
-    if (cell.size() == 4) {
-        if (!cell[3].is_string())
-            return fail_with<CellInput>(args.invalid_type(key, cell[3], "a string"));
-        input.data_type = taken(cell[3]);
     }
-    return input;
+
+    Args const& m_args;
+    std::string_view m_key;
+};
+
+// [row, col, value, data_type] (data_type may be left out): a page writes and the reader
+// walks a third of the text of the record, and no member names.
+std::expected<CellInput, ArgError> compact_cell_input_of(CompactCells const& read, nlohmann::json const& cell) {
+    if (cell.size() < 3 || cell.size() > 4)
+        return std::unexpected(
+            read.invalid("invalid length " + std::to_string(cell.size()) + ", expected [row, col, value, data_type]"));
+    return read.cell(cell[0], cell[1], cell[2], cell.size() == 4 ? &cell[3] : nullptr);
+}
+
+// {"rows": [...], "cols": [...], "values": [...], "data_types": [...]} (data_types may be left
+// out): an import's slice in columns, the cells in list order.
+std::expected<std::vector<CellInput>, ArgError> columnar_cell_inputs(CompactCells const& read,
+                                                                     nlohmann::json const& cells) {
+    auto column = [&](char const* name) -> nlohmann::json const* {
+        auto found = cells.find(name);
+        return found == cells.end() ? nullptr : &*found;
+    };
+    auto const* rows = column("rows");
+    auto const* cols = column("cols");
+    auto const* values = column("values");
+    auto const* types = column("data_types");
+    bool const shaped = rows && cols && values && rows->is_array() && cols->is_array() && values->is_array() &&
+                        (!types || types->is_array());
+    if (!shaped || cols->size() != rows->size() || values->size() != rows->size() ||
+        (types && types->size() != rows->size()))
+        return std::unexpected(read.invalid("expected rows, cols, values and data_types of one length"));
+    std::vector<CellInput> inputs;
+    inputs.reserve(rows->size());
+    for (size_t i = 0; i < rows->size(); ++i) {
+        auto input = read.cell((*rows)[i], (*cols)[i], (*values)[i], types ? &(*types)[i] : nullptr);
+        if (!input)
+            return std::unexpected(input.error());
+        inputs.push_back(std::move(*input));
+    }
+    return inputs;
 }
 
 } // namespace
@@ -213,15 +272,20 @@ std::expected<std::vector<CellInput>, ArgError> read_cell_inputs(Args const& arg
     if (!value)
         return fail_with<std::vector<CellInput>>(value.error());
     auto const& cells = **value;
-    if (!cells.is_array())
+    CompactCells const read(args, key);
+    std::expected<std::vector<CellInput>, ArgError> inputs;
+    if (cells.is_object() && cells.contains("rows")) {
+        inputs = columnar_cell_inputs(read, cells);
+    } else if (!cells.is_array()) {
         return fail_with<std::vector<CellInput>>(args.invalid_type(key, cells, "a sequence"));
-    std::vector<CellInput> inputs;
-    inputs.reserve(cells.size());
-    for (auto const& element : cells) {
-        auto input = element.is_array() ? compact_cell_input_of(args, key, element) : cell_input_of(args, key, element);
-        if (!input)
-            return fail_with<std::vector<CellInput>>(input.error());
-        inputs.push_back(std::move(*input));
+    } else {
+        inputs->reserve(cells.size());
+        for (auto const& element : cells) {
+            auto input = element.is_array() ? compact_cell_input_of(read, element) : cell_input_of(args, key, element);
+            if (!input)
+                return fail_with<std::vector<CellInput>>(input.error());
+            inputs->push_back(std::move(*input));
+        }
     }
     // What is left of the cells (their names and numbers) goes now rather than with the call.
     if (auto* writable = args.writable(cells))

@@ -180,6 +180,31 @@ TEST(TabrioCells, BatchTakesCellsInTheirCompactFormToo) {
                   c.answer)
             << c.bad.dump();
     EXPECT_EQ(cells_of(s, book.first_sheet).size(), 4u);
+
+    // In columns: the same cells in list order, data_types optional.
+    json columns = {{"rows", {9, 9, 9}}, {"cols", {0, 1, 0}}, {"values", {" un ", "deux", nullptr}}};
+    EXPECT_EQ(s.ok("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", columns}}), 2);
+    columns["data_types"] = {"number", "formula", "text"};
+    columns["values"] = {"1", "=A10", "trois"};
+    EXPECT_EQ(s.ok("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", columns}}), 3);
+    auto row_nine = s.ok("cmd_tabrio_list_cells",
+                         {{"sheetId", book.first_sheet}, {"range", {{"row_from", 9}, {"row_to", 10}, {"col_from", 0}, {"col_to", 2}}}});
+    ASSERT_EQ(row_nine.size(), 2u);
+    EXPECT_EQ(row_nine[0]["value"], "trois");
+    EXPECT_EQ(row_nine[0]["data_type"], "text");
+    EXPECT_EQ(row_nine[1]["data_type"], "formula");
+    auto const uneven = refused("expected rows, cols, values and data_types of one length");
+    Case const column_cases[] = {
+        {{{"rows", {0}}, {"cols", {0, 1}}, {"values", {"a"}}}, uneven},
+        {{{"rows", {0}}, {"cols", {0}}}, uneven},
+        {{{"rows", {0}}, {"cols", {0}}, {"values", {"a"}}, {"data_types", "text"}}, uneven},
+        {{{"rows", {0, 0}}, {"cols", {0, -2}}, {"values", {"a", "b"}}}, invalid("row and col must be >= 0")},
+        {{{"rows", {0}}, {"cols", {0}}, {"values", {true}}}, refused("invalid type: boolean `true`, expected a string")},
+    };
+    for (auto const& c : column_cases)
+        EXPECT_EQ(s.error("cmd_tabrio_set_cells_batch", {{"sheetId", book.first_sheet}, {"cells", c.bad}}), c.answer)
+            << c.bad.dump();
+    EXPECT_EQ(cells_of(s, book.first_sheet).size(), 6u);
 }
 
 TEST(TabrioCells, ABatchFailingMidwayIsRolledBack) {
