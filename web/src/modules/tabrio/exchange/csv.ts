@@ -276,6 +276,7 @@ export function fieldsToCells(rows: readonly (readonly string[])[], locale: Loca
   const packer = new CellPacker();
   const cut: [number, number][] = [];
   const looks = new Map<string, number>();
+  const decimalLooks: number[] = [];
   let colCount = 0;
   for (let r = 0; r < rows.length; r++) {
     const row = rows[r]!;
@@ -283,6 +284,18 @@ export function fieldsToCells(rows: readonly (readonly string[])[], locale: Loca
     for (let c = 0; c < row.length; c++) {
       const raw = row[c]!;
       if (raw === "") continue;
+      // Most fields of a big file are plain numbers: read them, and find their look by their
+      // decimals, without the general reading's answer and key.
+      const plain = raw.length < 64 ? plainNumber(raw) : null;
+      if (plain) {
+        let look = 0;
+        if (plain.dot >= 0) {
+          const decimals = raw.length - plain.dot - 1;
+          look = decimalLooks[decimals] ?? (decimalLooks[decimals] = packer.look({ format: "number", numberStyle: { decimals } }));
+        }
+        packer.add(r, c, plain.value, look);
+        continue;
+      }
       const read = readField(raw, locale);
       let value = read.value;
       if (value === "") continue;
