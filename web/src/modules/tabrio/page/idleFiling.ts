@@ -11,6 +11,8 @@ const SLICE_MS = 6;
 export function fileReadersWhenIdle(workbook: Workbook, sheetId: string): () => void {
   let cancel = whenIdle(() => slice());
   const slice = () => {
+    // The sheet may have gone meanwhile, its memo with it.
+    if (!workbook.sheetList().some((s) => s.id === sheetId)) return;
     const left = workbook.engine.fileReaders(workbook.context(sheetId), performance.now() + SLICE_MS);
     if (!left) return;
     // Input and frames come between two slices.
