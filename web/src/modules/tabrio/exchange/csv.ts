@@ -201,12 +201,15 @@ function canonical(t: string, digits: number, dot: number): boolean {
   return significant <= 15 && (dot < 0 || first - dot <= 6);
 }
 
+/** `plainPoint`'s answer for a text that is no plain decimal. */
+export const NOT_PLAIN = -2;
+
 /**
- * A plain decimal number as most data files write it ("-12", "3.25") in the engine's number
- * form, and the place of its point (-1 for none); null for anything else. Read without the
- * general path's many patterns, with the answer that path gives.
+ * Whether a text is a plain decimal number as most data files write it ("-12", "3.25"): the
+ * place of its point, -1 for none, `NOT_PLAIN` for anything else. Read without the general
+ * path's many patterns, with the answer that path gives.
  */
-export function plainNumber(t: string): { value: string; dot: number } | null {
+export function plainPoint(t: string): number {
   const n = t.length;
   let i = t.charCodeAt(0) === 45 ? 1 : 0;
   const digits = i;
@@ -214,17 +217,21 @@ export function plainNumber(t: string): { value: string; dot: number } | null {
   for (; i < n; i++) {
     const ch = t.charCodeAt(i);
     if (ch === 46 && dot < 0) dot = i;
-    else if (ch < 48 || ch > 57) return null;
+    else if (ch < 48 || ch > 57) return NOT_PLAIN;
   }
   // Codes with leading zeros stay texts; a lone or trailing point is left to the general path.
-  if (dot === digits || dot === n - 1 || n === digits || (t.charCodeAt(digits) === 48 && digits + 1 < n && t.charCodeAt(digits + 1) !== 46)) return null;
-  return { value: canonical(t, digits, dot) ? t : String(Number(t)), dot };
+  if (dot === digits || dot === n - 1 || n === digits || (t.charCodeAt(digits) === 48 && digits + 1 < n && t.charCodeAt(digits + 1) !== 46)) return NOT_PLAIN;
+  return dot;
 }
 
+/** A plain decimal (see `plainPoint`) in the engine's number form. */
+export const plainValue = (t: string, dot: number): string => (canonical(t, t.charCodeAt(0) === 45 ? 1 : 0, dot) ? t : String(Number(t)));
+
 function plainDecimal(t: string): ReadField | null {
-  const p = plainNumber(t);
-  if (!p) return null;
-  return p.dot < 0 ? { value: p.value } : { value: p.value, format: "number", decimals: t.length - p.dot - 1 };
+  const dot = plainPoint(t);
+  if (dot === NOT_PLAIN) return null;
+  const value = plainValue(t, dot);
+  return dot < 0 ? { value } : { value, format: "number", decimals: t.length - dot - 1 };
 }
 
 export function readField(raw: string, locale: Locale): ReadField {
@@ -286,14 +293,14 @@ export function fieldsToCells(rows: readonly (readonly string[])[], locale: Loca
       if (raw === "") continue;
       // Most fields of a big file are plain numbers: read them, and find their look by their
       // decimals, without the general reading's answer and key.
-      const plain = raw.length < 64 ? plainNumber(raw) : null;
-      if (plain) {
+      const dot = raw.length < 64 ? plainPoint(raw) : NOT_PLAIN;
+      if (dot !== NOT_PLAIN) {
         let look = 0;
-        if (plain.dot >= 0) {
-          const decimals = raw.length - plain.dot - 1;
+        if (dot >= 0) {
+          const decimals = raw.length - dot - 1;
           look = decimalLooks[decimals] ?? (decimalLooks[decimals] = packer.look({ format: "number", numberStyle: { decimals } }));
         }
-        packer.add(r, c, plain.value, look);
+        packer.add(r, c, plainValue(raw, dot), look);
         continue;
       }
       const read = readField(raw, locale);

@@ -3,7 +3,7 @@
 // Shared texts, inline texts, every cell type, formulas (shared ones moved to each cell they
 // cover), style indexes and the rows' heights and hidden marks come out of the scan.
 import { addressOf } from "../../../formula";
-import { asText, plainNumber } from "./csv";
+import { NOT_PLAIN, asText, plainPoint, plainValue } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
 import { type CellLook, CellPacker, IMPORT_CELL_LIMIT, TEXT_LIMIT, UnreadableWorkbook, cellKey, cutText } from "./model";
 import { isoToSerial, serialToEngine } from "./numberFormats";
@@ -291,9 +291,9 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
             kind = 1;
           } else out = asText(v);
         } else {
-          const plain = style?.date || v.length > 60 ? null : plainNumber(v);
-          const n = plain ? 0 : Number(v);
-          if (plain) out = plain.value;
+          const dot = style?.date || v.length > 60 ? NOT_PLAIN : plainPoint(v);
+          const n = dot !== NOT_PLAIN ? 0 : Number(v);
+          if (dot !== NOT_PLAIN) out = plainValue(v, dot);
           else if (v.trim() === "" || !Number.isFinite(n)) out = asText(xmlText(v));
           else if (style?.date) {
             out = String(serialToEngine(n, date1904));
