@@ -18,8 +18,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { repoRoot } from "../harness.mjs";
-import { photographer } from "./screens.mjs";
-import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
+import { answerDialog, photographer } from "./screens.mjs";
+import { closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const run = promisify(execFile);
 const webRequire = createRequire(join(repoRoot, "web", "package.json"));
@@ -94,17 +94,7 @@ const dragThumbnail = (page, from, to) =>
 async function answerSaveDialog(app, path) {
   await writeFile(path, "");
   assert.ok("ok" in (await app.invoke("cmd_fs_grant", { path })), "the file is granted to the page");
-  if (TARGET !== "window") {
-    await app.page.route(`**/invoke/${encodeURIComponent("plugin:dialog|save")}`, (route) => route.fulfill({ json: { ok: path } }));
-    return;
-  }
-  await app.page.evaluate((path) => {
-    // Held from the window, so that the engine keeps handing out this same handler object.
-    window.flowInvokeHandler ??= window.webkit.messageHandlers.invoke;
-    const handler = window.flowInvokeHandler;
-    handler.shellPostMessage ??= handler.postMessage.bind(handler);
-    handler.postMessage = (message) => (message.cmd === "plugin:dialog|save" ? Promise.resolve({ ok: path }) : handler.shellPostMessage(message));
-  }, path);
+  await answerDialog(app, "save", path);
 }
 
 const toast = (page, text) => page.locator("[data-sonner-toast]").filter({ hasText: text }).first();

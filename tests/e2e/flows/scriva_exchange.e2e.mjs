@@ -13,7 +13,7 @@ import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { SOFFICE, convert, exportTo, noToasts, openFromExplorer, openWithProgram, printedText, snapshotter, toast } from "./screens.mjs";
+import { SOFFICE, answerDialog, convert, exportTo, noToasts, openFromExplorer, openWithProgram, printedText, snapshotter, toast } from "./screens.mjs";
 import { TARGET, closeTargets, shotsDir, startApp } from "./target.mjs";
 
 const photograph = snapshotter(shotsDir("scriva_exchange"));
@@ -206,11 +206,7 @@ describe("document files", () => {
       await page.getByRole("button", { name: "Rapport trimestriel", exact: true }).click();
       await page.getByTestId("scriva-editor").waitFor();
       // The save dialog answers with the granted file, as the user would name it.
-      await page.evaluate((path) => {
-        const handler = window.webkit.messageHandlers.invoke;
-        const post = handler.postMessage.bind(handler);
-        Object.defineProperty(handler, "postMessage", { configurable: true, value: (message) => (message.cmd === "plugin:dialog|save" ? Promise.resolve({ ok: path }) : post(message)) });
-      }, target);
+      await answerDialog(app, "save", target);
       await page.getByRole("button", { name: "Exporter…" }).click();
       await page.getByRole("menuitem", { name: "PDF (.pdf)" }).click();
       // The first print of a run may wait for the desktop's print services to answer.
