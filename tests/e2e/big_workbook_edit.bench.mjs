@@ -12,14 +12,13 @@
 // keeps to the smaller book (10k: a book of 10,000 cells, for a quick look at the page's work); VARELIX_BENCH_PROFILE=<file> (harness only) writes Chromium's CPU
 // profiles of the first and third edits of each book to <file>-<book>-<edit>.cpuprofile. The window needs a display and a session bus with a keyring:
 // scripts/run-benchmarks runs it under xvfb, dbus-run-session and with_keyring.sh.
-import { execFileSync } from "node:child_process";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { DEPENDANTS, EDITED, cells, column, flatOds, rowOf } from "../../web/bench/big-book.mjs";
+import { DEPENDANTS, EDITED, rowOf } from "../../web/bench/big-book.mjs";
+import { storeBooks, withPeerFigures } from "./big_book_page.mjs";
 
 const RUNS = Number(process.env.VARELIX_BENCH_RUNS ?? 7);
-const BATCH = 5_000;
 const BOOKS = [
   // A quick look at the page's own work, run only when named.
   { key: "10k", name: "Dix mille cellules", rows: 500 },
@@ -43,17 +42,7 @@ const dependant = (r, t) => Math.round(((((r * 31 + 4 * 17) % 997) / 7) * t) * 1
 const dir = await mkdtemp(join(tmpdir(), "varelix-bench-edit-"));
 // LibreOffice first, before the program starts, on the same cells as flat ODS files, in one
 // instance of its own.
-const books = BOOKS.map((b) => ({ ...b, all: cells(b.rows) }));
-const files = [];
-for (const [i, book] of books.entries()) {
-  files.push(join(dir, `book${i}.fods`));
-  await writeFile(files[i], flatOds(book.all));
-}
-const script = join(import.meta.dirname, "../../bench/calc_peer.py");
-const peers = execFileSync("/usr/bin/python3", [script, EDITED, ...DEPENDANTS, ...files], { encoding: "utf8", maxBuffer: 1 << 24 })
-  .trim()
-  .split("\n")
-  .map((l) => JSON.parse(l));
+const { books, peers } = await withPeerFigures(dir, BOOKS);
 
 const app = await startApp(join(dir, "home"));
 try {
@@ -62,18 +51,7 @@ try {
   await call("cmd_auth_create_user", { email: "bench@example.com", displayName: "Bench", password: "correct horse battery" });
 
   // The books, written through the commands the page saves with.
-  for (const book of books) {
-    const created = await call("cmd_tabrio_create_spreadsheet", { input: { name: book.name } });
-    const sheet = (await call("cmd_tabrio_get_spreadsheet", { id: created.id })).sheets[0];
-    const rowCount = book.rows + 1;
-    if (sheet.row_count < rowCount || sheet.col_count < 21) await call("cmd_tabrio_set_sheet_dimensions", { sheetId: sheet.id, rowCount: Math.max(rowCount, sheet.row_count), colCount: Math.max(21, sheet.col_count) });
-    for (let i = 0; i < book.all.length; i += BATCH)
-      await call("cmd_tabrio_set_cells_batch", {
-        sheetId: sheet.id,
-        cells: book.all.slice(i, i + BATCH).map(([address, text]) => ({ row: rowOf(address) - 1, col: column(address), value: text, data_type: "text" })),
-      });
-    book.all = null;
-  }
+  await storeBooks(call, books);
 
   await page.reload();
   await page.getByTestId("app-frame").waitFor();
