@@ -51,16 +51,21 @@ std::string cell_value(int row, int col) {
     }
 }
 
-// The JSON texts of the ten calls, as the page's transport writes them: each cell in the
-// compact form [row, col, value, data_type].
+// The JSON texts of the ten calls, as the page's transport writes them: each slice in columns
+// (rows, cols, values; every cell a "text" cell, as an import writes them).
 std::vector<std::string> slice_texts(std::string const& sheet) {
     std::vector<std::string> texts;
-    json cells = json::array();
+    json rows_of = json::array(), cols_of = json::array(), values = json::array();
     for (int i = 0; i < rows * cols; ++i) {
-        cells.push_back(json::array({i / cols, i % cols, cell_value(i / cols, i % cols), "text"}));
-        if (cells.size() == slice) {
-            texts.push_back(json{{"sheetId", sheet}, {"cells", cells}}.dump());
-            cells = json::array();
+        rows_of.push_back(i / cols);
+        cols_of.push_back(i % cols);
+        values.push_back(cell_value(i / cols, i % cols));
+        if (values.size() == slice) {
+            texts.push_back(
+                json{{"sheetId", sheet}, {"cells", {{"rows", rows_of}, {"cols", cols_of}, {"values", values}}}}.dump());
+            rows_of = json::array();
+            cols_of = json::array();
+            values = json::array();
         }
     }
     return texts;

@@ -44,6 +44,23 @@ std::optional<CellFields> stored_cell_fields(db::RowView const& row) {
     return cell;
 }
 
+std::optional<CellFields> stored_cell_text_fields(db::RowView const& row) {
+    using Kind = db::RowView::Kind;
+    auto const value_kind = row.kind(2);
+    if (row.kind(0) != Kind::Integer || row.kind(1) != Kind::Integer ||
+        (value_kind != Kind::Text && value_kind != Kind::Null))
+        return std::nullopt;
+    CellFields cell;
+    cell.row = row.integer(0);
+    cell.col = row.integer(1);
+    if (value_kind == Kind::Text) {
+        cell.value = row.text(2);
+        if (!readable_text(*cell.value))
+            return std::nullopt;
+    }
+    return cell;
+}
+
 void write_cell(JsonText& out, CellFields const& c) {
     auto optional_text = [&](std::string_view key, std::optional<std::string_view> value) {
         if (value)

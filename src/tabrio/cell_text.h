@@ -29,6 +29,11 @@ struct CellFields {
 // caller then reads records, which refuse that row with the store's own reason.
 [[nodiscard]] std::optional<CellFields> stored_cell_fields(db::RowView const& row);
 
+// The place and text of a row of ("row", col, value), the other fields left empty, or
+// nothing as above. The sheet id is the one the listing asked for and the type is one of the
+// table's five: neither needs reading.
+[[nodiscard]] std::optional<CellFields> stored_cell_text_fields(db::RowView const& row);
+
 // The object cell_json makes of the same cell, in the same bytes once dumped.
 void write_cell(JsonText& out, CellFields const& cell);
 

@@ -30,6 +30,16 @@ constexpr auto list_cells_in_range_sql =
                    " FROM tabrio_cells WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" >= :row_from AND "
                    "\"row\" < :row_to AND col >= :col_from AND col < :col_to ORDER BY \"row\" ASC, col ASC");
 
+// What the grid draws of each cell, alone: the other columns of a million rows read and
+// checked for nothing.
+constexpr auto list_cell_texts_sql = db::sql_concat(
+    "SELECT \"row\", col, value FROM tabrio_cells WHERE sheet_id = :sheet_id AND tenant_id = :thex ORDER BY \"row\" ASC, "
+    "col ASC");
+
+constexpr auto list_cell_texts_in_range_sql = db::sql_concat(
+    "SELECT \"row\", col, value FROM tabrio_cells WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" >= "
+    ":row_from AND \"row\" < :row_to AND col >= :col_from AND col < :col_to ORDER BY \"row\" ASC, col ASC");
+
 constexpr std::string_view delete_cell_sql =
     "DELETE FROM tabrio_cells WHERE sheet_id = :sheet_id AND tenant_id = :thex AND \"row\" = :row AND col = :col";
 
@@ -131,11 +141,14 @@ std::expected<void, CommandError> tabrio_delete_cell(db::TenantScopedConn& conn,
 
 namespace {
 
-// The listing's statement and parameters, with or without a rectangle.
-std::pair<std::string_view, db::Params> list_query(std::string_view sheet_id, std::optional<CellRange> const& range) {
+// The listing's statement and parameters, with or without a rectangle: the whole records'
+// columns, or (`texts`) the place and the text of each cell.
+std::pair<std::string_view, db::Params> list_query(std::string_view sheet_id, std::optional<CellRange> const& range,
+                                                   bool texts = false) {
     if (!range)
-        return {list_cells_sql, {{":sheet_id", sheet_id}}};
-    return {list_cells_in_range_sql,
+        return {texts ? std::string_view(list_cell_texts_sql) : std::string_view(list_cells_sql),
+                {{":sheet_id", sheet_id}}};
+    return {texts ? std::string_view(list_cell_texts_in_range_sql) : std::string_view(list_cells_in_range_sql),
             {{":sheet_id", sheet_id},
              {":row_from", range->row_from},
              {":row_to", range->row_to},
@@ -170,15 +183,17 @@ std::expected<std::optional<std::string>, CommandError> tabrio_list_cells_text(d
     JsonText out;
     out.open_array();
     bool as_stored = true;
-    auto walked = tabrio_each_stored_cell(conn, sheet_id, range, [&](db::RowView const& row) {
-        auto cell = stored_cell_fields(row);
+    bool const texts = listing == CellListing::Texts;
+    auto [sql, params] = list_query(sheet_id, range, texts);
+    auto walked = conn.query_each_view(sql, params, [&](db::RowView const& row) {
+        auto cell = texts ? stored_cell_text_fields(row) : stored_cell_fields(row);
         as_stored = cell.has_value();
         if (as_stored)
-            (listing == CellListing::Texts ? write_cell_text : write_cell)(out, *cell);
+            (texts ? write_cell_text : write_cell)(out, *cell);
         return as_stored && !out.failed();
     });
     if (!walked)
-        return std::unexpected(walked.error());
+        return db_failure(walked);
     if (!as_stored || out.failed())
         return std::nullopt;
     out.close_array();
