@@ -7,7 +7,7 @@ import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { type ResolvedZone, type Zone, type Zones, resolveZones, zoneSheet, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
-import { type EngineServices, type KnownFormula, Run } from "./evaluator";
+import { type CellsHeld, type EngineServices, type KnownFormula, Run } from "./evaluator";
 import { libraryFunctions } from "./functions/registry";
 import type { CallContext, FunctionDefinition, RegisteredFunction } from "./functions/types";
 import { type CellChange, invalidateMemo } from "./invalidation";
@@ -52,12 +52,32 @@ function putBounded<V>(map: Map<string, V>, limit: number, key: string, value: V
 
 
 
-/** What an engine learnt of a formula text. */
-interface Learnt extends KnownFormula {
-  readonly generation: number;
+/**
+ * What an engine learnt of a formula text. A text of a known shape keeps only its cells: its
+ * tree is filled when asked for and dropped after use, so that a sheet of many formulas does
+ * not keep a tree for each (the collector would copy them all, over and over, while they load).
+ */
+class Learnt implements KnownFormula {
   /** The zones it reads, and those whose values it reads, found on first need. */
-  zones: Zones | undefined;
-  valueZones: Zones | undefined;
+  zones: Zones | undefined = undefined;
+  valueZones: Zones | undefined = undefined;
+
+  constructor(
+    readonly generation: number,
+    private readonly tree: ParsedFormula | null,
+    readonly shape: Shape | null,
+    readonly cells: readonly number[] | null,
+    readonly spills: boolean,
+  ) {}
+
+  get parsed(): ParsedFormula | null {
+    return this.shape === null ? this.tree : filledTree(this.shape.tree, this.cells!);
+  }
+
+  /** Whether the text could be read, without filling its tree. */
+  get readable(): boolean {
+    return this.shape !== null || this.tree !== null;
+  }
 }
 
 /** What holds for every text of a shape: its tree (with the cells of the first text read), spilling and zones. */
@@ -74,6 +94,15 @@ interface Shape {
 const READS_REFERENCES_ONLY = /ROW|COLUMN|ISFORMULA|ISBLANK/i;
 
 let generations = 0;
+
+/** Whether `held` holds a cell of the range whose corners are the four numbers of `cells` from `k`. */
+function heldIn(held: CellsHeld, cells: readonly number[], k: number): boolean {
+  const a = cells[k]!;
+  const b = cells[k + 1]!;
+  const c = cells[k + 2]!;
+  const d = cells[k + 3]!;
+  return held.anyIn(Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d));
+}
 
 export class FormulaEngine implements EngineServices {
   private readonly registry = new Map<string, RegisteredFunction>();
@@ -220,21 +249,33 @@ export class FormulaEngine implements EngineServices {
     let shape: Shape | null = null;
     try {
       shape = this.shapeOf(cls.body);
-      parsed = shape ? filledTree(shape.tree, this.shapeCells) : this.parseBody(cls.body, ctx);
+      if (!shape) parsed = this.parseBody(cls.body, ctx);
     } catch {
       // The failure becomes the cell's value when the formula is computed.
     }
-    const spills = shape ? shape.spills : parsed !== null && this.nodeMaySpill(parsed.root);
-    const learnt: Learnt = { generation: this.generation, parsed, spills, zones: undefined, valueZones: undefined };
-    if (shape) this.shapeZones(shape, learnt);
+    if (shape) {
+      const learnt = new Learnt(this.generation, null, shape, this.shapeCells.slice(), shape.spills);
+      cls.learnt = learnt;
+      return learnt;
+    }
+    const learnt = new Learnt(this.generation, parsed, null, null, parsed !== null && this.nodeMaySpill(parsed.root));
     // A text naming ranges reads differently in each workbook.
     if (parsed !== null && !parsed.usesNames) cls.learnt = learnt;
     return learnt;
   }
 
-  /** A text's zones from those of its shape, its cells in `shapeCells`. */
+  /** A text's zones from those of its shape and its cells, made on first need. */
   private shapeZones(shape: Shape, learnt: Learnt): void {
-    const cells = this.shapeCells;
+    const cells = learnt.cells!;
+    this.shapeRecipes(shape);
+    const zones = shape.zones!;
+    const valueZones = shape.valueZones!;
+    learnt.zones = zones === "all" ? "all" : zonesFrom(zones, cells);
+    learnt.valueZones = valueZones === zones ? learnt.zones : valueZones === "all" ? "all" : zonesFrom(valueZones, cells);
+  }
+
+  /** Which of a shape's references its zones come from, found once for the shape. */
+  private shapeRecipes(shape: Shape): void {
     if (shape.zones === undefined) {
       const all = zoneRecipe(shape.tree, shape.slots, (root) => zonesOf(root, this.known, false));
       const values = zoneRecipe(shape.tree, shape.slots, (root) => zonesOf(root, this.known, true));
@@ -242,10 +283,34 @@ export class FormulaEngine implements EngineServices {
       // Mostly both lists agree: the text's lists are then one.
       shape.valueZones = all !== "all" && values !== "all" && all.length === values.length && all.every((z, i) => z === values[i]) ? all : values;
     }
-    const zones = shape.zones;
-    const valueZones = shape.valueZones!;
-    learnt.zones = zones === "all" ? "all" : zonesFrom(zones, cells);
-    learnt.valueZones = valueZones === zones ? learnt.zones : valueZones === "all" ? "all" : zonesFrom(valueZones, cells);
+  }
+
+  /**
+   * Whether every zone whose values a formula reads is on its own sheet and holds none of the cells
+   * `held` holds; false when its reads cannot be known. A text of a known shape
+   * is answered from its cells, with no zone made.
+   */
+  readsNoneOf(cls: FormulaClass, ctx: EvaluationContext, held: CellsHeld): boolean {
+    const learnt = this.learntOf(cls, ctx);
+    const shape = learnt.shape;
+    if (shape !== null && learnt.valueZones === undefined) {
+      this.shapeRecipes(shape);
+      const recipe = shape.valueZones!;
+      if (recipe === "all") return false;
+      const cells = learnt.cells!;
+      for (let i = 0; i < recipe.length; i++) {
+        const k = recipe[i]! >> 1;
+        if ((recipe[i]! & 1) === 0 ? held.anyIn(cells[k]!, cells[k + 1]!, cells[k]!, cells[k + 1]!) : heldIn(held, cells, k)) return false;
+      }
+      return true;
+    }
+    const zones = this.zones(cls, ctx, true);
+    if (zones === "all") return false;
+    for (let i = 0; i < zones.length; i++) {
+      const z = zones[i]!;
+      if (z.sheetName !== null || z.sheetId !== null || held.anyIn(z.r1, z.c1, z.r2, z.c2)) return false;
+    }
+    return true;
   }
 
   maySpill(body: string, ctx: EvaluationContext): boolean {
@@ -294,12 +359,12 @@ export class FormulaEngine implements EngineServices {
    */
   private zones(cls: FormulaClass, ctx: EvaluationContext, valuesOnly: boolean): Zones {
     const learnt = this.learntOf(cls, ctx);
-    if (learnt.parsed === null) return "all";
-    const root = learnt.parsed.root;
-    learnt.zones ??= zonesOf(root, this.known, false);
+    if (!learnt.readable) return "all";
+    if (learnt.shape !== null && learnt.zones === undefined) this.shapeZones(learnt.shape, learnt);
+    learnt.zones ??= zonesOf(learnt.parsed!.root, this.known, false);
     if (!valuesOnly) return learnt.zones;
     // Only these functions read a reference without its values; without them both lists agree.
-    learnt.valueZones ??= READS_REFERENCES_ONLY.test(cls.body) ? zonesOf(root, this.known, true) : learnt.zones;
+    learnt.valueZones ??= READS_REFERENCES_ONLY.test(cls.body) ? zonesOf(learnt.parsed!.root, this.known, true) : learnt.zones;
     return learnt.valueZones;
   }
 
