@@ -58,6 +58,12 @@ const DOLLAR = 36;
 
 /** Reads "B7" (or "$b$7": one to three letters, one to seven digits) into a point inside the sheet, or null. */
 export function parseAddress(text: string): CellPoint | null {
+  const p = { row: 0, col: 0 };
+  return readAddress(text, p) ? p : null;
+}
+
+/** As `parseAddress`, into `into`: answers whether `text` is an address. Makes no object. */
+export function readAddress(text: string, into: { row: number; col: number }): boolean {
   // Read by hand: every cell read of a whole sheet comes through here.
   let i = text.charCodeAt(0) === DOLLAR ? 1 : 0;
   let col = 0;
@@ -68,21 +74,23 @@ export function parseAddress(text: string): CellPoint | null {
     col = col * 26 + (c - 96);
   }
   const letters = i - lettersFrom;
-  if (letters < 1 || letters > 3) return null;
+  if (letters < 1 || letters > 3) return false;
   if (text.charCodeAt(i) === DOLLAR) i++;
   let row = 0;
   const digitsFrom = i;
   for (; i < text.length; i++) {
     const d = text.charCodeAt(i) - 48;
-    if (d < 0 || d > 9) return null;
+    if (d < 0 || d > 9) return false;
     row = row * 10 + d;
   }
   const digits = i - digitsFrom;
-  if (digits < 1 || digits > 7) return null;
+  if (digits < 1 || digits > 7) return false;
   col -= 1;
   row -= 1;
-  if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return null;
-  return { row, col };
+  if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return false;
+  into.row = row;
+  into.col = col;
+  return true;
 }
 
 /** Brands an address after checking it; throws on a malformed one (a programmer error). */

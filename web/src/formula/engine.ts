@@ -286,9 +286,9 @@ export class FormulaEngine implements EngineServices {
   }
 
   /**
-   * Whether every zone whose values a formula reads is on its own sheet and holds none of the cells
-   * `held` holds; false when its reads cannot be known. A text of a known shape
-   * is answered from its cells, with no zone made.
+   * Whether every zone whose values a formula reads is on its own sheet and holds none of the
+   * cells `held` holds; false when its reads cannot be known. A text of a known shape is answered
+   * from its cells, with no zone made.
    */
   readsNoneOf(cls: FormulaClass, ctx: EvaluationContext, held: CellsHeld): boolean {
     const learnt = this.learntOf(cls, ctx);

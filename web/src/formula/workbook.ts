@@ -1,7 +1,7 @@
 // The workbook model the spreadsheet page feeds: ordered sheets (by id, names need not be
 // unique), their cell texts, the named ranges; it owns the memo and keeps it across edits when
 // the invalidation allows, so an edit recomputes only what depends on it.
-import { type CellAddress, type SheetId, addressOf, cellAddress, parseAddress } from "./address";
+import { type CellAddress, type SheetId, addressOf, cellAddress, parseAddress, readAddress } from "./address";
 import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "./context";
 import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
 import type { Rectangle } from "./dependencies";
@@ -31,6 +31,8 @@ export interface WorkbookOptions {
 }
 
 let shared: FormulaEngine | null = null;
+
+const PRESIZED_ROWS = 65_536;
 
 /** The page's single engine, created on first use. */
 export function formulaEngine(): FormulaEngine {
@@ -75,8 +77,12 @@ class SheetData implements SheetView {
   readonly classAt = (row: number, col: number): CellClass => {
     const known = this.classes[col]?.[row];
     if (known !== undefined) return known;
-    const cls = classifyCell(this.columns[col]?.[row] ?? null);
-    (this.classes[col] ??= [])[row] = cls;
+    const texts = this.columns[col];
+    const cls = classifyCell(texts?.[row] ?? null);
+    // Made as long as the column of texts: filled one by one, it would be copied as it grows.
+    // Not past PRESIZED_ROWS, where an array made with its length is no longer a plain list.
+    const length = texts?.length ?? 0;
+    (this.classes[col] ??= length <= PRESIZED_ROWS ? new Array<CellClass | undefined>(length) : [])[row] = cls;
     return cls;
   };
 
@@ -128,19 +134,22 @@ class SheetData implements SheetView {
     const columns = this.columns;
     let rows = 0;
     let cols = 0;
-    // Read by index: unpacking each pair would walk an iterator for every cell.
-    for (const cell of cells) {
+    const p = { row: 0, col: 0 };
+    const put = (cell: readonly [string, string]): void => {
       const address = cell[0];
       const text = cell[1];
-      const p = parseAddress(address);
-      if (!p) throw new Error(`not a cell address: ${address}`);
-      if (text === "") continue;
+      if (!readAddress(address, p)) throw new Error(`not a cell address: ${address}`);
+      if (text === "") return;
       const column = (columns[p.col] ??= []);
       if (column[p.row] === undefined) this.count++;
       column[p.row] = text;
       if (p.row >= rows) rows = p.row + 1;
       if (p.col >= cols) cols = p.col + 1;
-    }
+    };
+    // By index, and one point read into for every cell: until the loop is compiled, an iterator
+    // and a point for each would be made (hundreds of thousands of objects in a large sheet).
+    if (Array.isArray(cells)) for (let i = 0; i < cells.length; i++) put(cells[i]);
+    else for (const cell of cells) put(cell);
     this.used = { rows, cols };
   }
 
