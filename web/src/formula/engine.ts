@@ -95,6 +95,13 @@ const READS_REFERENCES_ONLY = /ROW|COLUMN|ISFORMULA|ISBLANK/i;
 
 let generations = 0;
 
+/** The values of a call's arguments, in order: a loop, where a map would make a closure for every call. */
+function argumentValues(args: readonly Node[], cx: CallContext): Value[] {
+  const out: Value[] = new Array(args.length);
+  for (let i = 0; i < args.length; i++) out[i] = cx.evaluate(args[i]!);
+  return out;
+}
+
 /** Whether `held` holds a cell of the range whose corners are the four numbers of `cells` from `k`. */
 function heldIn(held: CellsHeld, cells: readonly number[], k: number): boolean {
   const a = cells[k]!;
@@ -183,12 +190,7 @@ export class FormulaEngine implements EngineServices {
       fail("#VALUE!", fn.core ? coreCountMessage(fn) : `${fn.name}: wrong number of arguments`);
     const def = fn.definition;
     try {
-      const result = def.lazy
-        ? def.evaluate(args, cx)
-        : def.evaluate(
-            args.map((a) => cx.evaluate(a)),
-            cx,
-          );
+      const result = def.lazy ? def.evaluate(args, cx) : def.evaluate(argumentValues(args, cx), cx);
       if (!fn.core && typeof result === "number" && !Number.isFinite(result)) fail("#NUM!", `${fn.name}: result is not a finite number`);
       if (holdsNaN(result)) fail("#NUM!", `${fn.name}: result is not a number`);
       return result;
