@@ -24,10 +24,13 @@ const PLAIN = new Set([..."+-*/^&=<>%(),;:"].map((c) => c.charCodeAt(0)));
 
 /**
  * The key of a formula body, its cell references (row then column of each, in reading order)
- * written to `cells`; null when the body holds anything the scan does not read as the lexer does.
+ * written to `cells`; null when the body holds anything the scan does not read as the lexer does
+ * (what `cells` holds is then of no use).
  */
 export function shapeKey(body: string, cells: number[]): string | null {
-  cells.length = 0;
+  // Written by index and cut to length at the end: emptied first, the list would let its room go
+  // and take it again for every text.
+  written = 0;
   let key = "";
   let from = 0;
   const n = body.length;
@@ -83,8 +86,12 @@ export function shapeKey(body: string, cells: number[]): string | null {
     }
     i = j;
   }
+  cells.length = written;
   return key + body.slice(from);
 }
+
+/** How many numbers the scan under way has written to its cells. */
+let written = 0;
 
 /** Where a number starting at `i` ends; -1 when what follows it would make the lexer read it otherwise. */
 function numberEnd(body: string, i: number): number {
@@ -155,7 +162,8 @@ function cellEnd(body: string, i: number, cells: number[]): number {
     if (body.charCodeAt(k) === OPEN) return -1;
   }
   if (row < 1 || row > MAX_ROWS || col < 1 || col > MAX_COLS) return -1;
-  cells.push(row - 1, col - 1);
+  cells[written++] = row - 1;
+  cells[written++] = col - 1;
   return j;
 }
 
