@@ -26,6 +26,15 @@ describe("circular references", () => {
     }
   });
 
+  test("texts of one form are each searched for loops by their own cells, ranges written either way round", () => {
+    // The first reads only numbers; the others close a loop, through themselves or through D7.
+    const wb = makeWorkbook({ S: { B1: "2", C1: "3", A1: "=SUM(C1:B1)*2", A3: "=SUM(B4:A3)*2", B5: "=SUM(D9:C6)*2", D7: "=B5+1" } });
+    expect(wb.value("s1", "A1")).toBe(10);
+    expect(errorOf(wb.value("s1", "A3")).detail).toBe("Circular reference at A3");
+    expect(errorOf(wb.value("s1", "B5")).detail).toBe("Circular reference at B5");
+    expect(errorOf(wb.value("s1", "D7")).code).toBe("#REF!");
+  });
+
   test("a cell that reads only its own position or emptiness is on no loop", () => {
     const wb = makeWorkbook({ S: { A1: "=ROW(A1)+COLUMN(A1)", B1: "=ISBLANK(B1)", C1: "=ISFORMULA(C1)" } });
     expect([wb.value("s1", "A1"), wb.value("s1", "B1"), wb.value("s1", "C1")]).toEqual([2, false, true]);
