@@ -9,7 +9,7 @@ import { type ImportUnderWay, importUnderWay } from "../exchange/writeImport";
 import { SettingsStore } from "../settings/settingsStore";
 import { moveWaitingScript } from "../gallery/templateScript";
 import { CellSaver } from "./cellSaver";
-import { FIRST_SCREEN } from "./firstScreen";
+import { FIRST_SCREEN, inFirstScreen } from "./firstScreen";
 import { History, type HistoryEntry } from "./history";
 import { type EditRefusal, type StructuralEditDeps, type StructuralUndo, refusal, runStructuralEdit, undoStructuralEdit } from "./structuralEdit";
 
@@ -219,7 +219,8 @@ export class WorkbookSession {
   private async openImported(pending: ImportUnderWay, reads: readonly SheetRead[], ranges: Promise<NamedRange[]>, firstScreen: Promise<[CellText[], CellMetadata[], NamedRange[]]>): Promise<void> {
     if (this.setting("filter") === null) {
       const [cells, formats, named] = await firstScreen;
-      this.showFirstScreen(cells, formats, named);
+      // The import hands over the whole sheet's formatting: the first screen needs its own only.
+      this.showFirstScreen(cells, formats.filter((m) => inFirstScreen(m.row, m.col)), named);
       // Painted before the whole workbook is taken in.
       await afterNextPaint();
     }
