@@ -446,7 +446,7 @@ export class FormulaEngine implements EngineServices {
    * Calls `f` with the value of each cell of the current sheet at the rows and columns of
    * `cells` (a row then a column for each), as `evaluateCell` gives it.
    */
-  evaluateCells(cells: readonly number[], ctx: EvaluationContext, f: (row: number, col: number, value: Value) => void): void {
+  evaluateCells(cells: ArrayLike<number>, ctx: EvaluationContext, f: (row: number, col: number, value: Value) => void): void {
     // One run serves every cell: each top-level evaluation starts it afresh.
     const run = new Run(this, ctx);
     for (let i = 0; i < cells.length; i += 2) f(cells[i]!, cells[i + 1]!, this.cellAt(cells[i]!, cells[i + 1]!, ctx, run));

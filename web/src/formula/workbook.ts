@@ -293,8 +293,13 @@ export class Workbook {
     if (memo.sizeOf(data.id) === data.size) out = new SheetValues(memo.copyColumns(data.id), data.size);
     else {
       out = new SheetValues();
-      const cells: number[] = [];
-      data.forEachText((row, col) => cells.push(row, col));
+      // Made at its size: pushed to, a list of a large sheet's cells is copied each time it grows.
+      const cells = new Int32Array(data.size * 2);
+      let at = 0;
+      data.forEachText((row, col) => {
+        cells[at++] = row;
+        cells[at++] = col;
+      });
       this.engine.evaluateCells(cells, ctx, (row, col, value) => out.set(row, col, value));
     }
     for (const spill of this.engine.listSpills(ctx)) {
