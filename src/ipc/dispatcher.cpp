@@ -135,10 +135,11 @@ std::string to_wire_text(nlohmann::ordered_json const& value) {
 std::string wire_answer_text(InvokeOutcome outcome, std::string_view command) {
     char const* member = outcome.kind == InvokeOutcome::Kind::Ok ? "ok" : "err";
     if (outcome.text) {
-        // What the dump of {member: value} writes, without reading the value into a tree.
-        std::string out;
-        out.reserve(outcome.text->size() + 8);
-        out.append("{\"").append(member).append("\":").append(*outcome.text).push_back('}');
+        // What the dump of {member: value} writes, without reading the value into a tree, and
+        // around the value's own text (a listing of a million cells is 25 MB): no second copy.
+        std::string out = std::move(*outcome.text);
+        out.insert(0, std::string("{\"").append(member).append("\":"));
+        out.push_back('}');
         return out;
     }
     nlohmann::ordered_json envelope;
