@@ -46,10 +46,20 @@ describe("files that never end", () => {
       },
       /inflates to 170 MB, more than the 160 MB a part may hold/,
     ],
+    [
+      "an ODS content part that inflates past its limit",
+      "x.ods",
+      () => {
+        const part = new Uint8Array(260 * 1024 * 1024).fill(0x20);
+        part.set(strToU8(`${ODS_HEAD}</office:spreadsheet></office:body></office:document-content>`), 0);
+        return zipSync({ mimetype: [strToU8("application/vnd.oasis.opendocument.spreadsheet"), { level: 0 }], "content.xml": part }, { level: 9 });
+      },
+      /content.xml inflates to 260 MB, more than the 256 MB a part may hold/,
+    ],
     ["an XLSX sheet of more cells than a workbook may bring", "x.xlsx", () => xlsx(sheetXml(`<row>${"<c><v>1</v></c>".repeat(16_384)}</row>`.repeat(123))), /2,000,000 cells/],
   ])("refuses %s before building a cell", async (_what, name, make, reason) => {
     const bytes = await make();
-    expect(bytes.length).toBeLessThan(200 * 1024);
+    expect(bytes.length).toBeLessThan(300 * 1024);
     const read = readWorkbookFile(bytes, name, "fr");
     await expect(read).rejects.toBeInstanceOf(UnreadableWorkbook);
     await expect(read).rejects.toThrow(reason);

@@ -211,6 +211,67 @@ function applyLayout(table: Element, doc: Document, sheet: ReadSheet): void {
   if (Object.keys(hiddenRows).length > 0) sheet.settings.hidden_rows = { ...(sheet.settings.hidden_rows as object), ...hiddenRows };
 }
 
+/**
+ * The content part as the extras read it: each cell's contents and attributes other than its
+ * style and span left out, and a run of like cells made one cell (no longer than the run that
+ * the styles are still spread over), so that the tree of a part of a million cells stays small.
+ * Cells without a style take their column's: they are joined only when no column names a cell
+ * style of the document.
+ */
+export function lightContent(xml: string): string {
+  const cellStyleNames = new Set<string>();
+  for (const m of xml.matchAll(/<style:style\b[^>]*>/g)) {
+    if (/style:family="table-cell"/.test(m[0])) cellStyleNames.add(/style:name="([^"]*)"/.exec(m[0])?.[1] ?? "");
+  }
+  let joinBare = true;
+  for (const m of xml.matchAll(/table:default-cell-style-name="([^"]*)"/g)) if (cellStyleNames.has(m[1]!)) joinBare = false;
+  const out: string[] = [];
+  let run: { tag: string; style: string | null; repeat: number } | null = null;
+  const flush = () => {
+    if (!run) return;
+    const style = run.style === null ? "" : ` table:style-name="${run.style}"`;
+    out.push(`<table:${run.tag}${style}${run.repeat === 1 ? "" : ` table:number-columns-repeated="${run.repeat}"`}/>`);
+    run = null;
+  };
+  const tags = /<(\/?)table:(table-cell|covered-table-cell)\b((?:[^>"']|"[^"]*"|'[^']*')*?)(\/?)>/g;
+  let last = 0;
+  let depth = 0;
+  for (let m = tags.exec(xml); m; m = tags.exec(xml)) {
+    const closing = m[1] === "/";
+    const empty = m[4] === "/";
+    if (depth > 0) {
+      if (closing) depth--;
+      else if (!empty) depth++;
+      if (depth === 0) last = tags.lastIndex;
+      continue;
+    }
+    if (closing) continue;
+    const between = xml.slice(last, m.index);
+    if (between.trim() !== "") {
+      flush();
+      out.push(between);
+    }
+    last = tags.lastIndex;
+    if (!empty) depth = 1;
+    const attrs = m[3]!;
+    const style = /\btable:style-name="([^"]*)"/.exec(attrs)?.[1] ?? null;
+    const spanText = /\btable:number-columns-repeated="([^"]*)"/.exec(attrs)?.[1];
+    const repeat = spanText === undefined ? 1 : /^\d+$/.test(spanText) ? Number(spanText) : NaN;
+    const tag = m[2]!;
+    const joinable = repeat >= 1 && repeat <= REPEAT_CAP && (style !== null || joinBare);
+    if (joinable && run && run.tag === tag && run.style === style && run.repeat + repeat <= REPEAT_CAP) {
+      run.repeat += repeat;
+      continue;
+    }
+    flush();
+    if (joinable) run = { tag, style, repeat };
+    else out.push(`<table:${tag}${style === null ? "" : ` table:style-name="${style}"`}${spanText === undefined ? "" : ` table:number-columns-repeated="${spanText}"`}/>`);
+  }
+  flush();
+  out.push(xml.slice(last));
+  return out.join("");
+}
+
 /** The extras of a package's parts, or of a flat document's text. */
 export function addOdsExtras(source: PartTexts | string, book: Omit<ImportedWorkbook, "sheets">, sheets: readonly ReadSheet[], names: readonly string[]): void {
   let content: Document | null;
@@ -222,7 +283,7 @@ export function addOdsExtras(source: PartTexts | string, book: Omit<ImportedWork
     const objects = content ? byName(content, "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "object").length : 0;
     if (objects > 0) book.dropped.charts = (book.dropped.charts ?? 0) + objects;
   } else {
-    content = parsePart(source.text("content.xml") ?? "");
+    content = parsePart(lightContent(source.text("content.xml") ?? ""));
     settings = parsePart(source.text("settings.xml") ?? "");
     shared = parsePart(source.text("styles.xml") ?? "");
     const objects = source.names.filter((f) => /^Object \d+\/content\.xml$/.test(f)).length;

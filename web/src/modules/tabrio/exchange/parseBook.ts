@@ -22,12 +22,14 @@ import { addXlsxExtras, bookStyles, sheetParts } from "./xlsxExtras";
 export type { PackagedFormat, WorkbookFormat };
 
 /**
- * An XLSX package's bounds: a sheet of as many cells as a workbook may bring, written as
- * verbosely as the other office suite writes it, takes about 66 bytes a cell. Its cells are
- * scanned, not built into a document tree as an OpenDocument package's are, which keeps the
- * bounds of the other office files.
+ * A workbook package's bounds: a sheet of as many cells as a workbook may bring, written as
+ * verbosely as the other office suite writes it, takes about 66 bytes a cell in XLSX, and in
+ * ODS about 170, so that a million cells of ODS content pass 160 MB. No document tree of a
+ * whole sheet is built: XLSX cells are scanned, and the ODS extras read a copy of the content
+ * without the cells' contents.
  */
 export const WORKBOOK_ZIP_LIMITS: ZipLimits = { ...OFFICE_ZIP_LIMITS, maxPartBytes: 160 * 1024 * 1024, maxTotalBytes: 256 * 1024 * 1024 };
+export const ODS_ZIP_LIMITS: ZipLimits = { ...WORKBOOK_ZIP_LIMITS, maxPartBytes: 256 * 1024 * 1024, maxTotalBytes: 320 * 1024 * 1024 };
 /** The largest file read whole without a package: flat documents and binary workbooks. */
 export const FLAT_FILE_LIMIT = 64 * 1024 * 1024;
 
@@ -68,7 +70,7 @@ export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProg
     return partTexts({});
   }
   try {
-    const zip = new ZipPackage(bytes, format === "xlsx" ? WORKBOOK_ZIP_LIMITS : OFFICE_ZIP_LIMITS);
+    const zip = new ZipPackage(bytes, format === "ods" ? ODS_ZIP_LIMITS : WORKBOOK_ZIP_LIMITS);
     const names = [...zip.entries.keys()];
     const parts: Record<string, Uint8Array> = {};
     names.forEach((name, i) => {

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 // Exports: what the office suite prints of them, and XLSX read back by our own import.
+import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { readWorkbookFile } from "./readWorkbook";
 import { sheetWrites, unpackCells } from "./model";
@@ -70,6 +71,23 @@ describe("sheet exports", () => {
     expect(chart).toMatchObject({ sourceSheet: "Données", anchor: { row: 4, col: 1 }, width: 480 });
     expect(chart!.config).toMatchObject({ type, source: { range: "A1:C3", hasHeaderRow: true }, xAxisColumn: "A", title: "Mois", showLegend: true, series: [{ column: "B", label: "Ventes" }, { column: "C", label: "Coûts" }] });
   });
+
+  it("reads back its own ODS of more content than the office files' bounds, styles and all", async () => {
+    // 2,100 texts near the longest a cell takes: a content part of about 67 MB.
+    const long = (i: number) => `${i}:${"x".repeat(31_990)}`;
+    const cells = Array.from({ length: 2_100 }, (_, i) => ({ row: Math.floor(i / 3), col: i % 3, text: long(i) }));
+    const sheet: ExportSheet = { id: "g", name: "Grand", cells, metadata: [{ row: 699, col: 2, font_weight: "bold" }], settings: { hidden_rows: { 5: true } } };
+    const bytes = await workbookBytes("ods", [sheet]);
+    const content = await (await JSZip.loadAsync(bytes)).file("content.xml")!.async("uint8array");
+    expect(content.length).toBeGreaterThan(64 * 1024 * 1024);
+    const back = await readWorkbookFile(bytes, "grand.ods", "fr");
+    const read = unpackCells(back.sheets[0]!);
+    expect(read).toHaveLength(2_100);
+    const last = read.find((c) => c.row === 699 && c.col === 2);
+    expect([last?.value === long(2_099), last?.bold]).toEqual([true, true]);
+    expect(read.find((c) => c.row === 0 && c.col === 1)?.value).toBe(long(1));
+    expect(back.sheets[0]!.settings.hidden_rows).toEqual({ 5: true });
+  }, 60_000);
 
   it("reads a sheet's cells from the store a few rows at a time, those past its known rows included", async () => {
     const { exportSheets } = await import("./exportWorkbook");
