@@ -7,7 +7,7 @@ import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
 import { type ResolvedZone, type Zone, type Zones, resolveZones, zoneSheet, zonesOf } from "./dependencies";
 import { FormulaFault, fail, isPassing, isStackOverflow, toErrorValue } from "./errors";
-import { type CellsHeld, type EngineServices, type KnownFormula, Run } from "./evaluator";
+import { type EngineServices, type KnownFormula, Run } from "./evaluator";
 import { libraryFunctions } from "./functions/registry";
 import type { CallContext, FunctionDefinition, RegisteredFunction } from "./functions/types";
 import { type CellChange, invalidateMemo } from "./invalidation";
@@ -49,8 +49,6 @@ function putBounded<V>(map: Map<string, V>, limit: number, key: string, value: V
   if (map.size >= limit) map.clear();
   map.set(key, value);
 }
-
-
 
 /**
  * What an engine learnt of a formula text. A text of a known shape keeps only its cells: its
@@ -102,15 +100,6 @@ function argumentValues(args: readonly Node[], cx: CallContext): Value[] {
   return out;
 }
 
-/** Whether `held` holds a cell of the range whose corners are the four numbers of `cells` from `k`. */
-function heldIn(held: CellsHeld, cells: readonly number[], k: number): boolean {
-  const a = cells[k]!;
-  const b = cells[k + 1]!;
-  const c = cells[k + 2]!;
-  const d = cells[k + 3]!;
-  return held.anyIn(Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d));
-}
-
 export class FormulaEngine implements EngineServices {
   private readonly registry = new Map<string, RegisteredFunction>();
   private readonly entries: readonly CatalogueEntry[];
@@ -156,7 +145,6 @@ export class FormulaEngine implements EngineServices {
     this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
   }
-
 
   getFunctions(): readonly FunctionDefinition[] {
     return [...this.registry.values()].map((f) => f.definition);
@@ -257,6 +245,9 @@ export class FormulaEngine implements EngineServices {
     }
     if (shape) {
       const learnt = new Learnt(this.generation, null, shape, this.shapeCells.slice(), shape.spills);
+      // Made now, not on first need: the readers' index asks for them all on the first edit,
+      // which must stay short.
+      this.shapeZones(shape, learnt);
       cls.learnt = learnt;
       return learnt;
     }
@@ -266,7 +257,7 @@ export class FormulaEngine implements EngineServices {
     return learnt;
   }
 
-  /** A text's zones from those of its shape and its cells, made on first need. */
+  /** A text's zones from those of its shape and its cells. */
   private shapeZones(shape: Shape, learnt: Learnt): void {
     const cells = learnt.cells!;
     this.shapeRecipes(shape);
@@ -285,34 +276,6 @@ export class FormulaEngine implements EngineServices {
       // Mostly both lists agree: the text's lists are then one.
       shape.valueZones = all !== "all" && values !== "all" && all.length === values.length && all.every((z, i) => z === values[i]) ? all : values;
     }
-  }
-
-  /**
-   * Whether every zone whose values a formula reads is on its own sheet and holds none of the
-   * cells `held` holds; false when its reads cannot be known. A text of a known shape is answered
-   * from its cells, with no zone made.
-   */
-  readsNoneOf(cls: FormulaClass, ctx: EvaluationContext, held: CellsHeld): boolean {
-    const learnt = this.learntOf(cls, ctx);
-    const shape = learnt.shape;
-    if (shape !== null && learnt.valueZones === undefined) {
-      this.shapeRecipes(shape);
-      const recipe = shape.valueZones!;
-      if (recipe === "all") return false;
-      const cells = learnt.cells!;
-      for (let i = 0; i < recipe.length; i++) {
-        const k = recipe[i]! >> 1;
-        if ((recipe[i]! & 1) === 0 ? held.anyIn(cells[k]!, cells[k + 1]!, cells[k]!, cells[k + 1]!) : heldIn(held, cells, k)) return false;
-      }
-      return true;
-    }
-    const zones = this.zones(cls, ctx, true);
-    if (zones === "all") return false;
-    for (let i = 0; i < zones.length; i++) {
-      const z = zones[i]!;
-      if (z.sheetName !== null || z.sheetId !== null || held.anyIn(z.r1, z.c1, z.r2, z.c2)) return false;
-    }
-    return true;
   }
 
   maySpill(body: string, ctx: EvaluationContext): boolean {
@@ -362,7 +325,6 @@ export class FormulaEngine implements EngineServices {
   private zones(cls: FormulaClass, ctx: EvaluationContext, valuesOnly: boolean): Zones {
     const learnt = this.learntOf(cls, ctx);
     if (!learnt.readable) return "all";
-    if (learnt.shape !== null && learnt.zones === undefined) this.shapeZones(learnt.shape, learnt);
     learnt.zones ??= zonesOf(learnt.parsed!.root, this.known, false);
     if (!valuesOnly) return learnt.zones;
     // Only these functions read a reference without its values; without them both lists agree.

@@ -24,11 +24,6 @@ export interface KnownFormula {
   readonly spills: boolean;
 }
 
-/** Some cells of a sheet, as the index of its formula cells holds them. */
-export interface CellsHeld {
-  anyIn(r1: number, c1: number, r2: number, c2: number): boolean;
-}
-
 /** What a Run needs of the engine: cached parsing, the may-spill answer and the registry. */
 export interface EngineServices {
   /** Changes when a function is registered: what was judged of texts before no longer holds. */
@@ -37,8 +32,6 @@ export interface EngineServices {
   readonly valueZones: TextZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
   formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula;
-  /** Whether the zones whose values a formula reads are all on its own sheet and hold none of `held`. */
-  readsNoneOf(cls: FormulaClass, ctx: EvaluationContext, held: CellsHeld): boolean;
   lookup(name: string): RegisteredFunction | undefined;
   call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
 }
@@ -278,9 +271,15 @@ export class Run {
    * the loop search would find nothing to follow, as it marks it when recomputing.
    */
   private readsNoFormula(sheet: SheetView, cls: FormulaClass): boolean {
+    const zones = this.engine.valueZones(cls, this.ctxFor(sheet));
+    if (zones === "all") return false;
     const index = formulaCellIndex(this.memo, sheet);
     if (!index) return false;
-    return this.engine.readsNoneOf(cls, this.ctxFor(sheet), index);
+    for (let i = 0; i < zones.length; i++) {
+      const z = zones[i]!;
+      if (z.sheetName !== null || z.sheetId !== null || index.anyIn(z.r1, z.c1, z.r2, z.c2)) return false;
+    }
+    return true;
   }
 
   /** Where a cell is on the stack of cells being evaluated, if it is there. */
