@@ -146,8 +146,8 @@ describe("front end against the harness", () => {
     assert.deepEqual(result, {
       kind: "app",
       posted: [
-        { cmd: "cmd_ok", args: { a: 1 }, text: true },
-        { cmd: "cmd_fail", args: {}, text: true },
+        { cmd: "cmd_ok", json: '{"a":1}', text: true },
+        { cmd: "cmd_fail", json: "{}", text: true },
       ],
       value: 7,
       error: { kind: "NotFound", message: "absent" },
