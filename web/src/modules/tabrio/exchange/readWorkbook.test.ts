@@ -324,6 +324,42 @@ async function withFrozenRow(name: string, bytes: Uint8Array): Promise<Uint8Arra
   return zip.generateAsync({ type: "uint8array" });
 }
 
+describe("the styles of ODS cells", () => {
+  const NS = ["office:1.0", "table:1.0", "text:1.0", "style:1.0", "xsl-fo-compatible:1.0"].map((n) => `xmlns:${n.split(":")[0] === "xsl-fo-compatible" ? "fo" : n.split(":")[0]}="urn:oasis:names:tc:opendocument:xmlns:${n}"`).join(" ");
+  async function odsOf(styles: string, table: string): Promise<Uint8Array> {
+    const zip = new JSZip();
+    zip.file("mimetype", "application/vnd.oasis.opendocument.spreadsheet", { compression: "STORE" });
+    zip.file("content.xml", `<?xml version="1.0" encoding="UTF-8"?><office:document-content ${NS} office:version="1.3"><office:automatic-styles>${styles}</office:automatic-styles><office:body><office:spreadsheet><table:table table:name="T">${table}</table:table></office:spreadsheet></office:body></office:document-content>`);
+    zip.file("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>');
+    zip.file("styles.xml", `<?xml version="1.0" encoding="UTF-8"?><office:document-styles ${NS} office:version="1.3"/>`);
+    return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+  }
+  const bold = '<style:style style:name="b" style:family="table-cell"><style:text-properties fo:font-weight="bold"/></style:style>';
+  const fill = '<style:style style:name="y" style:family="table-cell"><style:table-cell-properties fo:background-color="#ffff00"/></style:style>';
+  const cell = (v: number, attrs = "") => `<table:table-cell${attrs} office:value-type="float" office:value="${v}"><text:p>${v}</text:p></table:table-cell>`;
+
+  it.each([
+    ["a column's style under cells that name none", '<table:table-column/><table:table-column table:default-cell-style-name="b"/>', `<table:table-row>${cell(1)}${cell(2)}${cell(3)}</table:table-row>`, [1]],
+    [
+      "a cell's style after cells whose contents hold markup and quoted brackets",
+      "",
+      `<table:table-row>${cell(1, ' table:formula="of:=[.B1]&gt;0" table:style-name="b"')}<table:table-cell office:value-type="string"><text:p>a<text:span text:style-name="x">b</text:span></text:p></table:table-cell><table:table-cell table:formula="of:=[.A1]>0" office:value-type="float" office:value="3"/>${cell(4, ' table:style-name="b"')}</table:table-row>`,
+      [0, 3],
+    ],
+    ["each of more like cells than a run keeps", "", `<table:table-row>${Array.from({ length: 1_200 }, (_, i) => cell(i, ' table:style-name="b"')).join("")}</table:table-row>`, Array.from({ length: 1_200 }, (_, i) => i)],
+  ])("keeps %s", async (_what, columns, rows, boldColumns) => {
+    const book = await readWorkbookFile(await odsOf(bold, `${columns}${rows}`), "s.ods", "fr");
+    const cells = unpackCells(book.sheets[0]!).sort((a, b) => a.col - b.col);
+    expect(cells.filter((c) => c.bold).map((c) => c.col)).toEqual(boldColumns);
+  });
+
+  it("fills the empty cells of a styled run, and no cell past a covered one's place", async () => {
+    const book = await readWorkbookFile(await odsOf(fill, `<table:table-row>${cell(1)}<table:covered-table-cell/><table:table-cell table:style-name="y" table:number-columns-repeated="2"/>${cell(5)}</table:table-row>`), "s.ods", "fr");
+    const cells = unpackCells(book.sheets[0]!).sort((a, b) => a.col - b.col);
+    expect(cells.map((c) => [c.col, c.value, c.background ?? null])).toEqual([[0, "1", null], [2, "", "#ffff00"], [3, "", "#ffff00"], [4, "5", null]]);
+  });
+});
+
 describe.runIf(officeAvailable)("files made by the office suite", async () => {
   const files = convert("fixture.fods", FIXTURE_FODS, ["xlsx", "xls", "ods"]);
   const cases: [string, Uint8Array][] = [
