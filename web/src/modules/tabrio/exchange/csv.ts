@@ -227,11 +227,22 @@ export function plainPoint(t: string): number {
 /** A plain decimal (see `plainPoint`) in the engine's number form. */
 export const plainValue = (t: string, dot: number): string => (canonical(t, t.charCodeAt(0) === 45 ? 1 : 0, dot) ? t : String(Number(t)));
 
+/**
+ * The most decimals a number style keeps (the settings reader drops a style with more). A field
+ * written with more gets no number look: a look without its decimals would show two of them,
+ * "12.29" for "12.285714285714286", where the general display shows twelve digits.
+ */
+const LOOK_DECIMALS = 10;
+
+/** The decimals a number look of a field keeps, or null when it gets none (see `LOOK_DECIMALS`). */
+const lookDecimals = (decimals: number): number | null => (decimals <= LOOK_DECIMALS ? decimals : null);
+
 function plainDecimal(t: string): ReadField | null {
   const dot = plainPoint(t);
   if (dot === NOT_PLAIN) return null;
   const value = plainValue(t, dot);
-  return dot < 0 ? { value } : { value, format: "number", decimals: t.length - dot - 1 };
+  const decimals = dot < 0 ? null : lookDecimals(t.length - dot - 1);
+  return decimals === null ? { value } : { value, format: "number", decimals };
 }
 
 export function readField(raw: string, locale: Locale): ReadField {
@@ -256,7 +267,7 @@ export function readField(raw: string, locale: Locale): ReadField {
     if (p) return { value: String(p.n), format: "currency", currency: code, decimals: p.decimals };
   }
   const p = readPlainNumber(t, locale);
-  if (p) return p.decimals > 0 || /[\s\u00a0\u202f.,]/.test(t.replace(/^[+-]/, "")) ? { value: String(p.n), format: "number", decimals: p.decimals } : { value: String(p.n) };
+  if (p) return lookDecimals(p.decimals) !== null && (p.decimals > 0 || /[\s\u00a0\u202f.,]/.test(t.replace(/^[+-]/, ""))) ? { value: String(p.n), format: "number", decimals: p.decimals } : { value: String(p.n) };
   return { value: asText(raw) };
 }
 
@@ -296,10 +307,8 @@ export function fieldsToCells(rows: readonly (readonly string[])[], locale: Loca
       const dot = raw.length < 64 ? plainPoint(raw) : NOT_PLAIN;
       if (dot !== NOT_PLAIN) {
         let look = 0;
-        if (dot >= 0) {
-          const decimals = raw.length - dot - 1;
-          look = decimalLooks[decimals] ?? (decimalLooks[decimals] = packer.look({ format: "number", numberStyle: { decimals } }));
-        }
+        const decimals = dot < 0 ? null : lookDecimals(raw.length - dot - 1);
+        if (decimals !== null) look = decimalLooks[decimals] ?? (decimalLooks[decimals] = packer.look({ format: "number", numberStyle: { decimals } }));
         packer.add(r, c, plainValue(raw, dot), look);
         continue;
       }

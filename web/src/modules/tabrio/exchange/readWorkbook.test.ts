@@ -8,6 +8,9 @@ import { engineFormula, unknownFunctions } from "./formulas";
 import { packCells, sheetWrites, unpackCells, type ImportedSheet, type ImportedWorkbook } from "./model";
 import { engineToIso, engineToSerial, readFormatCode, serialToEngine, isoToSerial, writeFormatCode } from "./numberFormats";
 import { readWorkbookFile, UnreadableWorkbook } from "./readWorkbook";
+import { readDelimitedFile } from "./parseBook";
+import { formatValue } from "../page/cellFormat";
+import type { NumberStyle } from "../settings/documents";
 import { CHART_FODS, FIXTURE_FODS } from "./testing/fixtureWorkbook";
 import { convert, officeAvailable } from "../../../test/office";
 
@@ -69,6 +72,28 @@ describe("delimited text", () => {
     ["fr", "true", { value: "TRUE" }],
   ] as const)("reads %s %j", (locale, raw, expected) => {
     expect(readField(raw, locale)).toEqual(expected);
+  });
+
+  // What the grid shows of an imported field, in either language, from what the store keeps:
+  // a look that keeps the written decimals, none where a look could not keep them.
+  it.each([
+    ["en", "3.50", true, "3.50", "3,50"],
+    ["en", "-0.5", true, "-0.5", "-0,5"],
+    ["en", "1.1234567890", true, "1.1234567890", "1,1234567890"],
+    ["en", "1.12345678901", false, "1.12345678901", "1.12345678901"],
+    ["en", "12.285714285714286", false, "12.2857142857", "12.2857142857"],
+    ["en", "-12.285714285714286", false, "-12.2857142857", "-12.2857142857"],
+    ["en", "1,234.5678901234", true, "1,234.5678901234", "1\u202f234,5678901234"],
+    ["fr", "1 234,56789012345", false, "1234.56789012", "1234.56789012"],
+    ["fr", "0,0000000000001", false, "1e-13", "1e-13"],
+    ["fr", "7", false, "7", "7"],
+  ] as const)("shows the %s field %j as written or in the general form", (locale, field, looked, en, fr) => {
+    const w = sheetWrites(readDelimitedFile(new TextEncoder().encode(`${field}\tx\n`), "b.tsv", locale).sheets[0]!);
+    const styles = JSON.parse(w.settings.find(([k]) => k === "number_styles")?.[1] ?? "{}") as Record<string, NumberStyle>;
+    const md = w.metadata.find((m) => m.row === 0 && m.col === 0)?.md;
+    expect(Boolean(md)).toBe(looked);
+    const shown = (lang: string) => formatValue(Number(w.cells[0]!.value), md?.number_format ?? null, styles["0,0"] ?? null, lang);
+    expect([shown("en"), shown("fr")]).toEqual([en, fr]);
   });
 
   it("reads a file into one sheet named after it", async () => {
