@@ -123,10 +123,14 @@ export function metadataOf(cell: CellLook): Omit<CellMetadata, "sheet_id" | "row
 /** The store refuses a settings document above 2 MiB. */
 export const SETTING_LIMIT = 2 * 1024 * 1024;
 
-/** A style that says no more than its cell's number format: euros with two decimals, a short date. */
+/**
+ * A style that says no more than its cell's number format: euros with two decimals, a number
+ * with two (grouped), a short date.
+ */
 function isPlainStyle(c: CellLook): boolean {
   const st = c.numberStyle ?? {};
   const keys = Object.keys(st);
+  if (c.format === "number") return st.decimals === 2 && keys.length === 1;
   if (c.format === "currency") return st.currency === "EUR" && st.decimals === 2 && keys.length === 2;
   if (c.format === "date") return st.date === "short" && keys.length === 1;
   return false;

@@ -245,6 +245,16 @@ describe("what a sheet sends", () => {
     ]);
     expect(Object.fromEntries(w.settings)).toEqual({ frozen: '{"rows":20,"cols":0}', number_styles: '{"1,0":{"decimals":2,"currency":"EUR"}}' });
   });
+
+  it("keeps a large import's number styles within the store's bound by leaving out those its formats already say", () => {
+    // 120,000 numbers of two decimals, whose styles alone pass the bound, and one of one decimal.
+    const cells = Array.from({ length: 120_000 }, (_, i) => ({ row: i, col: 0, value: "1.25", format: "number" as const, numberStyle: { decimals: 2 } }));
+    cells.push({ row: 0, col: 1, value: "1.5", format: "number", numberStyle: { decimals: 1 } });
+    const w = sheetWrites({ name: "S", rowCount: 120_000, colCount: 2, ...packCells(cells), settings: {} });
+    expect(w.tooLarge).toBe(0);
+    expect(Object.fromEntries(w.settings)).toEqual({ number_styles: '{"0,1":{"decimals":1}}' });
+    expect(w.metadata).toHaveLength(120_001);
+  });
 });
 
 /** A one-sheet XLSX package around the sheet's cell data, its styles and its shared texts. */
