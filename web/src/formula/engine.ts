@@ -13,6 +13,7 @@ import type { CallContext, FunctionDefinition, RegisteredFunction } from "./func
 import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
+import { surelyScalarText } from "./scalar-text";
 import { type ZoneRecipe, filledTree, shapeKey, shapeTree, zoneRecipe, zonesFrom } from "./shapes";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
@@ -277,6 +278,15 @@ export class FormulaEngine implements EngineServices {
       shape.valueZones = all !== "all" && values !== "all" && all.length === values.length && all.every((z, i) => z === values[i]) ? all : values;
     }
   }
+
+  surelyScalar(text: string): boolean {
+    return surelyScalarText(text, this.functionSpills, (name) => PASS_THROUGH.has(name));
+  }
+
+  private readonly functionSpills = (name: string): boolean | undefined => {
+    const fn = this.registry.get(name);
+    return fn === undefined ? undefined : ALWAYS_SPILLING.has(name) || fn.spilling;
+  };
 
   maySpill(body: string, ctx: EvaluationContext): boolean {
     try {

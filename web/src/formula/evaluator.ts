@@ -31,6 +31,8 @@ export interface EngineServices {
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
   readonly valueZones: TextZones;
   maySpill(body: string, ctx: EvaluationContext): boolean;
+  /** True only when a formula's text surely gives one value; false asks for a closer look. */
+  surelyScalar(text: string): boolean;
   formulaOf(cls: FormulaClass, ctx: EvaluationContext): KnownFormula;
   lookup(name: string): RegisteredFunction | undefined;
   call(fn: RegisteredFunction, args: readonly Node[], cx: CallContext): Value;
@@ -350,6 +352,8 @@ export class Run {
             anchors = true;
             return;
           }
+          // Most formulas of a big sheet are settled by their text alone, and learnt when computed.
+          if (this.engine.surelyScalar(text)) return;
           const cls = sheet.classAt ? sheet.classAt(row, col) : classifyCell(text);
           if (cls.kind !== "formula" || !this.engine.formulaOf(cls, ctx).spills) return;
           anchors = true;

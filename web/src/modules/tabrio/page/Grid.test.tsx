@@ -18,6 +18,19 @@ prepareReactDom();
 
 const spreadsheet = { id: "wb", name: "Grille", description: null, created_at: 1, updated_at: 1, last_opened_at: null, active_sheet_id: "s1" };
 
+/** The grid of a session in a node of the page, drawn again at the session's revision by `draw`. */
+function mounted(session: WorkbookSession, i18n: Awaited<ReturnType<typeof createI18n>>, selected: number) {
+  const host = document.body.appendChild(document.createElement("div"));
+  const root = createRoot(host);
+  const draw = () =>
+    act(async () =>
+      root.render(
+        createElement(I18nextProvider, { i18n }, createElement(Grid, { session, revision: session.revision, selection: single({ row: selected, col: selected }), editing: null, onSelect() {}, onEdit() {}, onCommit() {}, onClear() {} } as never)),
+      ),
+    );
+  return { host, root, draw };
+}
+
 describe("grid cells kept drawn", () => {
   let i18n: Awaited<ReturnType<typeof createI18n>>;
   beforeAll(async () => {
@@ -35,14 +48,7 @@ describe("grid cells kept drawn", () => {
     const session = new WorkbookSession(spreadsheet, { onBackgroundFailure: () => {} });
     session.applyLoaded([makeSheet("s1", "Feuille 1")], [], [[["A1", "2"], ["B1", "=A1*10"], ["B2", "=B1+1"], ["C3", "keep"]]]);
     session.partial = null;
-    const host = document.body.appendChild(document.createElement("div"));
-    const root = createRoot(host);
-    const draw = () =>
-      act(async () =>
-        root.render(
-          createElement(I18nextProvider, { i18n }, createElement(Grid, { session, revision: session.revision, selection: single({ row: 5, col: 5 }), editing: null, onSelect() {}, onEdit() {}, onCommit() {}, onClear() {} } as never)),
-        ),
-      );
+    const { host, root, draw } = mounted(session, i18n, 5);
     const shown = (address: string) => host.querySelector(`[data-cell="${address}"]`)?.textContent ?? null;
     await draw();
     expect([shown("B1"), shown("B2"), shown("C3")]).toEqual(["20", "21", "keep"]);
@@ -50,6 +56,44 @@ describe("grid cells kept drawn", () => {
     await draw();
     expect({ B1: shown("B1"), B2: shown("B2"), C3: shown("C3") }).toEqual({ B1: expected.B1, B2: expected.B2, C3: expected.C3 });
     if ("bold" in expected) expect(host.querySelector(`[data-cell="${expected.bold}"]`)?.getAttribute("data-bold")).toBe("true");
+    await act(async () => root.unmount());
+    host.remove();
+  });
+});
+
+describe("spilled arrays drawn", () => {
+  let i18n: Awaited<ReturnType<typeof createI18n>>;
+  beforeAll(async () => {
+    i18n = await createI18n();
+    await i18n.loadNamespaces("tabrio");
+  });
+
+  it("draws the spills in view among plain formulas, those out of view that cells in view read, the blocked one, and edits that make or end a spill", async () => {
+    // Plain formulas around every spill: the sheet's plan passes over those by their text alone.
+    const texts: [string, string][] = [["A1", "=SEQUENCE(3)"], ["B1", "=SEQUENCE(2)"], ["B2", "x"], ["C1", "=SUM(A900#)"], ["D1", "=A3*10"], ["D2", "=IF(A2>1,ROUND(A3/2,0),0)"]];
+    for (let r = 5; r <= 899; r++) texts.push([`E${r}`, `=SUM($A$1:A${r - 1})+C1`], [`F${r}`, `=E${r}*2`]);
+    texts.push(["A900", "=SEQUENCE(2,2)"]);
+    const session = new WorkbookSession(spreadsheet, { onBackgroundFailure: () => {} });
+    session.applyLoaded([makeSheet("s1", "Feuille 1")], [], [texts]);
+    session.partial = null;
+    const { host, root, draw } = mounted(session, i18n, 0);
+    const shown = (...addresses: string[]) => addresses.map((a) => host.querySelector(`[data-cell="${a}"]`)?.textContent ?? null);
+    await draw();
+    expect(shown("A1", "A2", "A3", "A4")).toEqual(["1", "2", "3", null]);
+    expect(shown("B1", "B2", "B3")).toEqual(["#SPILL!", "x", null]);
+    expect(shown("C1", "D1", "D2")).toEqual(["10", "30", "2"]);
+    expect(session.workbook.listSpills("s1").map((s) => [s.ref, s.rows, s.cols])).toEqual([["A1", 3, 1], ["A900", 2, 2]]);
+
+    // The blocker goes: B1 spills; G1 becomes an array far below, which C1 now reads.
+    session.editCells([{ row: 1, col: 1, text: "" }]);
+    session.editCells([{ row: 0, col: 2, text: "=SUM(G950#)" }, { row: 949, col: 6, text: "=SEQUENCE(5)" }]);
+    await draw();
+    expect(shown("B1", "B2", "C1", "D1")).toEqual(["1", "2", "15", "30"]);
+    // The first array shrinks: its last cell is let go, and what read it follows.
+    session.editCells([{ row: 0, col: 0, text: "=SEQUENCE(2)" }]);
+    await draw();
+    expect(shown("A1", "A2", "A3", "D1", "D2")).toEqual(["1", "2", null, "0", "0"]);
+    expect(session.workbook.listSpills("s1").map((s) => s.ref).sort()).toEqual(["A1", "A900", "B1", "G950"]);
     await act(async () => root.unmount());
     host.remove();
   });
