@@ -1,30 +1,40 @@
 // A look at a formula's text, far cheaper than classifying and learning it, that settles for
 // most formulas of a big sheet that they cannot spill: the spill plan asks it of every formula
-// before it learns them, so that the first drawing of a sheet does not learn them all.
+// before it learns them, so that the first drawing of a sheet does not learn them all. It reads
+// the text a character at a time: a regular expression per token cost more than the rest of
+// the plan's pass over a sheet of a million cells.
 import { MAX_COLS, MAX_ROWS } from "./limits";
 
-// A cell comes before a name so that "$A$1" and "C$2" are read whole; neither runs on into
-// letters, digits, dots or dollars, which would make the whole run a name.
-const TOKEN = /\s+|"(?:[^"]|"")*"|[0-9]*\.?[0-9]+(?:[eE][+-]?[0-9]+)?%?|\$?[A-Za-z]{1,3}\$?[0-9]+(?![A-Za-z0-9_.$])|[A-Za-z_][A-Za-z0-9_.]*(?![A-Za-z0-9_.$])|[-+*/^&=<>,%()]|:/y;
-/** Whether a run is a cell of the sheet written in capitals ("B7", "$C$2"). */
-function cellInSheet(token: string): boolean {
-  let i = token.charCodeAt(0) === 36 ? 1 : 0;
+const isUpper = (c: number): boolean => c >= 65 && c <= 90;
+const isLetter = (c: number): boolean => isUpper(c) || (c >= 97 && c <= 122);
+const isDigit = (c: number): boolean => c >= 48 && c <= 57;
+/** What a run of letters, digits, dots, underscores and dollars is made of. */
+const inWord = (c: number): boolean => isLetter(c) || isDigit(c) || c === 95 || c === 46 || c === 36;
+
+/** Whether text[start, end) is a cell of the sheet written in capitals ("B7", "$C$2"). */
+function cellInSheet(text: string, start: number, end: number): boolean {
+  let i = start;
+  if (text.charCodeAt(i) === 36) i++;
   let col = 0;
-  let letters = 0;
-  for (let c = token.charCodeAt(i); c >= 65 && c <= 90; c = token.charCodeAt(++i)) {
-    col = col * 26 + (c - 64);
-    letters++;
-  }
-  if (letters === 0 || letters > 3 || col > MAX_COLS) return false;
-  if (token.charCodeAt(i) === 36) i++;
-  if (i >= token.length || token.charCodeAt(i) === 48) return false;
+  const first = i;
+  for (; i < end && isUpper(text.charCodeAt(i)); i++) col = col * 26 + (text.charCodeAt(i) - 64);
+  if (i === first || i - first > 3 || col > MAX_COLS) return false;
+  if (text.charCodeAt(i) === 36) i++;
+  if (i >= end || text.charCodeAt(i) === 48) return false;
   let row = 0;
-  for (; i < token.length; i++) {
-    const c = token.charCodeAt(i);
-    if (c < 48 || c > 57) return false;
+  for (; i < end; i++) {
+    const c = text.charCodeAt(i);
+    if (!isDigit(c)) return false;
     row = row * 10 + (c - 48);
   }
   return row <= MAX_ROWS;
+}
+
+/** The end of the run of word characters from `start`. */
+function wordEnd(text: string, start: number): number {
+  let i = start;
+  while (i < text.length && inWord(text.charCodeAt(i))) i++;
+  return i;
 }
 
 /**
@@ -41,49 +51,71 @@ export function surelyScalarText(text: string, spills: (name: string) => boolean
   const frames: boolean[] = [];
   let contained = 0;
   let pos = 1;
-  let afterRef = false;
-  while (pos < text.length) {
-    TOKEN.lastIndex = pos;
-    const m = TOKEN.exec(text);
-    if (!m || m[0].length === 0) return false;
-    const token = m[0];
-    pos += token.length;
-    const c = token.charCodeAt(0);
-    if (token === ":") {
+  let afterCell = false;
+  const length = text.length;
+  while (pos < length) {
+    const c = text.charCodeAt(pos);
+    if (c === 58) {
       // A range: fine only as the argument of a call that makes one value of it.
-      if (!afterRef || contained === 0) return false;
-      TOKEN.lastIndex = pos;
-      const next = TOKEN.exec(text);
-      if (!next || !cellInSheet(next[0]) || text.charCodeAt(pos + next[0].length) === 40) return false;
-      pos += next[0].length;
-      afterRef = false;
+      if (!afterCell || contained === 0) return false;
+      const end = wordEnd(text, pos + 1);
+      if (!cellInSheet(text, pos + 1, end) || text.charCodeAt(end) === 40) return false;
+      pos = end;
+      afterCell = false;
       continue;
     }
-    afterRef = false;
-    if (c === 40) {
+    afterCell = false;
+    if (c === 32 || c === 9 || c === 10 || c === 13 || c === 43 || c === 45 || c === 42 || c === 47 || c === 94 || c === 38 || c === 61 || c === 60 || c === 62 || c === 44 || c === 37) {
+      pos++;
+    } else if (c === 40) {
       frames.push(false);
-      continue;
-    }
-    if (c === 41) {
+      pos++;
+    } else if (c === 41) {
       if (frames.pop()) contained--;
-      continue;
-    }
-    if ((c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95 || c === 36) {
-      const upper = token.toUpperCase();
-      if (text.charCodeAt(pos) === 40) {
-        const spilling = spills(upper);
-        if (spilling !== false) return false;
-        pos++;
-        const holds = !passes(upper);
+      pos++;
+    } else if (c === 34) {
+      // A string, its quotes doubled inside.
+      let i = pos + 1;
+      for (;;) {
+        i = text.indexOf('"', i);
+        if (i < 0) return false;
+        if (text.charCodeAt(i + 1) !== 34) break;
+        i += 2;
+      }
+      pos = i + 1;
+    } else if (isDigit(c) || c === 46) {
+      let i = pos;
+      while (i < length && (isDigit(text.charCodeAt(i)) || text.charCodeAt(i) === 46)) i++;
+      const e = text.charCodeAt(i);
+      if (e === 69 || e === 101) {
+        let j = i + 1;
+        const sign = text.charCodeAt(j);
+        if (sign === 43 || sign === 45) j++;
+        if (isDigit(text.charCodeAt(j))) {
+          while (isDigit(text.charCodeAt(j))) j++;
+          i = j;
+        }
+      }
+      pos = i;
+    } else if (isLetter(c) || c === 95 || c === 36) {
+      const end = wordEnd(text, pos);
+      if (text.charCodeAt(end) === 40) {
+        const name = text.slice(pos, end).toUpperCase();
+        if (name.includes("$") || spills(name) !== false) return false;
+        const holds = !passes(name);
         frames.push(holds);
         if (holds) contained++;
+        pos = end + 1;
         continue;
       }
-      if (upper === "TRUE" || upper === "FALSE") continue;
       // Cells in capitals only: that a lower-case run reads as a cell is the parser's to say.
-      if (!cellInSheet(token)) return false;
-      afterRef = true;
-    }
+      if (cellInSheet(text, pos, end)) afterCell = true;
+      else {
+        const word = end - pos === 4 || end - pos === 5 ? text.slice(pos, end).toUpperCase() : "";
+        if (word !== "TRUE" && word !== "FALSE") return false;
+      }
+      pos = end;
+    } else return false;
   }
   return frames.length === 0;
 }
