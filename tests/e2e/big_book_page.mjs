@@ -39,3 +39,14 @@ export async function storeBooks(call, books) {
     book.all = null;
   }
 }
+
+/** A fresh account holding the books, the page reloaded and showing the workbook list. */
+export async function showBooksInList(app, call, books) {
+  await call("cmd_auth_create_user", { email: "bench@example.com", displayName: "Bench", password: "correct horse battery" });
+  await storeBooks(call, books);
+  const { page } = app;
+  await page.reload();
+  await page.getByTestId("app-frame").waitFor();
+  await page.getByTestId("nav-tabrio").click();
+  await page.getByTestId("tabrio-list").waitFor();
+}

@@ -16,7 +16,7 @@ import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { DEPENDANTS, EDITED, rowOf } from "../../web/bench/big-book.mjs";
-import { storeBooks, withPeerFigures } from "./big_book_page.mjs";
+import { showBooksInList, withPeerFigures } from "./big_book_page.mjs";
 
 const RUNS = Number(process.env.VARELIX_BENCH_RUNS ?? 7);
 const BOOKS = [
@@ -48,15 +48,8 @@ const app = await startApp(join(dir, "home"));
 try {
   const { page } = app;
   const call = commandCaller(app);
-  await call("cmd_auth_create_user", { email: "bench@example.com", displayName: "Bench", password: "correct horse battery" });
-
   // The books, written through the commands the page saves with.
-  await storeBooks(call, books);
-
-  await page.reload();
-  await page.getByTestId("app-frame").waitFor();
-  await page.getByTestId("nav-tabrio").click();
-  await page.getByTestId("tabrio-list").waitFor();
+  await showBooksInList(app, call, books);
 
   const results = [];
   for (const book of books) {

@@ -15,7 +15,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { storeBooks, withPeerFigures } from "./big_book_page.mjs";
+import { showBooksInList, withPeerFigures } from "./big_book_page.mjs";
 const BOOKS = [
   { key: "100k", name: "Cent mille cellules", rows: 5_000 },
   { key: "1m", name: "Un million de cellules", rows: 50_000 },
@@ -41,13 +41,7 @@ const app = await startApp(join(dir, "home"));
 try {
   const { page } = app;
   const call = commandCaller(app);
-  await call("cmd_auth_create_user", { email: "bench@example.com", displayName: "Bench", password: "correct horse battery" });
-  await storeBooks(call, books);
-
-  await page.reload();
-  await page.getByTestId("app-frame").waitFor();
-  await page.getByTestId("nav-tabrio").click();
-  await page.getByTestId("tabrio-list").waitFor();
+  await showBooksInList(app, call, books);
 
   const results = [];
   for (const book of books) {
