@@ -4,7 +4,7 @@
 // single document of a flat file).
 import { type ImportedCell, type ImportedWorkbook, type NumberStyle, cellKey } from "./model";
 import type { ReadSheet } from "./parseBook";
-import { type PartTexts, childElements, parsePart } from "./xmlPart";
+import { type PartTexts, attrNS, childElements, parsePart } from "./xmlPart";
 
 const ODF_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 const ODF_STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
@@ -25,7 +25,7 @@ const SYMBOLS: Readonly<Record<string, string>> = { "€": "EUR", $: "USD", "£"
 function dataStyles(doc: Document): Map<string, Pick<ImportedCell, "format" | "numberStyle">> {
   const out = new Map<string, Pick<ImportedCell, "format" | "numberStyle">>();
   const decimals = (el: Element): number | undefined => {
-    const n = byName(el, ODF_NUMBER, "number")[0]?.getAttributeNS(ODF_NUMBER, "decimal-places");
+    const n = attrNS(byName(el, ODF_NUMBER, "number")[0], ODF_NUMBER, "decimal-places");
     return n === null || n === undefined ? undefined : Math.min(10, Number(n));
   };
   for (const el of byName(doc, ODF_NUMBER, "currency-style")) {
@@ -33,23 +33,23 @@ function dataStyles(doc: Document): Map<string, Pick<ImportedCell, "format" | "n
     const style: NumberStyle = { currency: SYMBOLS[symbol] ?? "EUR" };
     const d = decimals(el);
     if (d !== undefined) style.decimals = d;
-    out.set(el.getAttributeNS(ODF_STYLE, "name") ?? "", { format: "currency", numberStyle: style });
+    out.set(attrNS(el, ODF_STYLE, "name") ?? "", { format: "currency", numberStyle: style });
   }
   for (const el of byName(doc, ODF_NUMBER, "percentage-style")) {
     const d = decimals(el);
-    out.set(el.getAttributeNS(ODF_STYLE, "name") ?? "", { format: "percent", numberStyle: d ? { decimals: d } : {} });
+    out.set(attrNS(el, ODF_STYLE, "name") ?? "", { format: "percent", numberStyle: d ? { decimals: d } : {} });
   }
   for (const el of byName(doc, ODF_NUMBER, "date-style")) {
     const hasTime = byName(el, ODF_NUMBER, "hours").length > 0;
-    const long = byName(el, ODF_NUMBER, "month")[0]?.getAttributeNS(ODF_NUMBER, "textual") === "true";
-    out.set(el.getAttributeNS(ODF_STYLE, "name") ?? "", { format: "date", numberStyle: { date: hasTime ? "datetime" : long ? "long" : "short" } });
+    const long = attrNS(byName(el, ODF_NUMBER, "month")[0], ODF_NUMBER, "textual") === "true";
+    out.set(attrNS(el, ODF_STYLE, "name") ?? "", { format: "date", numberStyle: { date: hasTime ? "datetime" : long ? "long" : "short" } });
   }
   for (const el of byName(doc, ODF_NUMBER, "number-style")) {
     const num = byName(el, ODF_NUMBER, "number")[0];
     if (!num) continue;
     const style: NumberStyle = { decimals: decimals(el) ?? 0 };
-    if (num.getAttributeNS(ODF_NUMBER, "grouping") !== "true") style.thousands = false;
-    out.set(el.getAttributeNS(ODF_STYLE, "name") ?? "", { format: "number", numberStyle: style });
+    if (attrNS(num, ODF_NUMBER, "grouping") !== "true") style.thousands = false;
+    out.set(attrNS(el, ODF_STYLE, "name") ?? "", { format: "number", numberStyle: style });
   }
   return out;
 }
@@ -74,10 +74,10 @@ function borderSide(v: string | null): Record<string, unknown> | null {
 
 function cellBorders(props: Element | null): Record<string, unknown> | undefined {
   if (!props) return undefined;
-  const all = props.getAttributeNS(ODF_FO, "border");
+  const all = attrNS(props, ODF_FO, "border");
   const out: Record<string, unknown> = {};
   for (const side of ["top", "bottom", "left", "right"]) {
-    const read = borderSide(props.getAttributeNS(ODF_FO, `border-${side}`) ?? all);
+    const read = borderSide(attrNS(props, ODF_FO, `border-${side}`) ?? all);
     if (read) out[side] = read;
   }
   return Object.keys(out).length > 0 ? out : undefined;
@@ -88,25 +88,25 @@ function cellStyles(doc: Document, shared: Document | null): Map<string, CellSty
   const numbers = new Map([...(shared ? dataStyles(shared) : []), ...dataStyles(doc)]);
   const out = new Map<string, CellStyle>();
   for (const el of byName(doc, ODF_STYLE, "style")) {
-    if (el.getAttributeNS(ODF_STYLE, "family") !== "table-cell") continue;
+    if (attrNS(el, ODF_STYLE, "family") !== "table-cell") continue;
     const style: CellStyle = {};
     const text = childOf(el, ODF_STYLE, "text-properties");
-    if (text?.getAttributeNS(ODF_FO, "font-weight") === "bold") style.bold = true;
-    if (text?.getAttributeNS(ODF_FO, "font-style") === "italic") style.italic = true;
-    const color = hex(text?.getAttributeNS(ODF_FO, "color"));
+    if (attrNS(text, ODF_FO, "font-weight") === "bold") style.bold = true;
+    if (attrNS(text, ODF_FO, "font-style") === "italic") style.italic = true;
+    const color = hex(attrNS(text, ODF_FO, "color"));
     if (color) style.color = color;
     const cellProps = childOf(el, ODF_STYLE, "table-cell-properties");
-    const bg = hex(cellProps?.getAttributeNS(ODF_FO, "background-color"));
+    const bg = hex(attrNS(cellProps, ODF_FO, "background-color"));
     if (bg) style.background = bg;
     const border = cellBorders(cellProps);
     if (border) style.border = border;
-    const align = childOf(el, ODF_STYLE, "paragraph-properties")?.getAttributeNS(ODF_FO, "text-align");
+    const align = attrNS(childOf(el, ODF_STYLE, "paragraph-properties"), ODF_FO, "text-align");
     if (align === "center") style.align = "center";
     else if (align === "end" || align === "right") style.align = "right";
     else if (align === "start" || align === "left") style.align = "left";
-    const number = numbers.get(el.getAttributeNS(ODF_STYLE, "data-style-name") ?? "");
+    const number = numbers.get(attrNS(el, ODF_STYLE, "data-style-name") ?? "");
     if (number) Object.assign(style, number);
-    if (Object.keys(style).length > 0) out.set(el.getAttributeNS(ODF_STYLE, "name") ?? "", style);
+    if (Object.keys(style).length > 0) out.set(attrNS(el, ODF_STYLE, "name") ?? "", style);
   }
   return out;
 }
@@ -114,13 +114,13 @@ function cellStyles(doc: Document, shared: Document | null): Map<string, CellSty
 /** Frozen rows and columns by sheet name, from the view settings. */
 function frozenPanes(doc: Document): Map<string, { rows: number; cols: number }> {
   const out = new Map<string, { rows: number; cols: number }>();
-  const tables = byName(doc, ODF_CONFIG, "config-item-map-named").find((m) => m.getAttributeNS(ODF_CONFIG, "name") === "Tables");
+  const tables = byName(doc, ODF_CONFIG, "config-item-map-named").find((m) => attrNS(m, ODF_CONFIG, "name") === "Tables");
   if (!tables) return out;
   for (const entry of childElements(tables)) {
-    const item = (name: string) => Number(childElements(entry).find((c) => c.getAttributeNS(ODF_CONFIG, "name") === name)?.textContent ?? 0);
+    const item = (name: string) => Number(childElements(entry).find((c) => attrNS(c, ODF_CONFIG, "name") === name)?.textContent ?? 0);
     const rows = item("VerticalSplitMode") === 2 ? item("VerticalSplitPosition") : 0;
     const cols = item("HorizontalSplitMode") === 2 ? item("HorizontalSplitPosition") : 0;
-    if (rows > 0 || cols > 0) out.set(entry.getAttributeNS(ODF_CONFIG, "name") ?? "", { rows, cols });
+    if (rows > 0 || cols > 0) out.set(attrNS(entry, ODF_CONFIG, "name") ?? "", { rows, cols });
   }
   return out;
 }
@@ -131,18 +131,18 @@ function applyStyles(table: Element, styles: Map<string, CellStyle>, sheet: Read
   const byKey = new Map(cells.map((c) => [cellKey(c.row, c.col), c]));
   const columnStyles: (string | null)[] = [];
   for (const col of byName(table, ODF_TABLE, "table-column")) {
-    const n = Math.min(Number(col.getAttributeNS(ODF_TABLE, "number-columns-repeated") ?? 1), REPEAT_CAP);
-    for (let i = 0; i < n; i++) columnStyles.push(col.getAttributeNS(ODF_TABLE, "default-cell-style-name"));
+    const n = Math.min(Number(attrNS(col, ODF_TABLE, "number-columns-repeated") ?? 1), REPEAT_CAP);
+    for (let i = 0; i < n; i++) columnStyles.push(attrNS(col, ODF_TABLE, "default-cell-style-name"));
   }
   let row = 0;
   for (const tr of byName(table, ODF_TABLE, "table-row")) {
-    const rowRepeat = Number(tr.getAttributeNS(ODF_TABLE, "number-rows-repeated") ?? 1);
+    const rowRepeat = Number(attrNS(tr, ODF_TABLE, "number-rows-repeated") ?? 1);
     const span = Math.min(rowRepeat, REPEAT_CAP);
     let col = 0;
     for (const td of childElements(tr)) {
       if (td.namespaceURI !== ODF_TABLE || (td.localName !== "table-cell" && td.localName !== "covered-table-cell")) continue;
-      const repeat = Number(td.getAttributeNS(ODF_TABLE, "number-columns-repeated") ?? 1);
-      const name = td.getAttributeNS(ODF_TABLE, "style-name") ?? columnStyles[col] ?? null;
+      const repeat = Number(attrNS(td, ODF_TABLE, "number-columns-repeated") ?? 1);
+      const name = attrNS(td, ODF_TABLE, "style-name") ?? columnStyles[col] ?? null;
       const style = name ? styles.get(name) : undefined;
       if (style && repeat <= REPEAT_CAP) {
         for (let r = row; r < row + span; r++) {
@@ -174,22 +174,22 @@ function applyStyles(table: Element, styles: Map<string, CellStyle>, sheet: Read
 function applyLayout(table: Element, doc: Document, sheet: ReadSheet): void {
   const widths = new Map<string, number>();
   for (const el of byName(doc, ODF_STYLE, "style")) {
-    if (el.getAttributeNS(ODF_STYLE, "family") !== "table-column") continue;
-    const px = lengthPx(childOf(el, ODF_STYLE, "table-column-properties")?.getAttributeNS(ODF_STYLE, "column-width"));
-    if (px !== null) widths.set(el.getAttributeNS(ODF_STYLE, "name") ?? "", px);
+    if (attrNS(el, ODF_STYLE, "family") !== "table-column") continue;
+    const px = lengthPx(attrNS(childOf(el, ODF_STYLE, "table-column-properties"), ODF_STYLE, "column-width"));
+    if (px !== null) widths.set(attrNS(el, ODF_STYLE, "name") ?? "", px);
   }
   const hidden = (el: Element) => {
-    const v = el.getAttributeNS(ODF_TABLE, "visibility");
+    const v = attrNS(el, ODF_TABLE, "visibility");
     return v === "collapse" || v === "filter";
   };
   const colWidths: Record<string, number> = {};
   const hiddenCols: Record<string, true> = {};
   let col = 0;
   for (const el of byName(table, ODF_TABLE, "table-column")) {
-    const repeat = Number(el.getAttributeNS(ODF_TABLE, "number-columns-repeated") ?? 1) || 1;
+    const repeat = Number(attrNS(el, ODF_TABLE, "number-columns-repeated") ?? 1) || 1;
     // The empty rest of the sheet is one long run: only the used columns are worth a setting.
     const until = Math.min(col + repeat, Math.max(sheet.colCount, col + 1), col + REPEAT_CAP);
-    const px = widths.get(el.getAttributeNS(ODF_TABLE, "style-name") ?? "");
+    const px = widths.get(attrNS(el, ODF_TABLE, "style-name") ?? "");
     for (let c = col; c < until; c++) {
       if (hidden(el)) hiddenCols[c] = true;
       else if (px !== undefined && Math.abs(px - 100) > 8 && c < sheet.colCount) colWidths[c] = Math.round(px);
@@ -199,7 +199,7 @@ function applyLayout(table: Element, doc: Document, sheet: ReadSheet): void {
   const hiddenRows: Record<string, true> = {};
   let row = 0;
   for (const el of byName(table, ODF_TABLE, "table-row")) {
-    const repeat = Number(el.getAttributeNS(ODF_TABLE, "number-rows-repeated") ?? 1) || 1;
+    const repeat = Number(attrNS(el, ODF_TABLE, "number-rows-repeated") ?? 1) || 1;
     if (hidden(el)) for (let r = row; r < Math.min(row + repeat, row + REPEAT_CAP); r++) hiddenRows[r] = true;
     row += repeat;
   }
@@ -297,7 +297,7 @@ export function addOdsExtras(source: PartTexts | string, book: Omit<ImportedWork
   sheets.forEach((sheet, i) => {
     const frozen = panes.get(names[i] ?? "");
     if (frozen) sheet.settings.frozen = frozen;
-    const table = tables.find((t) => t.getAttributeNS(ODF_TABLE, "name") === names[i]);
+    const table = tables.find((t) => attrNS(t, ODF_TABLE, "name") === names[i]);
     if (table && styles.size > 0) applyStyles(table, styles, sheet);
     if (table && content) applyLayout(table, content, sheet);
     if (table) {

@@ -1,7 +1,7 @@
 // Charts of an XLSX sheet as the page's floating charts, where their kind maps: bar, line,
 // pie, doughnut, area and scatter charts whose series are columns of one sheet. The chart's
 // source sheet is named here and resolved to its id when the workbook is written.
-import { type PartTexts, childElements, parsePart } from "./xmlPart";
+import { type PartTexts, attr, attrNS, childElements, parsePart } from "./xmlPart";
 
 const REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -56,7 +56,7 @@ export function relationships(parts: PartTexts, part: string): Map<string, strin
   const relsPath = part.replace(/([^/]+)$/, "_rels/$1.rels");
   const doc = parsePart(parts.text(relsPath) ?? "");
   const out = new Map<string, string>();
-  if (doc) for (const r of byLocal(doc, "Relationship")) out.set(r.getAttribute("Id") ?? "", resolve(part, r.getAttribute("Target") ?? ""));
+  if (doc) for (const r of byLocal(doc, "Relationship")) out.set(attr(r, "Id") ?? "", resolve(part, attr(r, "Target") ?? ""));
   return out;
 }
 
@@ -92,7 +92,7 @@ export function chartConfig(chartXml: Document): { sourceSheet: string; config: 
     const labelRef = readRef(firstLocal(childLocal(ser, "tx") ?? ser, "f")?.textContent);
     const cached = firstLocal(childLocal(ser, "tx") ?? ser, "v")?.textContent ?? undefined;
     if (!labelRef || labelRef.r1 !== values.r1 - 1 || labelRef.c1 !== values.c1) header = false;
-    const color = firstLocal(childLocal(ser, "spPr") ?? ser, "srgbClr")?.getAttribute("val");
+    const color = attr(firstLocal(childLocal(ser, "spPr") ?? ser, "srgbClr"), "val");
     out.push({ column: values.c1, label: cached ?? values.c1, ...(color && /^[0-9a-f]{6}$/i.test(color) ? { color: `#${color.toLowerCase()}` } : {}) });
     top = Math.min(top, values.r1);
     bottom = Math.max(bottom, values.r2);
@@ -136,7 +136,7 @@ export function sheetCharts(parts: PartTexts, sheetPart: string, sheetXml: strin
     for (const anchor of [...byLocal(drawing, "twoCellAnchor"), ...byLocal(drawing, "oneCellAnchor")]) {
       const chartRef = firstLocal(anchor, "chart");
       if (!chartRef) continue;
-      const chartPart = drawingRels.get(chartRef.getAttributeNS(REL_NS, "id") ?? "");
+      const chartPart = drawingRels.get(attrNS(chartRef, REL_NS, "id") ?? "");
       const chartDoc = chartPart ? parsePart(parts.text(chartPart) ?? "") : null;
       const read = chartDoc ? chartConfig(chartDoc) : null;
       if (!read) {
@@ -152,8 +152,8 @@ export function sheetCharts(parts: PartTexts, sheetPart: string, sheetXml: strin
       const from = pos(childLocal(anchor, "from"));
       const to = childLocal(anchor, "to") ? pos(childLocal(anchor, "to")) : null;
       const ext = childLocal(anchor, "ext");
-      const width = to ? (to.col - from.col) * COL_PX + to.dx - from.dx : Math.round(Number(ext?.getAttribute("cx") ?? 0) / EMU_PER_PX);
-      const height = to ? (to.row - from.row) * ROW_PX + to.dy - from.dy : Math.round(Number(ext?.getAttribute("cy") ?? 0) / EMU_PER_PX);
+      const width = to ? (to.col - from.col) * COL_PX + to.dx - from.dx : Math.round(Number(attr(ext, "cx") ?? 0) / EMU_PER_PX);
+      const height = to ? (to.row - from.row) * ROW_PX + to.dy - from.dy : Math.round(Number(attr(ext, "cy") ?? 0) / EMU_PER_PX);
       charts.push({ id: `import-chart-${charts.length + 1}`, sourceSheet: read.sourceSheet, config: read.config, anchor: from, width: width > 0 ? width : 480, height: height > 0 ? height : 300 });
     }
   }

@@ -6,7 +6,7 @@ import { type CellLook, type ImportedWorkbook, type DroppedKind } from "./model"
 import { WIDE_DIGIT_PX, readFormatCode } from "./numberFormats";
 import type { XfStyle } from "./xlsxCells";
 import type { ReadSheet } from "./parseBook";
-import { type PartTexts, childElements, parsePart } from "./xmlPart";
+import { type PartTexts, attr, attrNS, childElements, parsePart } from "./xmlPart";
 import { sheetCharts } from "./xlsxCharts";
 import { differentialStyles, sheetRules } from "./xlsxRules";
 
@@ -15,7 +15,7 @@ const first = (el: Element | Document, local: string) => byName(el, local)[0] ??
 const childOf = (el: Element, local: string) => childElements(el).find((c) => c.localName === local) ?? null;
 
 const argb = (el: Element | null): string | undefined => {
-  const rgb = el?.getAttribute("rgb");
+  const rgb = attr(el, "rgb");
   return rgb && /^[0-9a-f]{6,8}$/i.test(rgb) ? `#${rgb.slice(-6).toLowerCase()}` : undefined;
 };
 
@@ -35,17 +35,17 @@ const SHORT_DATE = { format: "date", numberStyle: { date: "short" } } as const;
 export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate: (code: string) => boolean, backgrounds: readonly (string | undefined)[]): XfStyle[] {
   if (!doc) return [];
   const codes = new Map<number, string>();
-  for (const f of byName(first(doc, "numFmts") ?? doc, "numFmt")) codes.set(Number(f.getAttribute("numFmtId")), f.getAttribute("formatCode") ?? "");
+  for (const f of byName(first(doc, "numFmts") ?? doc, "numFmt")) codes.set(Number(attr(f, "numFmtId")), attr(f, "formatCode") ?? "");
   const fonts = byName(first(doc, "fonts") ?? doc, "font").map((f) => ({
-    bold: childOf(f, "b") !== null && childOf(f, "b")!.getAttribute("val") !== "0",
-    italic: childOf(f, "i") !== null && childOf(f, "i")!.getAttribute("val") !== "0",
+    bold: childOf(f, "b") !== null && attr(childOf(f, "b"), "val") !== "0",
+    italic: childOf(f, "i") !== null && attr(childOf(f, "i"), "val") !== "0",
     color: argb(childOf(f, "color")),
   }));
   const borders = byName(first(doc, "borders") ?? doc, "border").map((b) => {
     const out: Record<string, unknown> = {};
     for (const side of ["top", "bottom", "left", "right"]) {
       const el = childOf(b, side);
-      const style = BORDER_STYLE[el?.getAttribute("style") ?? ""];
+      const style = BORDER_STYLE[attr(el, "style") ?? ""];
       if (!el || !style) continue;
       const color = argb(childOf(el, "color"));
       out[side] = color && color !== "#000000" ? { style, color } : { style };
@@ -57,9 +57,9 @@ export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate
   return childElements(xfs)
     .filter((x) => x.localName === "xf")
     .map((x, i) => {
-      const font = fonts[Number(x.getAttribute("fontId") ?? 0)];
-      const h = childOf(x, "alignment")?.getAttribute("horizontal");
-      const id = Number(x.getAttribute("numFmtId") ?? 0);
+      const font = fonts[Number(attr(x, "fontId") ?? 0)];
+      const h = attr(childOf(x, "alignment"), "horizontal");
+      const id = Number(attr(x, "numFmtId") ?? 0);
       const code = codes.get(id) ?? builtIn[id];
       const face: CellLook = {};
       const bold = ifSet(font?.bold);
@@ -79,7 +79,7 @@ export function bookStyles(doc: Document | null, builtIn: BuiltInFormats, isDate
         dateLook: look.format === "date" || !date ? look : { ...look, ...SHORT_DATE },
         // An empty cell keeps its whole look when it has a fill, its font and alignment otherwise.
         empty: background ? look : Object.keys(face).length > 0 ? face : null,
-        border: borders[Number(x.getAttribute("borderId") ?? 0)],
+        border: borders[Number(attr(x, "borderId") ?? 0)],
       };
     });
 }
@@ -89,9 +89,9 @@ export function sheetParts(parts: PartTexts): string[] {
   const wb = parsePart(parts.text("xl/workbook.xml") ?? "");
   const rels = parsePart(parts.text("xl/_rels/workbook.xml.rels") ?? "");
   if (!wb || !rels) return [];
-  const targets = new Map(byName(rels, "Relationship").map((r) => [r.getAttribute("Id") ?? "", r.getAttribute("Target") ?? ""]));
+  const targets = new Map(byName(rels, "Relationship").map((r) => [attr(r, "Id") ?? "", attr(r, "Target") ?? ""]));
   return byName(wb, "sheet").map((s) => {
-    const id = s.getAttributeNS("http://schemas.openxmlformats.org/officeDocument/2006/relationships", "id") ?? s.getAttribute("r:id") ?? "";
+    const id = attrNS(s, "http://schemas.openxmlformats.org/officeDocument/2006/relationships", "id") ?? attr(s, "r:id") ?? "";
     const target = targets.get(id) ?? "";
     return target.startsWith("/") ? target.slice(1) : `xl/${target}`;
   });
@@ -127,7 +127,7 @@ export function addXlsxExtras(parts: PartTexts, book: Omit<ImportedWorkbook, "sh
   const stylesDoc = parsePart(parts.text("xl/styles.xml") ?? "");
   const dxfs = differentialStyles(stylesDoc);
   const defaultFont = stylesDoc ? byName(first(stylesDoc, "fonts") ?? stylesDoc, "font")[0] : undefined;
-  const wideDigits = /DejaVu|Liberation/i.test((defaultFont && childOf(defaultFont, "name")?.getAttribute("val")) ?? "");
+  const wideDigits = /DejaVu|Liberation/i.test((defaultFont && attr(childOf(defaultFont, "name"), "val")) ?? "");
   const drop = (kind: DroppedKind, n: number) => {
     if (n > 0) book.dropped[kind] = (book.dropped[kind] ?? 0) + n;
   };

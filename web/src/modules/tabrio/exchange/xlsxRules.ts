@@ -3,7 +3,7 @@
 // out.
 import { columnLetters } from "../../../formula";
 import type { CondRule, ValidationRule } from "../settings/documents";
-import { childElements, parsePart } from "./xmlPart";
+import { attr, childElements, parsePart } from "./xmlPart";
 
 export type { CondRule, ValidationRule };
 
@@ -32,7 +32,7 @@ export function rectsOf(sqref: string): Rect[] {
 const OPERATORS: Readonly<Record<string, string>> = { greaterThan: "gt", greaterThanOrEqual: "gte", lessThan: "lt", lessThanOrEqual: "lte", equal: "eq", notEqual: "neq", between: "between" };
 
 const hex6 = (el: Element | null | undefined) => {
-  const rgb = el?.getAttribute("rgb");
+  const rgb = attr(el, "rgb");
   return rgb && /^[0-9a-f]{6,8}$/i.test(rgb) ? rgb.slice(-6).toUpperCase() : undefined;
 };
 
@@ -88,18 +88,18 @@ export function sheetRules(sheetXml: string, dxfs: readonly DifferentialStyle[])
   const validation: Record<string, unknown>[] = [];
   const skipped = { conditionalFormats: 0, validation: 0 };
   for (const block of fragment(sheetXml, "conditionalFormatting")) {
-    const ranges = rectsOf(block.getAttribute("sqref") ?? "");
+    const ranges = rectsOf(attr(block, "sqref") ?? "");
     for (const rule of kids(block, "cfRule")) {
-      const type = rule.getAttribute("type");
+      const type = attr(rule, "type");
       const formulas = kids(rule, "formula").map((f) => f.textContent);
-      const style = dxfs[Number(rule.getAttribute("dxfId") ?? -1)] ?? {};
+      const style = dxfs[Number(attr(rule, "dxfId") ?? -1)] ?? {};
       let read: Record<string, unknown> | null = null;
-      if (type === "cellIs" && OPERATORS[rule.getAttribute("operator") ?? ""]) {
+      if (type === "cellIs" && OPERATORS[attr(rule, "operator") ?? ""]) {
         const threshold = constant(formulas[0]);
         const threshold2 = constant(formulas[1]);
-        const op = OPERATORS[rule.getAttribute("operator")!]!;
+        const op = OPERATORS[attr(rule, "operator")!]!;
         if (threshold !== undefined && (op !== "between" || typeof threshold2 === "number")) read = { op, threshold, ...(op === "between" ? { threshold2 } : {}), ...style };
-      } else if (type === "containsText" && rule.getAttribute("text")) read = { op: "contains", threshold: rule.getAttribute("text"), ...style };
+      } else if (type === "containsText" && attr(rule, "text")) read = { op: "contains", threshold: attr(rule, "text"), ...style };
       else if (type === "colorScale") {
         const colors = kids(rule, "color").map((c) => hex6(c));
         if (colors[0] && colors.at(-1)) read = { op: "color_scale", scaleMin: colors[0], scaleMax: colors.at(-1) };
@@ -115,9 +115,9 @@ export function sheetRules(sheetXml: string, dxfs: readonly DifferentialStyle[])
     }
   }
   for (const rule of fragment(sheetXml, "dataValidations").flatMap((b) => kids(b, "dataValidation"))) {
-    const ranges = rectsOf(rule.getAttribute("sqref") ?? "");
-    const type = rule.getAttribute("type");
-    const mode = rule.getAttribute("errorStyle") === "warning" || rule.getAttribute("errorStyle") === "information" ? "warn" : "reject";
+    const ranges = rectsOf(attr(rule, "sqref") ?? "");
+    const type = attr(rule, "type");
+    const mode = attr(rule, "errorStyle") === "warning" || attr(rule, "errorStyle") === "information" ? "warn" : "reject";
     const f1 = kids(rule, "formula1")[0]?.textContent ?? null;
     const f2 = kids(rule, "formula2")[0]?.textContent ?? null;
     let read: Record<string, unknown> | null = null;
@@ -127,7 +127,7 @@ export function sheetRules(sheetXml: string, dxfs: readonly DifferentialStyle[])
     } else if (type === "whole" || type === "decimal" || type === "date" || type === "textLength") {
       const a = constant(f1);
       const b = constant(f2);
-      const op = rule.getAttribute("operator") ?? "between";
+      const op = attr(rule, "operator") ?? "between";
       const bounds: Record<string, number> = {};
       if (typeof a === "number" && (op === "between" || op === "greaterThanOrEqual" || op === "greaterThan")) bounds.min = a;
       if (op === "between" && typeof b === "number") bounds.max = b;

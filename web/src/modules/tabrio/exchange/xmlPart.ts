@@ -3,24 +3,15 @@
 // the classic way to make a small part blow up in memory.
 import { DOMParser } from "@xmldom/xmldom";
 
-let standardAttributes = false;
-
 /**
- * The parser's elements answer "" for an attribute they lack where the page's DOM answers null,
- * and the readers tell the two apart ("absent, so 1"): its elements are given the DOM's answer.
+ * An attribute of an element, or null when the element lacks it. The parser's own
+ * `getAttribute` answers "" for both, where the readers must tell them apart ("absent, so 1"
+ * is not "empty, so 0"): every reader of the parts reads its attributes through these.
  */
-function answerNullForMissing(el: Element): void {
-  if (standardAttributes) return;
-  standardAttributes = true;
-  const proto = Object.getPrototypeOf(el) as Element;
-  const { getAttribute, getAttributeNS } = proto;
-  proto.getAttribute = function (this: Element, name: string) {
-    return this.hasAttribute(name) ? getAttribute.call(this, name) : null;
-  };
-  proto.getAttributeNS = function (this: Element, ns: string | null, name: string) {
-    return this.hasAttributeNS(ns, name) ? getAttributeNS.call(this, ns, name) : null;
-  };
-}
+export const attr = (el: Element | null | undefined, name: string): string | null => el?.getAttributeNode(name)?.value ?? null;
+
+/** A namespaced attribute of an element, or null when the element lacks it. */
+export const attrNS = (el: Element | null | undefined, ns: string, local: string): string | null => el?.getAttributeNodeNS(ns, local)?.value ?? null;
 
 export function parsePart(text: string): Document | null {
   if (/<!DOCTYPE/i.test(text)) return null;
@@ -30,7 +21,6 @@ export function parsePart(text: string): Document | null {
   };
   const doc = new DOMParser({ errorHandler: { warning: () => {}, error: fail, fatalError: fail } }).parseFromString(text, "application/xml");
   if (failed || !doc?.documentElement) return null;
-  answerNullForMissing(doc.documentElement as unknown as Element);
   return doc as unknown as Document;
 }
 
