@@ -26,6 +26,8 @@ const api = {
   setSheetSetting: answer(null),
   deleteSpreadsheet: answer(null),
   setActiveSheet: answer(null),
+  setSpreadsheetSetting: answer(null),
+  deleteSpreadsheetSetting: answer(null),
 } as unknown as ImportApi;
 
 describe("100,000-row CSV", () => {

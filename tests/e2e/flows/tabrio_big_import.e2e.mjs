@@ -1,9 +1,10 @@
 // A workbook of a million cells (50,000 rows of 20 columns, a third of them formulas) opened as
 // an XLSX from the file explorer: the notice shows the import's progress and the workbook its
 // busy sign while its cells are written, the program answers a click on another page
-// meanwhile, and every cell is stored and computed in the end. The file is made here, not
-// kept with the tests.
-import { after, describe, it } from "node:test";
+// meanwhile, and every cell is stored and computed in the end. A quit before its cells are all
+// stored leaves no workbook passing for the whole file: the next start removes it and says
+// so. The file is made here, not kept with the tests.
+import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtemp, realpath, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -23,14 +24,21 @@ const shownTestId = (id) => document.querySelector(`[data-testid="${id}"]`) !== 
 const ACCOUNT = { email: "claire@example.com", displayName: "Claire", password: "correct horse battery" };
 const ROWS = 50_000;
 
-after(closeTargets);
+let work;
+let file;
+before(async () => {
+  work = await realpath(await mkdtemp(join(tmpdir(), "varelix-e2e-big-import-")));
+  file = join(work, "Grand classeur.xlsx");
+  await writeFile(file, plainXlsx(cells(ROWS)));
+});
+after(async () => {
+  await closeTargets();
+  await rm(work, { recursive: true, force: true });
+});
 
 describe("a million-cell workbook", () => {
   it("opens from the explorer with its progress and busy sign while the program answers", { timeout: 600_000 }, async () => {
     const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
-    const work = await realpath(await mkdtemp(join(tmpdir(), "varelix-e2e-big-import-")));
-    const file = join(work, "Grand classeur.xlsx");
-    await writeFile(file, plainXlsx(cells(ROWS)));
     const app = await startApp(dataHome);
     try {
       const { page } = app;
@@ -65,7 +73,37 @@ describe("a million-cell workbook", () => {
     } finally {
       await app.stop();
       await rm(dataHome, { recursive: true, force: true });
-      await rm(work, { recursive: true, force: true });
+    }
+  });
+
+  it("quit while its cells are stored is removed at the next start, with a notice", { timeout: 600_000 }, async () => {
+    const dataHome = await mkdtemp(join(tmpdir(), "varelix-e2e-"));
+    let app = await startApp(dataHome);
+    try {
+      assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      await openFromExplorer(app.page, work, file);
+      await until(app.page, shownTestId, "tabrio-opening", "busy sign");
+      const [cut] = (await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok;
+      const [sheet] = (await app.invoke("cmd_tabrio_get_spreadsheet", { id: cut.id })).ok.sheets;
+      const stored = (await app.invoke("cmd_tabrio_list_cells", { sheetId: sheet.id, range: { row_from: ROWS - 10, row_to: ROWS + 1, col_from: 0, col_to: 20 } })).ok;
+      assert.equal(stored.length, 0, "the last rows were stored before the quit: the quit came too late to show anything");
+      const settings = (await app.invoke("cmd_tabrio_get_spreadsheet_settings", { spreadsheetId: cut.id })).ok;
+      assert.ok(settings.some((s) => s.key === "import_under_way"), JSON.stringify(settings));
+      // The program's own quit (its handshake, in the window) while the cells are being stored.
+      await app.stop();
+
+      app = await startApp(dataHome);
+      assert.ok((await app.invoke("cmd_auth_login", { email: ACCOUNT.email, password: ACCOUNT.password })).ok);
+      await app.page.reload();
+      await app.page.getByTestId("app-frame").waitFor();
+      await until(app.page, noticeSays, "L'import de « Grand classeur » n'était pas fini quand le programme s'est arrêté", "notice of the removal", 60_000);
+      assert.deepEqual((await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok, []);
+      await app.page.getByTestId("nav-tabrio").click();
+      await app.page.getByTestId("tabrio-list").waitFor();
+      assert.equal(await app.page.getByRole("button", { name: "Ouvrir le classeur Grand classeur" }).count(), 0);
+    } finally {
+      await app.stop();
+      await rm(dataHome, { recursive: true, force: true });
     }
   });
 });

@@ -171,8 +171,11 @@ export type FrameTask = (notify: FrameNotices) => () => void;
 
 export interface FrameNotices {
   success(text: string): void;
-  /** A text of the namespace `ns`, shown as an error once its texts are loaded. */
-  error(ns: string, key: string): void;
+  /**
+   * A text of the namespace `ns` (filled in with `values`), shown as an error once its texts
+   * are loaded; a `lasting` one stays until it is closed.
+   */
+  error(ns: string, key: string, options?: { readonly values?: Readonly<Record<string, string | number>>; readonly lasting?: boolean }): void;
 }
 
 let declared: readonly ModuleDeclaration[] = [];

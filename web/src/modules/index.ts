@@ -14,12 +14,13 @@ import { pdf } from "./pdf/module";
 import { planAction } from "./plan-action/module";
 import { postiva } from "./postiva/module";
 import { scriva } from "./scriva/module";
-import { tabrio } from "./tabrio/module";
+import { removeInterruptedImportsTask, tabrio } from "./tabrio/module";
 
 /** In this order the diagnostics list their counts and the export its files. */
 export const MODULES: readonly ModuleDeclaration[] = [home, scriva, notella, tabrio, kalora, planAction, deckaro, pdf, foldane, bi, mindra, postiva];
 
 export const FRAME_TASKS: readonly FrameTask[] = [
   (notify) => startCadenzoRunner({ notify: notify.success }),
+  removeInterruptedImportsTask,
   (notify) => startAutoBackupSchedule((failure) => notify.error("settings", failure === "folder" ? "autoBackup.errorFolder" : "autoBackup.errorOther")),
 ];

@@ -66,7 +66,8 @@ export function Frame() {
   useEffect(() => {
     const notices = {
       success: (text: string) => void toast.success(text),
-      error: (ns: string, key: string) => void i18n.loadNamespaces(ns).then(() => toast.error(i18n.t(key, { ns }))),
+      error: (ns: string, key: string, options?: { values?: Readonly<Record<string, string | number>>; lasting?: boolean }) =>
+        void i18n.loadNamespaces(ns).then(() => toast.error(i18n.t(key, { ns, ...options?.values }), options?.lasting ? { duration: Infinity } : undefined)),
     };
     const stops = frameTasks().map((start) => start(notices));
     return () => stops.forEach((stop) => stop());

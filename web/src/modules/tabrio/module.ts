@@ -1,12 +1,25 @@
 // The spreadsheet module as the shell knows it: its page and the targets it opens (a
 // workbook, a new one, one from a template, the gallery, a file), its search over the
-// workbooks' names, its recent workbooks, its part of the export and of the diagnostics.
+// workbooks' names, its recent workbooks, its part of the export and of the diagnostics; and
+// the frame's removal of workbooks whose import a quit cut short.
 import { Sheet } from "lucide-react";
-import type { ModuleDeclaration } from "../../app/moduleContract";
+import type { FrameTask, ModuleDeclaration } from "../../app/moduleContract";
 import { jsonExportFile } from "../../app/settings/dataExport";
 import { matchesQuery } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
-import { listSpreadsheets } from "./api";
+import * as api from "./api";
+import { interruptedImportsSwept, sweepInterruptedImports } from "./exchange/importMark";
+
+/** The workbooks, once any that an interrupted import left are gone: no list shows one of those. */
+const listSpreadsheets = () => interruptedImportsSwept().then(api.listSpreadsheets);
+
+/** At the start of a session, the workbooks an import did not finish are removed, and the user told. */
+export const removeInterruptedImportsTask: FrameTask = (notify) => {
+  void sweepInterruptedImports(api, (names) =>
+    notify.error("exchange", "workbook.importInterrupted", { values: { count: names.length, names: names.join(", ") }, lasting: true }),
+  );
+  return () => {};
+};
 
 export const tabrio: ModuleDeclaration = {
   route: "tabrio",

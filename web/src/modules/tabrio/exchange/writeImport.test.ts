@@ -2,6 +2,8 @@
 // nothing left behind when a write fails.
 import { describe, expect, it } from "vitest";
 import { type ImportedWorkbook, packCells } from "./model";
+import { flushPendingSaves } from "../../../app/pendingSaves";
+import { IMPORT_MARK, importedHere } from "./importMark";
 import { type ImportApi, importUnderWay, startImportedWorkbook, writeImportedWorkbook } from "./writeImport";
 
 /** The import's calls, recorded; `failOn` names a command that fails; `before` runs before each call, and may hold or fail it. */
@@ -24,6 +26,8 @@ function recordingApi(failOn?: string, before?: (name: string, args: unknown[], 
     setSheetSetting: handler("setSheetSetting", null),
     deleteSpreadsheet: handler("deleteSpreadsheet", null),
     setActiveSheet: handler("setActiveSheet", null),
+    setSpreadsheetSetting: handler("setSpreadsheetSetting", null),
+    deleteSpreadsheetSetting: handler("deleteSpreadsheetSetting", null),
   } as unknown as ImportApi;
   return { api, calls };
 }
@@ -82,7 +86,7 @@ describe("writing an import", () => {
     ]);
   });
 
-  it.each(["setCellsBatch", "applyStructuralChange", "setSheetSetting", "createSheet"])("removes the workbook when %s fails", async (failing) => {
+  it.each(["setCellsBatch", "applyStructuralChange", "setSheetSetting", "createSheet", "setSpreadsheetSetting", "deleteSpreadsheetSetting"])("removes the workbook when %s fails", async (failing) => {
     const { api, calls } = recordingApi(failing);
     await expect(writeImportedWorkbook(api, "Données", bigBook())).rejects.toMatchObject({ message: "disk full" });
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
@@ -104,10 +108,20 @@ describe("writing an import", () => {
     expect(texts.size).toBe(250_001);
     expect(texts.get("A250001")).toBe("250000");
     expect([...pending.texts.get("s2")!]).toEqual([["A1", "=Données!A1*2"]]);
+    // Marked as under import before its first cell, until its last write.
+    const names = calls.map(([n]) => n);
+    const mark = names.indexOf("setSpreadsheetSetting");
+    expect(calls[mark]![1].slice(0, 2)).toEqual(["w1", IMPORT_MARK]);
+    expect(mark).toBeLessThan(names.indexOf("setCellsBatch"));
+    expect(names).not.toContain("deleteSpreadsheetSetting");
+    expect(importedHere(id)).toBe(true);
     release();
     await stored;
     expect(importUnderWay(id)).toBeNull();
     expect(calls.filter(([n]) => n === "setCellsBatch")).toHaveLength(5);
+    // Cleared once the last cell and formatting row are in and the sheet's size is set back.
+    expect(calls.at(-1)).toEqual(["deleteSpreadsheetSetting", ["w1", IMPORT_MARK]]);
+    expect(importedHere(id)).toBe(false);
   });
 
   it("removes the workbook when a slice written in the background fails", async () => {
@@ -119,5 +133,21 @@ describe("writing an import", () => {
     await expect(stored).rejects.toMatchObject({ message: "disk full" });
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
     expect(importUnderWay(id)).toBeNull();
+  });
+
+  it("holds a quit until the new workbook carries its mark", async () => {
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    const { api } = recordingApi(undefined, async (name) => {
+      if (name === "setSpreadsheetSetting") await held;
+    });
+    const started = startImportedWorkbook(api, "Données", bigBook());
+    let flushed = false;
+    const flush = flushPendingSaves(5_000).then(() => (flushed = true));
+    await new Promise((done) => setTimeout(done, 20));
+    expect(flushed).toBe(false);
+    release();
+    await flush;
+    await (await started).stored;
   });
 });

@@ -4,10 +4,13 @@
 // Everything but the cells and formatting beyond the first sheet's first screen is written
 // before the workbook is handed over; those are written in the background while it is shown,
 // computed from the imported texts themselves, and it takes input once they are all stored.
+// Until the last of them is, the workbook carries its mark of an import not over (importMark.ts).
+import { registerPendingSave } from "../../../app/pendingSaves";
 import { addressOf } from "../../../formula";
 import type * as api from "../api";
 import type { CellInput, CellMetadata } from "../api";
 import { inFirstScreen } from "../page/firstScreen";
+import { IMPORT_MARK, importEnded, importStarted } from "./importMark";
 import { readDocument } from "../settings/documents";
 import { type ImportedWorkbook, type SheetWrites, sheetWrites } from "./model";
 import type { ImportedChart } from "./xlsxCharts";
@@ -16,8 +19,9 @@ export const CELL_SLICE = 100_000;
 
 export type ImportApi = Pick<
   typeof api,
-  "createSpreadsheet" | "getSpreadsheet" | "renameSheet" | "createSheet" | "setSheetDimensions" | "setCellsBatch" | "applyStructuralChange" | "setSheetSetting" | "deleteSpreadsheet" | "setActiveSheet"
+  "createSpreadsheet" | "getSpreadsheet" | "renameSheet" | "createSheet" | "setSheetDimensions" | "setCellsBatch" | "applyStructuralChange" | "setSheetSetting" | "deleteSpreadsheet" | "setActiveSheet" | "setSpreadsheetSetting" | "deleteSpreadsheetSetting"
 >;
+
 
 export interface ImportProgress {
   readonly done: number;
@@ -69,9 +73,22 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
   if (tooLarge > 0) book.dropped.styles = (book.dropped.styles ?? 0) + tooLarge;
   const total = writes.reduce((n, w) => n + w.cells.length + w.metadata.length, 0);
   let done = 0;
-  const created = await a.createSpreadsheet({ name: name.trim().slice(0, 200) || "Classeur importé" });
+  // A quit meanwhile waits (as long as the handshake lets it) until the workbook is created
+  // and marked, so that no workbook of this import is left without its mark.
+  let framed = () => {};
+  const framing = new Promise<void>((resolve) => (framed = resolve));
+  const releaseQuit = registerPendingSave(() => framing);
+  const marked = () => (framed(), releaseQuit());
+  const created = await a.createSpreadsheet({ name: name.trim().slice(0, 200) || "Classeur importé" }).catch((error: unknown) => {
+    marked();
+    throw error;
+  });
+  importStarted(created.id);
   try {
-    const found = await a.getSpreadsheet(created.id);
+    const [found] = await Promise.all([
+      a.getSpreadsheet(created.id),
+      a.setSpreadsheetSetting(created.id, IMPORT_MARK, JSON.stringify({ cells: total, started_at: Date.now() })).finally(marked),
+    ]);
     const firstSheet = found?.sheets[0];
     if (!firstSheet) throw new Error("the new workbook has no sheet");
     onProgress({ done, total });
@@ -126,6 +143,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     await a.setActiveSheet(created.id, firstSheet.id);
     const stored = (async () => {
       for (let i = 0; i < later.length; i++) await writePart(i, later[i]!.cells, later[i]!.metadata);
+      await a.deleteSpreadsheetSetting(created.id, IMPORT_MARK);
     })();
     const entry: ImportUnderWay = {
       texts: new Map(writes.map((w, i) => [sheetIds[i]!, textsOf(w.cells)])),
@@ -134,7 +152,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
         return i < 0 ? null : writes[i]!.metadata.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, color_id: null, bg_color_id: null, ...m.md }));
       },
       stored: stored.then(
-        () => void underWay.delete(created.id),
+        () => void (underWay.delete(created.id), importEnded(created.id)),
         async (error: unknown) => {
           await removeHalfMade(a, created.id);
           throw error;
@@ -150,7 +168,9 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
   }
 }
 
+/** Removes a workbook whose import failed; one that cannot be removed now keeps its mark, so the next start removes it. */
 async function removeHalfMade(a: ImportApi, id: string): Promise<void> {
   underWay.delete(id);
   await a.deleteSpreadsheet(id).catch(() => undefined);
+  importEnded(id);
 }

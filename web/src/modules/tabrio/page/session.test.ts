@@ -226,6 +226,8 @@ describe("opening a workbook whose import is still writing its cells", () => {
       applyStructuralChange: async () => null,
       setActiveSheet: async () => null,
       deleteSpreadsheet: async () => null,
+      setSpreadsheetSetting: async () => null,
+      deleteSpreadsheetSetting: async () => null,
       setCellsBatch: async (sheetId: string, cells: readonly { row: number }[]) => {
         if (cells.some((c) => c.row >= 150)) await held;
         written.push(`${sheetId}:${cells.length}`);
