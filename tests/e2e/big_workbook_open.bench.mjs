@@ -91,11 +91,20 @@ async function openInPage(file, label) {
       const input = document.querySelector("[data-testid=workbook-import-file]");
       input.addEventListener("change", () => (window.benchPicked = performance.now()), { capture: true, once: true });
     });
+    const calls = [];
     const cdp = PROFILES ? await page.context().newCDPSession(page) : null;
     if (cdp) {
       await cdp.send("Profiler.enable");
       await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
       await cdp.send("Profiler.start");
+      // Each command's request and answer, to set the page's own work beside the back end's.
+      await cdp.send("Network.enable");
+      const sent = new Map();
+      cdp.on("Network.requestWillBeSent", (e) => e.request.url.includes("/invoke/") && sent.set(e.requestId, { name: e.request.url.split("/invoke/")[1], at: e.timestamp }));
+      cdp.on("Network.loadingFinished", (e) => {
+        const call = sent.get(e.requestId);
+        if (call) calls.push(`${(call.at * 1000).toFixed(0)} +${((e.timestamp - call.at) * 1000).toFixed(0)} ms ${call.name}`);
+      });
     }
     const watching = page.evaluate(async (waitMs) => {
       const frame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
@@ -154,6 +163,7 @@ async function openInPage(file, label) {
     if (cdp) {
       const { profile } = await cdp.send("Profiler.stop");
       writeFileSync(join(PROFILES, `${label}.cpuprofile`), JSON.stringify(profile));
+      writeFileSync(join(PROFILES, `${label}.calls.txt`), `profile start ${(profile.startTime / 1000).toFixed(0)}\n${calls.join("\n")}\n`);
     }
     const pagePeak = Math.max(0, ...renderers().map((pid) => peakMib(pid) ?? 0));
     return { ...outcome, backPeak: peakMib(harness.pid), pagePeak };

@@ -1,10 +1,10 @@
 // Writing an import: cells and formatting in slices of 100,000 per call with progress, and
 // nothing left behind when a write fails.
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { type ImportedWorkbook, packCells } from "./model";
 import { flushPendingSaves } from "../../../app/pendingSaves";
 import { IMPORT_MARK, importedHere } from "./importMark";
-import { type ImportApi, importUnderWay, startImportedWorkbook, writeImportedWorkbook } from "./writeImport";
+import { type ImportApi, UNRELEASED_STORE_MS, importUnderWay, startImportedWorkbook, writeImportedWorkbook } from "./writeImport";
 
 /** The import's calls, recorded; `failOn` names a command that fails; `before` runs before each call, and may hold or fail it. */
 function recordingApi(failOn?: string, before?: (name: string, args: unknown[], calls: [string, unknown[]][]) => Promise<void> | void) {
@@ -92,14 +92,10 @@ describe("writing an import", () => {
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
   });
 
-  it("answers the workbook once its frame is stored, and writes the rest in the background", async () => {
-    let release!: () => void;
-    const held = new Promise<void>((done) => (release = done));
-    // Every slice after the first screen waits until the test lets it go.
-    const { api, calls } = recordingApi(undefined, async (name, _, seen) => {
-      if (name === "setCellsBatch" && seen.some(([n]) => n === "setActiveSheet")) await held;
-    });
-    const { id, stored } = await startImportedWorkbook(api, "Données", bigBook());
+  it("answers the workbook once its frame is stored, and writes the rest once released", async () => {
+    const { api, calls } = recordingApi();
+    const { id, stored, release } = await startImportedWorkbook(api, "Données", bigBook());
+    await new Promise((done) => setTimeout(done, 10));
     expect(calls.filter(([n]) => n === "setCellsBatch").map(([, a]) => (a[1] as unknown[]).length)).toEqual([150]);
     // Formatting and settings are stored before the workbook is handed over.
     expect(calls.map(([n]) => n)).toContain("applyStructuralChange");
@@ -124,12 +120,28 @@ describe("writing an import", () => {
     expect(importedHere(id)).toBe(false);
   });
 
+  it("writes the rest a moment later when no page releases it", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const { api, calls } = recordingApi();
+      const { stored } = await startImportedWorkbook(api, "Données", bigBook());
+      await vi.advanceTimersByTimeAsync(UNRELEASED_STORE_MS - 1);
+      expect(calls.filter(([n]) => n === "setCellsBatch")).toHaveLength(1);
+      await vi.advanceTimersByTimeAsync(1);
+      await stored;
+      expect(calls.filter(([n]) => n === "setCellsBatch")).toHaveLength(5);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("removes the workbook when a slice written in the background fails", async () => {
     // The second slice after the first screen fails.
     const { api, calls } = recordingApi(undefined, (name, _, seen) => {
       if (name === "setCellsBatch" && seen.filter(([n]) => n === "setCellsBatch").length === 2) throw { kind: "Internal", message: "disk full" };
     });
-    const { id, stored } = await startImportedWorkbook(api, "Données", bigBook());
+    const { id, stored, release } = await startImportedWorkbook(api, "Données", bigBook());
+    release();
     await expect(stored).rejects.toMatchObject({ message: "disk full" });
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
     expect(importUnderWay(id)).toBeNull();

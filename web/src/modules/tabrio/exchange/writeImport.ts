@@ -36,7 +36,16 @@ export interface ImportUnderWay {
   readonly formats: (sheetId: string) => CellMetadata[] | null;
   /** Settles once every cell is stored; rejects, the workbook removed, when a write failed. */
   readonly stored: Promise<void>;
+  /**
+   * Lets the cells beyond the first screen be written now. The page opening the workbook says
+   * so once it holds every cell: until then each slice would hold the back end, which answers
+   * one command at a time, and the page's own reads would wait behind it.
+   */
+  readonly release: () => void;
 }
+
+/** When the cells beyond the first screen are written anyway, no page having opened the workbook. */
+export const UNRELEASED_STORE_MS = 4_000;
 
 /** The imports whose cells are still being written, by workbook id. */
 const underWay = new Map<string, ImportUnderWay>();
@@ -58,16 +67,18 @@ const textsOf = (cells: readonly CellInput[]): Iterable<readonly [string, string
 /** Creates the workbook, writes all of it, and answers its id once every cell is stored. */
 export async function writeImportedWorkbook(a: ImportApi, name: string, book: ImportedWorkbook, onProgress: (p: ImportProgress) => void = () => {}): Promise<string> {
   const started = await startImportedWorkbook(a, name, book, onProgress);
+  started.release();
   await started.stored;
   return started.id;
 }
 
 /**
  * Creates the workbook and writes its sheets, formatting, settings and the cells of its first
- * sheet's first screen; answers its id then, with the writing of the other cells, under way
- * in slices of 100,000. `onProgress` counts cells and formatted cells written.
+ * sheet's first screen; answers its id then, with the writing of the other cells in slices
+ * of 100,000 to follow once released (or a moment later). `onProgress` counts cells and
+ * formatted cells written.
  */
-export async function startImportedWorkbook(a: ImportApi, name: string, book: ImportedWorkbook, onProgress: (p: ImportProgress) => void = () => {}): Promise<{ id: string; stored: Promise<void> }> {
+export async function startImportedWorkbook(a: ImportApi, name: string, book: ImportedWorkbook, onProgress: (p: ImportProgress) => void = () => {}): Promise<{ id: string; stored: Promise<void>; release: () => void }> {
   const writes = book.sheets.map(sheetWrites);
   const tooLarge = writes.reduce((n, w) => n + w.tooLarge, 0);
   if (tooLarge > 0) book.dropped.styles = (book.dropped.styles ?? 0) + tooLarge;
@@ -141,7 +152,12 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       if (doc !== null) await a.setSheetSetting(sheetIds[i]!, "charts", JSON.stringify(doc));
     }
     await a.setActiveSheet(created.id, firstSheet.id);
+    let release = () => {};
+    const released = new Promise<void>((done) => (release = done));
+    const unreleased = setTimeout(release, UNRELEASED_STORE_MS);
     const stored = (async () => {
+      await released;
+      clearTimeout(unreleased);
       for (let i = 0; i < later.length; i++) await writePart(i, later[i]!.cells, later[i]!.metadata);
       await a.deleteSpreadsheetSetting(created.id, IMPORT_MARK);
     })();
@@ -151,6 +167,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
         const i = sheetIds.indexOf(sheetId);
         return i < 0 ? null : writes[i]!.metadata.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, color_id: null, bg_color_id: null, ...m.md }));
       },
+      release,
       stored: stored.then(
         () => void (underWay.delete(created.id), importEnded(created.id)),
         async (error: unknown) => {
@@ -161,7 +178,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     };
     entry.stored.catch(() => undefined);
     underWay.set(created.id, entry);
-    return { id: created.id, stored: entry.stored };
+    return { id: created.id, stored: entry.stored, release };
   } catch (error) {
     await removeHalfMade(a, created.id);
     throw error;

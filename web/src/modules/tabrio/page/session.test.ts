@@ -3,7 +3,7 @@ import { invoke } from "../../../ipc/transport";
 import { Workbook } from "../../../formula";
 import { FormulaEngine } from "../../../formula/engine";
 import { packCells } from "../exchange/model";
-import { type ImportApi, startImportedWorkbook } from "../exchange/writeImport";
+import { type ImportApi, importUnderWay, startImportedWorkbook } from "../exchange/writeImport";
 import { FIRST_SCREEN, NO_CELLS, WorkbookSession } from "./session";
 
 vi.mock("../../../ipc/transport", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -245,6 +245,8 @@ describe("opening a workbook whose import is still writing its cells", () => {
       dropped: {},
     };
     const { id, stored } = await startImportedWorkbook(importApi, "Import", book);
+    // The page lets the rest be written once it holds every cell, not before.
+    const released = vi.spyOn(importUnderWay(id)!, "release");
     vi.mocked(invoke).mockReset();
     vi.mocked(invoke).mockImplementation(async (name, args) => replies[name]!(args as Record<string, unknown>));
     const session = await WorkbookSession.open(id, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
@@ -256,6 +258,7 @@ describe("opening a workbook whose import is still writing its cells", () => {
     });
     expect(session.workbook.shown("s2", "A500")).toBe("9");
     expect(written).toEqual(["s1:1"]);
+    await vi.waitFor(() => expect(released).toHaveBeenCalled());
     expect(session.storing, "no input while cells are still written").not.toBeNull();
     // The whole sheets are never read back from the store.
     const whole = vi.mocked(invoke).mock.calls.filter(([name, args]) => name === "cmd_tabrio_list_cells" && !(args as { range?: unknown }).range);

@@ -217,14 +217,18 @@ export class WorkbookSession {
    * at once. Rejects when the writing failed (the workbook is gone then).
    */
   private async openImported(pending: ImportUnderWay, reads: readonly SheetRead[], ranges: Promise<NamedRange[]>, firstScreen: Promise<[CellText[], CellMetadata[], NamedRange[]]>): Promise<void> {
-    if (this.setting("filter") === null) {
-      const [cells, formats, named] = await firstScreen;
-      // The import hands over the whole sheet's formatting: the first screen needs its own only.
-      this.showFirstScreen(cells, formats.filter((m) => inFirstScreen(m.row, m.col)), named);
-      // Painted before the whole workbook is taken in.
-      await afterNextPaint();
+    try {
+      if (this.setting("filter") === null) {
+        const [cells, formats, named] = await firstScreen;
+        // The import hands over the whole sheet's formatting: the first screen needs its own only.
+        this.showFirstScreen(cells, formats.filter((m) => inFirstScreen(m.row, m.col)), named);
+        // Painted before the whole workbook is taken in.
+        await afterNextPaint();
+      }
+      await this.loadSheets(this.sheets, reads, ranges);
+    } finally {
+      pending.release();
     }
-    await this.loadSheets(this.sheets, reads, ranges);
     await pending.stored;
     this.storing = null;
     this.changed();
