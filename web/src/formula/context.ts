@@ -31,6 +31,8 @@ export interface SheetView {
   readonly classAt?: (row: number, col: number) => CellClass;
   /** Calls `f` with each non-empty cell, as `listCells` lists them but without an address for each. */
   readonly forEachText?: (f: (row: number, col: number, text: string) => void) => void;
+  /** As `forEachText`, among the cells whose text opens with "=", "+" or "-" (every text that may be a formula). */
+  readonly forEachFormulaText?: (f: (row: number, col: number, text: string) => void) => void;
   /** The used part of the sheet; without it whole-column and whole-row ranges fail. */
   readonly extent?: () => SheetExtent;
 }

@@ -13,7 +13,7 @@ import type { CallContext, FunctionDefinition, RegisteredFunction } from "./func
 import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
-import { surelyScalarText } from "./scalar-text";
+import { ScalarTexts } from "./scalar-text";
 import { type ZoneRecipe, filledTree, shapeKey, shapeTree, zoneRecipe, zonesFrom } from "./shapes";
 import { formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
@@ -36,6 +36,7 @@ export interface SpillInfo {
 
 const ALWAYS_SPILLING = new Set(["FILTER", "SORT", "UNIQUE", "TEXTSPLIT"]);
 const PASS_THROUGH = new Set(["IF", "IFERROR", "IFNA"]);
+const passesOn = (name: string): boolean => PASS_THROUGH.has(name);
 const OWN_COUNT_MESSAGES: Readonly<Record<string, string>> = { IF: "IF takes 2 or 3 arguments" };
 
 function coreCountMessage(fn: RegisteredFunction): string {
@@ -106,6 +107,7 @@ export class FormulaEngine implements EngineServices {
   private readonly entries: readonly CatalogueEntry[];
   private readonly parseCache = new Map<string, ParsedFormula>();
   private readonly spillCache = new Map<string, boolean>();
+  private readonly scalarTexts = new ScalarTexts();
   /** What is known of texts by the key of their shape, shared by the texts that differ only in the cells they name; null when the shape's tree cannot be filled. */
   private readonly shapes = new Map<string, Shape | null>();
   private readonly shapeCells: number[] = [];
@@ -145,6 +147,7 @@ export class FormulaEngine implements EngineServices {
     this.currentGeneration = ++generations;
     this.lastParsed = { body: null, parsed: null };
     this.spillCache.clear();
+    this.scalarTexts.clear();
   }
 
   getFunctions(): readonly FunctionDefinition[] {
@@ -280,7 +283,7 @@ export class FormulaEngine implements EngineServices {
   }
 
   surelyScalar(text: string): boolean {
-    return surelyScalarText(text, this.functionSpills, (name) => PASS_THROUGH.has(name));
+    return this.scalarTexts.answer(text, this.functionSpills, passesOn);
   }
 
   private readonly functionSpills = (name: string): boolean | undefined => {

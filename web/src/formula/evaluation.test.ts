@@ -190,6 +190,17 @@ describe("spills", () => {
     read();
   });
 
+  test("a formula written into a column of numbers spills and closes loops there", () => {
+    const wb = makeWorkbook({ S: { A1: "1", A2: "2", B1: "5", C1: "=B1+1" } });
+    expect(wb.listSpills("s1")).toEqual([]);
+    wb.editCells("s1", [["B2", "=SEQUENCE(1,2)"]]);
+    expect(wb.listSpills("s1").map((b) => [b.ref, b.rows, b.cols])).toEqual([["B2", 1, 2]]);
+    expect(wb.value("s1", "C2")).toBe(2);
+    wb.editCells("s1", [["B1", "=C1"]]);
+    expect(errorOf(wb.value("s1", "C1")).detail).toBe("Circular reference at C1");
+    expect(errorOf(wb.value("s1", "B1")).code).toBe("#REF!");
+  });
+
   test("a cell read as empty before a block covered it is computed again", () => {
     const wb = makeWorkbook({ S: { A1: "=B2*10", B1: "=SEQUENCE(2)" } });
     expect(wb.value("s1", "A1")).toBe(20);

@@ -13,7 +13,7 @@ import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEP
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
 import { type TextZones, settleLoops } from "./loops";
 import { formulaCellIndex } from "./formula-cells";
-import { eachText } from "./sheet-cells";
+import { eachFormulaText } from "./sheet-cells";
 import type { SettledCells } from "./settled-cells";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
@@ -346,7 +346,7 @@ export class Run {
     try {
       for (let pass = 1; ; pass++) {
         plan.building = true;
-        eachText(sheet, (row, col, text) => {
+        eachFormulaText(sheet, (row, col, text) => {
           if (text.charCodeAt(0) !== 61) return;
           if (plan.evaluated.size > 0 && plan.evaluated.has(addressOf(row, col))) {
             anchors = true;

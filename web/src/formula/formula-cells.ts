@@ -2,7 +2,7 @@
 // reads can be listed without visiting every cell of the zone or of the sheet.
 import { classifyCell } from "./classify";
 import type { Memo, SheetView } from "./context";
-import { eachText } from "./sheet-cells";
+import { eachFormulaText } from "./sheet-cells";
 
 export function isFormulaText(text: string | null | undefined): boolean {
   if (!text) return false;
@@ -31,7 +31,7 @@ export class FormulaCellIndex {
 
   constructor(view: SheetView) {
     let sorted = true;
-    eachText(view, (row, col, text) => {
+    eachFormulaText(view, (row, col, text) => {
       if (!isFormulaText(text)) return;
       const rows = this.rowsOf(col);
       if (rows.length > 0 && rows[rows.length - 1]! > row) sorted = false;

@@ -38,6 +38,23 @@ describe("formulas settled as one value by their text", () => {
     expect(engine.surelyScalar(text)).toBe(scalar);
   });
 
+  // A text looked at after another of the same look but other digits gets its own answer.
+  test.each([
+    ["=SUM(A2:A9)", "=SUM(A2:A1048577)"],
+    ["=A5+1", "=A0+1"],
+    ["=A5+1", "=A05+1"],
+    ["=ATAN2(A1,B1)", "=ATAN3(A1,B1)"],
+    ["=LOG10(A1)", "=LOG11(A1)"],
+    ["=A1*2", "=A1*2E5"],
+    ["=A1*2", "=A1*2.5"],
+    ["=B7", "=B77777"],
+    ['=IF(A5>50,B5-C5,"x1")', '=IF(A9>51,B3-C1,"x2")'],
+  ])("after %s, %s", (seen, text) => {
+    const own = new FormulaEngine();
+    own.surelyScalar(seen);
+    expect(own.surelyScalar(text)).toBe(new FormulaEngine().surelyScalar(text));
+  });
+
   test("a function registered at run time is judged by what it declares", () => {
     const own = new FormulaEngine();
     expect(own.surelyScalar("=SUM(A1:A3)")).toBe(true);

@@ -119,3 +119,111 @@ export function surelyScalarText(text: string, spills: (name: string) => boolean
   }
   return frames.length === 0;
 }
+
+/** Digit runs at most this long, with no leading zero, stand for any other: a row or a number of them is always in the sheet. */
+const FREE_DIGITS = 6;
+/** Skeletons kept; past it they are forgotten, as the engine's other caches are. */
+const SKELETONS_KEPT = 4_096;
+
+/**
+ * The end of the run of digits from `start`, negated when the run is free: the look gives the
+ * same answer whatever digits it holds. It is free when it is short, opens with no zero, and is
+ * followed by no letter, digit, dot, underscore, dollar or parenthesis (so it is no part of a
+ * function's name, a longer word or an exponent).
+ */
+function digitRun(text: string, start: number): number {
+  let i = start + 1;
+  while (i < text.length && isDigit(text.charCodeAt(i))) i++;
+  if (i - start > FREE_DIGITS || text.charCodeAt(start) === 48) return i;
+  const next = text.charCodeAt(i);
+  return inWord(next) || next === 40 ? i : -i;
+}
+
+interface Skeleton {
+  /** The first text met of the skeleton. */
+  readonly text: string;
+  readonly scalar: boolean;
+}
+
+/**
+ * `surelyScalarText` kept by the text's skeleton, its free runs of digits put aside: a column
+ * of formulas that differ only in the rows they name ("=A2*B2", "=A3*B3"…) is looked at once,
+ * and every other text of it only hashed and compared, without a string made.
+ */
+export class ScalarTexts {
+  /** A text of each skeleton by the skeleton's hash, with the answer. */
+  private readonly kept = new Map<number, Skeleton>();
+  /** The last text's: a sheet's formulas are asked for by column, where the next mostly has the same. */
+  private last: Skeleton | null = null;
+
+  clear(): void {
+    this.kept.clear();
+    this.last = null;
+  }
+
+  answer(text: string, spills: (name: string) => boolean | undefined, passes: (name: string) => boolean): boolean {
+    const last = this.last;
+    if (last !== null && sameSkeleton(text, last.text)) return last.scalar;
+    const hash = skeletonHash(text);
+    const hit = this.kept.get(hash);
+    if (hit !== undefined && sameSkeleton(text, hit.text)) {
+      this.last = hit;
+      return hit.scalar;
+    }
+    const scalar = surelyScalarText(text, spills, passes);
+    // A text whose hash another skeleton holds is looked at each time.
+    if (hit === undefined) {
+      if (this.kept.size >= SKELETONS_KEPT) this.kept.clear();
+      const skeleton = { text, scalar };
+      this.kept.set(hash, skeleton);
+      this.last = skeleton;
+    }
+    return scalar;
+  }
+}
+
+function skeletonHash(text: string): number {
+  let h = 0x811c9dc5;
+  const n = text.length;
+  for (let i = 0; i < n; ) {
+    const c = text.charCodeAt(i);
+    if (isDigit(c)) {
+      const end = digitRun(text, i);
+      if (end < 0) {
+        h = Math.imul(h ^ 0x10000, 0x01000193);
+        i = -end;
+        continue;
+      }
+      for (; i < end; i++) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
+      continue;
+    }
+    h = Math.imul(h ^ c, 0x01000193);
+    i++;
+  }
+  return h;
+}
+
+/** Whether two texts are the same once their free runs of digits are put aside. */
+function sameSkeleton(a: string, b: string): boolean {
+  let i = 0;
+  let j = 0;
+  while (i < a.length && j < b.length) {
+    const c = a.charCodeAt(i);
+    if (c !== b.charCodeAt(j) && !(isDigit(c) && isDigit(b.charCodeAt(j)))) return false;
+    if (!isDigit(c)) {
+      i++;
+      j++;
+      continue;
+    }
+    const endA = digitRun(a, i);
+    const endB = digitRun(b, j);
+    if (endA < 0 && endB < 0) {
+      i = -endA;
+      j = -endB;
+      continue;
+    }
+    if (endA < 0 || endB < 0 || endA - i !== endB - j) return false;
+    for (; i < endA; i++, j++) if (a.charCodeAt(i) !== b.charCodeAt(j)) return false;
+  }
+  return i === a.length && j === b.length;
+}

@@ -27,6 +27,20 @@ export function eachText(view: SheetView, f: (row: number, col: number, text: st
   }
 }
 
+/** Whether a text opens as a formula may: with "=", "+" or "-". */
+export const opensFormula = (text: string): boolean => {
+  const first = text.charCodeAt(0);
+  return first === 61 || first === 43 || first === 45;
+};
+
+/** Calls `f` with each cell of a sheet that can list them whose text may be a formula (see `opensFormula`). */
+export function eachFormulaText(view: SheetView, f: (row: number, col: number, text: string) => void): void {
+  if (view.forEachFormulaText) return view.forEachFormulaText(f);
+  eachText(view, (row, col, text) => {
+    if (opensFormula(text)) f(row, col, text);
+  });
+}
+
 /**
  * Calls `f` for each formula cell of a zone: through the sheet's formula index when there is one,
  * else reading the sheet's list when it is the cheaper way.

@@ -8,6 +8,7 @@ import type { Rectangle } from "./dependencies";
 import type { NamedRangeTarget } from "./parser";
 import { type CellClass, classifyCell, plainNumber } from "./classify";
 import { readsOnlyWithin } from "./read-within";
+import { opensFormula } from "./sheet-cells";
 import { SheetValues } from "./sheet-values";
 import { showValue } from "./text-forms";
 import type { Value } from "./values";
@@ -50,6 +51,8 @@ class SheetData implements SheetView {
   private columns: (string | undefined)[][] = [];
   /** The class of each text once asked for: a formula cell is classified on every read, the sheet's cells in a few passes. */
   private classes: (CellClass | undefined)[][] = [];
+  /** The columns that hold, or held since the last load, a text that may be a formula: the others hold none. */
+  private formulaColumns: boolean[] = [];
   private count = 0;
   private used: SheetExtent | null = { rows: 0, cols: 0 };
   /** The texts by address, made when asked for and kept until a text changes. */
@@ -98,6 +101,18 @@ class SheetData implements SheetView {
     }
   };
 
+  readonly forEachFormulaText = (f: (row: number, col: number, text: string) => void): void => {
+    const columns = this.columns;
+    for (let col = 0; col < columns.length; col++) {
+      const rows = columns[col];
+      if (!rows || !this.formulaColumns[col]) continue;
+      for (let row = 0; row < rows.length; row++) {
+        const text = rows[row];
+        if (text !== undefined && opensFormula(text)) f(row, col, text);
+      }
+    }
+  };
+
   readonly listCells = (): ReadonlyMap<CellAddress, string> => {
     if (!this.listed) {
       const listed = new Map<CellAddress, string>();
@@ -123,6 +138,7 @@ class SheetData implements SheetView {
   clear(): void {
     this.columns = [];
     this.classes = [];
+    this.formulaColumns = [];
     this.count = 0;
     this.used = { rows: 0, cols: 0 };
     this.listed = null;
@@ -132,6 +148,7 @@ class SheetData implements SheetView {
   load(cells: Iterable<readonly [string, string]>): void {
     this.clear();
     const columns = this.columns;
+    const formulaColumns = this.formulaColumns;
     let rows = 0;
     let cols = 0;
     const p = { row: 0, col: 0 };
@@ -143,6 +160,7 @@ class SheetData implements SheetView {
       const column = (columns[p.col] ??= []);
       if (column[p.row] === undefined) this.count++;
       column[p.row] = text;
+      if (opensFormula(text)) formulaColumns[p.col] = true;
       if (p.row >= rows) rows = p.row + 1;
       if (p.col >= cols) cols = p.col + 1;
     };
@@ -158,8 +176,10 @@ class SheetData implements SheetView {
     const rows = this.columns[col];
     const before = rows?.[row] ?? null;
     const filled = text !== null && text !== "";
-    if (filled) (rows ?? (this.columns[col] = []))[row] = text;
-    else if (before !== null) rows![row] = undefined;
+    if (filled) {
+      (rows ?? (this.columns[col] = []))[row] = text;
+      if (opensFormula(text)) this.formulaColumns[col] = true;
+    } else if (before !== null) rows![row] = undefined;
     else return null;
     this.listed = null;
     const classes = this.classes[col];
