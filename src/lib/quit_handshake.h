@@ -33,11 +33,20 @@ void quit_waiter(App& app, std::shared_ptr<QuitGate> gate);
 // cmd_app_ready_to_quit's effect.
 void mark_ready_to_quit(QuitGate& gate);
 
+// How long the exit waits for database work still running when the session ends: the
+// longest statement the pages send, one slice of 100,000 cells or formatting rows, takes
+// about a second.
+inline constexpr std::chrono::milliseconds EXIT_DRAIN{3000};
+
 // The last step of every exit, once the event loop has ended: an open session ends as a
 // logout ends it (local endpoint stopped, key wiped, connections closed). It must run
 // before `exit`: SQLCipher frees its codec contexts in an atexit handler registered at the
 // first database open, which runs before the statics holding the session are destroyed,
-// and a connection closed after it reads freed memory. Nothing happens before setup ran.
-void end_session_for_exit(App& app);
+// and a connection closed after it reads freed memory. For the same reason it waits, up to
+// `drain`, until every connection lent to a command still running (an import's slice being
+// committed when the user quits) is given back: OpenSSL's own atexit clean-up pulls the
+// random source from under a commit that is still encrypting its pages. Nothing happens
+// before setup ran.
+void end_session_for_exit(App& app, std::chrono::milliseconds drain = EXIT_DRAIN);
 
 } // namespace varelix

@@ -6,11 +6,15 @@
 #include "auth/key_envelopes.h"
 #include "auth/session_end.h"
 #include "core/ids.h"
+#include "db/pool.h"
 #include "lib/quit_handshake.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <tuple>
 
 using namespace varelix;
 using namespace varelix::testing;
@@ -304,4 +308,33 @@ TEST(Logout, TheExitEndsAnOpenSessionAndClosesItsDatabase) {
 
     App before_setup;
     end_session_for_exit(before_setup);
+}
+
+// A command still holding a connection when the program exits (an import's slice being
+// committed) finishes before the database closes, within a bound: the libraries' own
+// clean-up at exit would otherwise pull the cipher's random source from under it.
+TEST(Logout, TheExitWaitsForACommandStillHoldingAConnectionWithinABound) {
+    using namespace std::chrono_literals;
+    for (auto [held, drain, finished] : {std::tuple{300ms, 5000ms, true}, std::tuple{1000ms, 100ms, false}}) {
+        AccountFixture f;
+        f.create();
+        std::weak_ptr<db::ConnectionPool> pool = *auth_state_session_pool(f.auth());
+        std::atomic<bool> lent{false};
+        std::atomic<bool> done{false};
+        std::thread command([&, held] {
+            auto conn = pool.lock()->get();
+            ASSERT_TRUE(conn);
+            ASSERT_TRUE((*conn)->execute_batch("BEGIN IMMEDIATE; CREATE TEMP TABLE t (x); INSERT INTO t VALUES (1); COMMIT;"));
+            lent = true;
+            std::this_thread::sleep_for(held);
+            done = true;
+        });
+        while (!lent)
+            std::this_thread::sleep_for(1ms);
+        end_session_for_exit(f.app(), drain);
+        EXPECT_EQ(done.load(), finished) << "held " << held.count() << " ms, drain " << drain.count() << " ms";
+        EXPECT_FALSE(f.holder().tenant_context_is_active());
+        command.join();
+        EXPECT_TRUE(pool.expired());
+    }
 }

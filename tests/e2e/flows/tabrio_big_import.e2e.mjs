@@ -89,8 +89,9 @@ describe("a million-cell workbook", () => {
       assert.equal(stored.length, 0, "the last rows were stored before the quit: the quit came too late to show anything");
       const settings = (await app.invoke("cmd_tabrio_get_spreadsheet_settings", { spreadsheetId: cut.id })).ok;
       assert.ok(settings.some((s) => s.key === "import_under_way"), JSON.stringify(settings));
-      // The program's own quit (its handshake, in the window) while the cells are being stored.
-      await app.stop();
+      // The program's own quit (its handshake, in the window) while the cells are being stored:
+      // it ends cleanly, the slice being committed finished first.
+      assert.deepEqual(await app.stop(), { code: 0, signal: null });
 
       app = await startApp(dataHome);
       assert.ok((await app.invoke("cmd_auth_login", { email: ACCOUNT.email, password: ACCOUNT.password })).ok);
