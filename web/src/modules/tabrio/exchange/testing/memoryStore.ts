@@ -14,6 +14,7 @@ interface StoredSheet {
 
 export function memoryStore() {
   const sheets: StoredSheet[] = [];
+  const workbookSettings = new Map<string, string>();
   const sheet = (id: string) => sheets.find((s) => s.id === id)!;
   const add = (name: string) => {
     const s: StoredSheet = { id: `s${sheets.length + 1}`, name, cells: new Map(), metadata: new Map(), settings: new Map() };
@@ -39,6 +40,8 @@ export function memoryStore() {
       return null;
     },
     setSheetSetting: async (id: string, key: string, json: string) => void sheet(id).settings.set(key, json),
+    setSpreadsheetSetting: async (_w: string, key: string, json: string) => void workbookSettings.set(key, json),
+    deleteSpreadsheetSetting: async (_w: string, key: string) => void workbookSettings.delete(key),
     deleteSpreadsheet: async () => void sheets.splice(0),
     setActiveSheet: async () => null,
     listCells: async (id: string, range?: CellRange | null, textsOnly = false) => {
