@@ -97,7 +97,7 @@ describe("a million-cell workbook", () => {
       assert.ok((await app.invoke("cmd_auth_login", { email: ACCOUNT.email, password: ACCOUNT.password })).ok);
       await app.page.reload();
       await app.page.getByTestId("app-frame").waitFor();
-      await until(app.page, noticeSays, "L'import de « Grand classeur » n'était pas fini quand le programme s'est arrêté", "notice of the removal", 60_000);
+      await until(app.page, noticeSays, "L'import de « Grand classeur » a été interrompu avant sa fin", "notice of the removal", 60_000);
       assert.deepEqual((await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok, []);
       await app.page.getByTestId("nav-tabrio").click();
       await app.page.getByTestId("tabrio-list").waitFor();
