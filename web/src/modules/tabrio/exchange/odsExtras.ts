@@ -2,19 +2,18 @@
 // keep: cell styles (bold, italic, alignment, colours, borders, number formats), column widths,
 // hidden rows and columns, and frozen panes, read from content.xml and settings.xml (or the
 // single document of a flat file).
-import { type ImportedCell, type ImportedWorkbook, type NumberStyle, cellKey } from "./model";
+import { type DroppedKind, type ImportedCell, type ImportedWorkbook, type NumberStyle } from "./model";
+import { readFormatCode } from "./numberFormats";
+import { type OdsCellStyle, REPEAT_CAP } from "./odsCells";
 import type { ReadSheet } from "./parseBook";
-import { type PartTexts, attrNS, childElements, parsePart } from "./xmlPart";
+import { attrNS, childElements, parsePart } from "./xmlPart";
 
 const ODF_TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 const ODF_STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 const ODF_FO = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
 const ODF_NUMBER = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
 const ODF_CONFIG = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
-/** Rows or columns repeated more than this are the empty rest of the sheet. */
-const REPEAT_CAP = 1000;
 
-type CellStyle = Pick<ImportedCell, "bold" | "italic" | "align" | "color" | "background" | "format" | "numberStyle"> & { border?: Record<string, unknown> };
 
 const byName = (el: Element | Document, ns: string, local: string) => Array.from(el.getElementsByTagNameNS(ns, local));
 const childOf = (el: Element, ns: string, local: string) => childElements(el).find((c) => c.localName === local && c.namespaceURI === ns) ?? null;
@@ -39,11 +38,7 @@ function dataStyles(doc: Document): Map<string, Pick<ImportedCell, "format" | "n
     const d = decimals(el);
     out.set(attrNS(el, ODF_STYLE, "name") ?? "", { format: "percent", numberStyle: d ? { decimals: d } : {} });
   }
-  for (const el of byName(doc, ODF_NUMBER, "date-style")) {
-    const hasTime = byName(el, ODF_NUMBER, "hours").length > 0;
-    const long = attrNS(byName(el, ODF_NUMBER, "month")[0], ODF_NUMBER, "textual") === "true";
-    out.set(attrNS(el, ODF_STYLE, "name") ?? "", { format: "date", numberStyle: { date: hasTime ? "datetime" : long ? "long" : "short" } });
-  }
+  for (const el of [...byName(doc, ODF_NUMBER, "date-style"), ...byName(doc, ODF_NUMBER, "time-style")]) out.set(attrNS(el, ODF_STYLE, "name") ?? "", readFormatCode(dateCode(el)));
   for (const el of byName(doc, ODF_NUMBER, "number-style")) {
     const num = byName(el, ODF_NUMBER, "number")[0];
     if (!num) continue;
@@ -52,6 +47,48 @@ function dataStyles(doc: Document): Map<string, Pick<ImportedCell, "format" | "n
     out.set(attrNS(el, ODF_STYLE, "name") ?? "", { format: "number", numberStyle: style });
   }
   return out;
+}
+
+/** The format code a date or time style writes out: "dd/mm/yyyy", "hh:mm", "d mmmm yyyy". */
+function dateCode(style: Element): string {
+  let code = "";
+  for (const el of childElements(style)) {
+    const long = attrNS(el, ODF_NUMBER, "style") === "long";
+    switch (el.localName) {
+      case "day":
+        code += long ? "dd" : "d";
+        break;
+      case "day-of-week":
+        code += long ? "dddd" : "ddd";
+        break;
+      case "month":
+        code += attrNS(el, ODF_NUMBER, "textual") === "true" ? (long ? "mmmm" : "mmm") : long ? "mm" : "m";
+        break;
+      case "year":
+        code += long ? "yyyy" : "yy";
+        break;
+      case "hours":
+        code += long ? "hh" : "h";
+        break;
+      case "minutes":
+        code += long ? "mm" : "m";
+        break;
+      case "seconds":
+        code += long ? "ss" : "s";
+        break;
+      case "am-pm":
+        code += "AM/PM";
+        break;
+      case "text":
+        {
+          const text = el.textContent ?? "";
+          code += /^[-/.:, ]*$/.test(text) ? text : `"${text.replace(/"/g, "")}"`;
+        }
+        break;
+    }
+  }
+  // A time style with no field of its own still shows a time.
+  return code === "" && style.localName === "time-style" ? "hh:mm:ss" : code;
 }
 
 /** A length of the format ("2in", "2.26cm", "12pt") in screen pixels, 96 to the inch. */
@@ -83,13 +120,14 @@ function cellBorders(props: Element | null): Record<string, unknown> | undefined
   return Object.keys(out).length > 0 ? out : undefined;
 }
 
-function cellStyles(doc: Document, shared: Document | null): Map<string, CellStyle> {
+/** The document's cell styles by name: the data styles sit in either document. */
+export function odsCellStyles(doc: Document, shared: Document | null): Map<string, OdsCellStyle> {
   // Data styles sit in either part: the office suite puts those of the document in styles.xml.
   const numbers = new Map([...(shared ? dataStyles(shared) : []), ...dataStyles(doc)]);
-  const out = new Map<string, CellStyle>();
+  const out = new Map<string, OdsCellStyle>();
   for (const el of byName(doc, ODF_STYLE, "style")) {
     if (attrNS(el, ODF_STYLE, "family") !== "table-cell") continue;
-    const style: CellStyle = {};
+    const style: OdsCellStyle = {};
     const text = childOf(el, ODF_STYLE, "text-properties");
     if (attrNS(text, ODF_FO, "font-weight") === "bold") style.bold = true;
     if (attrNS(text, ODF_FO, "font-style") === "italic") style.italic = true;
@@ -125,53 +163,8 @@ function frozenPanes(doc: Document): Map<string, { rows: number; cols: number }>
   return out;
 }
 
-function applyStyles(table: Element, styles: Map<string, CellStyle>, sheet: ReadSheet): void {
-  const cells = sheet.cells;
-  const borders: Record<string, unknown> = {};
-  const byKey = new Map(cells.map((c) => [cellKey(c.row, c.col), c]));
-  const columnStyles: (string | null)[] = [];
-  for (const col of byName(table, ODF_TABLE, "table-column")) {
-    const n = Math.min(Number(attrNS(col, ODF_TABLE, "number-columns-repeated") ?? 1), REPEAT_CAP);
-    for (let i = 0; i < n; i++) columnStyles.push(attrNS(col, ODF_TABLE, "default-cell-style-name"));
-  }
-  let row = 0;
-  for (const tr of byName(table, ODF_TABLE, "table-row")) {
-    const rowRepeat = Number(attrNS(tr, ODF_TABLE, "number-rows-repeated") ?? 1);
-    const span = Math.min(rowRepeat, REPEAT_CAP);
-    let col = 0;
-    for (const td of childElements(tr)) {
-      if (td.namespaceURI !== ODF_TABLE || (td.localName !== "table-cell" && td.localName !== "covered-table-cell")) continue;
-      const repeat = Number(attrNS(td, ODF_TABLE, "number-columns-repeated") ?? 1);
-      const name = attrNS(td, ODF_TABLE, "style-name") ?? columnStyles[col] ?? null;
-      const style = name ? styles.get(name) : undefined;
-      if (style && repeat <= REPEAT_CAP) {
-        for (let r = row; r < row + span; r++) {
-          for (let c = col; c < col + repeat; c++) {
-            const key = cellKey(r, c);
-            if (style.border) borders[key] = style.border;
-            let cell = byKey.get(key);
-            if (!cell) {
-              // Only visible formatting makes an empty cell worth keeping.
-              if (!style.background) continue;
-              cell = { row: r, col: c, value: "" };
-              cells.push(cell);
-              byKey.set(key, cell);
-            }
-            const { format, numberStyle, border: _border, ...rest } = style;
-            Object.assign(cell, rest);
-            if (format && cell.format !== "date") Object.assign(cell, { format, numberStyle });
-          }
-        }
-      }
-      col += repeat;
-    }
-    row += rowRepeat;
-  }
-  if (Object.keys(borders).length > 0) sheet.settings.borders = borders;
-}
-
 /** Column widths and hidden columns and rows of a table, as the sheet settings keep them. */
-function applyLayout(table: Element, doc: Document, sheet: ReadSheet): void {
+function applyLayout(table: Element, doc: Document, sheet: Pick<ReadSheet, "settings" | "colCount">): void {
   const widths = new Map<string, number>();
   for (const el of byName(doc, ODF_STYLE, "style")) {
     if (attrNS(el, ODF_STYLE, "family") !== "table-column") continue;
@@ -212,97 +205,37 @@ function applyLayout(table: Element, doc: Document, sheet: ReadSheet): void {
 }
 
 /**
- * The content part as the extras read it: each cell's contents and attributes other than its
- * style and span left out, and a run of like cells made one cell (no longer than the run that
- * the styles are still spread over), so that the tree of a part of a million cells stays small.
- * Cells without a style take their column's: they are joined only when no column names a cell
- * style of the document.
+ * What the scan of the cells needs before it starts, read from the content before its body
+ * (and the shared styles): the cell styles by name, and whether dates count from 1904.
  */
-export function lightContent(xml: string): string {
-  const cellStyleNames = new Set<string>();
-  for (const m of xml.matchAll(/<style:style\b[^>]*>/g)) {
-    if (/style:family="table-cell"/.test(m[0])) cellStyleNames.add(/style:name="([^"]*)"/.exec(m[0])?.[1] ?? "");
-  }
-  let joinBare = true;
-  for (const m of xml.matchAll(/table:default-cell-style-name="([^"]*)"/g)) if (cellStyleNames.has(m[1]!)) joinBare = false;
-  const out: string[] = [];
-  let run: { tag: string; style: string | null; repeat: number } | null = null;
-  const flush = () => {
-    if (!run) return;
-    const style = run.style === null ? "" : ` table:style-name="${run.style}"`;
-    out.push(`<table:${run.tag}${style}${run.repeat === 1 ? "" : ` table:number-columns-repeated="${run.repeat}"`}/>`);
-    run = null;
-  };
-  const tags = /<(\/?)table:(table-cell|covered-table-cell)\b((?:[^>"']|"[^"]*"|'[^']*')*?)(\/?)>/g;
-  let last = 0;
-  let depth = 0;
-  for (let m = tags.exec(xml); m; m = tags.exec(xml)) {
-    const closing = m[1] === "/";
-    const empty = m[4] === "/";
-    if (depth > 0) {
-      if (closing) depth--;
-      else if (!empty) depth++;
-      if (depth === 0) last = tags.lastIndex;
-      continue;
-    }
-    if (closing) continue;
-    const between = xml.slice(last, m.index);
-    if (between.trim() !== "") {
-      flush();
-      out.push(between);
-    }
-    last = tags.lastIndex;
-    if (!empty) depth = 1;
-    const attrs = m[3]!;
-    const style = /\btable:style-name="([^"]*)"/.exec(attrs)?.[1] ?? null;
-    const spanText = /\btable:number-columns-repeated="([^"]*)"/.exec(attrs)?.[1];
-    const repeat = spanText === undefined ? 1 : /^\d+$/.test(spanText) ? Number(spanText) : NaN;
-    const tag = m[2]!;
-    const joinable = repeat >= 1 && repeat <= REPEAT_CAP && (style !== null || joinBare);
-    if (joinable && run && run.tag === tag && run.style === style && run.repeat + repeat <= REPEAT_CAP) {
-      run.repeat += repeat;
-      continue;
-    }
-    flush();
-    if (joinable) run = { tag, style, repeat };
-    else out.push(`<table:${tag}${style === null ? "" : ` table:style-name="${style}"`}${spanText === undefined ? "" : ` table:number-columns-repeated="${spanText}"`}/>`);
-  }
-  flush();
-  out.push(xml.slice(last));
-  return out.join("");
+export function odsHead(xml: string, shared: Document | null): { styles: Map<string, OdsCellStyle>; date1904: boolean } {
+  const body = xml.search(/<(?:[\w.-]+:)?body[\s>]/);
+  const root = /<((?:[\w.-]+:)?document(?:-content)?)[\s>]/.exec(xml.slice(0, 4096))?.[1];
+  const head = body >= 0 && root ? parsePart(`${xml.slice(0, body)}</${root}>`) : null;
+  const at = xml.indexOf("null-date");
+  const nullDate = at < 0 ? "" : (/^null-date\b[^>]*date-value="([^"]*)"/.exec(xml.slice(at, at + 300))?.[1] ?? "");
+  return { styles: head ? odsCellStyles(head, shared) : new Map(), date1904: nullDate === "1904-01-01" };
 }
 
-/** The extras of a package's parts, or of a flat document's text. */
-export function addOdsExtras(source: PartTexts | string, book: Omit<ImportedWorkbook, "sheets">, sheets: readonly ReadSheet[], names: readonly string[]): void {
-  let content: Document | null;
-  let settings: Document | null;
-  let shared: Document | null = null;
-  if (typeof source === "string") {
-    content = parsePart(source);
-    settings = content;
-    const objects = content ? byName(content, "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "object").length : 0;
-    if (objects > 0) book.dropped.charts = (book.dropped.charts ?? 0) + objects;
-  } else {
-    content = parsePart(lightContent(source.text("content.xml") ?? ""));
-    settings = parsePart(source.text("settings.xml") ?? "");
-    shared = parsePart(source.text("styles.xml") ?? "");
-    const objects = source.names.filter((f) => /^Object \d+\/content\.xml$/.test(f)).length;
-    if (objects > 0) book.dropped.charts = (book.dropped.charts ?? 0) + objects;
-    const pictures = source.names.filter((f) => /^Pictures\/./.test(f) && !f.endsWith("/")).length;
-    if (pictures > 0) book.dropped.images = (book.dropped.images ?? 0) + pictures;
-  }
-  const panes = settings ? frozenPanes(settings) : new Map();
-  const styles = content ? cellStyles(content, shared) : new Map<string, CellStyle>();
+/**
+ * The extras of a spreadsheet's content without its cells' contents (`content`) and its view
+ * settings: frozen panes, column widths, hidden rows and columns, and the count of what is left
+ * out (charts, pictures and conditional formats; `partNames` are the package's parts).
+ */
+export function addOdsExtras(content: Document | null, settings: Document | null, partNames: readonly string[], book: Omit<ImportedWorkbook, "sheets">, sheets: readonly Pick<ReadSheet, "settings" | "colCount">[], names: readonly string[]): void {
+  const drop = (kind: DroppedKind, n: number) => {
+    if (n > 0) book.dropped[kind] = (book.dropped[kind] ?? 0) + n;
+  };
+  drop("charts", partNames.filter((f) => /^Object \d+\/content\.xml$/.test(f)).length);
+  drop("images", partNames.filter((f) => /^Pictures\/./.test(f) && !f.endsWith("/")).length);
+  const panes = settings ? frozenPanes(settings) : new Map<string, { rows: number; cols: number }>();
   const tables = content ? byName(content, ODF_TABLE, "table") : [];
   sheets.forEach((sheet, i) => {
     const frozen = panes.get(names[i] ?? "");
     if (frozen) sheet.settings.frozen = frozen;
     const table = tables.find((t) => attrNS(t, ODF_TABLE, "name") === names[i]);
-    if (table && styles.size > 0) applyStyles(table, styles, sheet);
-    if (table && content) applyLayout(table, content, sheet);
-    if (table) {
-      const cf = byName(table, "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0", "conditional-format").length;
-      if (cf > 0) book.dropped.conditionalFormats = (book.dropped.conditionalFormats ?? 0) + cf;
-    }
+    if (!table || !content) return;
+    applyLayout(table, content, sheet);
+    drop("conditionalFormats", byName(table, "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0", "conditional-format").length);
   });
 }

@@ -18,6 +18,7 @@ import { type PartTexts, parsePart, partTexts } from "./xmlPart";
 import { strToU8, zipSync } from "fflate";
 import { type Found, type ScannedSheet, scanSheet, sharedTexts } from "./xlsxCells";
 import { addXlsxExtras, bookStyles, sheetParts } from "./xlsxExtras";
+import { scanContent } from "./odsCells";
 
 export type { PackagedFormat, WorkbookFormat };
 
@@ -167,7 +168,7 @@ export interface ReadSheet extends Omit<ImportedSheet, "cells" | "looks"> {
   cells: ImportedCell[];
 }
 
-function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, odf: boolean, date1904: boolean, found: Found): ReadSheet {
+function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, odf: boolean, date1904: boolean, found: Found, withCells = true): ReadSheet {
   if (!ws) throw new UnreadableWorkbook(`the sheet "${name}" cannot be read`);
   const cells: ImportedCell[] = [];
   const comments: Record<string, string> = {};
@@ -178,7 +179,7 @@ function sheetOf(x: typeof XLSX, ws: XLSX.WorkSheet | undefined, name: string, o
     if (key.startsWith("!")) continue;
     const { r, c } = x.utils.decode_cell(key);
     const cell = ws[key] as XLSX.CellObject;
-    const read = cellOf(x, cell, r, c, odf, date1904, found, name);
+    const read = withCells ? cellOf(x, cell, r, c, odf, date1904, found, name) : null;
     if (read) {
       cells.push(read);
       rowCount = Math.max(rowCount, r + 1);
@@ -353,6 +354,54 @@ async function readXlsx(parts: PartTexts, onProgress: (done: number) => void): P
   return { ...book, sheets: sheets.map((s, i) => ({ ...s, ...scans[i]!.packer.pack() })) };
 }
 
+/**
+ * An OpenDocument spreadsheet, a package's parts or a flat document's text: the cells are read
+ * straight from the content; the library reads what surrounds them (sheet names, named ranges,
+ * merges, comments, filters) from a copy of the content without them.
+ */
+async function readOds(source: PartTexts | string, onProgress: (done: number) => void): Promise<ImportedWorkbook> {
+  const x = await import("@e965/xlsx");
+  const { addOdsExtras, odsHead } = await import("./odsExtras");
+  const flat = typeof source === "string";
+  const xml = flat ? source : source.text("content.xml");
+  if (xml === null) throw new UnreadableWorkbook("no content.xml");
+  const { styles, date1904 } = odsHead(xml, flat ? null : parsePart(source.text("styles.xml") ?? ""));
+  const found: Found = { unknown: new Set<string>(), external: [], cut: [] };
+  const scan = scanContent(xml, { styles, date1904, found, outside: (f) => reachesOutside(f, true) }, IMPORT_CELL_LIMIT, onProgress);
+  let light: Uint8Array;
+  if (flat) light = strToU8(scan.light);
+  else {
+    const copy: Record<string, Uint8Array> = {};
+    for (const name of source.names) if (!name.startsWith("Pictures/") && !name.startsWith("Thumbnails/")) copy[name] = name === "content.xml" ? strToU8(scan.light) : source.bytes(name)!;
+    light = zipSync(copy, { level: 0 });
+  }
+  const wb = await libraryBook(light);
+  if (wb.SheetNames.length === 0) throw new UnreadableWorkbook("no sheet");
+  if (wb.SheetNames.length !== scan.tables.length) throw new UnreadableWorkbook("its sheets cannot be read");
+  // The library leaves the entities of a sheet's name as written ("Q&amp;A"): the scan's are decoded.
+  const fileNames = scan.tables.map((t) => t.name);
+  const names = uniqueNames(fileNames);
+  const sheets = wb.SheetNames.map((n, i) => {
+    const sheet = sheetOf(x, wb.Sheets[n], names[i]!, true, date1904, found, false);
+    const table = scan.tables[i]!;
+    sheet.rowCount = Math.max(sheet.rowCount, table.rowCount);
+    sheet.colCount = Math.max(sheet.colCount, table.colCount);
+    if (Object.keys(table.borders).length > 0) sheet.settings.borders = table.borders;
+    return sheet;
+  });
+  const named = (wb.Workbook?.Names ?? []).filter((n) => !n.Name.startsWith("_xlnm")).length;
+  const book: Omit<ImportedWorkbook, "sheets"> = { unknownFunctions: [...found.unknown].sort(), externalFormulas: found.external, cutTexts: found.cut, dropped: {} };
+  if (named > 0) book.dropped.namedRanges = named;
+  const content = parsePart(scan.light);
+  addOdsExtras(content, flat ? content : parsePart(source.text("settings.xml") ?? ""), flat ? [] : source.names, book, sheets, fileNames);
+  // A flat document holds its charts' objects within itself.
+  if (flat) {
+    const objects = (source.match(/<draw:object[\s>]/g) ?? []).length;
+    if (objects > 0) book.dropped.charts = (book.dropped.charts ?? 0) + objects;
+  }
+  return { ...book, sheets: sheets.map((s, i) => ({ ...s, ...scan.tables[i]!.packer.pack() })) };
+}
+
 const startsWith = (bytes: Uint8Array, magic: readonly number[]) => magic.every((b, i) => bytes[i] === b);
 
 /** Whether the bytes can be a file of the format at all: the library would read anything as text. */
@@ -376,20 +425,21 @@ function packSheets(sheets: readonly ReadSheet[], cut: string[]): ImportedSheet[
 /** Reads an XLSX, XLS, ODS or FODS file: the parts inflated once, the cells and the extras read from them. */
 export async function readSpreadsheetFile(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void = () => {}): Promise<ImportedWorkbook> {
   if (!looksLike(bytes, format)) throw new UnreadableWorkbook(`not a ${format.toUpperCase()} file`);
-  const parts = inflatePackage(bytes, format, (done) => onProgress(format === "xlsx" ? done * UNPACKED : done));
-  if (format === "xlsx") return readXlsx(parts, (done) => onProgress(UNPACKED + done * (1 - UNPACKED)));
+  const parts = inflatePackage(bytes, format, (done) => onProgress(format === "xlsx" || format === "ods" ? done * UNPACKED : done));
+  const cellsDone = (done: number) => onProgress(UNPACKED + done * (1 - UNPACKED));
+  if (format === "xlsx") return readXlsx(parts, cellsDone);
+  if (format === "ods") return readOds(parts, cellsDone);
+  if (format === "fods") return readOds(new TextDecoder().decode(bytes), onProgress);
   const wb = await libraryBook(bytes);
   const x = await import("@e965/xlsx");
   if (wb.SheetNames.length === 0) throw new UnreadableWorkbook("no sheet");
-  const odf = format === "ods" || format === "fods";
   const date1904 = Boolean(wb.Workbook?.WBProps?.date1904);
   const found: Found = { unknown: new Set<string>(), external: [], cut: [] };
   const names = uniqueNames(wb.SheetNames);
-  const sheets = wb.SheetNames.map((n, i) => sheetOf(x, wb.Sheets[n], names[i]!, odf, date1904, found));
+  const sheets = wb.SheetNames.map((n, i) => sheetOf(x, wb.Sheets[n], names[i]!, false, date1904, found));
   const named = (wb.Workbook?.Names ?? []).filter((n) => !n.Name.startsWith("_xlnm")).length;
   const book: Omit<ImportedWorkbook, "sheets"> = { unknownFunctions: [...found.unknown].sort(), externalFormulas: found.external, cutTexts: found.cut, dropped: {} };
   if (named > 0) book.dropped.namedRanges = named;
-  if (odf) (await import("./odsExtras")).addOdsExtras(format === "fods" ? new TextDecoder().decode(bytes) : parts, book, sheets, wb.SheetNames);
   return { ...book, sheets: packSheets(sheets, found.cut) };
 }
 

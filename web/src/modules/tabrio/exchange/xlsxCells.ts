@@ -13,12 +13,14 @@ const NAMED: Readonly<Record<string, string>> = { amp: "&", lt: "<", gt: ">", qu
 /** The format's escape of characters XML cannot carry: "_x000D_". */
 const ESCAPE = /_x([0-9a-fA-F]{4})_/g;
 
+/** Text or an attribute's value as written in a part, its entities decoded. */
+export const xmlEntities = (raw: string): string =>
+  raw.includes("&") ? raw.replace(ENTITY, (_m, dec: string, hex: string, name: string) => (name ? NAMED[name]! : String.fromCodePoint(Number.parseInt(dec ?? hex, dec ? 10 : 16)))) : raw;
+
 /** Text content as written in the part: entities and the format's own escapes decoded. */
 export function xmlText(raw: string): string {
-  let s = raw;
-  if (s.includes("&")) s = s.replace(ENTITY, (_m, dec: string, hex: string, name: string) => (name ? NAMED[name]! : String.fromCodePoint(Number.parseInt(dec ?? hex, dec ? 10 : 16))));
-  if (s.includes("_x")) s = s.replace(ESCAPE, (_m, hex: string) => String.fromCharCode(Number.parseInt(hex, 16)));
-  return s;
+  const s = xmlEntities(raw);
+  return s.includes("_x") ? s.replace(ESCAPE, (_m, hex: string) => String.fromCharCode(Number.parseInt(hex, 16))) : s;
 }
 
 const RUN_TEXT = /<(?:\w+:)?t(?:\s[^>]*)?>([^<]*)<\/(?:\w+:)?t>|<(?:\w+:)?t\s*\/>/g;
@@ -219,6 +221,61 @@ function digitsValue(xml: string, from: number, to: number): number {
 const endsName = (ch: number) => ch === 32 || ch === 47 || ch === 62 || ch === 10 || ch === 13 || ch === 9;
 const isSpace = (ch: number) => ch === 32 || ch === 10 || ch === 13 || ch === 9;
 
+/** Where the name of a closing tag ending at `gt` ends, the spaces before its ">" left out. */
+export function nameEnd(xml: string, gt: number): number {
+  let end = gt;
+  while (isSpace(xml.charCodeAt(end - 1))) end--;
+  return end;
+}
+
+/**
+ * Where the attributes of the tag last read by `tagAttributes` stand, four numbers each: its
+ * name's start and end, its value's (inside the quotes); `count` of them. Kept from tag to tag
+ * so that a scan of a million tags makes no object for them.
+ */
+export const tagAttrs = { at: new Int32Array(256), count: 0 };
+
+/**
+ * Reads the attributes of the tag whose name ends at `from`, each quoted, into `tagAttrs`, and
+ * answers where the tag ends (after its ">" or "/>"), or -1 when it is not well formed.
+ */
+export function tagAttributes(xml: string, from: number): number {
+  let i = from;
+  tagAttrs.count = 0;
+  for (;;) {
+    while (isSpace(xml.charCodeAt(i))) i++;
+    const ch = xml.charCodeAt(i);
+    if (ch === 62) return i + 1;
+    if (ch === 47) return xml.charCodeAt(i + 1) === 62 ? i + 2 : -1;
+    const eq = xml.indexOf("=", i);
+    if (eq < 0) return -1;
+    let attrEnd = eq;
+    while (isSpace(xml.charCodeAt(attrEnd - 1))) attrEnd--;
+    if (attrEnd === i) return -1;
+    let q = eq + 1;
+    while (isSpace(xml.charCodeAt(q))) q++;
+    const quote = xml.charCodeAt(q);
+    if (quote !== 34 && quote !== 39) return -1;
+    const close = xml.indexOf(quote === 34 ? '"' : "'", q + 1);
+    if (close < 0) return -1;
+    let at = tagAttrs.at;
+    const k = tagAttrs.count * 4;
+    if (k === at.length) {
+      at = new Int32Array(at.length * 2);
+      at.set(tagAttrs.at);
+      tagAttrs.at = at;
+    }
+    at[k] = i;
+    at[k + 1] = attrEnd;
+    at[k + 2] = q + 1;
+    at[k + 3] = close;
+    tagAttrs.count++;
+    i = close + 1;
+    const after = xml.charCodeAt(i);
+    if (!isSpace(after) && after !== 62 && after !== 47) return -1;
+  }
+}
+
 /**
  * Reads the cells of a sheet part's text in one pass over its cell data, checking as it goes
  * that the data is well formed (every tag closed in order, attributes quoted, no stray "<"):
@@ -330,8 +387,7 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
       // A closing tag: it must close the last one opened.
       const gt = xml.indexOf(">", lt + 2);
       if (gt < 0) throw fail();
-      let end = gt;
-      while (isSpace(xml.charCodeAt(end - 1))) end--;
+      const end = nameEnd(xml, gt);
       if (depth === 0) {
         if (xml.slice(lt + 2, end) !== `${open[1]}sheetData`) throw fail();
         break;
@@ -395,47 +451,26 @@ export function scanSheet(xml: string, ctx: ScanContext, onProgress: (done: numb
     let hidden: string | null = null;
     let ht: string | null = null;
     const attrsFrom = i;
-    let closed = false;
-    for (;;) {
-      while (isSpace(xml.charCodeAt(i))) i++;
-      const ch = xml.charCodeAt(i);
-      if (ch === 62) {
-        i++;
-        break;
-      }
-      if (ch === 47) {
-        if (xml.charCodeAt(i + 1) !== 62) throw fail();
-        closed = true;
-        i += 2;
-        break;
-      }
-      const eq = xml.indexOf("=", i);
-      if (eq < 0) throw fail();
-      let nameEnd = eq;
-      while (isSpace(xml.charCodeAt(nameEnd - 1))) nameEnd--;
-      if (nameEnd === i) throw fail();
-      let q = eq + 1;
-      while (isSpace(xml.charCodeAt(q))) q++;
-      const quote = xml.charCodeAt(q);
-      if (quote !== 34 && quote !== 39) throw fail();
-      const close = xml.indexOf(quote === 34 ? '"' : "'", q + 1);
-      if (close < 0) throw fail();
-      if (kind === Tag.Row || kind === Tag.Cell) {
-        const attr = nameEnd - i === 1 ? xml.charCodeAt(i) : 0;
+    i = tagAttributes(xml, i);
+    if (i < 0) throw fail();
+    if (kind === Tag.Row || kind === Tag.Cell) {
+      const at = tagAttrs.at;
+      for (let k = 0; k < tagAttrs.count * 4; k += 4) {
+        const from = at[k]!;
+        const length = at[k + 1]! - from;
+        const attr = length === 1 ? xml.charCodeAt(from) : 0;
         if (attr === 114) {
-          rFrom = q + 1;
-          rTo = close;
+          rFrom = at[k + 2]!;
+          rTo = at[k + 3]!;
         } else if (attr === 115) {
-          sFrom = q + 1;
-          sTo = close;
-        }
-        else if (attr === 116) tAttr = xml.slice(q + 1, close);
-        else if (kind === Tag.Row && nameEnd - i === 6 && xml.startsWith("hidden", i)) hidden = xml.slice(q + 1, close);
-        else if (kind === Tag.Row && nameEnd - i === 2 && xml.startsWith("ht", i)) ht = xml.slice(q + 1, close);
+          sFrom = at[k + 2]!;
+          sTo = at[k + 3]!;
+        } else if (attr === 116) tAttr = xml.slice(at[k + 2]!, at[k + 3]!);
+        else if (kind === Tag.Row && length === 6 && xml.startsWith("hidden", from)) hidden = xml.slice(at[k + 2]!, at[k + 3]!);
+        else if (kind === Tag.Row && length === 2 && xml.startsWith("ht", from)) ht = xml.slice(at[k + 2]!, at[k + 3]!);
       }
-      i = close + 1;
-      if (!isSpace(xml.charCodeAt(i)) && xml.charCodeAt(i) !== 62 && xml.charCodeAt(i) !== 47) throw fail();
     }
+    const closed = xml.charCodeAt(i - 2) === 47;
     pos = i;
     // The next tag, which must not start inside this one (a "<" in an attribute's value).
     lt = xml.indexOf("<", lt + 1);
