@@ -7,6 +7,7 @@ import { chooseSavePath, writeBinaryFile } from "../../../ipc/dialog";
 import { errorMessage } from "../../../ipc/errors";
 import * as api from "../api";
 import type { Sheet } from "../api";
+import type { SheetView, Workbook } from "../../../formula";
 import { readDocument } from "../settings/documents";
 import type { Locale } from "./csv";
 import { jobResult } from "../../../ui/workerJob";
@@ -21,39 +22,44 @@ export type ExportApi = Pick<typeof api, "listCells" | "getCellMetadata" | "getS
 const ROWS_READ = 2_000;
 const NO_END = Number.MAX_SAFE_INTEGER;
 
-/** A sheet's filled cells, read a few rows at a time, then those past its last known row at once. */
-async function storedCells(a: ExportApi, sheet: Sheet): Promise<ExportSheet["cells"][number][]> {
-  const out: ExportSheet["cells"][number][] = [];
+/** Calls `take` with each filled cell of a sheet in the store, read a few rows at a time, then those past its last known row at once; stops where `take` answers false. */
+async function readStored(a: ExportApi, sheet: Sheet, take: (row: number, col: number, text: string) => boolean): Promise<void> {
   const known = Number.isFinite(sheet.row_count) ? sheet.row_count : 0;
   for (let from = 0; ; from += ROWS_READ) {
     const rest = from >= known;
     const texts = await a.listCells(sheet.id, { row_from: from, row_to: rest ? NO_END : from + ROWS_READ, col_from: 0, col_to: NO_END }, true);
-    for (const [row, col, value] of texts) if (value !== null && value !== "") out.push({ row, col, text: value });
-    if (rest) return out;
+    for (const [row, col, value] of texts) if (value !== null && value !== "" && !take(row, col, value)) return;
+    if (rest) return;
   }
+}
+
+async function storedCells(a: ExportApi, sheet: Sheet): Promise<ExportSheet["cells"][number][]> {
+  const out: ExportSheet["cells"][number][] = [];
+  await readStored(a, sheet, (row, col, text) => out.push({ row, col, text }) > 0);
+  return out;
+}
+
+/** A sheet's formatting and settings as the store holds them. */
+async function sheetDocs(a: ExportApi, s: Sheet): Promise<Omit<ExportSheet, "cells">> {
+  const [metadata, settings] = await Promise.all([a.getCellMetadata(s.id), a.getSheetSettings(s.id)]);
+  const docs: Record<string, unknown> = {};
+  for (const { key, value_json } of settings) {
+    try {
+      const doc = readDocument(key, JSON.parse(value_json));
+      if (doc !== null) docs[key] = doc;
+    } catch {
+      // A setting that is not JSON is ignored, as the page does.
+    }
+  }
+  return { id: s.id, name: s.name, metadata, settings: docs };
 }
 
 /** Every sheet as the store holds it. */
 export async function exportSheets(a: ExportApi, sheets: readonly Sheet[]): Promise<ExportSheet[]> {
   return Promise.all(
     sheets.map(async (s) => {
-      const [cells, metadata, settings] = await Promise.all([storedCells(a, s), a.getCellMetadata(s.id), a.getSheetSettings(s.id)]);
-      const docs: Record<string, unknown> = {};
-      for (const { key, value_json } of settings) {
-        try {
-          const doc = readDocument(key, JSON.parse(value_json));
-          if (doc !== null) docs[key] = doc;
-        } catch {
-          // A setting that is not JSON is ignored, as the page does.
-        }
-      }
-      return {
-        id: s.id,
-        name: s.name,
-        cells,
-        metadata,
-        settings: docs,
-      };
+      const [docs, cells] = await Promise.all([sheetDocs(a, s), storedCells(a, s)]);
+      return { ...docs, cells };
     }),
   );
 }
@@ -66,12 +72,14 @@ export interface OpenWorkbook {
   readonly sheets: readonly Sheet[];
   readonly activeSheetId: string;
   flush(): Promise<void>;
+  /** The page's engine, while it holds every cell of the workbook. */
+  held?(): Workbook | null;
 }
 
 const count = (v: unknown) => (Array.isArray(v) ? v.length : v !== null && typeof v === "object" ? Object.keys(v).length : 0);
 
 /** What the sheets hold that a file of `format` cannot carry, counted by kind, for the notice before writing. */
-export function notCarried(format: ExportFormat, sheets: readonly ExportSheet[], active: number): Record<string, number> {
+export function notCarried(format: ExportFormat, sheets: readonly Pick<ExportSheet, "settings">[], active: number): Record<string, number> {
   const out: Record<string, number> = {};
   const add = (kind: string, n: number) => {
     if (n > 0) out[kind] = (out[kind] ?? 0) + n;
@@ -97,30 +105,153 @@ const SLICE = 20_000;
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<WrittenPackage> {
+/** A writer's worker: what the page posts to it, and the package it ends with. */
+function startWriter(onProgress: Progress) {
   const worker = new Worker(new URL("./writeWorker.ts", import.meta.url), { type: "module" });
-  const post = (m: WriteRequest, transfer: Transferable[] = []) => worker.postMessage(m, transfer);
   const written = jobResult<WrittenPackage>(worker, onProgress, (message) => new Error(message), "the writer stopped");
+  // A writer given up before its end may fail unheard.
+  written.catch(() => undefined);
+  return {
+    post: (m: WriteRequest, transfer: Transferable[] = []) => worker.postMessage(m, transfer),
+    written,
+    stop: () => worker.terminate(),
+  };
+}
+
+type Writer = ReturnType<typeof startWriter>;
+
+/** One sheet's cells to the writer, in slices, a turn of the page between two. */
+async function sendCells(writer: Writer, sheet: number, n: number, row: (i: number) => number, col: (i: number) => number, texts: (from: number, to: number) => string[]): Promise<void> {
+  for (let start = 0; start < n; start += SLICE) {
+    const end = Math.min(n, start + SLICE);
+    const rows = new Int32Array(end - start);
+    const cols = new Int32Array(end - start);
+    for (let i = start; i < end; i++) {
+      rows[i - start] = row(i);
+      cols[i - start] = col(i);
+    }
+    writer.post({ slice: { sheet, rows, cols, texts: texts(start, end) } }, [rows.buffer, cols.buffer]);
+    await nextTurn();
+  }
+}
+
+function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<WrittenPackage> {
+  const writer = startWriter(onProgress);
   const send = async () => {
-    post({ begin: { format, sheets: sheets.map((s) => ({ ...s, cells: [] })) } });
+    writer.post({ begin: { format, sheets: sheets.map((s) => ({ ...s, cells: [] })) } });
     for (let i = 0; i < sheets.length; i++) {
       const cells = sheets[i]!.cells;
-      for (let start = 0; start < cells.length; start += SLICE) {
-        const part = cells.slice(start, start + SLICE);
-        const rows = Int32Array.from(part, (c) => c.row);
-        const cols = Int32Array.from(part, (c) => c.col);
-        post({ slice: { sheet: i, rows, cols, texts: part.map((c) => c.text) } }, [rows.buffer, cols.buffer]);
-        await nextTurn();
-      }
+      await sendCells(writer, i, cells.length, (k) => cells[k]!.row, (k) => cells[k]!.col, (from, to) => cells.slice(from, to).map((c) => c.text));
     }
-    post({ end: true });
+    writer.post({ end: {} });
   };
-  return Promise.all([written, send()]).then(([bytes]) => bytes);
+  return Promise.all([writer.written, send()]).then(([bytes]) => bytes);
+}
+
+/** A sheet's texts as the page's engine holds them, by column, in arrays rather than an object per cell. */
+function heldTexts(view: SheetView): { rows: Int32Array; cols: Int32Array; texts: string[] } {
+  let rows = new Int32Array(1024);
+  let cols = new Int32Array(1024);
+  const texts: string[] = [];
+  view.forEachText!((row, col, text) => {
+    const i = texts.length;
+    if (i === rows.length) {
+      const grown = new Int32Array(rows.length * 2);
+      grown.set(rows);
+      rows = grown;
+      const grownCols = new Int32Array(cols.length * 2);
+      grownCols.set(cols);
+      cols = grownCols;
+    }
+    rows[i] = row;
+    cols[i] = col;
+    texts.push(text);
+  });
+  return { rows, cols, texts };
+}
+
+/**
+ * The package written from the texts the page's engine holds, so that the worker computes the
+ * book while the page reads the store: the store must hold exactly those texts, checked cell
+ * by cell, or null is the answer (the caller then writes what the store holds). Nothing
+ * per cell is kept on the page.
+ */
+async function writeHeld(
+  a: ExportApi,
+  format: "xlsx" | "ods",
+  engine: Workbook,
+  sheets: readonly Sheet[],
+  described: (sheets: readonly Omit<ExportSheet, "cells">[]) => void,
+  onProgress: Progress,
+): Promise<WrittenPackage | null> {
+  const known = new Set(engine.sheetList().map((s) => s.id));
+  if (sheets.some((s) => !known.has(s.id))) return null;
+  const views = sheets.map((s) => engine.context(s.id).sheet);
+  if (views.some((v) => v.forEachText === undefined)) return null;
+  const writer = startWriter(onProgress);
+  try {
+    writer.post({ begin: { format, sheets: sheets.map((s) => ({ id: s.id, name: s.name, cells: [], metadata: [], settings: {} })) } });
+    const counts: number[] = [];
+    for (let i = 0; i < views.length; i++) {
+      const { rows, cols, texts } = heldTexts(views[i]!);
+      counts.push(texts.length);
+      await sendCells(writer, i, texts.length, (k) => rows[k]!, (k) => cols[k]!, (from, to) => texts.slice(from, to));
+    }
+    writer.post({ compute: true });
+    const docs = await Promise.all(sheets.map((s) => sheetDocs(a, s)));
+    described(docs);
+    const same = await Promise.all(
+      sheets.map(async (s, i) => {
+        let seen = 0;
+        let differs = false;
+        await readStored(a, s, (row, col, text) => {
+          differs = views[i]!.textAt(row, col) !== text;
+          seen++;
+          return !differs;
+        });
+        return !differs && seen === counts[i];
+      }),
+    );
+    if (!same.every(Boolean)) {
+      writer.stop();
+      return null;
+    }
+    writer.post({ end: { sheets: docs } });
+    return await writer.written;
+  } catch (error) {
+    writer.stop();
+    throw error;
+  }
 }
 
 /** The package of the book, written off the page's thread where there is a worker to write it (with its base64 then). */
 const packageFile = (format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array | WrittenPackage> =>
   typeof Worker === "function" ? writeInWorker(format, sheets, onProgress) : workbookBytes(format, sheets, onProgress);
+
+/**
+ * The book's package, from the texts of `engine` (the page's, holding every cell) where the
+ * store holds the same, else from the store's; `described` hears the sheets' settings before
+ * the writing ends, once.
+ */
+export async function bookPackage(
+  a: ExportApi,
+  format: "xlsx" | "ods",
+  sheets: readonly Sheet[],
+  engine: Workbook | null,
+  described: (sheets: readonly Omit<ExportSheet, "cells">[]) => void,
+  onProgress: Progress,
+): Promise<Uint8Array | WrittenPackage> {
+  let told = false;
+  const tell = (docs: readonly Omit<ExportSheet, "cells">[]) => {
+    if (!told) described(docs);
+    told = true;
+  };
+  const held = engine && typeof Worker === "function" ? await writeHeld(a, format, engine, sheets, tell, onProgress) : null;
+  if (held) return held;
+  const stored = await exportSheets(a, sheets);
+  tell(stored);
+  return packageFile(format, stored, onProgress);
+}
 
 export const packageBytes = async (format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<Uint8Array> => {
   const file = await packageFile(format, sheets, onProgress);
@@ -135,14 +266,20 @@ export async function exportWorkbook(t: TFunction, format: ExportFormat, book: O
     progress = toast.loading(t("exchange:workbook.exporting", { percent: 0 }));
     const shown = progress;
     await book.flush();
-    const sheets = await exportSheets(api, book.sheets);
-    const active = Math.max(0, sheets.findIndex((s) => s.id === book.activeSheetId));
-    const left = Object.entries(notCarried(format, sheets, active));
-    if (left.length > 0) toast.info(t("exchange:workbook.dropped", { list: left.map(([kind, n]) => t(`exchange:workbook.kinds.${kind}`, { count: n })).join(", ") }));
-    const bytes =
-      format === "csv"
-        ? new TextEncoder().encode(sheetCsv(sheets, active, locale))
-        : await packageFile(format, sheets, (done) => toast.loading(t("exchange:workbook.exporting", { percent: Math.floor(done * 100) }), { id: shown }));
+    const tellDropped = (sheets: readonly Pick<ExportSheet, "settings" | "id">[]) => {
+      const left = Object.entries(notCarried(format, sheets, Math.max(0, sheets.findIndex((s) => s.id === book.activeSheetId))));
+      if (left.length > 0) toast.info(t("exchange:workbook.dropped", { list: left.map(([kind, n]) => t(`exchange:workbook.kinds.${kind}`, { count: n })).join(", ") }));
+    };
+    let bytes: Uint8Array | WrittenPackage;
+    if (format === "csv") {
+      const sheets = await exportSheets(api, book.sheets);
+      tellDropped(sheets);
+      bytes = new TextEncoder().encode(sheetCsv(sheets, Math.max(0, sheets.findIndex((s) => s.id === book.activeSheetId)), locale));
+    } else {
+      bytes = await bookPackage(api, format, book.sheets, book.held?.() ?? null, tellDropped, (done) =>
+        toast.loading(t("exchange:workbook.exporting", { percent: Math.floor(done * 100) }), { id: shown }),
+      );
+    }
     await writeBinaryFile(path, bytes);
     toast.success(t("exchange:workbook.exported"), { id: progress });
   } catch (error) {

@@ -104,6 +104,21 @@ describe("sheet exports", () => {
     expect(asked.map((r) => (r as { row_from: number }).row_from)).toEqual([0, 2_000, 4_000, 6_000]);
   });
 
+  it("writes cells given in any order by row then column, the later of two at one place", async () => {
+    const ordered: ExportSheet["cells"][number][] = [];
+    for (let r = 0; r < 30; r++) for (let c = 0; c < (r === 7 ? 40 : 3); c++) ordered.push({ row: r, col: c, text: c ? `=A${r + 1}+${c}` : `t${r}` });
+    // By column, as the page's engine keeps them, a long row backwards, and a cell given twice.
+    const byColumn = [...ordered].sort((a, b) => a.col - b.col || a.row - b.row);
+    const given = [...byColumn.filter((c) => c.row !== 7), ...ordered.filter((c) => c.row === 7).reverse(), { row: 3, col: 1, text: "avant" }];
+    given.push({ row: 3, col: 1, text: "après" });
+    const kept = ordered.map((c) => (c.row === 3 && c.col === 1 ? { ...c, text: "après" } : c));
+    const sheetOf = async (cells: ExportSheet["cells"]) => (await JSZip.loadAsync(await workbookBytes("xlsx", [{ id: "s1", name: "A", cells, metadata: [], settings: {} }]))).file("xl/worksheets/sheet1.xml")!.async("string");
+    const written = await sheetOf(given);
+    expect(written).toBe(await sheetOf(kept));
+    expect(written).toContain("après");
+    expect(written).not.toContain("avant");
+  });
+
   it("makes sheet names the file formats take", () => {
     expect(fileSheetNames(["a/b", "A/B", "", "x".repeat(40)])).toEqual(["a b", "A B (2)", "Feuille 3", "x".repeat(31)]);
   });

@@ -166,18 +166,54 @@ function cellXml(ref: string, row: number, col: number, text: string, wb: Workbo
   return `<c r="${ref}"${s ? ` s="${s}"` : ""}${type ? ` t="${type}"` : ""}${inner.includes("\n") ? ' xml:space="preserve"' : ""}>${inner}</c>`;
 }
 
-/** Positions in row order, then column order; of two cells at one position the later is kept. */
-function rowOrder(cells: ExportSheet["cells"]): number[] {
-  const order = Array.from({ length: cells.length }, (_, i) => i);
+/**
+ * Positions in row order, then column order; of two cells at one position the later is kept.
+ * The cells are placed by row in one counting pass, then each row by column: cells that come
+ * by column (as the page's engine keeps them) need no comparison sort of the whole sheet.
+ */
+function rowOrder(cells: ExportSheet["cells"]): ArrayLike<number> & Iterable<number> {
+  const n = cells.length;
   let sorted = true;
-  for (let i = 1; i < cells.length && sorted; i++) {
-    const a = cells[i - 1]!;
+  let maxRow = 0;
+  for (let i = 0; i < n; i++) {
     const b = cells[i]!;
-    sorted = a.row < b.row || (a.row === b.row && a.col < b.col);
+    if (b.row > maxRow) maxRow = b.row;
+    if (sorted && i > 0) {
+      const a = cells[i - 1]!;
+      sorted = a.row < b.row || (a.row === b.row && a.col < b.col);
+    }
   }
-  if (sorted) return order;
-  order.sort((i, j) => cells[i]!.row - cells[j]!.row || cells[i]!.col - cells[j]!.col || i - j);
-  return order.filter((i, k) => k + 1 === order.length || cells[order[k + 1]!]!.row !== cells[i]!.row || cells[order[k + 1]!]!.col !== cells[i]!.col);
+  if (sorted) return Array.from({ length: n }, (_, i) => i);
+  const at = new Int32Array(maxRow + 2);
+  for (let i = 0; i < n; i++) at[cells[i]!.row + 1]!++;
+  for (let r = 1; r < at.length; r++) at[r]! += at[r - 1]!;
+  const starts = at.slice();
+  const order = new Int32Array(n);
+  for (let i = 0; i < n; i++) order[at[cells[i]!.row]!++] = i;
+  const byCol = (i: number, j: number) => cells[i]!.col - cells[j]!.col || i - j;
+  for (let r = 0; r <= maxRow; r++) {
+    const from = starts[r]!;
+    const to = starts[r + 1]!;
+    // Rows are short and mostly in order already: an insertion sort, unless the row is long.
+    if (to - from > 32) {
+      order.subarray(from, to).sort(byCol);
+      continue;
+    }
+    for (let k = from + 1; k < to; k++) {
+      const v = order[k]!;
+      let m = k - 1;
+      for (; m >= from && byCol(order[m]!, v) > 0; m--) order[m + 1] = order[m]!;
+      order[m + 1] = v;
+    }
+  }
+  // Of the cells at one position, the last given.
+  let kept = 0;
+  for (let k = 0; k < n; k++) {
+    const next = k + 1 < n ? cells[order[k + 1]!]! : undefined;
+    const c = cells[order[k]!]!;
+    if (next === undefined || next.row !== c.row || next.col !== c.col) order[kept++] = order[k]!;
+  }
+  return order.subarray(0, kept);
 }
 
 interface SheetOut {

@@ -3,8 +3,14 @@
 // the writer makes in place, with the progress heard on the way.
 import { strFromU8, unzipSync } from "fflate";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { packageBytes } from "./exportWorkbook";
+import { Workbook, addressOf } from "../../../formula";
+import { bookPackage, exportSheets, packageBytes } from "./exportWorkbook";
+import { memoryStore } from "./testing/memoryStore";
+import { type PieceRequest, deflatePiece } from "./zipParts";
 import { type ExportSheet, workbookBytes } from "./writeWorkbook";
+
+/** The kinds of message the page posted to the worker ("begin", "slice", …), in order. */
+let posted: string[] = [];
 
 /** The worker module run in this thread: what the page posts reaches its handler, what it posts reaches the page. */
 async function inProcessWorker() {
@@ -15,10 +21,19 @@ async function inProcessWorker() {
   class InProcess {
     onmessage: ((e: { data: unknown }) => void) | null = null;
     onerror = null;
-    constructor() {
-      page = (e) => this.onmessage?.(e);
+    // The writer's own deflate threads deflate here too, answering their writer directly.
+    private readonly deflating: boolean;
+    constructor(url: URL) {
+      this.deflating = String(url).includes("deflateWorker");
+      if (!this.deflating) page = (e) => this.onmessage?.(e);
     }
     postMessage(data: unknown) {
+      if (this.deflating) {
+        const { id, piece, last } = data as PieceRequest;
+        setTimeout(() => this.onmessage?.({ data: { id, out: deflatePiece(piece, last) } }), 0);
+        return;
+      }
+      posted.push(Object.keys(data as object)[0]!);
       // Structured cloning, as a real worker's messages get.
       const copy = structuredClone(data);
       setTimeout(() => void handler({ data: copy }), 0);
@@ -43,7 +58,11 @@ function book(): ExportSheet[] {
   ];
 }
 
-const partsOf = (bytes: Uint8Array) => Object.fromEntries(Object.entries(unzipSync(bytes)).map(([name, b]) => [name, strFromU8(b)]));
+// The package's dates aside, which tell when it was written.
+const undated = (parts: Record<string, string>) => Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, v.replace(/<dcterms:(created|modified)[^<]*<\/dcterms:\1>/g, "")]));
+
+const partsOf = (file: Uint8Array | { bytes: Uint8Array }) => unzipped(file instanceof Uint8Array ? file : file.bytes);
+const unzipped = (bytes: Uint8Array) => Object.fromEntries(Object.entries(unzipSync(bytes)).map(([name, b]) => [name, strFromU8(b)]));
 
 describe("export in a worker", () => {
   it.each(["xlsx", "ods"] as const)("%s: the same parts as the writer in place, with progress up to the end", async (format) => {
@@ -51,11 +70,53 @@ describe("export in a worker", () => {
     const heard: number[] = [];
     const viaWorker = partsOf(await packageBytes(format, book(), (done) => heard.push(done)));
     const inPlace = partsOf(await workbookBytes(format, book()));
-    // The package's dates aside, which tell when it was written.
-    const undated = (parts: Record<string, string>) => Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, v.replace(/<dcterms:(created|modified)[^<]*<\/dcterms:\1>/g, "")]));
     expect(undated(viaWorker)).toEqual(undated(inPlace));
     expect(heard.length).toBeGreaterThan(1);
     expect(heard).toEqual([...heard].sort((a, b) => a - b));
     expect(heard.at(-1)!).toBeLessThanOrEqual(1);
+  });
+
+  /** A stored sheet of two slices and several store reads, and the page's engine holding the same texts. */
+  async function storedBook() {
+    const store = memoryStore();
+    await store.api.createSpreadsheet({ name: "Classeur" });
+    const [sheet] = store.sheets();
+    const cells: { row: number; col: number; value: string }[] = [];
+    for (let r = 0; r < 9_000; r++) cells.push({ row: r, col: 0, value: String(r) }, { row: r, col: 1, value: r ? `=A${r + 1}*2+B${r}` : "=A1" }, { row: r, col: 2, value: r % 5 ? "a & <b>" : "=SUM(B$1:B1)" });
+    await store.api.setCellsBatch(sheet!.id, cells);
+    const engine = new Workbook();
+    engine.setSheets([{ id: sheet!.id, name: sheet!.name }]);
+    engine.loadCells(sheet!.id, cells.map((c) => [addressOf(c.row, c.col), c.value] as const));
+    const sheets = [{ ...sheet!, row_count: 9_000 }];
+    return { store, engine, sheets, id: sheet!.id };
+  }
+
+  it.each(["xlsx", "ods"] as const)("%s: written from the page's texts, computed while the store is read, as from the store's", async (format) => {
+    await inProcessWorker();
+    const { store, engine, sheets } = await storedBook();
+    const fromStore = partsOf(await workbookBytes(format, await exportSheets(store.api, sheets)));
+    posted = [];
+    const told: unknown[] = [];
+    const viaPage = partsOf(await bookPackage(store.api, format, sheets, engine, (docs) => told.push(docs), () => {}));
+    expect(undated(viaPage)).toEqual(undated(fromStore));
+    expect(posted.filter((k) => k !== "slice")).toEqual(["begin", "compute", "end"]);
+    expect(told).toHaveLength(1);
+  });
+
+  it.each([
+    ["a text differs", [["B5", "=A5*3"]]],
+    ["the page lacks a cell", [["C8999", null]]],
+    ["the store lacks a cell", [["D10", "7"]]],
+  ] as const)("writes the store's texts where %s", async (_, edits) => {
+    await inProcessWorker();
+    const { store, engine, sheets, id } = await storedBook();
+    const fromStore = partsOf(await workbookBytes("xlsx", await exportSheets(store.api, sheets)));
+    engine.editCells(id, edits);
+    posted = [];
+    const told: unknown[] = [];
+    const written = partsOf(await bookPackage(store.api, "xlsx", sheets, engine, (docs) => told.push(docs), () => {}));
+    expect(undated(written)).toEqual(undated(fromStore));
+    expect(posted.filter((k) => k === "begin")).toHaveLength(2);
+    expect(told).toHaveLength(1);
   });
 });

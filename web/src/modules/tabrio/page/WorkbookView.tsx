@@ -282,7 +282,15 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
           {t("toolbar.deleteCols")}
         </Button>
         <ArtefactExtras kind="tabrio_spreadsheet" id={session.spreadsheet.id} label={session.spreadsheet.name} />
-        <WorkbookExportMenu book={{ name: session.spreadsheet.name, sheets: session.sheets, activeSheetId: session.activeSheetId, flush: () => session.flush() }} />
+        <WorkbookExportMenu
+          book={{
+            name: session.spreadsheet.name,
+            sheets: session.sheets,
+            activeSheetId: session.activeSheetId,
+            flush: () => session.flush(),
+            held: () => (session.partial === null && session.storing === null ? session.workbook : null),
+          }}
+        />
         <Button variant={versionsOpen ? "primary" : "ghost"} aria-pressed={versionsOpen} onClick={onToggleVersions}>
           {t("versions.open")}
         </Button>
