@@ -22,14 +22,29 @@ export type ExportApi = Pick<typeof api, "listCells" | "getCellMetadata" | "getS
 const ROWS_READ = 2_000;
 const NO_END = Number.MAX_SAFE_INTEGER;
 
+/** Reads of the store under way at once: the page takes one answer while the back end makes the next. */
+const READS_AHEAD = 3;
+
 /** Calls `take` with each filled cell of a sheet in the store, read a few rows at a time, then those past its last known row at once; stops where `take` answers false. */
 async function readStored(a: ExportApi, sheet: Sheet, take: (row: number, col: number, text: string) => boolean): Promise<void> {
   const known = Number.isFinite(sheet.row_count) ? sheet.row_count : 0;
-  for (let from = 0; ; from += ROWS_READ) {
-    const rest = from >= known;
-    const texts = await a.listCells(sheet.id, { row_from: from, row_to: rest ? NO_END : from + ROWS_READ, col_from: 0, col_to: NO_END }, true);
+  const ranges: [number, number][] = [];
+  let from = 0;
+  for (; from < known; from += ROWS_READ) ranges.push([from, from + ROWS_READ]);
+  ranges.push([from, NO_END]);
+  const reads: ReturnType<ExportApi["listCells"]>[] = [];
+  const ask = () => {
+    const [row_from, row_to] = ranges[reads.length]!;
+    const read = a.listCells(sheet.id, { row_from, row_to, col_from: 0, col_to: NO_END }, true);
+    // A read left unanswered by an early stop fails unheard.
+    read.catch(() => undefined);
+    reads.push(read);
+  };
+  while (reads.length < Math.min(READS_AHEAD, ranges.length)) ask();
+  for (let i = 0; i < ranges.length; i++) {
+    const texts = await reads[i]!;
+    if (reads.length < ranges.length) ask();
     for (const [row, col, value] of texts) if (value !== null && value !== "" && !take(row, col, value)) return;
-    if (rest) return;
   }
 }
 
@@ -170,6 +185,53 @@ function heldTexts(view: SheetView): { rows: Int32Array; cols: Int32Array; texts
   return { rows, cols, texts };
 }
 
+/** Cells of the page's engine looked at in one turn of the page, when its texts are walked by row. */
+const WALK = 40_000;
+/** Past this many places in its used part, a sheet is walked by its filled cells alone, in one turn. */
+const WALKED_AT_MOST = 8_000_000;
+
+/**
+ * One sheet's texts from the page's engine to the writer; answers how many. A sheet filled
+ * densely enough is walked by row, a few rows a turn, so that the cells go in the order the
+ * writers take them; another by its filled cells, by column, at once.
+ */
+async function sendHeld(writer: Writer, sheet: number, view: SheetView): Promise<number> {
+  const { rows: height, cols: width } = view.extent!();
+  if (height * width > WALKED_AT_MOST) {
+    const { rows, cols, texts } = heldTexts(view);
+    await sendCells(writer, sheet, texts.length, (k) => rows[k]!, (k) => cols[k]!, (from, to) => texts.slice(from, to));
+    return texts.length;
+  }
+  let total = 0;
+  let looked = 0;
+  const rows = new Int32Array(SLICE);
+  const cols = new Int32Array(SLICE);
+  let texts: string[] = [];
+  const post = () => {
+    const slice = { sheet, rows: rows.slice(0, texts.length), cols: cols.slice(0, texts.length), texts };
+    writer.post({ slice }, [slice.rows.buffer, slice.cols.buffer]);
+    total += texts.length;
+    texts = [];
+  };
+  for (let r = 0; r < height; r++) {
+    for (let c = 0; c < width; c++) {
+      const text = view.textAt(r, c);
+      if (text === null) continue;
+      rows[texts.length] = r;
+      cols[texts.length] = c;
+      texts.push(text);
+      if (texts.length === SLICE) post();
+    }
+    looked += width;
+    if (looked >= WALK) {
+      looked = 0;
+      await nextTurn();
+    }
+  }
+  if (texts.length > 0) post();
+  return total;
+}
+
 /**
  * The package written from the texts the page's engine holds, so that the worker computes the
  * book while the page reads the store: the store must hold exactly those texts, checked cell
@@ -187,16 +249,12 @@ async function writeHeld(
   const known = new Set(engine.sheetList().map((s) => s.id));
   if (sheets.some((s) => !known.has(s.id))) return null;
   const views = sheets.map((s) => engine.context(s.id).sheet);
-  if (views.some((v) => v.forEachText === undefined)) return null;
+  if (views.some((v) => v.forEachText === undefined || v.extent === undefined)) return null;
   const writer = startWriter(onProgress);
   try {
     writer.post({ begin: { format, sheets: sheets.map((s) => ({ id: s.id, name: s.name, cells: [], metadata: [], settings: {} })) } });
     const counts: number[] = [];
-    for (let i = 0; i < views.length; i++) {
-      const { rows, cols, texts } = heldTexts(views[i]!);
-      counts.push(texts.length);
-      await sendCells(writer, i, texts.length, (k) => rows[k]!, (k) => cols[k]!, (from, to) => texts.slice(from, to));
-    }
+    for (let i = 0; i < views.length; i++) counts.push(await sendHeld(writer, i, views[i]!));
     writer.post({ compute: true });
     const docs = await Promise.all(sheets.map((s) => sheetDocs(a, s)));
     described(docs);

@@ -77,23 +77,29 @@ describe("export in a worker", () => {
   });
 
   /** A stored sheet of two slices and several store reads, and the page's engine holding the same texts. */
-  async function storedBook() {
+  async function storedBook(far = false) {
     const store = memoryStore();
     await store.api.createSpreadsheet({ name: "Classeur" });
     const [sheet] = store.sheets();
     const cells: { row: number; col: number; value: string }[] = [];
     for (let r = 0; r < 9_000; r++) cells.push({ row: r, col: 0, value: String(r) }, { row: r, col: 1, value: r ? `=A${r + 1}*2+B${r}` : "=A1" }, { row: r, col: 2, value: r % 5 ? "a & <b>" : "=SUM(B$1:B1)" });
+    // A cell far from the others: the sheet is then taken by its filled cells, not walked by row.
+    if (far) cells.push({ row: 200_000, col: 100, value: "=B9000" });
     await store.api.setCellsBatch(sheet!.id, cells);
     const engine = new Workbook();
     engine.setSheets([{ id: sheet!.id, name: sheet!.name }]);
     engine.loadCells(sheet!.id, cells.map((c) => [addressOf(c.row, c.col), c.value] as const));
-    const sheets = [{ ...sheet!, row_count: 9_000 }];
+    const sheets = [{ ...sheet!, row_count: far ? 200_001 : 9_000 }];
     return { store, engine, sheets, id: sheet!.id };
   }
 
-  it.each(["xlsx", "ods"] as const)("%s: written from the page's texts, computed while the store is read, as from the store's", async (format) => {
+  it.each([
+    ["xlsx", false],
+    ["ods", false],
+    ["xlsx", true],
+  ] as const)("%s: written from the page's texts, computed while the store is read, as from the store's (a far cell: %s)", async (format, far) => {
     await inProcessWorker();
-    const { store, engine, sheets } = await storedBook();
+    const { store, engine, sheets } = await storedBook(far);
     const fromStore = partsOf(await workbookBytes(format, await exportSheets(store.api, sheets)));
     posted = [];
     const told: unknown[] = [];
