@@ -1,8 +1,10 @@
 // The file-system service: every path goes through the pages' scope (FsScope) before it is
 // touched, and the scope's resolved path is the one acted on. Arguments: {path} for every
 // command; write_file takes {path, data: [bytes]} or {path, base64: text} (a big file crosses
-// from the page far faster as one string than as an array of numbers), write_text_file
-// {path, data: text},
+// from the page far faster as one string than as an array of numbers), either of them also in
+// pieces ({…, offset, more: true} until the last, which has no `more`: the pieces are held
+// here and the file is written whole at the last, so that no page task carries the whole
+// file), write_text_file {path, data: text},
 // mkdir {path, options?: {recursive}}. Files are read whole and written in one step.
 #include "core/fs_util.h"
 #include "logfile/log.h"
@@ -15,6 +17,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 
 namespace varelix::plugins {
 
@@ -58,6 +62,20 @@ std::expected<std::string, PluginResult> read_whole(fs::path const& path) {
         break;
     }
     return std::unexpected(io_failure(path, bytes.error().text));
+}
+
+// The pieces of files written in pieces, by resolved path, until their last piece. A piece at
+// offset 0 starts a file again; one that does not follow the bytes held is refused and drops
+// them, so a file left unfinished (a page gone mid-way) can never be joined to another's.
+struct HeldPieces {
+    std::mutex mutex;
+    std::map<fs::path, std::string> files;
+    uint64_t total = 0;
+};
+
+HeldPieces& held_pieces() {
+    static HeldPieces held;
+    return held;
 }
 
 PluginResult write_whole(fs::path const& path, std::string_view bytes) {
@@ -142,6 +160,12 @@ PluginResult fs_read_text_file(PluginCall const& call) {
 
 PluginResult fs_write_file(PluginCall const& call) {
     auto args = call.args();
+    auto offset = args.optional_uint64("offset");
+    if (!offset)
+        return failed(offset.error());
+    auto more = args.optional_boolean("more");
+    if (!more)
+        return failed(more.error());
     auto encoded = args.optional_text("base64");
     if (!encoded)
         return failed(encoded.error());
@@ -174,7 +198,37 @@ PluginResult fs_write_file(PluginCall const& call) {
     auto path = scoped_path(call);
     if (!path)
         return std::unexpected(path.error());
-    return write_whole(*path, bytes);
+    if (!offset->has_value() && !more->value_or(false))
+        return write_whole(*path, bytes);
+    auto& held = held_pieces();
+    std::unique_lock lock(held.mutex);
+    auto& so_far = held.files[*path];
+    auto const drop = [&] {
+        held.total -= so_far.size();
+        held.files.erase(*path);
+    };
+    auto const at = offset->value_or(0);
+    if (at == 0) {
+        held.total -= so_far.size();
+        so_far.clear();
+    }
+    if (so_far.size() != at) {
+        drop();
+        return failed(args.invalid("offset", "the piece does not follow the bytes written so far"));
+    }
+    if (held.total + bytes.size() > READ_LIMIT) {
+        drop();
+        return failed(args.invalid("offset", "the pieces held would pass 512 MiB"));
+    }
+    so_far += bytes;
+    held.total += bytes.size();
+    if (more->value_or(false))
+        return nlohmann::ordered_json(nullptr);
+    held.total -= so_far.size();
+    std::string whole = std::move(so_far);
+    held.files.erase(*path);
+    lock.unlock();
+    return write_whole(*path, whole);
 }
 
 PluginResult fs_write_text_file(PluginCall const& call) {

@@ -20,6 +20,17 @@ std::string text_of(InvokeOutcome const& outcome) {
 
 constexpr std::string_view REFUSED = "accès refusé : chemin hors de la portée des fichiers : ";
 
+// A folder of documents holding `name` ("avant", granted to the pages) and "autre.txt" ("non", not granted).
+fs::path documents_granting(PluginFixture& f, std::string const& name) {
+    auto documents = f.root.path() / "documents";
+    fs::create_directories(documents);
+    write_all(documents / name, "avant");
+    write_all(documents / "autre.txt", "non");
+    EXPECT_TRUE(plugins::ensure_fs_scope(f.app));
+    EXPECT_TRUE(f.shell.file_scope().allow_file(fs::canonical(documents / name)));
+    return documents;
+}
+
 } // namespace
 
 TEST(FsScope, DataFolderStaysClosedEvenAfterAGrant) {
@@ -94,12 +105,7 @@ TEST(FsScope, GrantedFileOpensAndOthersDoNot) {
 
 TEST(FsScope, BytesWrittenFromBase64TextOnlyWhenWhole) {
     PluginFixture f;
-    auto documents = f.root.path() / "documents";
-    fs::create_directories(documents);
-    write_all(documents / "classeur.xlsx", "avant");
-    write_all(documents / "autre.txt", "non");
-    auto scope = plugins::ensure_fs_scope(f.app);
-    ASSERT_TRUE(f.shell.file_scope().allow_file(fs::canonical(documents / "classeur.xlsx")));
+    auto documents = documents_granting(f, "classeur.xlsx");
     auto granted = (documents / "classeur.xlsx").string();
 
     // Every byte value, the NUL and the high ones included, comes through the text.
@@ -120,6 +126,42 @@ TEST(FsScope, BytesWrittenFromBase64TextOnlyWhenWhole) {
     }
     EXPECT_EQ(text_of(f.call("plugin:fs|write_file", {{"path", other}, {"base64", "aGk="}})), std::string(REFUSED) + other);
     EXPECT_EQ(read_all(documents / "classeur.xlsx"), std::string("PK\x03\x04\x00\x00\xff\x80", 8));
+    EXPECT_EQ(read_all(documents / "autre.txt"), "non");
+}
+
+TEST(FsScope, BytesWrittenInPiecesReachTheFileWholeAtTheLastPiece) {
+    PluginFixture f;
+    auto documents = documents_granting(f, "classeur.ods");
+    auto granted = (documents / "classeur.ods").string();
+    auto piece = [&](std::string const& base64, nlohmann::json offset, bool more) {
+        nlohmann::json args{{"path", granted}, {"base64", base64}, {"offset", offset}};
+        if (more)
+            args["more"] = true;
+        return f.call("plugin:fs|write_file", args);
+    };
+
+    // "aaa", then "bbb" starting the file again, then "cc": nothing is written before the last.
+    for (auto const& [base64, offset, more] : std::vector<std::tuple<std::string, int, bool>>{
+             {"YWFh", 0, true}, {"YmJi", 0, true}, {"YWFh", 3, true}}) {
+        auto held = piece(base64, offset, more);
+        ASSERT_EQ(held.kind, InvokeOutcome::Kind::Ok) << text_of(held);
+        EXPECT_EQ(read_all(documents / "classeur.ods"), "avant");
+    }
+    auto last = piece("Y2M=", 6, false);
+    ASSERT_EQ(last.kind, InvokeOutcome::Kind::Ok) << text_of(last);
+    EXPECT_EQ(read_all(documents / "classeur.ods"), "bbbaaacc");
+
+    // A piece that does not follow drops what was held: the next one cannot finish the file.
+    ASSERT_EQ(piece("YWFh", 0, true).kind, InvokeOutcome::Kind::Ok);
+    EXPECT_EQ(piece("YmJi", 5, true).kind, InvokeOutcome::Kind::Error);
+    EXPECT_EQ(piece("Y2M=", 3, false).kind, InvokeOutcome::Kind::Error);
+    // A last piece with nothing held before it, an offset that is not a whole number, a piece out of scope.
+    EXPECT_EQ(piece("Y2M=", 9, false).kind, InvokeOutcome::Kind::Error);
+    EXPECT_EQ(piece("Y2M=", "0", false).kind, InvokeOutcome::Kind::Error);
+    auto other = (documents / "autre.txt").string();
+    auto outside = f.call("plugin:fs|write_file", {{"path", other}, {"base64", "aGk="}, {"offset", 0}, {"more", true}});
+    EXPECT_EQ(text_of(outside), std::string(REFUSED) + other);
+    EXPECT_EQ(read_all(documents / "classeur.ods"), "bbbaaacc");
     EXPECT_EQ(read_all(documents / "autre.txt"), "non");
 }
 

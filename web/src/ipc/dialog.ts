@@ -40,12 +40,25 @@ export async function readBinaryFile(path: string): Promise<Uint8Array> {
   return Uint8Array.from(bytes as number[]);
 }
 
+/** Base64 characters sent in one call (a multiple of 4, so that each piece stands for whole bytes). */
+const PIECE = 4 << 20;
+
 /**
  * Writes `bytes` as the whole content of a file the user chose in a save dialog; a caller that
- * has them in base64 already (made off the page's thread) hands that text over.
+ * has them in base64 already (made off the page's thread) hands that text over. A big file
+ * goes in pieces, each a short task of the page's thread; the shell holds them and writes the
+ * file at the last, in one step as a small one.
  */
 export async function writeBinaryFile(path: string, bytes: Uint8Array | { readonly base64: string }): Promise<void> {
-  await transport.invoke("plugin:fs|write_file", { path, base64: bytes instanceof Uint8Array ? bytesToBase64(bytes) : bytes.base64 });
+  const base64 = bytes instanceof Uint8Array ? bytesToBase64(bytes) : bytes.base64;
+  if (base64.length <= PIECE) {
+    await transport.invoke("plugin:fs|write_file", { path, base64 });
+    return;
+  }
+  for (let at = 0; at < base64.length; at += PIECE) {
+    const more = at + PIECE < base64.length;
+    await transport.invoke("plugin:fs|write_file", { path, base64: base64.slice(at, at + PIECE), offset: (at / 4) * 3, ...(more ? { more } : {}) });
+  }
 }
 
 /** Asks the user for one folder; resolves with its path, or null when cancelled. */
