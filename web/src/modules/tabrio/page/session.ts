@@ -5,6 +5,7 @@ import { type Rectangle, Workbook, addressOf } from "../../../formula";
 import * as api from "../api";
 import type { CellMetadata, CellMetadataInput, CellText, NamedRange, Sheet, SheetSetting, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
+import { interruptedImportsSwept } from "../exchange/importMark";
 import { type ImportUnderWay, importUnderWay } from "../exchange/writeImport";
 import { SettingsStore } from "../settings/settingsStore";
 import { moveWaitingScript } from "../gallery/templateScript";
@@ -159,6 +160,9 @@ export class WorkbookSession {
    * every row.
    */
   static async open(id: string, services: SessionServices, sheetHint: string | null = null): Promise<WorkbookSession> {
+    // A link followed just after login may name a workbook an interrupted import left: it is
+    // gone once the start's removal is over, not shown for a moment in part.
+    await interruptedImportsSwept();
     sheetHint ??= lastShownSheet.get(id) ?? null;
     const pending = importUnderWay(id);
     const early = sheetHint === null ? null : readSheet(sheetHint, pending);
