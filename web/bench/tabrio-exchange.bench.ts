@@ -21,7 +21,7 @@ const api = {
   renameSheet: answer(null),
   createSheet: answer({ id: "s2" }),
   setSheetDimensions: answer(null),
-  setCellsBatch: answer(0),
+  setCellColumns: answer(0),
   applyStructuralChange: answer(null),
   setSheetSetting: answer(null),
   deleteSpreadsheet: answer(null),

@@ -278,9 +278,19 @@ export function setCellsBatch(sheetId: string, cells: readonly CellInput[]): Pro
     values[i] = c.value ?? null;
     if (c.data_type !== undefined && c.data_type !== "text") typed = true;
   }
-  const columns = typed ? { rows, cols, values, data_types: cells.map((c) => c.data_type ?? "text") } : { rows, cols, values };
-  return invoke<number>("cmd_tabrio_set_cells_batch", { sheetId, cells: columns });
+  return setCellColumns(sheetId, typed ? { rows, cols, values, data_types: cells.map((c) => c.data_type ?? "text") } : { rows, cols, values });
 }
+
+/** Cells of a batch column by column: cell i is at `rows[i]`, `cols[i]`, with `values[i]` (texts when `data_types` is left out). */
+export interface CellColumns {
+  readonly rows: readonly number[];
+  readonly cols: readonly number[];
+  readonly values: readonly (string | null)[];
+  readonly data_types?: readonly string[];
+}
+
+/** `setCellsBatch` for cells already in columns. */
+export const setCellColumns = (sheetId: string, cells: CellColumns) => invoke<number>("cmd_tabrio_set_cells_batch", { sheetId, cells });
 
 export const deleteCell = (sheetId: string, row: number, col: number) => invoke<null>("cmd_tabrio_delete_cell", { sheetId, row, col });
 

@@ -1,6 +1,6 @@
 // A workbook read from a file, before anything is written: the readers of each format produce
 // it, the import writes it through the workbook commands.
-import type { CellInput, CellMetadata } from "../api";
+import type { CellMetadata } from "../api";
 import { readDocument } from "../settings/documents";
 
 export interface NumberStyle {
@@ -137,7 +137,10 @@ function isPlainStyle(c: CellLook): boolean {
 }
 
 export interface SheetWrites {
-  readonly cells: CellInput[];
+  /** The sheet's cells, as read. */
+  readonly block: CellBlock;
+  /** The cells that hold a value, by their place in `block`: those written. */
+  readonly filled: Uint32Array;
   readonly metadata: { row: number; col: number; md: NonNullable<ReturnType<typeof metadataOf>> }[];
   /** Settings key and JSON text, each document cleaned by the page's own reader. */
   readonly settings: [string, string][];
@@ -149,6 +152,24 @@ export const cellCount = (block: CellBlock) => block.rows.length;
 
 /** The value of the block's cell `i`. */
 export const cellValue = (block: CellBlock, i: number) => block.text.slice(i === 0 ? 0 : block.ends[i - 1]!, block.ends[i]!);
+
+/**
+ * Cells `from` to `to` of a list of the block's cells (`at`, places in the block) in the form
+ * the cell batch takes them, column by column: no object per cell.
+ */
+export function cellColumns(block: CellBlock, at: ArrayLike<number>, from = 0, to = at.length): { rows: number[]; cols: number[]; values: string[] } {
+  const n = Math.max(0, Math.min(to, at.length) - from);
+  const rows = new Array<number>(n);
+  const cols = new Array<number>(n);
+  const values = new Array<string>(n);
+  for (let k = 0; k < n; k++) {
+    const i = at[from + k]!;
+    rows[k] = block.rows[i]!;
+    cols[k] = block.cols[i]!;
+    values[k] = cellValue(block, i);
+  }
+  return { rows, cols, values };
+}
 
 /** How many cells of the sheet hold a value. */
 export function filledCells(block: CellBlock): number {
@@ -251,24 +272,56 @@ export function unpackCells(sheet: Pick<ImportedSheet, "cells" | "looks">): Impo
 export const cellBuffers = (book: ImportedWorkbook): ArrayBuffer[] =>
   book.sheets.flatMap((s) => [s.cells.rows, s.cells.cols, s.cells.ends, s.cells.looks].map((a) => a.buffer as ArrayBuffer));
 
+/**
+ * The number styles document of the cells `at` of a block as JSON, each cell styled as its
+ * look says (null for a look with no style), without a cell's key made for each: a large
+ * import's document has an entry for most of its cells. The entries that only repeat their
+ * number format (`plain`) are left out of a document that would be large with them.
+ */
+function numberStylesJson(block: CellBlock, at: readonly number[], styles: readonly (string | null)[], plain: readonly boolean[]): string {
+  const keyLength = (i: number) => `${block.rows[i]!},${block.cols[i]!}`.length + 4;
+  let whole = 1;
+  for (const i of at) whole += keyLength(i) + styles[block.looks[i]!]!.length;
+  const dropPlain = whole > SETTING_LIMIT / 4;
+  const parts: string[] = [];
+  for (const i of at) {
+    const look = block.looks[i]!;
+    if (!(dropPlain && plain[look])) parts.push(`"${block.rows[i]!},${block.cols[i]!}":${styles[look]!}`);
+  }
+  return `{${parts.join(",")}}`;
+}
+
 /** What the import sends for one sheet. */
 export function sheetWrites(sheet: ImportedSheet): SheetWrites {
-  const cells: CellInput[] = [];
+  const filled = new Uint32Array(filledCells(sheet.cells));
+  let written = 0;
   const metadata: SheetWrites["metadata"] = [];
-  const numberStyles: Record<string, NumberStyle> = { ...((sheet.settings.number_styles as Record<string, NumberStyle> | undefined) ?? {}) };
+  const given = (sheet.settings.number_styles as Record<string, NumberStyle> | undefined) ?? {};
+  // Styles the sheet's settings already give cells are merged with the looks' one key at a time.
+  const merged = Object.keys(given).length > 0;
+  const numberStyles: Record<string, NumberStyle> = { ...given };
   const mds = sheet.looks.map(metadataOf);
+  // Each look's style as the settings reader keeps it, once per look.
+  const styles = sheet.looks.map((l) => {
+    if (!l.numberStyle || Object.keys(l.numberStyle).length === 0) return null;
+    const read = (readDocument("number_styles", { "0,0": l.numberStyle }) as Record<string, unknown> | null)?.["0,0"];
+    return read === undefined ? null : JSON.stringify(read);
+  });
   const styled = sheet.looks.map((l) => Boolean(l.numberStyle && Object.keys(l.numberStyle).length > 0));
   const plain = sheet.looks.map(isPlainStyle);
+  const styledCells: number[] = [];
   const b = sheet.cells;
   const n = cellCount(b);
   for (let i = 0; i < n; i++) {
     const row = b.rows[i]!;
     const col = b.cols[i]!;
     const look = b.looks[i]!;
-    if (b.ends[i]! > (i === 0 ? 0 : b.ends[i - 1]!)) cells.push({ row, col, value: cellValue(b, i), data_type: "text" });
+    if (b.ends[i]! > (i === 0 ? 0 : b.ends[i - 1]!)) filled[written++] = i;
     const md = mds[look];
     if (md) metadata.push({ row, col, md });
-    if (styled[look]) numberStyles[cellKey(row, col)] = sheet.looks[look]!.numberStyle!;
+    if (!styled[look]) continue;
+    if (merged) numberStyles[cellKey(row, col)] = sheet.looks[look]!.numberStyle!;
+    else if (styles[look] !== null) styledCells.push(i);
   }
   // Charts name their source sheet by its id, known once every sheet exists: written last.
   const { charts: _charts, ...rest } = sheet.settings;
@@ -276,16 +329,22 @@ export function sheetWrites(sheet: ImportedSheet): SheetWrites {
   const settings: [string, string][] = [];
   let tooLarge = 0;
   for (const [key, doc] of Object.entries(docs)) {
-    const clean = readDocument(key, doc);
-    if (clean === null || clean === undefined) continue;
-    let json = JSON.stringify(clean);
-    // A large import's styles: those that only repeat the number format go first.
-    if (key === "number_styles" && json.length > SETTING_LIMIT / 4) {
-      for (let i = 0; i < n; i++) if (plain[b.looks[i]!]) delete (clean as Record<string, unknown>)[cellKey(b.rows[i]!, b.cols[i]!)];
+    let json: string;
+    if (key === "number_styles" && !merged) {
+      if (styledCells.length === 0) continue;
+      json = numberStylesJson(b, styledCells, styles, plain);
+    } else {
+      const clean = readDocument(key, doc);
+      if (clean === null || clean === undefined) continue;
       json = JSON.stringify(clean);
+      // A large import's styles: those that only repeat the number format go first.
+      if (key === "number_styles" && json.length > SETTING_LIMIT / 4) {
+        for (let i = 0; i < n; i++) if (plain[b.looks[i]!]) delete (clean as Record<string, unknown>)[cellKey(b.rows[i]!, b.cols[i]!)];
+        json = JSON.stringify(clean);
+      }
     }
     if (new TextEncoder().encode(json).length > SETTING_LIMIT) tooLarge++;
     else if (json !== "{}") settings.push([key, json]);
   }
-  return { cells, metadata, settings, tooLarge };
+  return { block: b, filled, metadata, settings, tooLarge };
 }

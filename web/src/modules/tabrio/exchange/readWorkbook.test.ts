@@ -5,7 +5,8 @@ import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { decodeText, detectSeparator, parseDelimited, readField } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
-import { packCells, sheetWrites, unpackCells, type ImportedSheet, type ImportedWorkbook } from "./model";
+import { cellColumns, packCells, sheetWrites, unpackCells, type ImportedSheet, type ImportedWorkbook } from "./model";
+import { writtenValues } from "./testing/writes";
 import { engineToIso, engineToSerial, readFormatCode, serialToEngine, isoToSerial, writeFormatCode } from "./numberFormats";
 import { readWorkbookFile, UnreadableWorkbook } from "./readWorkbook";
 import { readDelimitedFile } from "./parseBook";
@@ -92,7 +93,7 @@ describe("delimited text", () => {
     const styles = JSON.parse(w.settings.find(([k]) => k === "number_styles")?.[1] ?? "{}") as Record<string, NumberStyle>;
     const md = w.metadata.find((m) => m.row === 0 && m.col === 0)?.md;
     expect(Boolean(md)).toBe(looked);
-    const shown = (lang: string) => formatValue(Number(w.cells[0]!.value), md?.number_format ?? null, styles["0,0"] ?? null, lang);
+    const shown = (lang: string) => formatValue(Number(cellColumns(w.block, w.filled).values[0]), md?.number_format ?? null, styles["0,0"] ?? null, lang);
     expect([shown("en"), shown("fr")]).toEqual([en, fr]);
   });
 
@@ -100,7 +101,7 @@ describe("delimited text", () => {
     const bytes = new TextEncoder().encode("\ufeffPoste;Montant;Date\nLoyer;850,50 €;15/03/2026\n");
     const book = await readWorkbookFile(bytes, "/tmp/Budget mars.csv", "fr");
     expect(book.sheets.map((s) => [s.name, s.rowCount, s.colCount])).toEqual([["Budget mars", 2, 3]]);
-    expect(sheetWrites(book.sheets[0]!).cells.map((c) => c.value)).toEqual(["Poste", "Montant", "Date", "Loyer", "850.5", "20527"]);
+    expect(writtenValues(book.sheets[0]!)).toEqual(["Poste", "Montant", "Date", "Loyer", "850.5", "20527"]);
   });
 
   it.each([
@@ -235,15 +236,15 @@ describe("what a sheet sends", () => {
       settings: { frozen: { rows: 50, cols: 0 }, merges: [{ r1: 0, c1: 0, r2: 0, c2: 0 }] },
     };
     const w = sheetWrites(sheet);
-    expect(w.cells).toEqual([
-      { row: 0, col: 0, value: "Titre", data_type: "text" },
-      { row: 1, col: 0, value: "12", data_type: "text" },
-    ]);
+    expect(cellColumns(w.block, w.filled)).toEqual({ rows: [0, 1], cols: [0, 0], values: ["Titre", "12"] });
     expect(w.metadata).toEqual([
       { row: 0, col: 0, md: { color_hex: null, bg_color_hex: "#ffff00", font_weight: "bold", font_style: null, text_align: null, number_format: null } },
       { row: 1, col: 0, md: { color_hex: null, bg_color_hex: null, font_weight: null, font_style: null, text_align: null, number_format: "currency" } },
     ]);
     expect(Object.fromEntries(w.settings)).toEqual({ frozen: '{"rows":20,"cols":0}', number_styles: '{"1,0":{"decimals":2,"currency":"EUR"}}' });
+    // Styles the settings already give are kept beside the looks' own, which win.
+    const given = sheetWrites({ ...sheet, settings: { number_styles: { "0,1": { decimals: 3 }, "1,0": { decimals: 1 } } } });
+    expect(JSON.parse(Object.fromEntries(given.settings).number_styles!)).toEqual({ "0,1": { decimals: 3 }, "1,0": { decimals: 2, currency: "EUR" } });
   });
 
   it("keeps a large import's number styles within the store's bound by leaving out those its formats already say", () => {

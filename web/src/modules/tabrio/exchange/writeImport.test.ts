@@ -21,7 +21,7 @@ function recordingApi(failOn?: string, before?: (name: string, args: unknown[], 
     renameSheet: handler("renameSheet", null),
     createSheet: handler("createSheet", { id: "s2" }),
     setSheetDimensions: handler("setSheetDimensions", null),
-    setCellsBatch: handler("setCellsBatch", 0),
+    setCellColumns: handler("setCellColumns", 0),
     applyStructuralChange: handler("applyStructuralChange", null),
     setSheetSetting: handler("setSheetSetting", null),
     deleteSpreadsheet: handler("deleteSpreadsheet", null),
@@ -55,7 +55,7 @@ describe("writing an import", () => {
     const progress: number[] = [];
     const id = await writeImportedWorkbook(api, "Données", bigBook(), (p) => progress.push(p.done));
     expect(id).toBe("w1");
-    const batches = calls.filter(([n]) => n === "setCellsBatch").map(([, a]) => [a[0], (a[1] as unknown[]).length]);
+    const batches = calls.filter(([n]) => n === "setCellColumns").map(([, a]) => [a[0], (a[1] as { rows: unknown[] }).rows.length]);
     // The first screen of the first sheet goes first, with the workbook's frame; the rest after.
     expect(batches).toEqual([["s1", 150], ["s1", 100_000], ["s1", 100_000], ["s1", 49_851], ["s2", 1]]);
     const formatting = calls.filter(([n]) => n === "applyStructuralChange").map(([, a]) => a[0] as { index: number; count: number; metadata_writes: unknown[] });
@@ -86,7 +86,7 @@ describe("writing an import", () => {
     ]);
   });
 
-  it.each(["setCellsBatch", "applyStructuralChange", "setSheetSetting", "createSheet", "setSpreadsheetSetting", "deleteSpreadsheetSetting"])("removes the workbook when %s fails", async (failing) => {
+  it.each(["setCellColumns", "applyStructuralChange", "setSheetSetting", "createSheet", "setSpreadsheetSetting", "deleteSpreadsheetSetting"])("removes the workbook when %s fails", async (failing) => {
     const { api, calls } = recordingApi(failing);
     await expect(writeImportedWorkbook(api, "Données", bigBook())).rejects.toMatchObject({ message: "disk full" });
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
@@ -96,7 +96,7 @@ describe("writing an import", () => {
     const { api, calls } = recordingApi();
     const { id, stored, release } = await startImportedWorkbook(api, "Données", bigBook());
     await new Promise((done) => setTimeout(done, 10));
-    expect(calls.filter(([n]) => n === "setCellsBatch").map(([, a]) => (a[1] as unknown[]).length)).toEqual([150]);
+    expect(calls.filter(([n]) => n === "setCellColumns").map(([, a]) => (a[1] as { rows: unknown[] }).rows.length)).toEqual([150]);
     // Formatting and settings are stored before the workbook is handed over.
     expect(calls.map(([n]) => n)).toContain("applyStructuralChange");
     const pending = importUnderWay(id)!;
@@ -108,13 +108,13 @@ describe("writing an import", () => {
     const names = calls.map(([n]) => n);
     const mark = names.indexOf("setSpreadsheetSetting");
     expect(calls[mark]![1].slice(0, 2)).toEqual(["w1", IMPORT_MARK]);
-    expect(mark).toBeLessThan(names.indexOf("setCellsBatch"));
+    expect(mark).toBeLessThan(names.indexOf("setCellColumns"));
     expect(names).not.toContain("deleteSpreadsheetSetting");
     expect(importedHere(id)).toBe(true);
     release();
     await stored;
     expect(importUnderWay(id)).toBeNull();
-    expect(calls.filter(([n]) => n === "setCellsBatch")).toHaveLength(5);
+    expect(calls.filter(([n]) => n === "setCellColumns")).toHaveLength(5);
     // Cleared once the last cell and formatting row are in and the sheet's size is set back.
     expect(calls.at(-1)).toEqual(["deleteSpreadsheetSetting", ["w1", IMPORT_MARK]]);
     expect(importedHere(id)).toBe(false);
@@ -126,10 +126,10 @@ describe("writing an import", () => {
       const { api, calls } = recordingApi();
       const { stored } = await startImportedWorkbook(api, "Données", bigBook());
       await vi.advanceTimersByTimeAsync(UNRELEASED_STORE_MS - 1);
-      expect(calls.filter(([n]) => n === "setCellsBatch")).toHaveLength(1);
+      expect(calls.filter(([n]) => n === "setCellColumns")).toHaveLength(1);
       await vi.advanceTimersByTimeAsync(1);
       await stored;
-      expect(calls.filter(([n]) => n === "setCellsBatch")).toHaveLength(5);
+      expect(calls.filter(([n]) => n === "setCellColumns")).toHaveLength(5);
     } finally {
       vi.useRealTimers();
     }
@@ -138,7 +138,7 @@ describe("writing an import", () => {
   it("removes the workbook when a slice written in the background fails", async () => {
     // The second slice after the first screen fails.
     const { api, calls } = recordingApi(undefined, (name, _, seen) => {
-      if (name === "setCellsBatch" && seen.filter(([n]) => n === "setCellsBatch").length === 2) throw { kind: "Internal", message: "disk full" };
+      if (name === "setCellColumns" && seen.filter(([n]) => n === "setCellColumns").length === 2) throw { kind: "Internal", message: "disk full" };
     });
     const { id, stored, release } = await startImportedWorkbook(api, "Données", bigBook());
     release();

@@ -8,18 +8,18 @@
 import { registerPendingSave } from "../../../app/pendingSaves";
 import { addressOf } from "../../../formula";
 import type * as api from "../api";
-import type { CellInput, CellMetadata } from "../api";
+import type { CellMetadata } from "../api";
 import { inFirstScreen } from "../page/firstScreen";
 import { IMPORT_MARK, importEnded, importStarted } from "./importMark";
 import { readDocument } from "../settings/documents";
-import { type ImportedWorkbook, type SheetWrites, sheetWrites } from "./model";
+import { type ImportedWorkbook, type SheetWrites, cellColumns, cellValue, sheetWrites } from "./model";
 import type { ImportedChart } from "./xlsxCharts";
 
 export const CELL_SLICE = 100_000;
 
 export type ImportApi = Pick<
   typeof api,
-  "createSpreadsheet" | "getSpreadsheet" | "renameSheet" | "createSheet" | "setSheetDimensions" | "setCellsBatch" | "applyStructuralChange" | "setSheetSetting" | "deleteSpreadsheet" | "setActiveSheet" | "setSpreadsheetSetting" | "deleteSpreadsheetSetting"
+  "createSpreadsheet" | "getSpreadsheet" | "renameSheet" | "createSheet" | "setSheetDimensions" | "setCellColumns" | "applyStructuralChange" | "setSheetSetting" | "deleteSpreadsheet" | "setActiveSheet" | "setSpreadsheetSetting" | "deleteSpreadsheetSetting"
 >;
 
 
@@ -57,10 +57,10 @@ const underWay = new Map<string, ImportUnderWay>();
  */
 export const importUnderWay = (id: string): ImportUnderWay | null => underWay.get(id) ?? null;
 
-/** The texts of a list of cells by address, made as the engine reads them (as often as it does). */
-const textsOf = (cells: readonly CellInput[]): Iterable<readonly [string, string]> => ({
+/** The texts of a sheet's written cells by address, made as the engine reads them (as often as it does). */
+const textsOf = ({ block, filled }: SheetWrites): Iterable<readonly [string, string]> => ({
   *[Symbol.iterator]() {
-    for (const c of cells) yield [addressOf(c.row, c.col), c.value ?? ""] as const;
+    for (const i of filled) yield [addressOf(block.rows[i]!, block.cols[i]!), cellValue(block, i)] as const;
   },
 });
 
@@ -82,7 +82,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
   const writes = book.sheets.map(sheetWrites);
   const tooLarge = writes.reduce((n, w) => n + w.tooLarge, 0);
   if (tooLarge > 0) book.dropped.styles = (book.dropped.styles ?? 0) + tooLarge;
-  const total = writes.reduce((n, w) => n + w.cells.length + w.metadata.length, 0);
+  const total = writes.reduce((n, w) => n + w.filled.length + w.metadata.length, 0);
   let done = 0;
   // A quit meanwhile waits (as long as the handshake lets it) until the workbook is created
   // and marked, so that no workbook of this import is left without its mark.
@@ -106,13 +106,13 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     const sheetIds: string[] = [];
 
     /** Writes cells and formatting of a sheet, each in slices of 100,000 per call. */
-    const writePart = async (i: number, cells: readonly CellInput[], metadata: SheetWrites["metadata"]) => {
+    const writePart = async (i: number, cells: Uint32Array, metadata: SheetWrites["metadata"]) => {
       const sheet = book.sheets[i]!;
       const sheetId = sheetIds[i]!;
       for (let from = 0; from < cells.length; from += CELL_SLICE) {
-        const slice = cells.slice(from, from + CELL_SLICE);
-        await a.setCellsBatch(sheetId, slice);
-        done += slice.length;
+        const slice = cellColumns(writes[i]!.block, cells, from, from + CELL_SLICE);
+        await a.setCellColumns(sheetId, slice);
+        done += slice.rows.length;
         onProgress({ done, total });
       }
       // Formatting goes in slices too, through the one command that stores many formatting rows
@@ -131,7 +131,8 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     // The first sheet is the one shown: the cells and formatting of its first screen go with
     // the workbook's frame, the rest of it and the other sheets after.
     const shown = (c: { row: number; col: number }) => inFirstScreen(c.row, c.col);
-    const later = writes.map((w, i) => (i === 0 ? { cells: w.cells.filter((c) => !shown(c)), metadata: w.metadata.filter((m) => !shown(m)) } : w));
+    const shownCell = (w: SheetWrites) => (i: number) => inFirstScreen(w.block.rows[i]!, w.block.cols[i]!);
+    const later = writes.map((w, i) => (i === 0 ? { cells: w.filled.filter((c) => !shownCell(w)(c)), metadata: w.metadata.filter((m) => !shown(m)) } : { cells: w.filled, metadata: w.metadata }));
     for (let i = 0; i < book.sheets.length; i++) {
       const sheet = book.sheets[i]!;
       const w = writes[i]!;
@@ -139,7 +140,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       sheetIds.push(sheetId);
       if (i === 0 && firstSheet.name !== sheet.name) await a.renameSheet(sheetId, sheet.name);
       if (sheet.rowCount > 0 && sheet.colCount > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
-      if (i === 0) await writePart(0, w.cells.filter(shown), w.metadata.filter(shown));
+      if (i === 0) await writePart(0, w.filled.filter(shownCell(w)), w.metadata.filter(shown));
       for (const [key, json] of w.settings) await a.setSheetSetting(sheetId, key, json);
     }
     const ids = new Map(book.sheets.map((sheet, i) => [sheet.name, sheetIds[i]!]));
@@ -162,7 +163,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       await a.deleteSpreadsheetSetting(created.id, IMPORT_MARK);
     })();
     const entry: ImportUnderWay = {
-      texts: new Map(writes.map((w, i) => [sheetIds[i]!, textsOf(w.cells)])),
+      texts: new Map(writes.map((w, i) => [sheetIds[i]!, textsOf(w)])),
       formats: (sheetId) => {
         const i = sheetIds.indexOf(sheetId);
         return i < 0 ? null : writes[i]!.metadata.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, color_id: null, bg_color_id: null, ...m.md }));

@@ -3,7 +3,8 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { readWorkbookFile } from "./readWorkbook";
-import { sheetWrites, unpackCells } from "./model";
+import { unpackCells } from "./model";
+import { writtenValues } from "./testing/writes";
 import { convert, officeAvailable, pdfText } from "../../../test/office";
 import { type ExportSheet, fileSheetNames, sheetCsv, workbookBytes } from "./writeWorkbook";
 
@@ -96,7 +97,7 @@ describe("sheet exports", () => {
     await store.api.createSpreadsheet({ name: "Classeur" });
     const [sheet] = store.sheets();
     const rows = [0, 1_999, 2_000, 4_999, 5_000, 7_000];
-    await store.api.setCellsBatch(sheet!.id, [...rows.map((row) => ({ row, col: 3, value: `r${row}` })), { row: 10, col: 0, value: "" }]);
+    await store.api.setCellColumns(sheet!.id, { rows: [...rows, 10], cols: [...rows.map(() => 3), 0], values: [...rows.map((row) => `r${row}`), ""] });
     const asked: unknown[] = [];
     const api = { ...store.api, listCells: ((id: string, range: unknown, texts: true) => (asked.push(range), store.api.listCells(id, range as null, texts))) as typeof store.api.listCells };
     const [out] = await exportSheets(api, [{ ...sheet!, row_count: 5_000 }]);
@@ -126,7 +127,7 @@ describe("sheet exports", () => {
   it("reads its own CSV back unchanged", async () => {
     const csv = new TextEncoder().encode(sheetCsv(SHEETS, 0, "fr"));
     const back = await readWorkbookFile(csv, "Budget.csv", "fr");
-    expect(sheetWrites(back.sheets[0]!).cells.map((c) => c.value)).toEqual(["Budget 2026", "Loyer", "850.5", "20527", "Eau; chaude", "12.25", "Total", "1725.5"]);
+    expect(writtenValues(back.sheets[0]!)).toEqual(["Budget 2026", "Loyer", "850.5", "20527", "Eau; chaude", "12.25", "Total", "1725.5"]);
   });
 
   it("reads its own XLSX back unchanged in content", async () => {

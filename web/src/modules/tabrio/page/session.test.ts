@@ -228,10 +228,10 @@ describe("opening a workbook whose import is still writing its cells", () => {
       deleteSpreadsheet: async () => null,
       setSpreadsheetSetting: async () => null,
       deleteSpreadsheetSetting: async () => null,
-      setCellsBatch: async (sheetId: string, cells: readonly { row: number }[]) => {
-        if (cells.some((c) => c.row >= 150)) await held;
-        written.push(`${sheetId}:${cells.length}`);
-        return cells.length;
+      setCellColumns: async (sheetId: string, cells: { rows: readonly number[] }) => {
+        if (cells.rows.some((row) => row >= 150)) await held;
+        written.push(`${sheetId}:${cells.rows.length}`);
+        return cells.rows.length;
       },
     } as unknown as ImportApi;
     const book = {

@@ -230,6 +230,8 @@ export class WorkbookSession {
         await afterNextPaint();
       }
       await this.loadSheets(this.sheets, reads, ranges);
+      // Drawn whole before the slices' work on the page begins.
+      await afterNextPaint();
     } finally {
       pending.release();
     }

@@ -1,5 +1,6 @@
 // The workbook commands the import writes through and the export reads back, held in memory,
 // so that a file goes through the page's own import and export code in the tests.
+import type * as tabrio from "../../api";
 import type { CellRange, Sheet } from "../../api";
 import type { ExportApi } from "../exportWorkbook";
 import type { ImportApi } from "../writeImport";
@@ -30,10 +31,12 @@ export function memoryStore() {
     renameSheet: async (id: string, name: string) => void (sheet(id).name = name),
     createSheet: async (_w: string, name: string) => ({ id: add(name).id }),
     setSheetDimensions: async () => null,
-    setCellsBatch: async (id: string, cells: { row: number; col: number; value: string | null }[]) => {
+    setCellsBatch: async (id: string, cells: { row: number; col: number; value: string | null }[]) =>
+      api.setCellColumns(id, { rows: cells.map((c) => c.row), cols: cells.map((c) => c.col), values: cells.map((c) => c.value) }),
+    setCellColumns: async (id: string, cells: { rows: readonly number[]; cols: readonly number[]; values: readonly (string | null)[] }) => {
       // The store trims every value, as the back end does.
-      for (const c of cells) sheet(id).cells.set(`${c.row},${c.col}`, { row: c.row, col: c.col, value: (c.value ?? "").trim() });
-      return cells.length;
+      cells.rows.forEach((row, i) => sheet(id).cells.set(`${row},${cells.cols[i]!}`, { row, col: cells.cols[i]!, value: (cells.values[i] ?? "").trim() }));
+      return cells.rows.length;
     },
     applyStructuralChange: async (change: { sheet_id: string; metadata_writes: Record<string, unknown>[] }) => {
       for (const m of change.metadata_writes) sheet(change.sheet_id).metadata.set(`${m.row},${m.col}`, m);
@@ -52,5 +55,5 @@ export function memoryStore() {
     getCellMetadata: async (id: string) => [...sheet(id).metadata.values()],
     getSheetSettings: async (id: string) => [...sheet(id).settings].map(([key, value_json]) => ({ key, value_json })),
   };
-  return { api: api as unknown as ImportApi & ExportApi, sheets: () => sheets.map((s) => ({ id: s.id, name: s.name }) as Sheet) };
+  return { api: api as unknown as ImportApi & ExportApi & Pick<typeof tabrio, "setCellsBatch">, sheets: () => sheets.map((s) => ({ id: s.id, name: s.name }) as Sheet) };
 }
