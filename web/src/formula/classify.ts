@@ -46,6 +46,15 @@ export function classifyCell(text: string | null | undefined): CellClass {
 }
 
 /**
+ * The class of a text opening with "=", as `classifyCell` gives it but made afresh, not looked up
+ * among the shared ones: for a caller that keeps each cell's class itself, where the lookup would
+ * hash every text of a big sheet to find none.
+ */
+export function ownFormulaClass(text: string): FormulaClass {
+  return { kind: "formula", body: text.slice(1), learnt: undefined };
+}
+
+/**
  * The number a text of digits with at most one point reads as, the most frequent literal, found
  * without the classification's patterns or an object for its class; null for any other text.
  */

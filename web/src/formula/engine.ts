@@ -14,8 +14,8 @@ import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
 import { ScalarTexts } from "./scalar-text";
-import { type ZoneRecipe, filledTree, shapeKey, shapeTree, zoneRecipe, zonesFrom } from "./shapes";
-import { formulaCellIndex } from "./formula-cells";
+import { type ZoneRecipe, filledTree, hasKey, keyOf, shapeHash, shapeTree, zoneRecipe, zonesFrom } from "./shapes";
+import { type FormulaCellIndex, formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
 import type { TextZones } from "./loops";
@@ -47,7 +47,7 @@ function coreCountMessage(fn: RegisteredFunction): string {
   return `${fn.name} ${fn.minArgs}-${fn.maxArgs} args`;
 }
 
-function putBounded<V>(map: Map<string, V>, limit: number, key: string, value: V): void {
+function putBounded<K, V>(map: Map<K, V>, limit: number, key: K, value: V): void {
   if (map.size >= limit) map.clear();
   map.set(key, value);
 }
@@ -109,7 +109,7 @@ export class FormulaEngine implements EngineServices {
   private readonly spillCache = new Map<string, boolean>();
   private readonly scalarTexts = new ScalarTexts();
   /** What is known of texts by the key of their shape, shared by the texts that differ only in the cells they name; null when the shape's tree cannot be filled. */
-  private readonly shapes = new Map<string, Shape | null>();
+  private readonly shapes = new Map<number, { readonly key: string; readonly shape: Shape | null }>();
   private readonly shapeCells: number[] = [];
   /** Tells engines apart and changes when a function is registered, so what was learnt of texts elsewhere or before is not used. */
   private currentGeneration = ++generations;
@@ -220,14 +220,17 @@ export class FormulaEngine implements EngineServices {
   private shapeOf(body: string): Shape | null {
     if (body.length > MAX_FORMULA_LENGTH) return null;
     const cells = this.shapeCells;
-    const key = shapeKey(body, cells);
-    if (key === null) return null;
-    let shape = this.shapes.get(key);
-    if (shape === undefined) {
-      const tree = shapeTree(parseFormula(body, null), cells);
-      shape = tree === null ? null : { tree, slots: cells.length, spills: this.nodeMaySpill(tree), zones: undefined, valueZones: undefined };
-      putBounded(this.shapes, PARSE_CACHE_SIZE, key, shape);
+    const hash = shapeHash(body, cells);
+    if (hash === null) return null;
+    const kept = this.shapes.get(hash);
+    if (kept !== undefined) {
+      // Another key of the same hash: this text is read by the parser each time.
+      return hasKey(body, kept.key) ? kept.shape : null;
     }
+    const key = keyOf(body);
+    const tree = shapeTree(parseFormula(body, null), cells);
+    const shape = tree === null ? null : { tree, slots: cells.length, spills: this.nodeMaySpill(tree), zones: undefined, valueZones: undefined };
+    putBounded(this.shapes, PARSE_CACHE_SIZE, hash, { key, shape });
     return shape;
   }
 
@@ -248,10 +251,10 @@ export class FormulaEngine implements EngineServices {
       // The failure becomes the cell's value when the formula is computed.
     }
     if (shape) {
+      // Its zones are made when first asked for: most formulas of a big sheet need none until
+      // they are filed among the readers (while the page waits for input, or at the first edit),
+      // and a zone object for each would weigh on the collector while the sheet is computed.
       const learnt = new Learnt(this.generation, null, shape, this.shapeCells.slice(), shape.spills);
-      // Made now, not on first need: the readers' index asks for them all on the first edit,
-      // which must stay short.
-      this.shapeZones(shape, learnt);
       cls.learnt = learnt;
       return learnt;
     }
@@ -338,6 +341,7 @@ export class FormulaEngine implements EngineServices {
   private zones(cls: FormulaClass, ctx: EvaluationContext, valuesOnly: boolean): Zones {
     const learnt = this.learntOf(cls, ctx);
     if (!learnt.readable) return "all";
+    if (learnt.shape !== null && learnt.zones === undefined) this.shapeZones(learnt.shape, learnt);
     learnt.zones ??= zonesOf(learnt.parsed!.root, this.known, false);
     if (!valuesOnly) return learnt.zones;
     // Only these functions read a reference without its values; without them both lists agree.
@@ -374,6 +378,42 @@ export class FormulaEngine implements EngineServices {
 
   /** The zones whose values a formula reads, sheets unresolved: the loop search resolves them as it goes. */
   readonly valueZones: TextZones = (cls, ctx) => this.zones(cls, ctx, true);
+
+  /**
+   * Whether the zones whose values a formula reads are all on its own sheet and hold no cell of
+   * the sheet's formula index. A formula of a known shape is answered from its cells, without
+   * making its zones.
+   */
+  readsNoFormula(cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex): boolean {
+    const learnt = this.learntOf(cls, ctx);
+    const shape = learnt.shape;
+    if (shape !== null && learnt.valueZones === undefined) {
+      this.shapeRecipes(shape);
+      const recipe = shape.valueZones!;
+      if (recipe === "all") return false;
+      const cells = learnt.cells!;
+      for (let i = 0; i < recipe.length; i++) {
+        const k = recipe[i]! >> 1;
+        const r = cells[k]!;
+        const c = cells[k + 1]!;
+        if ((recipe[i]! & 1) === 0) {
+          if (index.anyIn(r, c, r, c)) return false;
+        } else {
+          const r2 = cells[k + 2]!;
+          const c2 = cells[k + 3]!;
+          if (index.anyIn(Math.min(r, r2), Math.min(c, c2), Math.max(r, r2), Math.max(c, c2))) return false;
+        }
+      }
+      return true;
+    }
+    const zones = this.zones(cls, ctx, true);
+    if (zones === "all") return false;
+    for (let i = 0; i < zones.length; i++) {
+      const z = zones[i]!;
+      if (z.sheetName !== null || z.sheetId !== null || index.anyIn(z.r1, z.c1, z.r2, z.c2)) return false;
+    }
+    return true;
+  }
 
   // ---- parse ---------------------------------------------------------------------------------
 

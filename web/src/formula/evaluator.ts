@@ -12,7 +12,7 @@ import type { CallContext, RegisteredFunction, ResolvedRef } from "./functions/t
 import { MAX_COLS, MAX_DEPTH, MAX_ELEMENTS, MAX_ROWS, MAX_SPILL_PASSES, MAX_STEPS, WHOLE_COLUMN_END, WHOLE_ROW_END } from "./limits";
 import { liftBinary, liftUnary, negate, percent, scalarBinary, unaryPlus } from "./operators";
 import { type TextZones, settleLoops } from "./loops";
-import { formulaCellIndex } from "./formula-cells";
+import { type FormulaCellIndex, formulaCellIndex } from "./formula-cells";
 import { eachFormulaText } from "./sheet-cells";
 import type { SettledCells } from "./settled-cells";
 import { type SpillBlock, SpillPlan } from "./spill";
@@ -30,6 +30,8 @@ export interface EngineServices {
   readonly generation: number;
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
   readonly valueZones: TextZones;
+  /** Whether the zones whose values a formula reads are on its own sheet and hold no cell of `index`. */
+  readsNoFormula(cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex): boolean;
   maySpill(body: string, ctx: EvaluationContext): boolean;
   /** True only when a formula's text surely gives one value; false asks for a closer look. */
   surelyScalar(text: string): boolean;
@@ -273,15 +275,8 @@ export class Run {
    * the loop search would find nothing to follow, as it marks it when recomputing.
    */
   private readsNoFormula(sheet: SheetView, cls: FormulaClass): boolean {
-    const zones = this.engine.valueZones(cls, this.ctxFor(sheet));
-    if (zones === "all") return false;
     const index = formulaCellIndex(this.memo, sheet);
-    if (!index) return false;
-    for (let i = 0; i < zones.length; i++) {
-      const z = zones[i]!;
-      if (z.sheetName !== null || z.sheetId !== null || index.anyIn(z.r1, z.c1, z.r2, z.c2)) return false;
-    }
-    return true;
+    return index !== null && this.engine.readsNoFormula(cls, this.ctxFor(sheet), index);
   }
 
   /** Where a cell is on the stack of cells being evaluated, if it is there. */

@@ -7,6 +7,7 @@ import { resolveZones, zonesOf } from "./dependencies";
 import { FormulaEngine } from "./engine";
 import { errorReason, toErrorValue } from "./errors";
 import { parseFormula } from "./parser";
+import { hasKey, keyOf, shapeHash } from "./shapes";
 import { formulaEngine } from "./workbook";
 import { errorOf, evalIn, evalOne, makeWorkbook } from "./test-support";
 import { showValue } from "./text-forms";
@@ -219,6 +220,22 @@ describe("texts that differ only in the cells they name", () => {
       const zones = root ? zonesOf(root, known, false) : "all";
       expect(engine.formulaZones(cls, ctx.sheet, ctx), text).toEqual(zones === "all" ? "all" : resolveZones(zones, ctx.sheet.id, null));
     }
+  });
+
+  // The engine keeps a key by its hash: another key of the same hash must not pass for it.
+  test.each([
+    ["A1*B1", "A2*B2", true],
+    ["SUM(A1:B2)", "SUM(C3:D4)", true],
+    ["A1*B1", "A1+B1", false],
+    ["A1*B1", "A1*B1+1", false],
+    ["A1", "A1*2", false],
+    ['"x"&A1', '"y"&A1', false],
+  ])("the key of %s is that of %s: %s", (kept, text, same) => {
+    const cells: number[] = [];
+    shapeHash(kept, cells);
+    const key = keyOf(kept);
+    shapeHash(text, cells);
+    expect(hasKey(text, key)).toBe(same);
   });
 });
 

@@ -38,23 +38,21 @@ function idOf(r: RangeKey): string {
   return `${r.sheet}!${r.row}:${r.col}:${r.rows}:${r.cols}`;
 }
 
-/** A column range whose SUM is known, filed under its column. */
-interface SumEntry extends RangeKey {
-  readonly id: string;
-  readonly sum: number;
-}
-
 /** Sums kept in all; past it they are let go, as the kept values are. */
 const MAX_SUMS = 1_048_576;
+
+/** A kept sum's range within its column is `top * SPAN + rows`: one number, where a key of text would be made for each read. */
+const SPAN = 2 ** 21;
 
 export class RangeCache {
   private readonly entries = new Map<string, Entry>();
   /**
    * SUMs of single-column ranges, so that a running total (each row summing from a fixed top
-   * down to itself) costs one cell a row: the sum one row shorter plus the new cell.
+   * down to itself) costs one cell a row: the sum one row shorter plus the new cell. By sheet,
+   * then column, then range within the column (see SPAN).
    */
-  private readonly sums = new Map<string, SumEntry>();
-  private readonly sumsByColumn = new Map<string, Set<SumEntry>>();
+  private readonly sums = new Map<SheetId, Map<number, Map<number, number>>>();
+  private sumCount = 0;
   /** Entries by "{sheet}!{column}", and wide ones by "{sheet}!wide". */
   private readonly byPlace = new Map<string, Set<Entry>>();
   private kept = 0;
@@ -94,25 +92,26 @@ export class RangeCache {
   }
 
   sumOf(r: RangeKey): number | undefined {
-    return this.sums.get(idOf(r))?.sum;
+    if (r.cols !== 1) return undefined;
+    return this.sums.get(r.sheet)?.get(r.col)?.get(r.row * SPAN + r.rows);
   }
 
   putSum(r: RangeKey, sum: number): void {
     if (r.cols !== 1) return;
-    const id = idOf(r);
-    if (this.sums.has(id)) return;
-    if (this.sums.size >= MAX_SUMS) this.clearSums();
-    const entry: SumEntry = { sheet: r.sheet, row: r.row, col: r.col, rows: r.rows, cols: 1, id, sum };
-    this.sums.set(id, entry);
-    const place = `${r.sheet}!${r.col}`;
-    let set = this.sumsByColumn.get(place);
-    if (!set) this.sumsByColumn.set(place, (set = new Set()));
-    set.add(entry);
+    const id = r.row * SPAN + r.rows;
+    if (this.sums.get(r.sheet)?.get(r.col)?.has(id)) return;
+    if (this.sumCount >= MAX_SUMS) this.clearSums();
+    let columns = this.sums.get(r.sheet);
+    if (!columns) this.sums.set(r.sheet, (columns = new Map()));
+    let column = columns.get(r.col);
+    if (!column) columns.set(r.col, (column = new Map()));
+    column.set(id, sum);
+    this.sumCount++;
   }
 
   /** Notes a change in every range holding the cell; a range changed in many cells is forgotten. */
   changeInside(sheet: SheetId, row: number, col: number): void {
-    if (this.sums.size > 0) this.dropSumsHolding(sheet, row, col);
+    if (this.sumCount > 0) this.dropSumsHolding(sheet, row, col);
     if (this.entries.size === 0) return;
     const tooMany: Entry[] = [];
     for (const set of [this.byPlace.get(`${sheet}!${col}`), this.byPlace.get(`${sheet}!wide`)])
@@ -134,19 +133,21 @@ export class RangeCache {
 
   private clearSums(): void {
     this.sums.clear();
-    this.sumsByColumn.clear();
+    this.sumCount = 0;
   }
 
   private dropSumsHolding(sheet: SheetId, row: number, col: number): void {
-    const place = `${sheet}!${col}`;
-    const set = this.sumsByColumn.get(place);
-    if (!set) return;
-    for (const e of set)
-      if (row >= e.row && row < e.row + e.rows) {
-        set.delete(e);
-        this.sums.delete(e.id);
+    const columns = this.sums.get(sheet);
+    const column = columns?.get(col);
+    if (!column) return;
+    for (const id of column.keys()) {
+      const top = Math.floor(id / SPAN);
+      if (row >= top && row < top + (id - top * SPAN)) {
+        column.delete(id);
+        this.sumCount--;
       }
-    if (set.size === 0) this.sumsByColumn.delete(place);
+    }
+    if (column.size === 0) columns!.delete(col);
   }
 
   private drop(e: Entry): void {

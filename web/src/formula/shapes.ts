@@ -23,16 +23,17 @@ const OPEN = 40;
 const PLAIN = new Set([..."+-*/^&=<>%(),;:"].map((c) => c.charCodeAt(0)));
 
 /**
- * The key of a formula body, its cell references (row then column of each, in reading order)
- * written to `cells`; null when the body holds anything the scan does not read as the lexer does
- * (what `cells` holds is then of no use).
+ * Scans a formula body for its key, its cell references (row then column of each, in reading
+ * order) written to `cells`, and answers the key's hash; null when the body holds anything the
+ * scan does not read as the lexer does (what `cells` holds is then of no use). The key itself is
+ * no string made for each body: `hasKey` tells a kept key, and `keyOf` makes one, from where the
+ * scan found the references.
  */
-export function shapeKey(body: string, cells: number[]): string | null {
+export function shapeHash(body: string, cells: number[]): number | null {
   // Written by index and cut to length at the end: emptied first, the list would let its room go
   // and take it again for every text.
   written = 0;
-  let key = "";
-  let from = 0;
+  spanCount = 0;
   const n = body.length;
   let i = 0;
   while (i < n) {
@@ -66,8 +67,9 @@ export function shapeKey(body: string, cells: number[]): string | null {
     if (!isLetter(c) && c !== DOLLAR && c !== 95) return null;
     const end = cellEnd(body, i, cells);
     if (end > 0) {
-      key += body.slice(from, i) + MARK;
-      from = i = end;
+      spans[spanCount++] = i;
+      spans[spanCount++] = end;
+      i = end;
       continue;
     }
     if (end === -1) return null;
@@ -87,11 +89,52 @@ export function shapeKey(body: string, cells: number[]): string | null {
     i = j;
   }
   cells.length = written;
+  // FNV-1a over the key: the body's characters, each reference a mark.
+  let h = 0x811c9dc5;
+  let from = 0;
+  for (let k = 0; k <= spanCount; k += 2) {
+    const to = k < spanCount ? spans[k]! : n;
+    for (let j = from; j < to; j++) h = Math.imul(h ^ body.charCodeAt(j), 0x01000193);
+    if (k < spanCount) {
+      h = Math.imul(h ^ 1, 0x01000193);
+      from = spans[k + 1]!;
+    }
+  }
+  return h;
+}
+
+/** Whether the body the last `shapeHash` scanned has that key. */
+export function hasKey(body: string, key: string): boolean {
+  let at = 0;
+  let from = 0;
+  for (let k = 0; k <= spanCount; k += 2) {
+    const to = k < spanCount ? spans[k]! : body.length;
+    if (at + (to - from) > key.length) return false;
+    for (let j = from; j < to; j++) if (key.charCodeAt(at++) !== body.charCodeAt(j)) return false;
+    if (k < spanCount) {
+      if (key.charCodeAt(at++) !== 1) return false;
+      from = spans[k + 1]!;
+    }
+  }
+  return at === key.length;
+}
+
+/** The key of the body the last `shapeHash` scanned: its text with each cell reference a mark. */
+export function keyOf(body: string): string {
+  let key = "";
+  let from = 0;
+  for (let k = 0; k < spanCount; k += 2) {
+    key += body.slice(from, spans[k]!) + MARK;
+    from = spans[k + 1]!;
+  }
   return key + body.slice(from);
 }
 
 /** How many numbers the scan under way has written to its cells. */
 let written = 0;
+/** Where the references the scan under way found start and end in its body, as the first `spanCount` entries. */
+const spans: number[] = [];
+let spanCount = 0;
 
 /** Where a number starting at `i` ends; -1 when what follows it would make the lexer read it otherwise. */
 function numberEnd(body: string, i: number): number {

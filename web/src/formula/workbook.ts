@@ -6,7 +6,7 @@ import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "
 import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
 import type { Rectangle } from "./dependencies";
 import type { NamedRangeTarget } from "./parser";
-import { type CellClass, classifyCell, plainNumber } from "./classify";
+import { type CellClass, classifyCell, ownFormulaClass, plainNumber } from "./classify";
 import { readsOnlyWithin } from "./read-within";
 import { opensFormula } from "./sheet-cells";
 import { SheetValues } from "./sheet-values";
@@ -53,6 +53,9 @@ class SheetData implements SheetView {
   private classes: (CellClass | undefined)[][] = [];
   /** The columns that hold, or held since the last load, a text that may be a formula: the others hold none. */
   private formulaColumns: boolean[] = [];
+  /** The last formula text classified, and its class. */
+  private lastFormula: string | null = null;
+  private lastClass: CellClass | null = null;
   private count = 0;
   private used: SheetExtent | null = { rows: 0, cols: 0 };
   /** The texts by address, made when asked for and kept until a text changes. */
@@ -81,7 +84,15 @@ class SheetData implements SheetView {
     const known = this.classes[col]?.[row];
     if (known !== undefined) return known;
     const texts = this.columns[col];
-    const cls = classifyCell(texts?.[row] ?? null);
+    const text = texts?.[row] ?? null;
+    let cls: CellClass;
+    if (text === null || text.charCodeAt(0) !== 61) cls = classifyCell(text);
+    // The same text down a column shares its class, and what the engine learns of it.
+    else if (text === this.lastFormula) cls = this.lastClass!;
+    else {
+      cls = this.lastClass = ownFormulaClass(text);
+      this.lastFormula = text;
+    }
     // Made as long as the column of texts: filled one by one, it would be copied as it grows.
     // Not past PRESIZED_ROWS, where an array made with its length is no longer a plain list.
     const length = texts?.length ?? 0;
