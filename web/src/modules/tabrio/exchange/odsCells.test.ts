@@ -39,7 +39,8 @@ const TABLES = `<table:table table:name="Q&amp;R">
 <table:table-row table:visibility="collapse">${cell('table:number-columns-spanned="2" table:number-rows-spanned="1" office:value-type="string"', "fusion")}<table:covered-table-cell office:value-type="string"><text:p>caché</text:p></table:covered-table-cell><table:table-cell office:value-type="string"><office:annotation><dc:creator>Moi</dc:creator><text:p>une note</text:p></office:annotation><text:p>noté</text:p></table:table-cell><table:table-cell><text:p/></table:table-cell>${cell('office:value-type="string"', "")}</table:table-row>
 <table:table-row table:number-rows-repeated="1048570"><table:table-cell table:number-columns-repeated="1024"/></table:table-row>
 </table:table>
-<table:table table:name="Deux"><table:table-row>${float("1e3")}${cell('table:formula="of:=[\'Q&amp;R\'.D1]*2" office:value-type="float" office:value="14"', "14")}${cell('office:value-type="currency" office:currency="EUR" office:value="3.5"', "3,50 €")}</table:table-row></table:table>`;
+<table:table table:name="Deux"><table:table-row>${float("1e3")}${cell('table:formula="of:=[\'Q&amp;R\'.D1]*2" office:value-type="float" office:value="14"', "14")}${cell('office:value-type="currency" office:currency="EUR" office:value="3.5"', "3,50 €")}</table:table-row>
+<table:table-row>${cell('table:formula="of:=LOG10([.A1])" office:value-type="float" office:value="3"', "3")}${cell('table:formula="of:=[\'Q&amp;R\'.D12]*20" office:value-type="float" office:value="0"', "0")}</table:table-row></table:table>`;
 
 const flat = (tables: string) => `<?xml version="1.0" encoding="UTF-8"?><office:document ${NS} office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">${STYLES}<office:body><office:spreadsheet>${tables}</office:spreadsheet></office:body></office:document>`;
 
@@ -63,7 +64,7 @@ describe.each(["ods", "fods"] as const)("the cells of an %s file", (kind) => {
     book = await read(kind, TABLES);
     expect(book.sheets.map((s) => [s.name, s.rowCount, s.colCount])).toEqual([
       ["Q&R", 5, 6],
-      ["Deux", 1, 3],
+      ["Deux", 2, 3],
     ]);
   });
 
@@ -87,6 +88,8 @@ describe.each(["ods", "fods"] as const)("the cells of an %s file", (kind) => {
     ["a number written with its exponent", 1, 0, 0, { value: "1000" }],
     ["a reference to the other sheet", 1, 0, 1, { value: "='Q&R'!D1*2" }],
     ["a currency", 1, 0, 2, { value: "3.5" }],
+    ["a function whose name holds digits", 1, 1, 0, { value: "=LOG10(A1)" }],
+    ["a formula of another's shape with its own numbers", 1, 1, 1, { value: "='Q&R'!D12*20" }],
   ])("reads %s", (_what, sheet, row, col, expected) => expect(at(sheet, row, col)).toMatchObject(expected));
 
   it("leaves out covered cells and empty paragraphs, and keeps merges, comments, borders and hidden rows", () => {
@@ -109,5 +112,12 @@ describe("a damaged content", () => {
     ["a \"<\" within an attribute", '<table:table table:name="S"><table:table-row><table:table-cell table:formula="of:=1<2"/></table:table-row></table:table>'],
   ])("is refused with %s, the sheet named", async (_what, tables) => {
     await expect(read("ods", tables)).rejects.toThrow(new UnreadableWorkbook('the sheet "S" cannot be read'));
+  });
+});
+
+describe("the cells' bound", () => {
+  it("refuses more filled cells than a workbook may bring, though the repeats' check counts only cells with a value", async () => {
+    const run = '<table:table-row table:number-rows-repeated="1000"><table:table-cell table:style-name="fill" table:number-columns-repeated="1000"/></table:table-row>';
+    await expect(read("ods", `<table:table table:name="S">${run.repeat(3)}</table:table>`)).rejects.toThrow(/2,000,000 cells/);
   });
 });

@@ -170,6 +170,7 @@ export function scanContent(xml: string, ctx: OdsScanContext, cellLimit = IMPORT
     pending = null;
   };
   let cell: OpenCell | null = null;
+  const shapes = new Map<string, Shape>();
 
   const lookOf = (styleName: string | null, kind: 0 | 1 | 2): number => {
     const t = table!;
@@ -198,7 +199,7 @@ export function scanContent(xml: string, ctx: OdsScanContext, cellLimit = IMPORT
     if (!c.covered) {
       const raw = a["table:formula"];
       const type = a["office:value-type"];
-      if (raw !== undefined && raw !== "") value = formulaValue(xmlEntities(raw), row, col, t.name, ctx);
+      if (raw !== undefined && raw !== "") value = formulaValue(xmlEntities(raw), row, col, t.name, ctx, shapes);
       else if (a["calcext:value-type"] === "error" && ERRORS.has(c.text)) value = c.text;
       else if (type === "float" || type === "percentage" || type === "currency") {
         const v = a["office:value"] ?? "";
@@ -239,6 +240,7 @@ export function scanContent(xml: string, ctx: OdsScanContext, cellLimit = IMPORT
     const rows = value === "" ? Math.min(rowRepeat, REPEAT_CAP) : rowRepeat;
     const filled = value !== "" || (style?.background !== undefined && repeat <= REPEAT_CAP);
     if (filled) {
+      if (t.packer.size + cellsSoFar + rows * repeat > cellLimit) throw tooMany();
       const look = style || kind !== 0 ? lookOf(styleName, kind) : 0;
       for (let r = row; r < row + rows; r++) for (let k = col; k < col + repeat; k++) t.packer.add(r, k, value, look);
     }
@@ -408,8 +410,39 @@ export function scanContent(xml: string, ctx: OdsScanContext, cellLimit = IMPORT
   return { tables, light: light.join("") };
 }
 
+/** A formula shape's translation: the engine's text in pieces between its runs of digits. */
+interface Shape {
+  readonly pieces: readonly string[];
+  /** Whether the engine lacks one of the functions it calls, or the shape may have changed them. */
+  readonly direct: boolean;
+}
+
+const DIGITS = /\d+/g;
+
+/**
+ * The engine's text of a formula whose functions it knows, translated once per shape: formulas
+ * that differ only in their numbers (rows, mostly) share one translation, their own digits put
+ * back. Null for a formula to translate alone: one without digits, or whose shape calls a
+ * function the engine lacks (whose name may hold digits, "LOG10").
+ */
+function sharedTranslation(text: string, shapes: Map<string, Shape>): string | null {
+  const runs = text.match(DIGITS);
+  if (!runs) return null;
+  const key = text.replace(DIGITS, "0");
+  let shape = shapes.get(key);
+  if (!shape) {
+    const body = engineFormula(key, "odf");
+    shape = { pieces: body.split(DIGITS), direct: unknownFunctions(body).length > 0 };
+    shapes.set(key, shape);
+  }
+  if (shape.direct || shape.pieces.length !== runs.length + 1) return null;
+  let out = shape.pieces[0]!;
+  for (let k = 0; k < runs.length; k++) out += runs[k]! + shape.pieces[k + 1]!;
+  return out;
+}
+
 /** The cell text of a formula: "=…" for the engine, "'=…" when it stays text. */
-function formulaValue(raw: string, row: number, col: number, sheet: string, ctx: OdsScanContext): string {
+function formulaValue(raw: string, row: number, col: number, sheet: string, ctx: OdsScanContext, shapes: Map<string, Shape>): string {
   const text = odfFormulaText(raw);
   // A formula that would reach another file or program, or that the engine cannot compute,
   // stays readable as text, marked by the workbook's leading apostrophe until the user changes it.
@@ -417,6 +450,8 @@ function formulaValue(raw: string, row: number, col: number, sheet: string, ctx:
     ctx.found.external.push(`${sheet}!${addressOf(row, col)}`);
     return `'=${text}`;
   }
+  const shared = sharedTranslation(text, shapes);
+  if (shared !== null) return `=${shared}`;
   const body = engineFormula(text, "odf");
   const missing = unknownFunctions(body);
   if (missing.length > 0) {

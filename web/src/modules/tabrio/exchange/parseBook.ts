@@ -73,11 +73,12 @@ export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProg
   try {
     const zip = new ZipPackage(bytes, format === "ods" ? ODS_ZIP_LIMITS : WORKBOOK_ZIP_LIMITS);
     const names = [...zip.entries.keys()];
-    const parts: Record<string, Uint8Array> = {};
+    const parts: Record<string, Uint8Array | string> = {};
     names.forEach((name, i) => {
       const part = zip.bytesOf(name)!;
       parts[name] = part;
-      if (format === "ods" && name === "content.xml") checkRepeats(new TextDecoder().decode(part));
+      // The content is checked, then read, as text: decoded once.
+      if (format === "ods" && name === "content.xml") checkRepeats((parts[name] = new TextDecoder().decode(part)));
       onProgress((i + 1) / names.length);
     });
     return partTexts(parts);
