@@ -7,7 +7,12 @@ export class FormulaFault extends Error {
   readonly error: ErrorValue;
   readonly passing: boolean;
   constructor(error: ErrorValue, passing = false) {
+    // No stack is taken: a fault is a cell's value, not a bug to trace, and taking one for each
+    // of a big sheet's thousands of lookups that find nothing cost more than the lookups.
+    const limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = 0;
     super(`${error.code} ${error.detail}`);
+    Error.stackTraceLimit = limit;
     this.error = error;
     this.passing = passing;
   }
