@@ -127,7 +127,8 @@ describe("writing an import", () => {
       const { stored } = await startImportedWorkbook(api, "Données", bigBook());
       await vi.advanceTimersByTimeAsync(UNRELEASED_STORE_MS - 1);
       expect(calls.filter(([n]) => n === "setCellColumns")).toHaveLength(1);
-      await vi.advanceTimersByTimeAsync(1);
+      // Then once the page is idle.
+      await vi.advanceTimersByTimeAsync(2_001);
       await stored;
       expect(calls.filter(([n]) => n === "setCellColumns")).toHaveLength(5);
     } finally {

@@ -5,6 +5,7 @@
 // before the workbook is handed over; those are written in the background while it is shown,
 // computed from the imported texts themselves, and it takes input once they are all stored.
 // Until the last of them is, the workbook carries its mark of an import not over (importMark.ts).
+import { whenIdle } from "../../../app/frame/preload";
 import { registerPendingSave } from "../../../app/pendingSaves";
 import { addressOf } from "../../../formula";
 import type * as api from "../api";
@@ -159,6 +160,8 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     const stored = (async () => {
       await released;
       clearTimeout(unreleased);
+      // Each slice's text is made on the page: not while it is drawing the workbook.
+      await new Promise<void>((done) => whenIdle(done));
       for (let i = 0; i < later.length; i++) await writePart(i, later[i]!.cells, later[i]!.metadata);
       await a.deleteSpreadsheetSetting(created.id, IMPORT_MARK);
     })();
