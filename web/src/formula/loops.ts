@@ -206,7 +206,8 @@ export class LoopSearch {
     this.nextFrom[v] = this.nextTo[v] = this.edgeCount;
     const sheet = this.sheets[v]!;
     if (!known) this.texts[v] = sheet.textAt(this.rows[v]!, this.cols[v]!);
-    const cls = (this.classes[v] = known ?? classifyCell(this.texts[v]));
+    // The sheet's own class of the cell, when it keeps one, is the one its computation takes, with what was learnt of it.
+    const cls = (this.classes[v] = known ?? (sheet.classAt ? sheet.classAt(this.rows[v]!, this.cols[v]!) : classifyCell(this.texts[v])));
     if (cls.kind !== "formula") return;
     const ctx = this.ctx!;
     const zones = valueZones(cls, ctx);
