@@ -305,8 +305,15 @@ Reply cmd_tabrio_apply_structural_change(CommandContext& ctx, Args const& args) 
     auto input = read_structural_change_input(args, "input");
     if (!input)
         return error_reply(input.error());
-    return tenant_job(ctx, [input = std::move(*input)](TenantScopedConn& conn) {
-        return reply_of(tabrio_apply_structural_change(conn, input), structural_change_result_json);
+    return tenant_job(ctx, [input = std::move(*input)](TenantScopedConn& conn) mutable {
+        bool const large = input.cell_writes.size() + input.metadata_writes.size() >= LARGE_CELL_COUNT;
+        auto changed = tabrio_apply_structural_change(conn, input);
+        if (large) {
+            // An import's formatting comes 100,000 writes a call: their memory goes back with the pages'.
+            input = {};
+            release_free_memory(conn);
+        }
+        return reply_of(std::move(changed), structural_change_result_json);
     });
 }
 

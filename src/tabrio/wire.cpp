@@ -322,10 +322,12 @@ std::expected<CellMetadata, ArgError> read_cell_metadata(Args const& args, std::
 
 std::expected<StructuralChangeInput, ArgError> read_structural_change_input(Args const& args, std::string_view key) {
     using Result = StructuralChangeInput;
-    auto value = args.value(key);
+    // Read where it lies: an import's formatting comes 100,000 writes a call, a tree that a
+    // copy would double.
+    auto value = args.value_in_place(key);
     if (!value)
         return fail_with<Result>(value.error());
-    auto record = RecordReader::open(args, key, *value, "StructuralChangeInput");
+    auto record = RecordReader::open(args, key, **value, "StructuralChangeInput");
     if (!record)
         return fail_with<Result>(record.error());
     StructuralChangeInput input;
@@ -367,6 +369,9 @@ std::expected<StructuralChangeInput, ArgError> read_structural_change_input(Args
             return fail_with<Result>(write.error());
         input.metadata_writes.push_back(std::move(*write));
     }
+    // What is left of the writes goes now rather than with the call.
+    if (auto* writable = args.writable(**value))
+        *writable = nullptr;
     return input;
 }
 

@@ -3,6 +3,7 @@
 #include "ipc/command.h"
 #include "ipc/tenant_job.h"
 #include "ipc/version_payloads.h"
+#include "tabrio/cells.h"
 #include "tabrio/versions/restore.h"
 #include "tabrio/versions/versions.h"
 #include "tabrio/wire.h"
@@ -37,8 +38,12 @@ Reply cmd_tabrio_auto_snapshot(CommandContext& ctx, Args const& args) {
             return error_reply(taken.error());
         if (!*taken)
             return ok_reply(nullptr);
+        bool const large = (*taken)->payload_json.size() >= LARGE_PAYLOAD_BYTES;
         // The new version's payload moves into the answer rather than being copied.
-        return ok_reply(spreadsheet_snapshot_json(std::move(**taken), payloads));
+        auto reply = ok_reply(spreadsheet_snapshot_json(std::move(**taken), payloads));
+        if (large)
+            release_free_memory(conn);
+        return reply;
     });
 }
 

@@ -288,6 +288,38 @@ std::optional<ContentHash> content_hash(std::string_view payload) {
     return hash_of(*content);
 }
 
+constexpr int FEW_PAGES_KIB = 8192;
+
+// While a payload of many megabytes is inserted, the connection keeps few pages in memory:
+// SQLite makes a record of the whole payload beside the text, and a full page cache (the
+// pages read to build the payload, then the payload's own pages) would come on top of both.
+// The insert writes each page once, so the cache spares it nothing. The connection's own
+// size comes back afterwards; a failure to change it only leaves the memory as it was.
+class FewPagesWhile {
+public:
+    explicit FewPagesWhile(db::Connection& connection) : m_connection(connection) {
+        auto size = connection.query("PRAGMA cache_size");
+        if (!size || size->empty())
+            return;
+        auto pages = size->front().get<int64_t>(0);
+        if (!pages)
+            return;
+        m_before = *pages;
+        (void)connection.execute("PRAGMA shrink_memory");
+        (void)connection.execute("PRAGMA cache_size = -" + std::to_string(FEW_PAGES_KIB));
+    }
+    ~FewPagesWhile() {
+        if (m_before)
+            (void)m_connection.execute("PRAGMA cache_size = " + std::to_string(*m_before));
+    }
+    FewPagesWhile(FewPagesWhile const&) = delete;
+    FewPagesWhile& operator=(FewPagesWhile const&) = delete;
+
+private:
+    db::Connection& m_connection;
+    std::optional<int64_t> m_before;
+};
+
 // Stores a version of the payload already built (whose content hash may be known).
 std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScopedConn& conn,
                                                                 SpreadsheetSnapshotInput const& input,
@@ -301,6 +333,9 @@ std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScoped
                                  now_ms(),
                                  std::string(snapshot_kind_text(kind))};
     {
+        std::optional<FewPagesWhile> few_pages;
+        if (snapshot.payload_json.size() >= LARGE_PAYLOAD_BYTES)
+            few_pages.emplace(conn.connection());
         // The payload is bound where it lies: it stays as it is until the statement has run.
         auto statement = conn.connection().prepare_cached(insert_snapshot_sql);
         if (!statement)

@@ -16,6 +16,10 @@
 
 namespace varelix::tabrio {
 
+// A payload from this size on (a workbook of some 80,000 cells) is stored with few pages
+// kept in memory, and the memory it took is given back once it is stored.
+inline constexpr size_t LARGE_PAYLOAD_BYTES = size_t{16} << 20;
+
 struct SpreadsheetSnapshotInput {
     std::string spreadsheet_id;
     std::optional<std::string> label;
