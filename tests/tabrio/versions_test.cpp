@@ -255,3 +255,40 @@ TEST(TabrioVersions, CommandsNeedASession) {
              {"cmd_tabrio_create_from_template", {{"templateId", "facture"}, {"spreadsheetName", "y"}}}})
         EXPECT_EQ(s.error(command, args)["kind"], "SessionRequired") << command;
 }
+
+// A version of many megabytes is stored with few pages cached: it is stored whole, and every
+// connection of the pool keeps its own cache size afterwards, whether the version was stored
+// or found unchanged.
+TEST(TabrioVersions, ALargeVersionIsStoredWholeAndTheCacheSizeComesBack) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    auto cache_sizes = [&] {
+        std::vector<db::TenantScopedConn> held;
+        std::vector<int64_t> sizes;
+        for (int i = 0; i < 8; ++i) {
+            held.push_back(s.conn());
+            auto size = held.back().connection().query("PRAGMA cache_size");
+            EXPECT_TRUE(size && size->size() == 1);
+            sizes.push_back(size->front().get<int64_t>(0).value());
+        }
+        return sizes;
+    };
+    auto const before = cache_sizes();
+    std::vector<std::tuple<int64_t, int64_t, std::string>> cells;
+    for (int64_t row = 0; row < 600; ++row)
+        cells.emplace_back(row, 0, std::string(30'000, static_cast<char>('a' + row % 26)));
+    put_cells(s, book.first_sheet, cells);
+
+    auto taken = s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}});
+    auto const payload = taken["payload_json"].get<std::string>();
+    ASSERT_GE(payload.size(), varelix::tabrio::LARGE_PAYLOAD_BYTES);
+    auto stored = s.ok("cmd_tabrio_list_snapshots", {{"spreadsheetId", book.id}});
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["payload_json"], payload);
+    auto const written = payload_of(taken)["cells"];
+    ASSERT_EQ(written.size(), cells.size());
+    EXPECT_EQ(written[599]["value"], std::get<2>(cells[599]));
+    EXPECT_EQ(cache_sizes(), before);
+    EXPECT_TRUE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
+    EXPECT_EQ(cache_sizes(), before);
+}
