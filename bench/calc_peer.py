@@ -10,7 +10,7 @@ error's code such as "#N/A" for an error).
 
 With --open, each file (XLSX, ODS or CSV) is opened in an instance of its own: the load, then
 the read of every value of its used area, and the instance's peak resident memory (of
-soffice.bin, from /proc) once they are done.
+soffice.bin and its launcher, from /proc) once they are done.
 
 Usage: calc_peer.py <edited cell> <first dependant> <last dependant> <file.fods>...
        calc_peer.py --open <file>..."""
@@ -91,20 +91,22 @@ def measure(desktop, path, edited, first, last):
 
 
 def peak_kib(profile):
-    """VmHWM of the soffice.bin whose command line names this profile folder."""
+    """VmHWM of the instance whose command lines name this profile folder: soffice.bin and the
+    launcher that started it (its whole process tree), summed."""
+    total = None
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
                 cmdline = f.read().decode(errors="replace")
-            if "soffice.bin" not in cmdline.split("\0")[0] or profile not in cmdline:
+            if profile not in cmdline:
                 continue
             with open(f"/proc/{pid}/status") as f:
                 for line in f:
                     if line.startswith("VmHWM:"):
-                        return int(line.split()[1])
+                        total = (total or 0) + int(line.split()[1])
         except OSError:
             continue
-    return None
+    return total
 
 
 def open_and_read(desktop, path, profile):

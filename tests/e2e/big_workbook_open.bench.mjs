@@ -9,6 +9,12 @@
 // process; and the page's tasks over 100 ms meanwhile. Each line gives LibreOffice's figure,
 // ours and the ratio.
 //   VARELIX_BUILD_DIR=build node tests/e2e/big_workbook_open.bench.mjs
+// Memory: LibreOffice's is the peak resident memory of its instance (soffice.bin and its
+// launcher); ours, the back end's and the page's, each its own peak and, sampled, at the one
+// moment they held the most together, until every cell is stored and until the automatic
+// version the import takes is stored. VARELIX_BENCH_MEMORY_TIMELINE=1 prints how the two went;
+// VARELIX_BENCH_HEAP=<folder> writes there the page's heap sample when its heap was largest
+// (a .heapprofile) and Chromium's accounts of the page's memory by allocator every 3 s.
 // VARELIX_BENCH_PROFILE=<folder> also writes the page's CPU profile of each import there;
 // VARELIX_BENCH_SIZES=100k (or 1m) keeps one size, VARELIX_BENCH_FORMATS=csv (or xlsx) one format; VARELIX_BENCH_BOOKS=<folder> keeps the files
 // made there (<folder>/100k, <folder>/1m) for the next runs.
@@ -62,6 +68,126 @@ function renderers() {
       return false;
     }
   });
+}
+
+/** A process's resident memory now, in MiB: all of it and its anonymous part (null once it is gone). */
+function residentMib(pid) {
+  try {
+    const status = readFileSync(`/proc/${pid}/status`, "utf8");
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(status)?.[1] ?? 0) / 1024;
+    return { rss: field("VmRSS"), anon: field("RssAnon") };
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Samples the resident memory of the back end and of the page's processes every `everyMs`
+ * while an import runs: the two peaks of `VmHWM` may come at different moments, so the peak of
+ * their sum at one moment is taken too, with when it came and what each side held then.
+ */
+function memorySampler(backPid, pagePids, everyMs = 20) {
+  const started = performance.now();
+  const timeline = [];
+  let peak = { sum: 0, at: 0, back: 0, page: 0, pageAnon: 0 };
+  // Finding the page's processes walks /proc: done once a second, not at every sample.
+  let pids = pagePids();
+  let foundAt = 0;
+  const sample = () => {
+    const back = residentMib(backPid);
+    if (performance.now() - foundAt > 1000) (pids = pagePids()), (foundAt = performance.now());
+    const pages = pids.map(residentMib).filter(Boolean);
+    if (!back || pages.length === 0) return;
+    const page = pages.reduce((a, b) => (b.rss > a.rss ? b : a));
+    const at = performance.now() - started;
+    const sum = back.rss + page.rss;
+    if (sum > peak.sum) peak = { sum, at, back: back.rss, page: page.rss, pageAnon: page.anon };
+    if (timeline.length === 0 || at - timeline[timeline.length - 1].at >= 500) timeline.push({ at, back: back.rss, page: page.rss });
+  };
+  const timer = setInterval(sample, everyMs);
+  return {
+    startedAt: started,
+    /** The peak so far. */
+    now() {
+      sample();
+      return { ...peak };
+    },
+    stop() {
+      clearInterval(timer);
+      sample();
+      return { peak, timeline };
+    },
+  };
+}
+
+/**
+ * With VARELIX_BENCH_HEAP=<folder>: samples the page's heap while an import runs (the live
+ * objects by where they were made) and keeps the sample taken when the heap was largest, as a
+ * .heapprofile for the browser's tools, with the heap's size over time.
+ */
+async function heapWatch(page, label) {
+  const folder = process.env.VARELIX_BENCH_HEAP;
+  if (!folder) return { stop: async () => null };
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("HeapProfiler.enable");
+  await cdp.send("HeapProfiler.startSampling", { samplingInterval: 65536 });
+  const started = performance.now();
+  const sizes = [];
+  let largest = { used: 0, profile: null, at: 0 };
+  let busy = false;
+  const look = async () => {
+    if (busy) return;
+    busy = true;
+    try {
+      const { usedSize, totalSize } = await cdp.send("Runtime.getHeapUsage");
+      const at = performance.now() - started;
+      sizes.push(`${(at / 1000).toFixed(1)}: ${(usedSize / 2 ** 20).toFixed(0)}/${(totalSize / 2 ** 20).toFixed(0)}`);
+      if (usedSize > largest.used) largest = { used: usedSize, at, profile: (await cdp.send("HeapProfiler.getSamplingProfile")).profile };
+    } finally {
+      busy = false;
+    }
+  };
+  const timer = setInterval(() => void look().catch(() => undefined), 1000);
+  // Chromium's own account of the page process's memory by allocator, every 3 s.
+  const events = [];
+  const tracing = await page.context().newCDPSession(page);
+  tracing.on("Tracing.dataCollected", (e) => events.push(...e.value.filter((v) => v.ph === "v")));
+  const traced = await tracing
+    .send("Tracing.start", { traceConfig: { includedCategories: ["disabled-by-default-memory-infra"], memoryDumpConfig: { triggers: [] } }, transferMode: "ReportEvents" })
+    .then(() => true, (e) => (console.log(`no tracing: ${e.message}`), false));
+  const dumper = traced ? setInterval(() => void tracing.send("Tracing.requestMemoryDump", { levelOfDetail: "detailed" }).catch(() => undefined), 3000) : null;
+  return {
+    async stop() {
+      clearInterval(timer);
+      if (dumper) {
+        clearInterval(dumper);
+        const ended = new Promise((done) => tracing.once("Tracing.tracingComplete", done));
+        await tracing.send("Tracing.end");
+        await ended;
+        writeFileSync(join(folder, `${label}.dumps.json`), JSON.stringify(events));
+      }
+      await look().catch(() => undefined);
+      if (largest.profile) writeFileSync(join(folder, `${label}.heapprofile`), JSON.stringify({ head: largest.profile.head }));
+      await cdp.send("HeapProfiler.stopSampling").catch(() => undefined);
+      return `page heap MiB over time (s: used/committed): ${sizes.join(", ")}; largest ${(largest.used / 2 ** 20).toFixed(0)} MiB at ${(largest.at / 1000).toFixed(1)} s`;
+    },
+  };
+}
+
+/**
+ * Waits for the automatic version the workbook takes once its cells are stored: it is part of
+ * opening an imported workbook, and it builds the whole workbook's payload in the back end.
+ * Answers when it came, in ms from the import's start (`elapsed` ms ago), or null after a
+ * minute without one.
+ */
+async function untilAutomaticVersion(harness, elapsed) {
+  const started = performance.now();
+  while (performance.now() - started < 60_000) {
+    const listed = await harness.invoke("cmd_tabrio_snapshot_summaries");
+    if ((listed.body?.ok ?? []).some((s) => s.versions > 0)) return elapsed + performance.now() - started;
+    await new Promise((done) => setTimeout(done, 200));
+  }
+  return null;
 }
 
 /** Imports `file` through the workbook list of a fresh program and times its opening. */
@@ -157,8 +283,15 @@ async function openInPage(file, label) {
       const stored = storedAt;
       return { firstScreen, whole, computed, stored, values, busyAt, progressAt, long: window.benchLong.filter((t) => t.at >= picked).map((t) => t.ms) };
     }, WAIT_MS);
+    const heap = await heapWatch(page, label);
+    const memory = memorySampler(harness.pid, renderers);
     await page.getByTestId("workbook-import-file").setInputFiles(file);
     const outcome = await watching.catch((error) => ({ failed: error.message.replace(/^.*?refused: /s, "").split("\n")[0] }));
+    const imported = memory.now();
+    if (!outcome.failed) outcome.versionAt = await untilAutomaticVersion(harness, performance.now() - memory.startedAt);
+    const together = { ...memory.stop(), imported };
+    const heapSizes = await heap.stop();
+    if (heapSizes) console.log(`  ${label}: ${heapSizes}`);
     if (process.env.VARELIX_BENCH_SHOTS) await page.screenshot({ path: join(process.env.VARELIX_BENCH_SHOTS, `${label}.png`) });
     if (cdp) {
       const { profile } = await cdp.send("Profiler.stop");
@@ -166,7 +299,7 @@ async function openInPage(file, label) {
       writeFileSync(join(PROFILES, `${label}.calls.txt`), `profile start ${(profile.startTime / 1000).toFixed(0)}\n${calls.join("\n")}\n`);
     }
     const pagePeak = Math.max(0, ...renderers().map((pid) => peakMib(pid) ?? 0));
-    return { ...outcome, backPeak: peakMib(harness.pid), pagePeak };
+    return { ...outcome, backPeak: peakMib(harness.pid), pagePeak, together };
   } finally {
     await browser.close();
     await harness.stop();
@@ -176,6 +309,19 @@ async function openInPage(file, label) {
 const s = (ms) => ms / 1000;
 const line = (what, peer, own, unit = "s", target = null) =>
   `${what}: LibreOffice ${peer.toFixed(unit === "s" ? 3 : 0)} ${unit}, ours ${own.toFixed(unit === "s" ? 3 : 0)} ${unit}, ratio ${(own / peer).toFixed(2)}x${target === null ? "" : ` (target ≤ ${target}x: ${own / peer <= target ? "met" : "NOT met"})`}`;
+
+/**
+ * The memory at the moment the back end and the page held the most together: while the cells
+ * were read and stored, then until the automatic version was stored; and how it went.
+ */
+function printMemory(what, peer, own) {
+  const { peak, imported, timeline } = own.together;
+  const held = (p) => `sampled every 20 ms: back end ${p.back.toFixed(0)} MiB + page ${p.page.toFixed(0)} MiB, ${p.pageAnon.toFixed(0)} of it anonymous, at ${s(p.at).toFixed(1)} s`;
+  console.log(line(`${what}, peak memory at one moment until every cell is stored (ours, ${held(imported)})`, peer.peak_mib, imported.sum, "MiB", 2));
+  const version = own.versionAt === null || own.versionAt === undefined ? "a minute (no automatic version came)" : `the automatic version is stored, at ${s(own.versionAt).toFixed(1)} s`;
+  console.log(line(`${what}, peak memory at one moment until ${version} (ours, ${held(peak)})`, peer.peak_mib, peak.sum, "MiB", 2));
+  if (process.env.VARELIX_BENCH_MEMORY_TIMELINE) console.log(`  ${what}, resident memory (s: back end + page MiB): ${timeline.map((t) => `${s(t.at).toFixed(1)}: ${t.back.toFixed(0)}+${t.page.toFixed(0)}`).join(", ")}`);
+}
 
 for (const size of SIZES) {
   const kept = process.env.VARELIX_BENCH_BOOKS ? join(process.env.VARELIX_BENCH_BOOKS, size.key) : null;
@@ -198,7 +344,8 @@ for (const size of SIZES) {
       }
       console.log(line(`${what}, first screen (LibreOffice: load and every value read)`, peerS, s(own.firstScreen), "s", format === "xlsx" && size.key === "1m" ? 0.5 : 1));
       if (own.computed !== null) console.log(line(`${what}, every value computed (ours: every cell in the page's engine, then the engine on every cell)`, peerS, s(own.computed), "s", 1));
-      console.log(line(`${what}, peak memory (ours: back end ${own.backPeak.toFixed(0)} MiB + page ${own.pagePeak.toFixed(0)} MiB)`, peer.peak_mib, own.backPeak + own.pagePeak, "MiB", 2));
+      console.log(line(`${what}, peak memory, each process's own peak until the automatic version, summed (ours: back end ${own.backPeak.toFixed(0)} MiB + page ${own.pagePeak.toFixed(0)} MiB)`, peer.peak_mib, own.backPeak + own.pagePeak, "MiB", 2));
+      printMemory(what, peer, own);
       const longest = Math.max(0, ...own.long);
       console.log(
         `  ${what}: every cell in and taking input ${s(own.whole).toFixed(3)} s, every cell stored ${s(own.stored).toFixed(3)} s; ${own.values?.toLocaleString("en") ?? "no"} values (LibreOffice ${peer.cells.toLocaleString("en")}); ` +
