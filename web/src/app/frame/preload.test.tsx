@@ -5,7 +5,7 @@ import { renderScreen } from "../../test/renderScreen";
 import { declareModules, type ModuleDeclaration, type PageComponent } from "../moduleContract";
 import type { Route } from "../routes";
 import { ModuleOutlet } from "./ModuleOutlet";
-import { loadPage, preloadInTurn, type IdleScheduler } from "./preload";
+import { holdPreloads, loadPage, preloadInTurn, type IdleScheduler } from "./preload";
 
 /** An idle scheduler the test runs by hand: `fire()` runs the work waiting for an idle moment. */
 function manualIdle() {
@@ -63,6 +63,28 @@ describe("preloading in turn", () => {
     expect(waiting).toHaveLength(0);
     await settle();
     expect(started).toEqual(["first", "second", "third"]);
+  });
+});
+
+describe("preloads held back", () => {
+  it("start none while held, and go on once every hold is let go", async () => {
+    const { idle, fire } = manualIdle();
+    const started: number[] = [];
+    const release = [holdPreloads(), holdPreloads()];
+    const stop = preloadInTurn([1, 2].map((n) => async () => void started.push(n)), idle);
+    fire();
+    await settle();
+    release[0]!();
+    release[0]!();
+    expect(started).toEqual([]);
+    release[1]!();
+    fire();
+    await settle();
+    expect(started).toEqual([1]);
+    fire();
+    await settle();
+    expect(started).toEqual([1, 2]);
+    stop();
   });
 });
 

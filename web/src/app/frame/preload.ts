@@ -50,6 +50,27 @@ export const whenIdle: IdleScheduler = (work) => {
   return () => clearTimeout(timer);
 };
 
+let holds = 0;
+let heldBack: (() => void)[] = [];
+
+/**
+ * Holds back the loads not yet started while the page does work whose waits look idle (an
+ * import reading its file in a worker, then writing it): a load then would take the page's
+ * thread just when the work's answer comes. The function returned lets them go on.
+ */
+export function holdPreloads(): () => void {
+  holds++;
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    if (--holds > 0) return;
+    const resumed = heldBack;
+    heldBack = [];
+    for (const resume of resumed) resume();
+  };
+}
+
 /**
  * Runs the loads one after the other, each in an idle moment once the one before has
  * settled; a failed load is passed over (its page loads when visited). The function
@@ -62,6 +83,10 @@ export function preloadInTurn(loads: readonly (() => Promise<unknown>)[], idle: 
     if (stopped || index >= loads.length) return;
     cancel = idle(() => {
       cancel = () => {};
+      if (holds > 0) {
+        heldBack.push(() => next(index));
+        return;
+      }
       void Promise.resolve()
         .then(loads[index])
         .catch(() => undefined)

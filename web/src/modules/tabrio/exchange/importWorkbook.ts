@@ -4,6 +4,7 @@
 // its frame and first screen are stored; the notice follows the rest of its cells.
 import type { TFunction } from "i18next";
 import { toast } from "sonner";
+import { holdPreloads } from "../../../app/frame/preload";
 import { readBinaryFile } from "../../../ipc/dialog";
 import { errorMessage } from "../../../ipc/errors";
 import * as api from "../api";
@@ -39,6 +40,7 @@ export async function importWorkbook(t: TFunction, fileName: string, readBytes: 
   const name = fileName.split(/[\\/]/).pop() ?? fileName;
   const progress = toast.loading(t("exchange:workbook.reading", { name }));
   const failed = (error: unknown) => toast.error(t("exchange:workbook.importFailed", { name, detail: errorMessage(error) }), { id: progress });
+  const resumePreloads = holdPreloads();
   try {
     const book = await readWorkbookFile(await readBytes(), name, userLocale(), (done) => {
       toast.loading(t("exchange:workbook.unpacking", { name, percent: Math.floor(done * 100) }), { id: progress });
@@ -46,9 +48,10 @@ export async function importWorkbook(t: TFunction, fileName: string, readBytes: 
     const { id, stored } = await startImportedWorkbook(api, workbookNameOfFile(name), book, ({ done, total }) => {
       toast.loading(t("exchange:workbook.writing", { name, percent: total === 0 ? 100 : Math.floor((done * 100) / total) }), { id: progress });
     });
-    stored.then(() => void toast.success(importNotice(t, book), { id: progress }), failed);
+    stored.then(() => void toast.success(importNotice(t, book), { id: progress }), failed).finally(resumePreloads);
     return id;
   } catch (error) {
+    resumePreloads();
     failed(error);
     return null;
   }
