@@ -256,7 +256,7 @@ export class Run {
   private searchLoops(sheet: SheetView, row: number, col: number, cls: FormulaClass): Value | undefined {
     const finished = (this.finished ??= this.memo.loopSearch.lendList());
     finished.clear();
-    const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished, this.recomputing);
+    const deepest = settleLoops(sheet, row, col, this.ctx, this.memo, this.engine.valueZones, cls, finished, this.recomputing, this.readsNone);
     const onLoop = this.memo.values.get(sheet.id, row, col);
     if (onLoop !== undefined) return onLoop;
     // A chain of formulas deeper than the evaluation can go is left at once to the bottom-up
@@ -274,6 +274,8 @@ export class Run {
    * Whether the zones whose values a formula reads, all on its own sheet, hold no formula cell:
    * the loop search would find nothing to follow, as it marks it when recomputing.
    */
+  private readonly readsNone = (cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex): boolean => this.engine.readsNoFormula(cls, ctx, index);
+
   private readsNoFormula(sheet: SheetView, cls: FormulaClass): boolean {
     const index = formulaCellIndex(this.memo, sheet);
     return index !== null && this.engine.readsNoFormula(cls, this.ctxFor(sheet), index);

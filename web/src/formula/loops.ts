@@ -5,7 +5,7 @@ import { type SheetId, addressOf } from "./address";
 import { CellMap } from "./cell-map";
 import { type CellClass, type FormulaClass, classifyCell } from "./classify";
 import type { EvaluationContext, Memo, SheetView } from "./context";
-import { formulaCellIndex } from "./formula-cells";
+import { type FormulaCellIndex, formulaCellIndex } from "./formula-cells";
 import { type Zone, type Zones, zoneSheet } from "./dependencies";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { SettledCells } from "./settled-cells";
@@ -13,6 +13,9 @@ import { errorValue } from "./values";
 
 /** The zones a formula text reads, their sheets as written. */
 export type TextZones = (formula: FormulaClass, ctx: EvaluationContext) => Zones;
+
+/** Whether the zones whose values a formula reads are on its own sheet and hold no cell of `index`; told without making its zones. */
+export type ReadsNoFormula = (formula: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex) => boolean;
 
 /** Zones of at least this many cells are marked once every formula cell in them is settled. */
 const LARGE_ZONE = 256;
@@ -64,6 +67,7 @@ export class LoopSearch {
   // The cell whose successors are being listed, for the one callback made for the search's life.
   private ctx: EvaluationContext | null = null;
   private memo: Memo | null = null;
+  private readsNone: ReadsNoFormula | null = null;
   private from = 0;
   private listedView: SheetView | null = null;
   private readonly visit = (row: number, col: number): void => this.met(row, col);
@@ -97,12 +101,14 @@ export class LoopSearch {
     startClass: CellClass | null,
     finished: SettledCells | null,
     markAlone: boolean,
+    readsNone: ReadsNoFormula | null = null,
   ): number {
     // Listing a cell's reads computes nothing, so a search never starts inside another; this is a guard.
-    if (this.busy) return new LoopSearch().settle(sheet, row, col, ctx, memo, valueZones, startClass, finished, markAlone);
+    if (this.busy) return new LoopSearch().settle(sheet, row, col, ctx, memo, valueZones, startClass, finished, markAlone, readsNone);
     this.busy = true;
     this.ctx = ctx;
     this.memo = memo;
+    this.readsNone = readsNone;
     try {
       this.count = 0;
       this.edgeCount = 0;
@@ -210,6 +216,11 @@ export class LoopSearch {
     const cls = (this.classes[v] = known ?? (sheet.classAt ? sheet.classAt(this.rows[v]!, this.cols[v]!) : classifyCell(this.texts[v])));
     if (cls.kind !== "formula") return;
     const ctx = this.ctx!;
+    // A table's cells that read only numbers, met by the thousand, need no zones to say they read no formula.
+    if (this.readsNone !== null) {
+      const index = formulaCellIndex(this.memo!, sheet);
+      if (index !== null && this.readsNone(cls, ctx, index)) return;
+    }
     const zones = valueZones(cls, ctx);
     // Unknowable reads (INDIRECT, spill references…) are watched while computing instead, as are
     // those of a formula naming a sheet that cannot be found.
@@ -265,6 +276,7 @@ export class LoopSearch {
     this.classes.fill(null, 0, this.count);
     this.ctx = null;
     this.memo = null;
+    this.readsNone = null;
     this.busy = false;
   }
 }
@@ -289,7 +301,8 @@ export function settleLoops(
   startClass: CellClass | null = null,
   finished: SettledCells | null = null,
   markAlone = false,
+  readsNone: ReadsNoFormula | null = null,
 ): number {
   if (settled(memo, sheet.id, row, col)) return 0;
-  return memo.loopSearch.settle(sheet, row, col, ctx, memo, valueZones, startClass, finished, markAlone);
+  return memo.loopSearch.settle(sheet, row, col, ctx, memo, valueZones, startClass, finished, markAlone, readsNone);
 }
