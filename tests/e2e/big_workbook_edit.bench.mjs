@@ -10,7 +10,8 @@
 //   node tests/e2e/big_workbook_edit.bench.mjs <build-folder>
 // VARELIX_E2E_TARGET=harness runs it in Chromium against the harness; VARELIX_BENCH_BOOKS=100k
 // keeps to the smaller book (10k: a book of 10,000 cells, for a quick look at the page's work); VARELIX_BENCH_PROFILE=<file> (harness only) writes Chromium's CPU
-// profiles of the first and third edits of each book to <file>-<book>-<edit>.cpuprofile. The window needs a display and a session bus with a keyring:
+// profiles of the first and third edits of each book to <file>-<book>-<edit>.cpuprofile, and
+// VARELIX_BENCH_TRACE=<file> Chromium's timeline of the third edit to <file>-<book>.json. The window needs a display and a session bus with a keyring:
 // scripts/run-benchmarks runs it under xvfb, dbus-run-session and with_keyring.sh.
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -131,7 +132,22 @@ try {
         await profiling.send("Profiler.setSamplingInterval", { interval: 50 });
         await profiling.send("Profiler.start");
       }
+      const tracing = process.env.VARELIX_BENCH_TRACE && TARGET === "harness" && run === 2 ? await page.context().newCDPSession(page) : null;
+      const events = [];
+      if (tracing) {
+        tracing.on("Tracing.dataCollected", ({ value }) => events.push(...value));
+        await tracing.send("Tracing.start", { categories: "devtools.timeline,disabled-by-default-devtools.timeline,blink.user_timing", transferMode: "ReportEvents" });
+      }
       await page.keyboard.press("Enter");
+      if (tracing) {
+        await page.waitForFunction(() => document.querySelector("[data-cell=T1]") !== null);
+        await pause(300);
+        const over = new Promise((done) => tracing.once("Tracing.tracingComplete", done));
+        await tracing.send("Tracing.end");
+        await over;
+        await writeFile(`${process.env.VARELIX_BENCH_TRACE}-${book.key}.json`, JSON.stringify({ traceEvents: events }));
+        await tracing.detach();
+      }
       if (profiling) {
         await page.waitForFunction(() => document.querySelector("[data-cell=T1]") !== null);
         await pause(300);

@@ -98,3 +98,30 @@ describe("spilled arrays drawn", () => {
     host.remove();
   });
 });
+
+describe("grid headers kept drawn", () => {
+  it("marks the headers of the selection as it moves, and a header extends from where the selection is now", async () => {
+    const i18n = await createI18n();
+    await i18n.loadNamespaces("tabrio");
+    const session = new WorkbookSession(spreadsheet, { onBackgroundFailure: () => {} });
+    session.applyLoaded([makeSheet("s1", "Feuille 1")], [], [[["A1", "1"]]]);
+    session.partial = null;
+    const host = document.body.appendChild(document.createElement("div"));
+    const root = createRoot(host);
+    const onSelect = vi.fn();
+    const draw = (row: number, col: number) =>
+      act(async () =>
+        root.render(createElement(I18nextProvider, { i18n }, createElement(Grid, { session, revision: session.revision, selection: single({ row, col }), editing: null, onSelect, onEdit() {}, onCommit() {}, onClear() {} } as never))),
+      );
+    const marked = () => [...host.querySelectorAll("[data-header]")].filter((h) => h.className.includes("bg-accent/15")).map((h) => h.getAttribute("data-header"));
+    await draw(0, 0);
+    expect(marked()).toEqual(["A", "1"]);
+    await draw(2, 1);
+    expect(marked()).toEqual(["B", "3"]);
+    // The header's handler reads the selection of the last drawing, not the one it was made with.
+    host.querySelector('[data-header="D"]')!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, shiftKey: true }));
+    expect(onSelect).toHaveBeenLastCalledWith({ active: { row: 0, col: 1 }, corner: { row: session.activeSheet.row_count - 1, col: 3 } });
+    await act(async () => root.unmount());
+    host.remove();
+  });
+});

@@ -16,6 +16,7 @@ import { fileReadersWhenIdle } from "./idleFiling";
 import { type Bounds, type CellPos, type Selection, moveSelection, rectOf, single } from "./selection";
 import { NO_CELLS, type WorkbookSession } from "./session";
 import { SheetChart } from "./SheetChart";
+import { useStable } from "./stable";
 import type { PixelBox } from "./sheetActions";
 import { COL_WIDTH, ROW_HEIGHT, type SheetLook, chartTable, mergeOf, sheetLook } from "./sheetLook";
 import { condLook, listRuleAt } from "./sheetRules";
@@ -138,6 +139,9 @@ export function Grid(props: GridProps) {
   const [listOpen, setListOpen] = useState(false);
   const drag = useRef<Drag | null>(null);
   const drawnCells = useRef<{ context: readonly unknown[]; cells: Map<string, { gap: number; width: number; shows: CellShows; node: ReactNode }> }>({ context: [], cells: new Map() });
+  const drawnHeaders = useRef<{ t: unknown; nodes: Map<string, { look: string; node: ReactNode }> }>({ t: null, nodes: new Map() });
+  const drawnRows = useRef(new Map<string, { look: string; line: ReactNode[]; node: ReactNode }>());
+  const drawnLines = useRef(new Map<string, { at: number[]; nodes: ReactNode[] }>());
   const sheet = session.activeSheet;
   const bounds: Bounds = { rows: sheet.row_count, cols: sheet.col_count };
   const base = sheetLook(session, revision);
@@ -384,6 +388,7 @@ export function Grid(props: GridProps) {
   const reusable = !partial && !noCells && look.merges.length === 0 && look.cond.length === 0 && spilled.size === 0 && someOf(look.checkboxes) === null;
   if (!reusable || drawnCells.current.cells.size > MAX_KEPT_CELLS || cellContext.some((item, i) => item !== drawnCells.current.context[i]))
     drawnCells.current = { context: cellContext, cells: new Map() };
+  if (drawnRows.current.size > MAX_KEPT_CELLS / 8) drawnRows.current.clear();
   const keptCells = drawnCells.current.cells;
 
   /** A cell of a row, `gap` after the one before: as it was last drawn when nothing it shows changed. */
@@ -408,8 +413,21 @@ export function Grid(props: GridProps) {
     const left = region.left(c1);
     const height = region.top(r2) + rows.size(r2) - top;
     const width = region.left(c2) + cols.size(c2) - left;
-    for (let c = c1; c <= c2 + 1; c++) if (c > c2 || cols.size(c) > 0) out.push(<div key={`vl${c}`} className="absolute w-px bg-line" style={{ left: region.left(c) - 1, top, height }} />);
-    for (let r = r1; r <= r2 + 1; r++) if (r > r2 || rows.size(r) > 0) out.push(<div key={`hl${r}`} className="absolute h-px bg-line" style={{ top: region.top(r) - 1, left, width }} />);
+    // The lines between cells, kept while they stand where they stood.
+    const lineAt = [top, left, height, width];
+    for (let c = c1; c <= c2 + 1; c++) if (c > c2 || cols.size(c) > 0) lineAt.push(c, region.left(c));
+    lineAt.push(-1);
+    for (let r = r1; r <= r2 + 1; r++) if (r > r2 || rows.size(r) > 0) lineAt.push(r, region.top(r));
+    const keptLines = drawnLines.current.get(region.key);
+    if (keptLines && keptLines.at.length === lineAt.length && keptLines.at.every((v, i) => v === lineAt[i])) out.push(...keptLines.nodes);
+    else {
+      const nodes: ReactNode[] = [];
+      let i = 4;
+      for (; lineAt[i] !== -1; i += 2) nodes.push(<div key={`vl${lineAt[i]}`} className="absolute w-px bg-line" style={{ left: lineAt[i + 1]! - 1, top, height }} />);
+      for (i++; i < lineAt.length; i += 2) nodes.push(<div key={`hl${lineAt[i]}`} className="absolute h-px bg-line" style={{ top: lineAt[i + 1]! - 1, left, width }} />);
+      drawnLines.current.set(region.key, { at: lineAt, nodes });
+      out.push(...nodes);
+    }
     // Each row's cells are laid out in one positioned box: a positioned box per cell would
     // cost a layer each to lay out and to paint.
     const drawn = new Set<string>();
@@ -440,12 +458,21 @@ export function Grid(props: GridProps) {
           end = at + cols.size(ac);
         }
       }
-      if (line.length > 0)
-        out.push(
+      if (line.length === 0) continue;
+      // A row whose cells are all as they were is the same node, which is not looked at again.
+      const rowKey = `${region.key}${r}`;
+      const rowLook = `${region.top(r)},${left},${height},${plainSize}`;
+      const kept = drawnRows.current.get(rowKey);
+      if (kept && kept.look === rowLook && kept.line.length === line.length && kept.line.every((n, i) => n === line[i])) out.push(kept.node);
+      else {
+        const node = (
           <div key={`row${r}`} className="absolute flex whitespace-nowrap" style={{ top: region.top(r), left, height, lineHeight: `${height - 1}px`, fontSize: fontPixels(plainSize) }}>
             {line}
-          </div>,
+          </div>
         );
+        drawnRows.current.set(rowKey, { look: rowLook, line, node });
+        out.push(node);
+      }
     }
     // The selection, cut to the region.
     const sr1 = Math.max(sel.r1, r1), sr2 = Math.min(sel.r2, r2), sc1 = Math.max(sel.c1, c1), sc2 = Math.min(sel.c2, c2);
@@ -548,7 +575,11 @@ export function Grid(props: GridProps) {
             onFinish={(key, shift) => {
               if (key === "Escape") onEdit(null);
               else onCommit(key === "Enter" ? { dr: shift ? -1 : 1, dc: 0 } : { dr: 0, dc: shift ? -1 : 1 });
-              scroller.current?.focus();
+              // Once the grid is drawn without the editor: moved now, the focus would lay out
+              // the page as it was, and again as it is after the edit.
+              queueMicrotask(() => {
+                scroller.current?.focus({ preventScroll: true });
+              });
             }}
           />
         </div>,
@@ -556,23 +587,37 @@ export function Grid(props: GridProps) {
     return out;
   };
 
-  // Headers with the edges that size them.
-  const header = (axis: "row" | "col", i: number, pos: CSSProperties) => {
+  // Headers with the edges that size them. A header's node is kept while it looks the same,
+  // so that an edit, which moves the selection one cell, draws two headers again, not all.
+  const onHeaderDown = useStable((axis: "row" | "col", i: number, shift: boolean) => {
+    if (axis === "col") select({ active: { row: 0, col: shift ? selection.active.col : i }, corner: { row: bounds.rows - 1, col: i } });
+    else select({ active: { row: shift ? selection.active.row : i, col: 0 }, corner: { row: i, col: bounds.cols - 1 } });
+  });
+  const onEdgeDown = useStable((axis: "row" | "col", i: number, at: number) => {
+    const size = (axis === "col" ? cols : rows).size(i);
+    drag.current = { kind: "resize", axis, index: i, start: at, size };
+  });
+  if (drawnHeaders.current.t !== t || drawnHeaders.current.nodes.size > MAX_KEPT_CELLS) drawnHeaders.current = { t, nodes: new Map() };
+  const keptHeaders = drawnHeaders.current.nodes;
+  const header = (axis: "row" | "col", i: number, pos: { top: number; left: number; width: number; height: number }) => {
     const active = axis === "col" ? i >= sel.c1 && i <= sel.c2 : i >= sel.r1 && i <= sel.r2;
-    const filtered = axis === "col" && look.filter && i >= look.filter.range.c1 && i <= look.filter.range.c2 && look.filter.columns[String(i)];
+    const filtered = axis === "col" && look.filter && i >= look.filter.range.c1 && i <= look.filter.range.c2 && look.filter.columns[String(i)] !== undefined;
     // A hidden neighbour before this header is marked on its edge.
     const afterHidden = i > 0 && (axis === "col" ? cols : rows).size(i - 1) === 0;
-    return (
+    const key = `${axis}${i}`;
+    const seen = `${active},${filtered},${afterHidden},${pos.top},${pos.left},${pos.width},${pos.height}`;
+    const kept = keptHeaders.get(key);
+    if (kept?.look === seen) return kept.node;
+    const node = (
       <div
-        key={`${axis}${i}`}
+        key={key}
         data-header={axis === "col" ? columnLetters(i) : String(i + 1)}
         data-after-hidden={afterHidden || undefined}
         className={`absolute select-none overflow-hidden border-b border-r border-line text-center text-xs leading-6 text-muted ${active ? "bg-accent/15 font-semibold" : "bg-page"} ${afterHidden ? (axis === "col" ? "border-l-2 border-l-accent" : "border-t-2 border-t-accent") : ""}`}
         style={pos}
         onMouseDown={(e) => {
           e.stopPropagation();
-          if (axis === "col") select({ active: { row: 0, col: e.shiftKey ? selection.active.col : i }, corner: { row: bounds.rows - 1, col: i } });
-          else select({ active: { row: e.shiftKey ? selection.active.row : i, col: 0 }, corner: { row: i, col: bounds.cols - 1 } });
+          onHeaderDown(axis, i, e.shiftKey);
         }}
       >
         {axis === "col" ? columnLetters(i) : i + 1}
@@ -585,12 +630,13 @@ export function Grid(props: GridProps) {
           onMouseDown={(e) => {
             e.stopPropagation();
             e.preventDefault();
-            const size = (axis === "col" ? cols : rows).size(i);
-            drag.current = { kind: "resize", axis, index: i, start: axis === "col" ? e.clientX : e.clientY, size };
+            onEdgeDown(axis, i, axis === "col" ? e.clientX : e.clientY);
           }}
         />
       </div>
     );
+    keptHeaders.set(key, { look: seen, node });
+    return node;
   };
   const colHeader = (c: number, left: number) => (cols.size(c) === 0 ? null : header("col", c, { top: 0, left, width: cols.size(c), height: HEADER_HEIGHT }));
   const rowHeader = (r: number, top: number) => (rows.size(r) === 0 ? null : header("row", r, { left: 0, top, width: HEADER_WIDTH, height: rows.size(r) }));

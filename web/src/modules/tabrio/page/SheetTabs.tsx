@@ -2,7 +2,7 @@
 // move the active one left or right, delete it (never the last).
 import { Plus, Trash2 } from "lucide-react";
 import { ConfirmDialog } from "./SheetDialogs";
-import { useState } from "react";
+import { memo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Sheet } from "../api";
 
@@ -16,7 +16,8 @@ export interface SheetTabsProps {
   onMove(id: string, by: number): void;
 }
 
-export function SheetTabs({ sheets, activeId, onSelect, onRename, onAdd, onDelete, onMove }: SheetTabsProps) {
+// Drawn again only when the sheets or the active one change.
+export const SheetTabs = memo(function SheetTabs({ sheets, activeId, onSelect, onRename, onAdd, onDelete, onMove }: SheetTabsProps) {
   const { t } = useTranslation("tabrio");
   const [renaming, setRenaming] = useState<{ id: string; name: string } | null>(null);
   const [confirming, setConfirming] = useState<Sheet | null>(null);
@@ -85,4 +86,4 @@ export function SheetTabs({ sheets, activeId, onSelect, onRename, onAdd, onDelet
       )}
     </div>
   );
-}
+});

@@ -2,7 +2,7 @@
 // sheet tabs. User actions are small functions over the session; the page keeps only what
 // the screen shows (selection, the text being typed, the open dialog).
 import { Redo2, Undo2 } from "lucide-react";
-import { type SyntheticEvent, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { type SyntheticEvent, memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { addressOf, columnLetters } from "../../../formula";
@@ -12,7 +12,7 @@ import type { SheetFilter, ValidationRule } from "../settings/documents";
 import { SettingsUnavailable } from "../settings/settingsStore";
 import { tabrioErrorText } from "../versions/errorText";
 import { WorkbookVersionsPanel } from "../versions/WorkbookVersionsPanel";
-import { FormatBar, type SheetDialog } from "./FormatBar";
+import { FormatBar, type SheetDialog, formatBarLook } from "./FormatBar";
 import { FormulaInput } from "./FormulaInput";
 import { formulaErrorText } from "./formulaErrorText";
 import { type Editing, Grid } from "./Grid";
@@ -29,6 +29,7 @@ import { type CellPos, type CopiedBlock, type Selection, blockAsTsv, moveSelecti
 import type { WorkbookSession } from "./session";
 import { StillOpeningSign } from "./OpeningSign";
 import { WorkbookName } from "./WorkbookName";
+import { useStable } from "./stable";
 import { ArtefactExtras } from "../../../app/ArtefactExtras";
 import { WorkbookExportMenu } from "../exchange/WorkbookExchange";
 
@@ -62,6 +63,81 @@ export function stepFrom(pos: CellPos, key: "Tab" | "Enter", shift: boolean, run
   return { to: { dr: shift ? -1 : 1, dc: 0 }, runStart: null };
 }
 
+/**
+ * The workbook's header: drawn again only when its name or the versions button changes, not
+ * for each edit of a cell.
+ */
+const WorkbookHeader = memo(function WorkbookHeader({
+  session,
+  name,
+  versionsOpen,
+  onClose,
+  onToggleVersions,
+  onHistory,
+  onStructural,
+}: {
+  session: WorkbookSession;
+  name: string;
+  versionsOpen: boolean;
+  onClose(): void;
+  onToggleVersions(): void;
+  onHistory(which: "undo" | "redo"): void;
+  onStructural(axis: StructuralChange["axis"], mode: StructuralChange["mode"]): Promise<void>;
+}) {
+  const { t } = useTranslation("tabrio");
+  // Read when an export starts, so that it takes the workbook as it is then.
+  const book = useMemo(
+    () => ({
+      get name() {
+        return session.spreadsheet.name;
+      },
+      get sheets() {
+        return session.sheets;
+      },
+      get activeSheetId() {
+        return session.activeSheetId;
+      },
+      flush: () => session.flush(),
+      held: () => (session.partial === null && session.storing === null ? session.workbook : null),
+    }),
+    [session],
+  );
+  return (
+    <header className="flex flex-wrap items-center gap-2 border-b border-line bg-page px-3 py-2">
+      <Button variant="secondary" onClick={onClose}>
+        {t("page.back")}
+      </Button>
+      <WorkbookName session={session} />
+      <button aria-label={t("toolbar.undo")} title={t("toolbar.undo")} className="rounded p-1 hover:bg-panel" onClick={() => onHistory("undo")}>
+        <Undo2 size={18} />
+      </button>
+      <button aria-label={t("toolbar.redo")} title={t("toolbar.redo")} className="rounded p-1 hover:bg-panel" onClick={() => onHistory("redo")}>
+        <Redo2 size={18} />
+      </button>
+      <Button variant="secondary" onClick={() => void onStructural("row", "insert")}>
+        {t("toolbar.insertRows")}
+      </Button>
+      <Button variant="secondary" onClick={() => void onStructural("row", "delete")}>
+        {t("toolbar.deleteRows")}
+      </Button>
+      <Button variant="secondary" onClick={() => void onStructural("col", "insert")}>
+        {t("toolbar.insertCols")}
+      </Button>
+      <Button variant="secondary" onClick={() => void onStructural("col", "delete")}>
+        {t("toolbar.deleteCols")}
+      </Button>
+      <ArtefactExtras kind="tabrio_spreadsheet" id={session.spreadsheet.id} label={name} />
+      <WorkbookExportMenu book={book} />
+      <Button variant={versionsOpen ? "primary" : "ghost"} aria-pressed={versionsOpen} onClick={onToggleVersions}>
+        {t("versions.open")}
+      </Button>
+    </header>
+  );
+});
+
+const VersionsPanel = memo(WorkbookVersionsPanel);
+
+
 export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWorkbook, onClose }: WorkbookViewProps) {
   const { t } = useTranslation("tabrio");
   const revision = useSyncExternalStore(session.subscribe, session.getRevision);
@@ -75,7 +151,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
   const sheet = session.activeSheet;
   const bounds = { rows: sheet.row_count, cols: sheet.col_count };
   const commands = useMemo(() => sheetCommands(session, t, (m) => toast.error(m)), [session, t]);
-  const focusGrid = () => gridHost.current?.querySelector<HTMLElement>("[role=grid]")?.focus();
+  const focusGrid = () => gridHost.current?.querySelector<HTMLElement>("[role=grid]")?.focus({ preventScroll: true });
 
   // Until all of its cells are in, the workbook is drawn but takes no input: a cover with the
   // busy sign takes the pointer, and a click (an assistive tool's too) or focus that reaches it
@@ -135,6 +211,12 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
       else toast.error(t("structural.failed", { message: reason }));
     }
   };
+
+  const structuralStable = useStable(structural);
+  const stableClose = useStable(onClose);
+  const stableToggleVersions = useStable(onToggleVersions);
+  const stableOpenWorkbook = useStable(onOpenWorkbook);
+  const selectionNow = useStable(() => selection);
 
   const runHistory = useCallback(
     (which: "undo" | "redo") => {
@@ -229,6 +311,17 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
     };
   }, [selection, session, commands, bounds.rows, bounds.cols]);
 
+  const selectSheet = useStable((id: string) => {
+    setEditing(null);
+    session.selectSheet(id);
+    select(single({ row: 0, col: 0 }));
+  });
+  const failed = (e: unknown) => toast.error(tabrioErrorText(e, t));
+  const renameSheet = useStable((id: string, name: string) => void session.renameSheet(id, name).catch(failed));
+  const addSheet = useStable(() => void session.addSheet(t("sheets.newName", { n: session.sheets.length + 1 })).catch(failed));
+  const deleteSheet = useStable((id: string) => void session.deleteSheet(id).catch(failed));
+  const moveSheet = useStable((id: string, by: number) => void session.moveSheet(id, by).catch(failed));
+
   const active = selection.active;
   const barText = editing ? editing.text : session.cellText(active.row, active.col);
   // The active cell's formula error in words, beside the formula it comes from.
@@ -258,43 +351,15 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
           <StillOpeningSign />
         </div>
       )}
-      <header className="flex flex-wrap items-center gap-2 border-b border-line bg-page px-3 py-2">
-        <Button variant="secondary" onClick={onClose}>
-          {t("page.back")}
-        </Button>
-        <WorkbookName session={session} />
-        <button aria-label={t("toolbar.undo")} title={t("toolbar.undo")} className="rounded p-1 hover:bg-panel" onClick={() => runHistory("undo")}>
-          <Undo2 size={18} />
-        </button>
-        <button aria-label={t("toolbar.redo")} title={t("toolbar.redo")} className="rounded p-1 hover:bg-panel" onClick={() => runHistory("redo")}>
-          <Redo2 size={18} />
-        </button>
-        <Button variant="secondary" onClick={() => void structural("row", "insert")}>
-          {t("toolbar.insertRows")}
-        </Button>
-        <Button variant="secondary" onClick={() => void structural("row", "delete")}>
-          {t("toolbar.deleteRows")}
-        </Button>
-        <Button variant="secondary" onClick={() => void structural("col", "insert")}>
-          {t("toolbar.insertCols")}
-        </Button>
-        <Button variant="secondary" onClick={() => void structural("col", "delete")}>
-          {t("toolbar.deleteCols")}
-        </Button>
-        <ArtefactExtras kind="tabrio_spreadsheet" id={session.spreadsheet.id} label={session.spreadsheet.name} />
-        <WorkbookExportMenu
-          book={{
-            name: session.spreadsheet.name,
-            sheets: session.sheets,
-            activeSheetId: session.activeSheetId,
-            flush: () => session.flush(),
-            held: () => (session.partial === null && session.storing === null ? session.workbook : null),
-          }}
-        />
-        <Button variant={versionsOpen ? "primary" : "ghost"} aria-pressed={versionsOpen} onClick={onToggleVersions}>
-          {t("versions.open")}
-        </Button>
-      </header>
+      <WorkbookHeader
+        session={session}
+        name={session.spreadsheet.name}
+        versionsOpen={versionsOpen}
+        onClose={stableClose}
+        onToggleVersions={stableToggleVersions}
+        onHistory={runHistory}
+        onStructural={structuralStable}
+      />
       {settingsFailure !== null && (
         <div role="alert" className="flex items-center gap-3 bg-warn-bg px-3 py-2 text-sm">
           <span>{t("page.settingsUnreadable", { message: tabrioErrorText(settingsFailure, t) })}</span>
@@ -310,7 +375,7 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
         </div>
       )}
       <div onChangeCapture={(e) => (e.target as HTMLElement).tagName === "SELECT" && setTimeout(focusGrid)}>
-        <FormatBar session={session} selection={selection} commands={commands} onDialog={setDialog} />
+        <FormatBar {...formatBarLook(session, selection)} selection={selectionNow} commands={commands} onDialog={setDialog} />
       </div>
       <div className="flex items-stretch gap-2 border-b border-line bg-panel px-3 py-1">
         <NameBox
@@ -335,7 +400,8 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
           onFinish={(key, shift) => {
             if (key === "Escape") setEditing(null);
             else commit({ key, shift });
-            focusGrid();
+            // Once the edit is drawn: moved now, the focus would lay out the page as it was.
+            queueMicrotask(focusGrid);
           }}
         />
         {activeError && (
@@ -369,21 +435,9 @@ export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWo
             onMoveBlock={moveBlock}
           />
         </div>
-        <WorkbookVersionsPanel session={session} open={versionsOpen} onClose={onToggleVersions} onOpenWorkbook={onOpenWorkbook} />
+        <VersionsPanel session={session} open={versionsOpen} onClose={stableToggleVersions} onOpenWorkbook={stableOpenWorkbook} />
       </div>
-      <SheetTabs
-        sheets={session.sheets}
-        activeId={session.activeSheetId}
-        onSelect={(id) => {
-          setEditing(null);
-          session.selectSheet(id);
-          select(single({ row: 0, col: 0 }));
-        }}
-        onRename={(id, name) => void session.renameSheet(id, name).catch((e: unknown) => toast.error(tabrioErrorText(e, t)))}
-        onAdd={() => void session.addSheet(t("sheets.newName", { n: session.sheets.length + 1 })).catch((e: unknown) => toast.error(tabrioErrorText(e, t)))}
-        onDelete={(id) => void session.deleteSheet(id).catch((e: unknown) => toast.error(tabrioErrorText(e, t)))}
-        onMove={(id, by) => void session.moveSheet(id, by).catch((e: unknown) => toast.error(tabrioErrorText(e, t)))}
-      />
+      <SheetTabs sheets={session.sheets} activeId={session.activeSheetId} onSelect={selectSheet} onRename={renameSheet} onAdd={addSheet} onDelete={deleteSheet} onMove={moveSheet} />
       {dialog === "comment" && (
         <CommentDialog
           address={addressOf(active.row, active.col)}
