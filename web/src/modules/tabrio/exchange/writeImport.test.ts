@@ -59,7 +59,9 @@ describe("writing an import", () => {
     // The first screen of the first sheet goes first, with the workbook's frame; the rest after.
     expect(batches).toEqual([["s1", 150], ["s1", 100_000], ["s1", 100_000], ["s1", 49_851], ["s2", 1]]);
     const formatting = calls.filter(([n]) => n === "applyStructuralChange").map(([, a]) => a[0] as { index: number; count: number; metadata_writes: unknown[] });
-    expect(formatting.map((f) => [f.index, f.count, f.metadata_writes.length])).toEqual([[250_001, 1, 75], [250_001, 1, 100_000], [250_001, 1, 24_926]]);
+    // Formatting in slices of 20,000, each row with only the attributes it sets.
+    expect(formatting.map((f) => [f.index, f.count, f.metadata_writes.length])).toEqual([[250_001, 1, 75], ...Array.from({ length: 6 }, () => [250_001, 1, 20_000]), [250_001, 1, 4_926]]);
+    expect(formatting[1]!.metadata_writes[0]).toEqual({ sheet_id: "s1", row: 150, col: 0, number_format: "currency" });
     expect(calls.filter(([n]) => n === "renameSheet").map(([, a]) => a)).toEqual([["s1", "Données"]]);
     expect(calls.filter(([n]) => n === "createSheet").map(([, a]) => a)).toEqual([["w1", "Notes", 1]]);
     // The sheet keeps its size after the formatting's one-row insertion.

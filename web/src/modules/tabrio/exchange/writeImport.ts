@@ -18,6 +18,15 @@ import type { ImportedChart } from "./xlsxCharts";
 
 export const CELL_SLICE = 100_000;
 
+/**
+ * Formatting rows per call: fewer than cells, since each row's text is made on the page, and a
+ * call's worth is one task there.
+ */
+export const FORMAT_SLICE = 20_000;
+
+/** A formatting row as written: the attributes it sets, the others left out (read as none). */
+const setAttributes = (md: SheetWrites["metadata"][number]["md"]) => Object.fromEntries(Object.entries(md).filter(([, v]) => v !== null));
+
 export type ImportApi = Pick<
   typeof api,
   "createSpreadsheet" | "getSpreadsheet" | "renameSheet" | "createSheet" | "setSheetDimensions" | "setCellColumns" | "applyStructuralChange" | "setSheetSetting" | "deleteSpreadsheet" | "setActiveSheet" | "setSpreadsheetSetting" | "deleteSpreadsheetSetting"
@@ -120,9 +129,12 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       // in one transaction: a one-row insertion below every used row, which moves nothing; the
       // sheet's size is set back afterwards.
       const below = writes[i]!.metadata.reduce((n, m) => Math.max(n, m.row + 1), sheet.rowCount);
-      for (let from = 0; from < metadata.length; from += CELL_SLICE) {
-        const slice = metadata.slice(from, from + CELL_SLICE);
-        await a.applyStructuralChange({ sheet_id: sheetId, axis: "row", mode: "insert", index: below, count: 1, metadata_writes: slice.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, ...m.md })) });
+      // A look's attributes are shared by all of its cells: each set is made once.
+      const attributes = new Map<object, Record<string, unknown>>();
+      const attributesOf = (md: SheetWrites["metadata"][number]["md"]) => attributes.get(md) ?? attributes.set(md, setAttributes(md)).get(md)!;
+      for (let from = 0; from < metadata.length; from += FORMAT_SLICE) {
+        const slice = metadata.slice(from, from + FORMAT_SLICE);
+        await a.applyStructuralChange({ sheet_id: sheetId, axis: "row", mode: "insert", index: below, count: 1, metadata_writes: slice.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, ...attributesOf(m.md) })) });
         done += slice.length;
         onProgress({ done, total });
       }
