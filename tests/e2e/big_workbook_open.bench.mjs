@@ -14,7 +14,7 @@
 // moment they held the most together, until every cell is stored and until the automatic
 // version the import takes is stored. VARELIX_BENCH_MEMORY_TIMELINE=1 prints how the two went;
 // VARELIX_BENCH_HEAP=<folder> writes there the page's heap sample when its heap was largest
-// (a .heapprofile) and Chromium's accounts of the page's memory by allocator every 3 s.
+// (a .heapprofile) and once the import is over (.end.heapprofile), and Chromium's accounts of the page's memory by allocator every 3 s.
 // VARELIX_BENCH_PROFILE=<folder> also writes the page's CPU profile of each import there;
 // VARELIX_BENCH_SIZES=100k (or 1m) keeps one size, VARELIX_BENCH_FORMATS=csv (or xlsx) one format; VARELIX_BENCH_BOOKS=<folder> keeps the files
 // made there (<folder>/100k, <folder>/1m) for the next runs.
@@ -168,6 +168,9 @@ async function heapWatch(page, label) {
       }
       await look().catch(() => undefined);
       if (largest.profile) writeFileSync(join(folder, `${label}.heapprofile`), JSON.stringify({ head: largest.profile.head }));
+      // What the page still holds once the import is over.
+      const last = await cdp.send("HeapProfiler.getSamplingProfile").catch(() => null);
+      if (last) writeFileSync(join(folder, `${label}.end.heapprofile`), JSON.stringify({ head: last.profile.head }));
       await cdp.send("HeapProfiler.stopSampling").catch(() => undefined);
       return `page heap MiB over time (s: used/committed): ${sizes.join(", ")}; largest ${(largest.used / 2 ** 20).toFixed(0)} MiB at ${(largest.at / 1000).toFixed(1)} s`;
     },
