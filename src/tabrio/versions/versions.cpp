@@ -297,16 +297,18 @@ constexpr int FEW_PAGES_KIB = 8192;
 // size comes back afterwards; a failure to change it only leaves the memory as it was.
 class FewPagesWhile {
 public:
-    explicit FewPagesWhile(db::Connection& connection) : m_connection(connection) {
-        auto size = connection.query("PRAGMA cache_size");
+    explicit FewPagesWhile(db::TenantScopedConn& conn) : m_connection(conn.connection()) {
+        auto size = m_connection.query("PRAGMA cache_size");
         if (!size || size->empty())
             return;
         auto pages = size->front().get<int64_t>(0);
         if (!pages)
             return;
         m_before = *pages;
-        (void)connection.execute("PRAGMA shrink_memory");
-        (void)connection.execute("PRAGMA cache_size = -" + std::to_string(FEW_PAGES_KIB));
+        // The pages let go are given back to the system too, not only to the heap: the
+        // record is made in memory of its own.
+        release_free_memory(conn);
+        (void)m_connection.execute("PRAGMA cache_size = -" + std::to_string(FEW_PAGES_KIB));
     }
     ~FewPagesWhile() {
         if (m_before)
@@ -335,7 +337,7 @@ std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScoped
     {
         std::optional<FewPagesWhile> few_pages;
         if (snapshot.payload_json.size() >= LARGE_PAYLOAD_BYTES)
-            few_pages.emplace(conn.connection());
+            few_pages.emplace(conn);
         // The payload is bound where it lies: it stays as it is until the statement has run.
         auto statement = conn.connection().prepare_cached(insert_snapshot_sql);
         if (!statement)
