@@ -48,8 +48,8 @@ export interface ImportUnderWay {
   readonly stored: Promise<void>;
   /**
    * Lets the cells beyond the first screen be written now. The page opening the workbook says
-   * so once it holds every cell: until then each slice would hold the back end, which answers
-   * one command at a time, and the page's own reads would wait behind it.
+   * so once its reads of the store are answered: a slice holds the back end, which answers one
+   * command at a time, and the page's reads would wait behind it.
    */
   readonly release: () => void;
 }
@@ -73,6 +73,12 @@ const textsOf = ({ block, filled }: SheetWrites): Iterable<readonly [string, str
     for (const i of filled) yield [addressOf(block.rows[i]!, block.cols[i]!), cellValue(block, i)] as const;
   },
 });
+
+/** Settles once every write has; rejects with the first failure then, so that nothing is written after a removal. */
+async function allWritten(writes: readonly (Promise<unknown> | null)[]): Promise<void> {
+  const failed = (await Promise.allSettled(writes)).find((w) => w.status === "rejected");
+  if (failed) throw failed.reason;
+}
 
 /** Creates the workbook, writes all of it, and answers its id once every cell is stored. */
 export async function writeImportedWorkbook(a: ImportApi, name: string, book: ImportedWorkbook, onProgress: (p: ImportProgress) => void = () => {}): Promise<string> {
@@ -151,28 +157,34 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       const w = writes[i]!;
       const sheetId = i === 0 ? firstSheet.id : (await a.createSheet(created.id, sheet.name, i)).id;
       sheetIds.push(sheetId);
-      if (i === 0 && firstSheet.name !== sheet.name) await a.renameSheet(sheetId, sheet.name);
-      if (sheet.rowCount > 0 && sheet.colCount > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
-      if (i === 0) await writePart(0, w.filled.filter(shownCell(w)), w.metadata.filter(shown));
-      for (const [key, json] of w.settings) await a.setSheetSetting(sheetId, key, json);
+      // The back end answers one call at a time: asked together, the calls' trips overlap.
+      await allWritten([
+        i === 0 && firstSheet.name !== sheet.name ? a.renameSheet(sheetId, sheet.name) : null,
+        (async () => {
+          if (sheet.rowCount > 0 && sheet.colCount > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
+          if (i === 0) await writePart(0, w.filled.filter(shownCell(w)), w.metadata.filter(shown));
+        })(),
+        ...w.settings.map(([key, json]) => a.setSheetSetting(sheetId, key, json)),
+      ]);
     }
     const ids = new Map(book.sheets.map((sheet, i) => [sheet.name, sheetIds[i]!]));
+    const chartsWritten: Promise<unknown>[] = [];
     for (let i = 0; i < book.sheets.length; i++) {
       const charts = (book.sheets[i]!.settings.charts ?? []) as ImportedChart[];
       const placed = charts
         .filter((c) => ids.has(c.sourceSheet))
         .map(({ sourceSheet, config, ...chart }) => ({ ...chart, config: { ...config, source: { ...(config.source as object), sheetId: ids.get(sourceSheet) } } }));
       const doc = readDocument("charts", placed);
-      if (doc !== null) await a.setSheetSetting(sheetIds[i]!, "charts", JSON.stringify(doc));
+      if (doc !== null) chartsWritten.push(a.setSheetSetting(sheetIds[i]!, "charts", JSON.stringify(doc)));
     }
-    await a.setActiveSheet(created.id, firstSheet.id);
+    await allWritten([...chartsWritten, a.setActiveSheet(created.id, firstSheet.id)]);
     let release = () => {};
     const released = new Promise<void>((done) => (release = done));
     const unreleased = setTimeout(release, UNRELEASED_STORE_MS);
     const stored = (async () => {
       await released;
       clearTimeout(unreleased);
-      // Each slice's text is made on the page: not while it is drawing the workbook.
+      // Each slice's text is made on the page: not while it is drawing the first screen.
       await new Promise<void>((done) => whenIdle(done));
       for (let i = 0; i < later.length; i++) await writePart(i, later[i]!.cells, later[i]!.metadata);
       await a.deleteSpreadsheetSetting(created.id, IMPORT_MARK);

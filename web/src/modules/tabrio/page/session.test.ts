@@ -245,7 +245,7 @@ describe("opening a workbook whose import is still writing its cells", () => {
       dropped: {},
     };
     const { id, stored } = await startImportedWorkbook(importApi, "Import", book);
-    // The page lets the rest be written once it holds every cell, not before.
+    // The page lets the rest be written once its own reads of the store are answered.
     const released = vi.spyOn(importUnderWay(id)!, "release");
     vi.mocked(invoke).mockReset();
     vi.mocked(invoke).mockImplementation(async (name, args) => replies[name]!(args as Record<string, unknown>));

@@ -222,16 +222,16 @@ export class WorkbookSession {
    */
   private async openImported(pending: ImportUnderWay, reads: readonly SheetRead[], ranges: Promise<NamedRange[]>, firstScreen: Promise<[CellText[], CellMetadata[], NamedRange[]]>): Promise<void> {
     try {
+      const [cells, formats, named] = await firstScreen;
+      // What the page reads of the store is in: the rest comes from the import itself.
+      pending.release();
       if (this.setting("filter") === null) {
-        const [cells, formats, named] = await firstScreen;
         // The import hands over the whole sheet's formatting: the first screen needs its own only.
         this.showFirstScreen(cells, formats.filter((m) => inFirstScreen(m.row, m.col)), named);
         // Painted before the whole workbook is taken in.
         await afterNextPaint();
       }
       await this.loadSheets(this.sheets, reads, ranges);
-      // Drawn whole before the slices' work on the page begins.
-      await afterNextPaint();
     } finally {
       pending.release();
     }
