@@ -120,6 +120,14 @@ const SLICE = 20_000;
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
+/** Texts as a slice carries them: joined, with where each ends. */
+function joined(texts: readonly string[]): { texts: string; ends: Int32Array } {
+  const ends = new Int32Array(texts.length);
+  let at = 0;
+  for (let i = 0; i < texts.length; i++) ends[i] = at += texts[i]!.length;
+  return { texts: texts.join(""), ends };
+}
+
 /** A writer's worker: what the page posts to it, and the package it ends with. */
 function startWriter(onProgress: Progress) {
   const worker = new Worker(new URL("./writeWorker.ts", import.meta.url), { type: "module" });
@@ -145,7 +153,8 @@ async function sendCells(writer: Writer, sheet: number, n: number, row: (i: numb
       rows[i - start] = row(i);
       cols[i - start] = col(i);
     }
-    writer.post({ slice: { sheet, rows, cols, texts: texts(start, end) } }, [rows.buffer, cols.buffer]);
+    const packed = joined(texts(start, end));
+    writer.post({ slice: { sheet, rows, cols, ...packed } }, [rows.buffer, cols.buffer, packed.ends.buffer]);
     await nextTurn();
   }
 }
@@ -186,7 +195,7 @@ function heldTexts(view: SheetView): { rows: Int32Array; cols: Int32Array; texts
 }
 
 /** Cells of the page's engine looked at in one turn of the page, when its texts are walked by row. */
-const WALK = 40_000;
+const WALK = 20_000;
 /** Past this many places in its used part, a sheet is walked by its filled cells alone, in one turn. */
 const WALKED_AT_MOST = 8_000_000;
 
@@ -208,8 +217,8 @@ async function sendHeld(writer: Writer, sheet: number, view: SheetView): Promise
   const cols = new Int32Array(SLICE);
   let texts: string[] = [];
   const post = () => {
-    const slice = { sheet, rows: rows.slice(0, texts.length), cols: cols.slice(0, texts.length), texts };
-    writer.post({ slice }, [slice.rows.buffer, slice.cols.buffer]);
+    const slice = { sheet, rows: rows.slice(0, texts.length), cols: cols.slice(0, texts.length), ...joined(texts) };
+    writer.post({ slice }, [slice.rows.buffer, slice.cols.buffer, slice.ends.buffer]);
     total += texts.length;
     texts = [];
   };
@@ -220,9 +229,13 @@ async function sendHeld(writer: Writer, sheet: number, view: SheetView): Promise
       rows[texts.length] = r;
       cols[texts.length] = c;
       texts.push(text);
-      if (texts.length === SLICE) post();
+      if (texts.length === SLICE) {
+        post();
+        looked = WALK;
+      }
     }
     looked += width;
+    // A slice posted or a few rows looked at: the page's turn.
     if (looked >= WALK) {
       looked = 0;
       await nextTurn();

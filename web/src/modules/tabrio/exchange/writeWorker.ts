@@ -11,7 +11,8 @@ import { type PieceThread, deflatePiece, deflatePool } from "./zipParts";
 
 export type WriteRequest =
   | { readonly begin: { readonly format: "xlsx" | "ods"; readonly sheets: readonly ExportSheet[] } }
-  | { readonly slice: { readonly sheet: number; readonly rows: Int32Array; readonly cols: Int32Array; readonly texts: readonly string[] } }
+  /** Cells of one sheet: their texts joined into one, each ending where `ends` says (one text crosses faster than thousands). */
+  | { readonly slice: { readonly sheet: number; readonly rows: Int32Array; readonly cols: Int32Array; readonly texts: string; readonly ends: Int32Array } }
   /** Every cell is in: the book is computed now, before the end. */
   | { readonly compute: true }
   /** The sheets' formatting and settings, where they did not come with the beginning. */
@@ -43,9 +44,9 @@ self.onmessage = async (event: MessageEvent<WriteRequest>) => {
     return;
   }
   if ("slice" in m) {
-    const { sheet, rows, cols, texts } = m.slice;
+    const { sheet, rows, cols, texts, ends } = m.slice;
     const into = cells[sheet]!;
-    for (let i = 0; i < texts.length; i++) into.push({ row: rows[i]!, col: cols[i]!, text: texts[i]! });
+    for (let i = 0, from = 0; i < ends.length; from = ends[i++]!) into.push({ row: rows[i]!, col: cols[i]!, text: texts.slice(from, ends[i]) });
     return;
   }
   let answer: WriteAnswer;
