@@ -275,16 +275,19 @@ async function openInPage(file, label) {
       if (hooked()) await until(() => hooked()?.partial === null, "every cell in the engine");
       const session = hooked();
       let values = null;
+      // The benchmark's own computing of every value is one task of the page's thread: told apart.
+      const computing = { from: performance.now(), to: performance.now() };
       if (session) {
         values = 0;
         for (const sheet of session.sheets) values += session.workbook.evaluateSheet(sheet.id).size;
       }
+      computing.to = performance.now();
       const computed = session ? performance.now() - picked : null;
       await until(() => document.querySelector("[data-testid=tabrio-workbook]") !== null, "workbook taking input");
       const whole = performance.now() - picked;
       await until(() => storedAt !== null, "import notice");
       const stored = storedAt;
-      return { firstScreen, whole, computed, stored, values, busyAt, progressAt, long: window.benchLong.filter((t) => t.at >= picked).map((t) => t.ms) };
+      return { firstScreen, whole, computed, stored, values, busyAt, progressAt, long: window.benchLong.filter((t) => t.at >= picked).map((t) => ({ ms: t.ms, ours: t.at + t.ms < computing.from || t.at > computing.to })) };
     }, WAIT_MS);
     const heap = await heapWatch(page, label);
     const memory = memorySampler(harness.pid, renderers);
@@ -349,11 +352,11 @@ for (const size of SIZES) {
       if (own.computed !== null) console.log(line(`${what}, every value computed (ours: every cell in the page's engine, then the engine on every cell)`, peerS, s(own.computed), "s", 1));
       console.log(line(`${what}, peak memory, each process's own peak until the automatic version, summed (ours: back end ${own.backPeak.toFixed(0)} MiB + page ${own.pagePeak.toFixed(0)} MiB)`, peer.peak_mib, own.backPeak + own.pagePeak, "MiB", 2));
       printMemory(what, peer, own);
-      const longest = Math.max(0, ...own.long);
+      const tasks = (list) => `${list.length} (longest ${Math.max(0, ...list).toFixed(0)} ms, together ${s(list.reduce((a, b) => a + b, 0)).toFixed(1)} s)`;
       console.log(
         `  ${what}: every cell in and taking input ${s(own.whole).toFixed(3)} s, every cell stored ${s(own.stored).toFixed(3)} s; ${own.values?.toLocaleString("en") ?? "no"} values (LibreOffice ${peer.cells.toLocaleString("en")}); ` +
           `busy sign at ${own.busyAt === null ? "never" : `${own.busyAt.toFixed(0)} ms`}, progress at ${own.progressAt === null ? "never" : `${own.progressAt.toFixed(0)} ms`}; ` +
-          `page tasks over ${LONG_TASK_MS} ms: ${own.long.length} (longest ${longest.toFixed(0)} ms, together ${s(own.long.reduce((a, b) => a + b, 0)).toFixed(1)} s)`,
+          `page tasks over ${LONG_TASK_MS} ms: ${tasks(own.long.map((t) => t.ms))}, of which the page's own, the benchmark's computing of every value left out: ${tasks(own.long.filter((t) => t.ours).map((t) => t.ms))}`,
       );
     }
   } finally {
