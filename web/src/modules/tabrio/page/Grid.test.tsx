@@ -125,3 +125,35 @@ describe("grid headers kept drawn", () => {
     host.remove();
   });
 });
+
+describe("grid columns laid out", () => {
+  it("places each cell of a column under the last one drawn, past empty, taller and hidden rows", async () => {
+    const i18n = await createI18n();
+    await i18n.loadNamespaces("tabrio");
+    const session = new WorkbookSession(spreadsheet, { onBackgroundFailure: () => {} });
+    session.applyLoaded([makeSheet("s1", "Feuille 1")], [], [[["A1", "x"], ["A3", "y"], ["A5", "w"], ["B2", "z"], ["B4", "hidden"]]]);
+    await session.settings.load(
+      "s1",
+      Promise.resolve([
+        { key: "layout", value_json: JSON.stringify({ colWidths: {}, rowHeights: { 1: 40 } }) },
+        { key: "hidden_rows", value_json: JSON.stringify({ 3: true }) },
+      ]),
+    );
+    session.partial = null;
+    const { host, root, draw } = mounted(session, i18n, 9);
+    await draw();
+    const placed = (address: string) => {
+      const el = host.querySelector<HTMLElement>(`[data-cell="${address}"]`);
+      return el && { text: el.textContent, gap: el.style.marginTop, height: el.style.height, line: el.style.lineHeight };
+    };
+    expect(placed("A1")).toEqual({ text: "x", gap: "", height: "", line: "" });
+    // Row 2 is 40 pixels high: A3 starts 40 pixels under A1's end.
+    expect(placed("A3")).toEqual({ text: "y", gap: "40px", height: "", line: "" });
+    // Row 4 is hidden: A5 follows A3 at once.
+    expect(placed("A5")).toEqual({ text: "w", gap: "", height: "", line: "" });
+    expect(placed("B2")).toEqual({ text: "z", gap: "24px", height: "40px", line: "39px" });
+    expect(placed("B4")).toBeNull();
+    await act(async () => root.unmount());
+    host.remove();
+  });
+});

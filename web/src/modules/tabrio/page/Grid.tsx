@@ -138,9 +138,9 @@ export function Grid(props: GridProps) {
   const [target, setTarget] = useState<CellPos | null>(null);
   const [listOpen, setListOpen] = useState(false);
   const drag = useRef<Drag | null>(null);
-  const drawnCells = useRef<{ context: readonly unknown[]; cells: Map<string, { gap: number; width: number; shows: CellShows; node: ReactNode }> }>({ context: [], cells: new Map() });
+  const drawnCells = useRef<{ context: readonly unknown[]; cells: Map<string, { gap: number; width: number; height: number; shows: CellShows; node: ReactNode }> }>({ context: [], cells: new Map() });
   const drawnHeaders = useRef<{ t: unknown; nodes: Map<string, { look: string; node: ReactNode }> }>({ t: null, nodes: new Map() });
-  const drawnRows = useRef(new Map<string, { look: string; line: ReactNode[]; node: ReactNode }>());
+  const drawnColumns = useRef(new Map<string, { look: string; line: ReactNode[]; node: ReactNode }>());
   const drawnLines = useRef(new Map<string, { at: number[]; nodes: ReactNode[] }>());
   const sheet = session.activeSheet;
   const bounds: Bounds = { rows: sheet.row_count, cols: sheet.col_count };
@@ -296,14 +296,14 @@ export function Grid(props: GridProps) {
     return { w: cols.offset(c2 + 1) - cols.offset(c), h: rows.offset(r2 + 1) - rows.offset(r) };
   };
 
-  // What the cells of a row take from it unless they have their own: the size of plain text,
-  // the height of its line, and that it does not wrap.
+  // What the cells of a column take from it unless they have their own: the size of plain
+  // text, the height of a line of a row of the usual height, and that it does not wrap.
   const plainSize = cellLook(null, undefined, undefined, theme).size;
 
   /**
-   * A cell's node, or null when it shows nothing. In a row (`gap`: the room left empty before
-   * it) it is laid out in the row's flow and takes what it can from the row; a merged cell,
-   * which may reach over other rows, is placed on its own.
+   * A cell's node, or null when it shows nothing. In a column (`gap`: the room left empty above
+   * it) it is laid out in the column's flow and takes what it can from the column; a merged
+   * cell, which may reach over other columns, is placed on its own.
    */
   const drawCell = (region: Region, r: number, c: number, gap: number | null, shows = cellShows(r, c)): ReactNode => {
     const address = addressOf(r, c);
@@ -317,17 +317,21 @@ export function Grid(props: GridProps) {
     const styled = cellLook(value, meta, look.textStyles[key], theme);
     const shown = value === null ? "" : formatValue(value, meta?.number_format ?? null, look.numberStyles[key] ?? null, i18n.language);
     const { w, h } = spanOf(r, c);
-    const inRow = gap !== null;
-    const style: CSSProperties = inRow ? {} : { top: region.top(r), left: region.left(c), height: h, lineHeight: styled.wrap ? undefined : `${Math.min(h, rows.size(r)) - 1}px` };
-    if (gap) style.marginLeft = gap;
-    if (!inRow || w !== COL_WIDTH) style.width = w;
+    const inColumn = gap !== null;
+    const style: CSSProperties = inColumn ? {} : { top: region.top(r), left: region.left(c), height: h, lineHeight: styled.wrap ? undefined : `${Math.min(h, rows.size(r)) - 1}px` };
+    if (gap) style.marginTop = gap;
+    if (!inColumn) style.width = w;
+    else if (h !== ROW_HEIGHT) {
+      style.height = h;
+      style.lineHeight = `${h - 1}px`;
+    }
     const background = cond?.background ?? styled.background;
     if (background) style.background = background;
     const color = cond?.color ?? styled.color;
     if (color) style.color = color;
     if (styled.bold) style.fontWeight = 600;
     if (styled.italic) style.fontStyle = "italic";
-    if (!inRow || styled.size !== plainSize) style.fontSize = fontPixels(styled.size);
+    if (!inColumn || styled.size !== plainSize) style.fontSize = fontPixels(styled.size);
     if (styled.wrap) {
       style.whiteSpace = "normal";
       style.lineHeight = 1.2;
@@ -340,9 +344,9 @@ export function Grid(props: GridProps) {
     }
     const checked = checkbox && (value === true || showValue(value).toUpperCase() === "TRUE");
     // A box that clips its text costs a layer of its own: only a text that may not fit gets one.
-    const clips = !inRow || styled.wrap || checkbox || cond?.bar !== undefined || mayOverflow(shown, fontPixels(styled.size), w - CELL_PADDING);
+    const clips = !inColumn || styled.wrap || checkbox || cond?.bar !== undefined || mayOverflow(shown, fontPixels(styled.size), w - CELL_PADDING);
     // A comment's mark and a data bar are placed in their cell.
-    const placed = !inRow ? "absolute whitespace-nowrap" : comment || cond?.bar ? "relative flex-none w-(--col-width)" : "flex-none w-(--col-width)";
+    const placed = !inColumn ? "absolute whitespace-nowrap" : comment || cond?.bar ? "relative h-(--row-height)" : "h-(--row-height)";
     return (
       <div
         key={`${region.key}-${address}`}
@@ -388,19 +392,20 @@ export function Grid(props: GridProps) {
   const reusable = !partial && !noCells && look.merges.length === 0 && look.cond.length === 0 && spilled.size === 0 && someOf(look.checkboxes) === null;
   if (!reusable || drawnCells.current.cells.size > MAX_KEPT_CELLS || cellContext.some((item, i) => item !== drawnCells.current.context[i]))
     drawnCells.current = { context: cellContext, cells: new Map() };
-  if (drawnRows.current.size > MAX_KEPT_CELLS / 8) drawnRows.current.clear();
+  if (drawnColumns.current.size > MAX_KEPT_CELLS / 8) drawnColumns.current.clear();
   const keptCells = drawnCells.current.cells;
 
-  /** A cell of a row, `gap` after the one before: as it was last drawn when nothing it shows changed. */
+  /** A cell of a column, `gap` under the one above: as it was last drawn when nothing it shows changed. */
   const drawnCell = (region: Region, r: number, c: number, gap: number): ReactNode => {
     if (!reusable) return drawCell(region, r, c, gap);
     const shows = cellShows(r, c);
     const width = cols.size(c);
+    const height = rows.size(r);
     const key = `${region.key}${r},${c}`;
     const kept = keptCells.get(key);
-    if (kept && kept.gap === gap && kept.width === width && kept.shows.text === shows.text && kept.shows.value === shows.value && kept.shows.meta === shows.meta) return kept.node;
+    if (kept && kept.gap === gap && kept.width === width && kept.height === height && kept.shows.text === shows.text && kept.shows.value === shows.value && kept.shows.meta === shows.meta) return kept.node;
     const node = drawCell(region, r, c, gap, shows);
-    keptCells.set(key, { gap, width, shows, node });
+    keptCells.set(key, { gap, width, height, shows, node });
     return node;
   };
 
@@ -428,17 +433,19 @@ export function Grid(props: GridProps) {
       drawnLines.current.set(region.key, { at: lineAt, nodes });
       out.push(...nodes);
     }
-    // Each row's cells are laid out in one positioned box: a positioned box per cell would
-    // cost a layer each to lay out and to paint.
+    // Each column's cells are laid out in one positioned box: a positioned box per cell would
+    // cost a layer each to lay out and to paint. By columns, since an edit read down a column
+    // (a total, a rate) changes one cell of every row in view: the other columns' boxes stay
+    // as they were, and are neither looked at again nor laid out.
     const drawn = new Set<string>();
-    for (let r = r1; r <= r2; r++) {
-      const height = rows.size(r);
-      if (height === 0) continue;
+    for (let c = c1; c <= c2; c++) {
+      const width = cols.size(c);
+      if (width === 0) continue;
       const line: ReactNode[] = [];
-      // Where the row's next cell would start if it followed the last one drawn.
-      let end = left;
-      for (let c = c1; c <= c2; c++) {
-        if (cols.size(c) === 0) continue;
+      // Where the column's next cell would start if it followed the last one drawn.
+      let end = top;
+      for (let r = r1; r <= r2; r++) {
+        if (rows.size(r) === 0) continue;
         const m = mergeOf(look.merges, r, c);
         const [ar, ac] = m ? [m.r1, m.c1] : [r, c];
         const key = `${ar},${ac}`;
@@ -449,28 +456,28 @@ export function Grid(props: GridProps) {
           out.push(<div key={`m${key}`} className="absolute bg-panel" style={{ top: region.top(ar), left: region.left(ac), width: span.w - 1, height: span.h - 1 }} />);
         }
         if (noCells) continue;
-        const at = region.left(ac);
+        const at = region.top(ar);
         const cell = m ? drawCell(region, ar, ac, null) : drawnCell(region, ar, ac, at - end);
         if (!cell) continue;
         if (m) out.push(cell);
         else {
           line.push(cell);
-          end = at + cols.size(ac);
+          end = at + rows.size(ar);
         }
       }
       if (line.length === 0) continue;
-      // A row whose cells are all as they were is the same node, which is not looked at again.
-      const rowKey = `${region.key}${r}`;
-      const rowLook = `${region.top(r)},${left},${height},${plainSize}`;
-      const kept = drawnRows.current.get(rowKey);
-      if (kept && kept.look === rowLook && kept.line.length === line.length && kept.line.every((n, i) => n === line[i])) out.push(kept.node);
+      // A column whose cells are all as they were is the same node, which is not looked at again.
+      const columnKey = `${region.key}${c}`;
+      const columnLook = `${top},${region.left(c)},${width},${plainSize}`;
+      const kept = drawnColumns.current.get(columnKey);
+      if (kept && kept.look === columnLook && kept.line.length === line.length && kept.line.every((n, i) => n === line[i])) out.push(kept.node);
       else {
         const node = (
-          <div key={`row${r}`} className="absolute flex whitespace-nowrap" style={{ top: region.top(r), left, height, lineHeight: `${height - 1}px`, fontSize: fontPixels(plainSize) }}>
+          <div key={`col${c}`} className="absolute whitespace-nowrap" style={{ top, left: region.left(c), width, lineHeight: `${ROW_HEIGHT - 1}px`, fontSize: fontPixels(plainSize) }}>
             {line}
           </div>
         );
-        drawnRows.current.set(rowKey, { look: rowLook, line, node });
+        drawnColumns.current.set(columnKey, { look: columnLook, line, node });
         out.push(node);
       }
     }
@@ -781,7 +788,7 @@ export function Grid(props: GridProps) {
         if (p && !look.checkboxes[`${p.row},${p.col}`]) onEdit({ pos: p, text: session.cellText(p.row, p.col), where: "cell" });
       }}
     >
-      <div className="relative" style={{ width: totalWidth, height: totalHeight, ["--col-width" as string]: `${COL_WIDTH}px` }}>
+      <div className="relative" style={{ width: totalWidth, height: totalHeight, ["--row-height" as string]: `${ROW_HEIGHT}px` }}>
         {layer("col-headers", { top: 0 }, 20, colHeaders)}
         {layer("row-headers", { left: 0 }, 15, rowHeaders)}
         {fc > 0 && layer("frozen-col-headers", { top: 0, left: HEADER_WIDTH }, 21, frozenColHeaders)}
