@@ -74,6 +74,14 @@ const textsOf = ({ block, filled }: SheetWrites): Iterable<readonly [string, str
   },
 });
 
+/** The places of `list` that pass `test`, in a loop: a typed array's own filter costs ten times more. */
+function picked(list: Uint32Array, test: (i: number) => boolean): Uint32Array {
+  const out = new Uint32Array(list.length);
+  let n = 0;
+  for (const i of list) if (test(i)) out[n++] = i;
+  return out.subarray(0, n);
+}
+
 /** Settles once every write has; rejects with the first failure then, so that nothing is written after a removal. */
 async function allWritten(writes: readonly (Promise<unknown> | null)[]): Promise<void> {
   const failed = (await Promise.allSettled(writes)).find((w) => w.status === "rejected");
@@ -150,8 +158,8 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     // The first sheet is the one shown: the cells and formatting of its first screen go with
     // the workbook's frame, the rest of it and the other sheets after.
     const shown = (c: { row: number; col: number }) => inFirstScreen(c.row, c.col);
-    const shownCell = (w: SheetWrites) => (i: number) => inFirstScreen(w.block.rows[i]!, w.block.cols[i]!);
-    const later = writes.map((w, i) => (i === 0 ? { cells: w.filled.filter((c) => !shownCell(w)(c)), metadata: w.metadata.filter((m) => !shown(m)) } : { cells: w.filled, metadata: w.metadata }));
+    const shownCells = (w: SheetWrites, inView: boolean) => picked(w.filled, (i) => inFirstScreen(w.block.rows[i]!, w.block.cols[i]!) === inView);
+    const later = writes.map((w, i) => (i === 0 ? { cells: shownCells(w, false), metadata: w.metadata.filter((m) => !shown(m)) } : { cells: w.filled, metadata: w.metadata }));
     for (let i = 0; i < book.sheets.length; i++) {
       const sheet = book.sheets[i]!;
       const w = writes[i]!;
@@ -162,7 +170,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
         i === 0 && firstSheet.name !== sheet.name ? a.renameSheet(sheetId, sheet.name) : null,
         (async () => {
           if (sheet.rowCount > 0 && sheet.colCount > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
-          if (i === 0) await writePart(0, w.filled.filter(shownCell(w)), w.metadata.filter(shown));
+          if (i === 0) await writePart(0, shownCells(w, true), w.metadata.filter(shown));
         })(),
         ...w.settings.map(([key, json]) => a.setSheetSetting(sheetId, key, json)),
       ]);
