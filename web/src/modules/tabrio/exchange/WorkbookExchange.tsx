@@ -1,10 +1,11 @@
 // The spreadsheet page's exchange controls: the list's import and the open workbook's export menu.
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import type { Locale } from "./csv";
 import { type OpenWorkbook, exportWorkbook } from "./exportWorkbook";
 import { importWorkbook } from "./importWorkbook";
+import { readerAhead } from "./readWorkbook";
 import type { ExportFormat } from "./writeWorkbook";
 
 const ACCEPT = ".xlsx,.xls,.ods,.fods,.csv,.tsv";
@@ -13,6 +14,7 @@ export function WorkbookImportButton({ onImported }: { onImported: (id: string) 
   const { t } = useTranslation("exchange");
   const input = useRef<HTMLInputElement>(null);
   const [busy, setBusy] = useState(false);
+  useEffect(readerAhead, []);
   const take = async (file: File) => {
     setBusy(true);
     try {

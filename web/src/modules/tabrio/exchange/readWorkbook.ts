@@ -9,8 +9,29 @@ import type { ReadRequest } from "./readWorker";
 export { type WorkbookFormat, WORKBOOK_EXTENSIONS, formatOfName, workbookNameOfFile } from "./model";
 export { UnreadableWorkbook };
 
+const newReader = () => new Worker(new URL("./readWorker.ts", import.meta.url), { type: "module" });
+
+/** A reader started ahead of the next file, its code loaded meanwhile; taken by the next read. */
+let spare: Worker | null = null;
+
+/**
+ * Starts a reader while the workbook list is shown, so that a file picked there is read at
+ * once rather than after the reader's code is loaded; the function returned stops it if no
+ * read took it.
+ */
+export function readerAhead(): () => void {
+  if (typeof Worker !== "function") return () => {};
+  const started = (spare ??= newReader());
+  return () => {
+    if (spare !== started) return;
+    spare = null;
+    started.terminate();
+  };
+}
+
 function readInWorker(request: ReadRequest, onProgress: (done: number) => void): Promise<ImportedWorkbook> {
-  const worker = new Worker(new URL("./readWorker.ts", import.meta.url), { type: "module" });
+  const worker = spare ?? newReader();
+  spare = null;
   const result = jobResult<ImportedWorkbook>(worker, onProgress, (message) => new UnreadableWorkbook(message), "the reader stopped");
   worker.postMessage(request);
   return result;
