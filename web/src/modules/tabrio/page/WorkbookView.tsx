@@ -137,7 +137,6 @@ const WorkbookHeader = memo(function WorkbookHeader({
 
 const VersionsPanel = memo(WorkbookVersionsPanel);
 
-
 export function WorkbookView({ session, versionsOpen, onToggleVersions, onOpenWorkbook, onClose }: WorkbookViewProps) {
   const { t } = useTranslation("tabrio");
   const revision = useSyncExternalStore(session.subscribe, session.getRevision);
