@@ -88,7 +88,13 @@ export interface OpenWorkbook {
   readonly activeSheetId: string;
   flush(): Promise<void>;
   /** The page's engine, while it holds every cell of the workbook. */
-  held?(): Workbook | null;
+  held?(): HeldBook | null;
+}
+
+/** The page's engine holding every cell, and whether its cells may have changed since it was handed over. */
+export interface HeldBook {
+  readonly engine: Workbook;
+  changed(): boolean;
 }
 
 const count = (v: unknown) => (Array.isArray(v) ? v.length : v !== null && typeof v === "object" ? Object.keys(v).length : 0);
@@ -254,7 +260,7 @@ async function sendHeld(writer: Writer, sheet: number, view: SheetView): Promise
 async function writeHeld(
   a: ExportApi,
   format: "xlsx" | "ods",
-  engine: Workbook,
+  { engine, changed }: HeldBook,
   sheets: readonly Sheet[],
   described: (sheets: readonly Omit<ExportSheet, "cells">[]) => void,
   onProgress: Progress,
@@ -283,7 +289,8 @@ async function writeHeld(
         return !differs && seen === counts[i];
       }),
     );
-    if (!same.every(Boolean)) {
+    // An edit meanwhile may have reached the store after the walk passed its cell.
+    if (!same.every(Boolean) || changed()) {
       writer.stop();
       return null;
     }
@@ -300,15 +307,15 @@ const packageFile = (format: "xlsx" | "ods", sheets: readonly ExportSheet[], onP
   typeof Worker === "function" ? writeInWorker(format, sheets, onProgress) : workbookBytes(format, sheets, onProgress);
 
 /**
- * The book's package, from the texts of `engine` (the page's, holding every cell) where the
- * store holds the same, else from the store's; `described` hears the sheets' settings before
+ * The book's package, from the texts of the page's engine where it holds every cell, the
+ * store holds the same and nothing changed meanwhile, else from the store's; `described` hears the sheets' settings before
  * the writing ends, once.
  */
 export async function bookPackage(
   a: ExportApi,
   format: "xlsx" | "ods",
   sheets: readonly Sheet[],
-  engine: Workbook | null,
+  held: HeldBook | null,
   described: (sheets: readonly Omit<ExportSheet, "cells">[]) => void,
   onProgress: Progress,
 ): Promise<Uint8Array | WrittenPackage> {
@@ -317,8 +324,8 @@ export async function bookPackage(
     if (!told) described(docs);
     told = true;
   };
-  const held = engine && typeof Worker === "function" ? await writeHeld(a, format, engine, sheets, tell, onProgress) : null;
-  if (held) return held;
+  const written = held && typeof Worker === "function" ? await writeHeld(a, format, held, sheets, tell, onProgress) : null;
+  if (written) return written;
   const stored = await exportSheets(a, sheets);
   tell(stored);
   return packageFile(format, stored, onProgress);

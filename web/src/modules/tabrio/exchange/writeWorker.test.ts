@@ -103,24 +103,25 @@ describe("export in a worker", () => {
     const fromStore = partsOf(await workbookBytes(format, await exportSheets(store.api, sheets)));
     posted = [];
     const told: unknown[] = [];
-    const viaPage = partsOf(await bookPackage(store.api, format, sheets, engine, (docs) => told.push(docs), () => {}));
+    const viaPage = partsOf(await bookPackage(store.api, format, sheets, { engine, changed: () => false }, (docs) => told.push(docs), () => {}));
     expect(undated(viaPage)).toEqual(undated(fromStore));
     expect(posted.filter((k) => k !== "slice")).toEqual(["begin", "compute", "end"]);
     expect(told).toHaveLength(1);
   });
 
   it.each([
-    ["a text differs", [["B5", "=A5*3"]]],
-    ["the page lacks a cell", [["C8999", null]]],
-    ["the store lacks a cell", [["D10", "7"]]],
-  ] as const)("writes the store's texts where %s", async (_, edits) => {
+    ["a text differs", [["B5", "=A5*3"]], false],
+    ["the page lacks a cell", [["C8999", null]], false],
+    ["the store lacks a cell", [["D10", "7"]], false],
+    ["the page's cells changed meanwhile", [], true],
+  ] as const)("writes the store's texts where %s", async (_, edits, changed) => {
     await inProcessWorker();
     const { store, engine, sheets, id } = await storedBook();
     const fromStore = partsOf(await workbookBytes("xlsx", await exportSheets(store.api, sheets)));
     engine.editCells(id, edits);
     posted = [];
     const told: unknown[] = [];
-    const written = partsOf(await bookPackage(store.api, "xlsx", sheets, engine, (docs) => told.push(docs), () => {}));
+    const written = partsOf(await bookPackage(store.api, "xlsx", sheets, { engine, changed: () => changed }, (docs) => told.push(docs), () => {}));
     expect(undated(written)).toEqual(undated(fromStore));
     expect(posted.filter((k) => k === "begin")).toHaveLength(2);
     expect(told).toHaveLength(1);

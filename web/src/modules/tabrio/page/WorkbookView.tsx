@@ -98,7 +98,11 @@ const WorkbookHeader = memo(function WorkbookHeader({
         return session.activeSheetId;
       },
       flush: () => session.flush(),
-      held: () => (session.partial === null && session.storing === null ? session.workbook : null),
+      held: () => {
+        if (session.partial !== null || session.storing !== null) return null;
+        const at = session.getRevision();
+        return { engine: session.workbook, changed: () => session.getRevision() !== at };
+      },
     }),
     [session],
   );
