@@ -1,6 +1,6 @@
 // The box left of the formula bar: it shows the active cell, and typing an address ("C12")
 // or a range ("A1:B4") followed by Enter selects it.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { addressOf, parseAddress } from "../../../formula";
 import { type Bounds, type Selection, rectOf } from "./selection";
@@ -23,8 +23,10 @@ export function nameOfSelection(s: Selection): string {
 export function NameBox({ selection, bounds, onSelect }: { selection: Selection; bounds: Bounds; onSelect(s: Selection): void }) {
   const { t } = useTranslation("tabrio");
   const shown = nameOfSelection(selection);
-  const [text, setText] = useState(shown);
-  useEffect(() => setText(shown), [shown]);
+  // What is typed, for the selection it was typed over: a new selection shows its own name. Kept
+  // apart from the name shown, so that moving the selection draws the box once, not twice.
+  const [draft, setDraft] = useState<{ text: string; over: string } | null>(null);
+  const text = draft !== null && draft.over === shown ? draft.text : shown;
   return (
     <input
       aria-label={t("formulaBar.address")}
@@ -33,15 +35,15 @@ export function NameBox({ selection, bounds, onSelect }: { selection: Selection;
       value={text}
       spellCheck={false}
       onFocus={(e) => e.target.select()}
-      onChange={(e) => setText(e.target.value)}
-      onBlur={() => setText(shown)}
+      onChange={(e) => setDraft({ text: e.target.value, over: shown })}
+      onBlur={() => setDraft(null)}
       onKeyDown={(e) => {
-        if (e.key === "Escape") setText(shown);
+        if (e.key === "Escape") setDraft(null);
         if (e.key !== "Enter") return;
         e.preventDefault();
         const next = selectionOfName(text, bounds);
+        setDraft(null);
         if (next) onSelect(next);
-        else setText(shown);
       }}
     />
   );
