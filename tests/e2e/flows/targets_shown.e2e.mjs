@@ -49,6 +49,8 @@ describe("targets reaching a page that is shown", () => {
     try {
       const { page } = app;
       assert.ok((await app.invoke("cmd_auth_create_user", ACCOUNT)).ok);
+      // The sign-up screen may have been drawn before the account existed: read the session again.
+      await page.reload();
       await page.getByTestId("nav-pdf").click();
       await page.getByTestId("pdf-start").waitFor();
 
