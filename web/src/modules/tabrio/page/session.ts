@@ -228,7 +228,11 @@ export class WorkbookSession {
       if (this.setting("filter") === null) {
         // The import hands over the whole sheet's formatting: the first screen needs its own only.
         this.showFirstScreen(cells, formats.filter((m) => inFirstScreen(m.row, m.col)), named);
-        // Painted before the whole workbook is taken in.
+        // Painted, and left up for a frame more, before the whole workbook takes the thread for
+        // a few hundred milliseconds: a window that presents its frames late (or anyone watching
+        // for the first frame that holds the cells, then for its paint) would otherwise see the
+        // first screen only once the whole workbook is drawn.
+        await afterNextPaint();
         await afterNextPaint();
       }
       await this.loadSheets(this.sheets, reads, ranges);
