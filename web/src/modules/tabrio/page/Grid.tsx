@@ -133,6 +133,10 @@ export function Grid(props: GridProps) {
   }, [view]);
   /** The grid's own size once laid out; scrolling draws to it. */
   const size = useRef<{ width: number; height: number } | null>(null);
+  // Where the grid stands is known from its last scroll and its observed size, so that a cell
+  // already in view is revealed without reading the element: a read would lay out the page in
+  // the middle of the commit, and it is laid out again once the edit's effects have run.
+  const scrolledTo = useRef<{ top: number; left: number } | null>(null);
   const [sizing, setSizing] = useState<{ axis: "row" | "col"; index: number; size: number } | null>(null);
   const [chartDraft, setChartDraft] = useState<FloatingChart | null>(null);
   const [target, setTarget] = useState<CellPos | null>(null);
@@ -156,6 +160,7 @@ export function Grid(props: GridProps) {
     if (!el) return;
     const next = { top: el.scrollTop, left: el.scrollLeft, width: el.clientWidth, height: el.clientHeight };
     size.current = { width: next.width, height: next.height };
+    scrolledTo.current = { top: next.top, left: next.left };
     lastGridSize = { windowWidth: window.innerWidth, windowHeight: window.innerHeight, width: next.width, height: next.height };
     const v = drawnView.current;
     if (v.top === next.top && v.left === next.left && (exact ? v.width === next.width && v.height === next.height : v.width >= next.width && v.height >= next.height)) return;
@@ -179,17 +184,20 @@ export function Grid(props: GridProps) {
   const reveal = (p: CellPos) => {
     const el = scroller.current;
     if (!el) return;
+    const at = scrolledTo.current ?? { top: el.scrollTop, left: el.scrollLeft };
+    const shown = size.current ?? { width: el.clientWidth, height: el.clientHeight };
     if (p.row >= fr) {
       const top = rows.offset(p.row) - frozenH;
       const h = rows.size(p.row);
-      if (top < el.scrollTop) el.scrollTop = top;
-      else if (top + h > el.scrollTop + el.clientHeight - HEADER_HEIGHT - frozenH) el.scrollTop = top + h - el.clientHeight + HEADER_HEIGHT + frozenH;
+      const to = top < at.top ? top : top + h > at.top + shown.height - HEADER_HEIGHT - frozenH ? top + h - shown.height + HEADER_HEIGHT + frozenH : null;
+      // Set, the scroll may be cut short at the sheet's end: it is read again.
+      if (to !== null) (el.scrollTop = to), (scrolledTo.current = null);
     }
     if (p.col >= fc) {
       const left = cols.offset(p.col) - frozenW;
       const w = cols.size(p.col);
-      if (left < el.scrollLeft) el.scrollLeft = left;
-      else if (left + w > el.scrollLeft + el.clientWidth - HEADER_WIDTH - frozenW) el.scrollLeft = left + w - el.clientWidth + HEADER_WIDTH + frozenW;
+      const to = left < at.left ? left : left + w > at.left + shown.width - HEADER_WIDTH - frozenW ? left + w - shown.width + HEADER_WIDTH + frozenW : null;
+      if (to !== null) (el.scrollLeft = to), (scrolledTo.current = null);
     }
   };
 
@@ -257,6 +265,7 @@ export function Grid(props: GridProps) {
 
   const onScroll = (e: UIEvent<HTMLDivElement>) => {
     const el = e.currentTarget;
+    scrolledTo.current = { top: el.scrollTop, left: el.scrollLeft };
     const width = size.current?.width ?? view.width;
     const height = size.current?.height ?? view.height;
     setView((v) => (v.top === el.scrollTop && v.left === el.scrollLeft && v.width === width && v.height === height ? v : { top: el.scrollTop, left: el.scrollLeft, width, height }));
