@@ -166,12 +166,12 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       const sheetId = i === 0 ? firstSheet.id : (await a.createSheet(created.id, sheet.name, i)).id;
       sheetIds.push(sheetId);
       // The back end answers one call at a time: asked together, the calls' trips overlap.
+      // The size set after the formatting is the same as this one: the two may land in either order.
       await allWritten([
         i === 0 && firstSheet.name !== sheet.name ? a.renameSheet(sheetId, sheet.name) : null,
-        (async () => {
-          if (sheet.rowCount > 0 && sheet.colCount > 0) await a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26));
-          if (i === 0) await writePart(0, shownCells(w, true), w.metadata.filter(shown));
-        })(),
+        sheet.rowCount > 0 && sheet.colCount > 0 ? a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26)) : null,
+        i === 0 ? writePart(0, shownCells(w, true), w.metadata.filter(shown)) : null,
+        i === 0 ? a.setActiveSheet(created.id, firstSheet.id) : null,
         ...w.settings.map(([key, json]) => a.setSheetSetting(sheetId, key, json)),
       ]);
     }
@@ -185,7 +185,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       const doc = readDocument("charts", placed);
       if (doc !== null) chartsWritten.push(a.setSheetSetting(sheetIds[i]!, "charts", JSON.stringify(doc)));
     }
-    await allWritten([...chartsWritten, a.setActiveSheet(created.id, firstSheet.id)]);
+    await allWritten(chartsWritten);
     let release = () => {};
     const released = new Promise<void>((done) => (release = done));
     const unreleased = setTimeout(release, UNRELEASED_STORE_MS);
