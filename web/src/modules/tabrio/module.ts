@@ -8,7 +8,7 @@ import { jsonExportFile } from "../../app/settings/dataExport";
 import { matchesQuery } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import * as api from "./api";
-import { interruptedImportsSwept, sweepInterruptedImports } from "./exchange/importMark";
+import { awaitNextSweep, interruptedImportsSwept, sweepInterruptedImports } from "./exchange/importMark";
 
 /** The workbooks, once any that an interrupted import left are gone: no list shows one of those. */
 const listSpreadsheets = () => interruptedImportsSwept().then(api.listSpreadsheets);
@@ -18,7 +18,8 @@ export const removeInterruptedImportsTask: FrameTask = (notify) => {
   void sweepInterruptedImports(api, (names) =>
     notify.error("exchange", "workbook.importInterrupted", { values: { count: names.length, names: names.join(", ") }, lasting: true }),
   );
-  return () => {};
+  // The frame goes at a logout: whatever lists the next session's page asks for waits for its removal.
+  return awaitNextSweep;
 };
 
 export const tabrio: ModuleDeclaration = {

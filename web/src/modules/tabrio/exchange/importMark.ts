@@ -45,9 +45,20 @@ export async function removeInterruptedImports(a: SweepApi): Promise<string[]> {
 }
 
 let swept: Promise<unknown> = Promise.resolve();
+/** Settles what was asked of the removal before it started (see `awaitNextSweep`). */
+let askedBefore: () => void = () => {};
 
 /** Settles once the session's removal of interrupted imports is over (at once when none ran). */
 export const interruptedImportsSwept = (): Promise<unknown> => swept;
+
+/**
+ * Makes the lists wait for the next session's removal. After a logout and a login the page's
+ * code is already loaded, so a list can ask before the new frame starts its removal: it must
+ * not be answered by the last session's.
+ */
+export function awaitNextSweep(): void {
+  swept = new Promise<void>((resolve) => (askedBefore = resolve));
+}
 
 /** Runs the removal and tells the user which workbooks went; `tell` gets their names. */
 export function sweepInterruptedImports(a: SweepApi, tell: (names: string[]) => void): Promise<void> {
@@ -55,6 +66,9 @@ export function sweepInterruptedImports(a: SweepApi, tell: (names: string[]) => 
     (names) => void (names.length > 0 && tell(names)),
     () => undefined,
   );
+  const waiting = askedBefore;
+  askedBefore = () => {};
   swept = run;
+  void run.then(waiting);
   return run;
 }
