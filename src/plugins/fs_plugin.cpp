@@ -2,14 +2,16 @@
 // touched, and the scope's resolved path is the one acted on. Arguments: {path} for every
 // command; write_file takes {path, data: [bytes]} or {path, base64: text} (a big file crosses
 // from the page far faster as one string than as an array of numbers), either of them also in
-// pieces ({…, offset, more: true} until the last, which has no `more`: the pieces are held
-// here and the file is written whole at the last, so that no page task carries the whole
-// file), write_text_file {path, data: text},
+// pieces: the first {…, offset: 0, more: true} answers {write: id}, each later one carries
+// that `write` and its offset, `more: true` until the last; the pieces are held here and the
+// file is written whole at the last, so that no page task carries the whole file),
+// write_text_file {path, data: text},
 // mkdir {path, options?: {recursive}}. Files are read whole and written in one step.
 #include "core/fs_util.h"
 #include "logfile/log.h"
 #include "core/atomic_write.h"
 #include "plugins/fs_scope.h"
+#include "plugins/held_writes.h"
 #include "plugins/minisign.h"
 #include "plugins/plugin_handlers.h"
 
@@ -17,8 +19,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
 
 namespace varelix::plugins {
 
@@ -64,17 +64,8 @@ std::expected<std::string, PluginResult> read_whole(fs::path const& path) {
     return std::unexpected(io_failure(path, bytes.error().text));
 }
 
-// The pieces of files written in pieces, by resolved path, until their last piece. A piece at
-// offset 0 starts a file again; one that does not follow the bytes held is refused and drops
-// them, so a file left unfinished (a page gone mid-way) can never be joined to another's.
-struct HeldPieces {
-    std::mutex mutex;
-    std::map<fs::path, std::string> files;
-    uint64_t total = 0;
-};
-
-HeldPieces& held_pieces() {
-    static HeldPieces held;
+HeldWrites& held_writes() {
+    static HeldWrites held(READ_LIMIT);
     return held;
 }
 
@@ -166,6 +157,9 @@ PluginResult fs_write_file(PluginCall const& call) {
     auto more = args.optional_boolean("more");
     if (!more)
         return failed(more.error());
+    auto write = args.optional_text("write");
+    if (!write)
+        return failed(write.error());
     auto encoded = args.optional_text("base64");
     if (!encoded)
         return failed(encoded.error());
@@ -198,37 +192,24 @@ PluginResult fs_write_file(PluginCall const& call) {
     auto path = scoped_path(call);
     if (!path)
         return std::unexpected(path.error());
-    if (!offset->has_value() && !more->value_or(false))
-        return write_whole(*path, bytes);
-    auto& held = held_pieces();
-    std::unique_lock lock(held.mutex);
-    auto& so_far = held.files[*path];
-    auto const drop = [&] {
-        held.total -= so_far.size();
-        held.files.erase(*path);
-    };
     auto const at = offset->value_or(0);
-    if (at == 0) {
-        held.total -= so_far.size();
-        so_far.clear();
+    auto const pieces_follow = more->value_or(false);
+    if (!write->has_value()) {
+        if (at != 0)
+            return failed(args.invalid("write", "a piece after the first names its write"));
+        if (!pieces_follow)
+            return write_whole(*path, bytes);
+        auto started = held_writes().start(*path, std::move(bytes), HeldWrites::Clock::now());
+        if (!started)
+            return failed(args.invalid("offset", started.error()));
+        return nlohmann::ordered_json{{"write", *started}};
     }
-    if (so_far.size() != at) {
-        drop();
-        return failed(args.invalid("offset", "the piece does not follow the bytes written so far"));
-    }
-    if (held.total + bytes.size() > READ_LIMIT) {
-        drop();
-        return failed(args.invalid("offset", "the pieces held would pass 512 MiB"));
-    }
-    so_far += bytes;
-    held.total += bytes.size();
-    if (more->value_or(false))
+    auto added = held_writes().add(**write, *path, at, bytes, pieces_follow, HeldWrites::Clock::now());
+    if (!added)
+        return failed(args.invalid("write", added.error()));
+    if (!added->has_value())
         return nlohmann::ordered_json(nullptr);
-    held.total -= so_far.size();
-    std::string whole = std::move(so_far);
-    held.files.erase(*path);
-    lock.unlock();
-    return write_whole(*path, whole);
+    return write_whole(*path, **added);
 }
 
 PluginResult fs_write_text_file(PluginCall const& call) {

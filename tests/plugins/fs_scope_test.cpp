@@ -133,34 +133,51 @@ TEST(FsScope, BytesWrittenInPiecesReachTheFileWholeAtTheLastPiece) {
     PluginFixture f;
     auto documents = documents_granting(f, "classeur.ods");
     auto granted = (documents / "classeur.ods").string();
-    auto piece = [&](std::string const& base64, nlohmann::json offset, bool more) {
+    auto piece = [&](std::string const& base64, nlohmann::json offset, bool more, std::string const& write = {}) {
         nlohmann::json args{{"path", granted}, {"base64", base64}, {"offset", offset}};
         if (more)
             args["more"] = true;
+        if (!write.empty())
+            args["write"] = write;
         return f.call("plugin:fs|write_file", args);
     };
+    auto started = [&](std::string const& base64) {
+        auto first = piece(base64, 0, true);
+        EXPECT_EQ(first.kind, InvokeOutcome::Kind::Ok) << text_of(first);
+        EXPECT_TRUE(first.value.contains("write")) << first.value.dump();
+        return first.value.value("write", std::string());
+    };
 
-    // "aaa", then "bbb" starting the file again, then "cc": nothing is written before the last.
-    for (auto const& [base64, offset, more] : std::vector<std::tuple<std::string, int, bool>>{
-             {"YWFh", 0, true}, {"YmJi", 0, true}, {"YWFh", 3, true}}) {
-        auto held = piece(base64, offset, more);
-        ASSERT_EQ(held.kind, InvokeOutcome::Kind::Ok) << text_of(held);
-        EXPECT_EQ(read_all(documents / "classeur.ods"), "avant");
-    }
-    auto last = piece("Y2M=", 6, false);
+    // "aaa", then "bbb" starting the file again: the first write is over, and its next piece
+    // cannot land in the second's bytes. Nothing is written before the last piece.
+    auto first = started("YWFh");
+    auto second = started("YmJi");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(piece("YWFh", 3, true, first).kind, InvokeOutcome::Kind::Error);
+    auto held = piece("YWFh", 3, true, second);
+    ASSERT_EQ(held.kind, InvokeOutcome::Kind::Ok) << text_of(held);
+    EXPECT_EQ(read_all(documents / "classeur.ods"), "avant");
+    auto last = piece("Y2M=", 6, false, second);
     ASSERT_EQ(last.kind, InvokeOutcome::Kind::Ok) << text_of(last);
     EXPECT_EQ(read_all(documents / "classeur.ods"), "bbbaaacc");
+    // A finished write takes no more pieces.
+    EXPECT_EQ(piece("Y2M=", 8, false, second).kind, InvokeOutcome::Kind::Error);
 
     // A piece that does not follow drops what was held: the next one cannot finish the file.
-    ASSERT_EQ(piece("YWFh", 0, true).kind, InvokeOutcome::Kind::Ok);
-    EXPECT_EQ(piece("YmJi", 5, true).kind, InvokeOutcome::Kind::Error);
-    EXPECT_EQ(piece("Y2M=", 3, false).kind, InvokeOutcome::Kind::Error);
-    // A last piece with nothing held before it, an offset that is not a whole number, a piece out of scope.
+    auto dropped = started("YWFh");
+    EXPECT_EQ(piece("YmJi", 5, true, dropped).kind, InvokeOutcome::Kind::Error);
+    EXPECT_EQ(piece("Y2M=", 3, false, dropped).kind, InvokeOutcome::Kind::Error);
+    // A later piece that names no write, an offset that is not a whole number, a piece out of scope.
     EXPECT_EQ(piece("Y2M=", 9, false).kind, InvokeOutcome::Kind::Error);
     EXPECT_EQ(piece("Y2M=", "0", false).kind, InvokeOutcome::Kind::Error);
     auto other = (documents / "autre.txt").string();
     auto outside = f.call("plugin:fs|write_file", {{"path", other}, {"base64", "aGk="}, {"offset", 0}, {"more", true}});
     EXPECT_EQ(text_of(outside), std::string(REFUSED) + other);
+    // A write's pieces go to its own file only.
+    auto elsewhere = started("YWFh");
+    auto stray = f.call("plugin:fs|write_file",
+                        {{"path", other}, {"base64", "aGk="}, {"offset", 3}, {"write", elsewhere}});
+    EXPECT_EQ(stray.kind, InvokeOutcome::Kind::Error);
     EXPECT_EQ(read_all(documents / "classeur.ods"), "bbbaaacc");
     EXPECT_EQ(read_all(documents / "autre.txt"), "non");
 }

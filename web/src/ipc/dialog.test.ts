@@ -8,11 +8,13 @@ afterEach(() => {
 
 /** The calls the program's message handler was given, each with its arguments read back. */
 function installHandler() {
-  const calls: { path: string; base64: string; offset?: number; more?: boolean }[] = [];
+  const calls: { path: string; base64: string; offset?: number; more?: boolean; write?: string }[] = [];
+  // As the shell does: a first piece that more follow is answered with the write's id.
   const postMessage = vi.fn(async (message: { cmd: string; json: string }) => {
     expect(message.cmd).toBe("plugin:fs|write_file");
-    calls.push(JSON.parse(message.json));
-    return JSON.stringify({ ok: null });
+    const call = JSON.parse(message.json);
+    calls.push(call);
+    return JSON.stringify({ ok: call.more && call.write === undefined ? { write: "w7" } : null });
   });
   (globalThis as { webkit?: unknown }).webkit = { messageHandlers: { invoke: { postMessage } } };
   return calls;
@@ -26,6 +28,7 @@ describe("writing a file the user chose", () => {
     await writeBinaryFile("/tmp/classeur.ods", bytes);
     expect(calls.length).toBeGreaterThan(2);
     expect(calls.map((c) => c.more ?? false)).toEqual([...calls.slice(1).map(() => true), false]);
+    expect(calls.map((c) => c.write)).toEqual([undefined, ...calls.slice(1).map(() => "w7")]);
     const joined = new Uint8Array(bytes.length);
     for (const c of calls) {
       expect(c.path).toBe("/tmp/classeur.ods");

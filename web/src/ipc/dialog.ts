@@ -55,9 +55,22 @@ export async function writeBinaryFile(path: string, bytes: Uint8Array | { readon
     await transport.invoke("plugin:fs|write_file", { path, base64 });
     return;
   }
+  // The first piece answers the id under which the shell holds the write; later pieces name it.
+  let write: string | undefined;
   for (let at = 0; at < base64.length; at += PIECE) {
     const more = at + PIECE < base64.length;
-    await transport.invoke("plugin:fs|write_file", { path, base64: base64.slice(at, at + PIECE), offset: (at / 4) * 3, ...(more ? { more } : {}) });
+    const answer = await transport.invoke("plugin:fs|write_file", {
+      path,
+      base64: base64.slice(at, at + PIECE),
+      offset: (at / 4) * 3,
+      ...(write ? { write } : {}),
+      ...(more ? { more } : {}),
+    });
+    if (write === undefined) {
+      const id = (answer as { write?: unknown } | null)?.write;
+      if (typeof id !== "string") throw new Error("write_file: unexpected answer");
+      write = id;
+    }
   }
 }
 
