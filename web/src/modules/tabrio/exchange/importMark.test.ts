@@ -1,13 +1,14 @@
 // Workbooks an import did not finish: removed at the next start, the user told, and no
 // other workbook touched.
-import { describe, expect, it } from "vitest";
-import { IMPORT_MARK, awaitNextSweep, importEnded, importStarted, interruptedImportsSwept, type SweepApi, sweepInterruptedImports } from "./importMark";
+import { describe, expect, it, vi } from "vitest";
+import { IMPORT_MARK, awaitNextSweep, clearImportMark, importEnded, importStarted, interruptedImportsSwept, type SweepApi, sweepInterruptedImports } from "./importMark";
 
 const mark = { key: IMPORT_MARK, value_json: '{"cells":1000000}' };
 
 /** A store of workbooks by id: each with its settings (null: they cannot be read) and whether removing it fails. */
-function store(workbooks: Record<string, { settings: { key: string; value_json: string }[] | null; failsRemoval?: boolean }>) {
+function store(workbooks: Record<string, { settings: { key: string; value_json: string }[] | null; failsRemoval?: boolean; failsClearing?: boolean }>) {
   const removed: string[] = [];
+  const cleared: string[] = [];
   const a = {
     listSpreadsheets: async () => Object.keys(workbooks).map((id) => ({ id, name: `Classeur ${id}` })),
     getSpreadsheetSettings: async (id: string) => {
@@ -20,8 +21,14 @@ function store(workbooks: Record<string, { settings: { key: string; value_json: 
       removed.push(id);
       return null;
     },
+    deleteSpreadsheetSetting: async (id: string, key: string) => {
+      if (workbooks[id]!.failsClearing) throw { kind: "DatabaseError", message: "database is locked" };
+      workbooks[id]!.settings = workbooks[id]!.settings!.filter((s) => s.key !== key);
+      cleared.push(id);
+      return null;
+    },
   } as unknown as SweepApi;
-  return { a, removed };
+  return { a, removed, cleared };
 }
 
 describe("workbooks left by an import that did not finish", () => {
@@ -65,5 +72,25 @@ describe("workbooks left by an import that did not finish", () => {
     await asked;
     expect(removed).toEqual(["cut"]);
     expect(events).toEqual(["removed", "list answered"]);
+  });
+
+  it("a whole workbook whose mark could not be cleared is kept by the next session, which clears the mark", async () => {
+    const kept = new Map<string, string>();
+    const storage = { getItem: (k: string) => kept.get(k) ?? null, setItem: (k: string, v: string) => void kept.set(k, v), removeItem: (k: string) => void kept.delete(k) } as Storage;
+    const books = { whole: { settings: [mark], failsClearing: true }, cut: { settings: [mark] } };
+    const { a, removed, cleared } = store(books);
+    await expect(clearImportMark(a, "whole", storage)).resolves.toBe(false);
+    // The next start: a new page, with only the page's storage and the store left.
+    vi.resetModules();
+    const next = await import("./importMark");
+    books.whole.failsClearing = false;
+    const told: string[][] = [];
+    await next.sweepInterruptedImports(a, (names) => told.push(names), storage);
+    expect(removed).toEqual(["cut"]);
+    expect(cleared).toEqual(["whole"]);
+    expect(books.whole.settings).toEqual([]);
+    expect(told).toEqual([["Classeur cut"]]);
+    // Cleared, it is forgotten.
+    expect(kept.size).toBe(0);
   });
 });

@@ -88,10 +88,18 @@ describe("writing an import", () => {
     ]);
   });
 
-  it.each(["setCellColumns", "applyStructuralChange", "setSheetSetting", "createSheet", "setSpreadsheetSetting", "deleteSpreadsheetSetting"])("removes the workbook when %s fails", async (failing) => {
+  it.each(["setCellColumns", "applyStructuralChange", "setSheetSetting", "createSheet", "setSpreadsheetSetting"])("removes the workbook when %s fails", async (failing) => {
     const { api, calls } = recordingApi(failing);
     await expect(writeImportedWorkbook(api, "Données", bigBook())).rejects.toMatchObject({ message: "disk full" });
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
+  });
+
+  it("keeps the workbook, every cell stored, when only its mark cannot be cleared", async () => {
+    const { api, calls } = recordingApi("deleteSpreadsheetSetting");
+    await expect(writeImportedWorkbook(api, "Données", bigBook())).resolves.toBe("w1");
+    expect(calls.map(([n]) => n)).not.toContain("deleteSpreadsheet");
+    expect(importUnderWay("w1")).toBeNull();
+    expect(importedHere("w1")).toBe(false);
   });
 
   it("answers the workbook once its frame is stored, and writes the rest once released", async () => {

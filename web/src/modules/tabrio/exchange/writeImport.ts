@@ -11,7 +11,7 @@ import { addressOf } from "../../../formula";
 import type * as api from "../api";
 import type { CellMetadata } from "../api";
 import { inFirstScreen } from "../page/firstScreen";
-import { IMPORT_MARK, importEnded, importStarted } from "./importMark";
+import { IMPORT_MARK, clearImportMark, importEnded, importStarted } from "./importMark";
 import { readDocument } from "../settings/documents";
 import { type ImportedWorkbook, type SheetWrites, cellColumns, cellValue, sheetWrites } from "./model";
 import type { ImportedChart } from "./xlsxCharts";
@@ -195,7 +195,8 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       // Each slice's text is made on the page: not while it is drawing the first screen.
       await new Promise<void>((done) => whenIdle(done));
       for (let i = 0; i < later.length; i++) await writePart(i, later[i]!.cells, later[i]!.metadata);
-      await a.deleteSpreadsheetSetting(created.id, IMPORT_MARK);
+      // Every cell is stored: the workbook is whole whether or not its mark goes now.
+      await clearImportMark(a, created.id);
     })();
     const entry: ImportUnderWay = {
       texts: new Map(writes.map((w, i) => [sheetIds[i]!, textsOf(w)])),
