@@ -8,10 +8,7 @@ import { jsonExportFile } from "../../app/settings/dataExport";
 import { matchesQuery } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import * as api from "./api";
-import { awaitNextSweep, interruptedImportsSwept, sweepInterruptedImports } from "./exchange/importMark";
-
-/** The workbooks, once any that an interrupted import left are gone: no list shows one of those. */
-const listSpreadsheets = () => interruptedImportsSwept().then(api.listSpreadsheets);
+import { awaitNextSweep, listSweptSpreadsheets as listSpreadsheets, sweepInterruptedImports } from "./exchange/importMark";
 
 /** At the start of a session, the workbooks an import did not finish are removed, and the user told. */
 export const removeInterruptedImportsTask: FrameTask = (notify) => {

@@ -5,8 +5,8 @@ import { toast } from "sonner";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../../ui/controls";
 import { runCommand } from "../../../ui/runCommand";
-import { type Spreadsheet, createSpreadsheet, deleteSpreadsheet, listSpreadsheets } from "../api";
-import { interruptedImportsSwept } from "../exchange/importMark";
+import { type Spreadsheet, createSpreadsheet, deleteSpreadsheet } from "../api";
+import { listSweptSpreadsheets } from "../exchange/importMark";
 import { tabrioErrorText } from "../versions/errorText";
 import { modifiedWhen } from "./modifiedDate";
 import { ConfirmDialog } from "./SheetDialogs";
@@ -44,7 +44,7 @@ export function WorkbookList({ onOpen, galleryAtStart = false, onGalleryShown }:
   // A response that a later request has overtaken is ignored.
   const load = useCallback(() => {
     const ticket = ++latest.current;
-    interruptedImportsSwept().then(listSpreadsheets).then(
+    listSweptSpreadsheets().then(
       (list) => ticket === latest.current && (setItems(list), setFailure(null)),
       (error: unknown) => ticket === latest.current && (setItems([]), setFailure(tabrioErrorText(error, t))),
     );
