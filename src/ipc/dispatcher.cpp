@@ -135,8 +135,10 @@ std::string to_wire_text(nlohmann::ordered_json const& value) {
 std::string wire_answer_text(InvokeOutcome outcome, std::string_view command) {
     char const* member = outcome.kind == InvokeOutcome::Kind::Ok ? "ok" : "err";
     if (outcome.text) {
-        // What the dump of {member: value} writes, without reading the value into a tree, and
-        // around the value's own text (a listing of a million cells is 25 MB): no second copy.
+        // What the dump of {member: value} writes, without reading the value into a tree. The
+        // value's text (a listing of a million cells is 25 MB) is taken, not copied: the insert
+        // shifts it along in its own buffer when that has room for the envelope, and otherwise
+        // copies it once into a new one, the old let go at once.
         std::string out = std::move(*outcome.text);
         out.insert(0, std::string("{\"").append(member).append("\":"));
         out.push_back('}');

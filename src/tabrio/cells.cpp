@@ -184,16 +184,18 @@ std::expected<std::optional<std::string>, CommandError> tabrio_list_cells_text(d
     out.open_array();
     bool as_stored = true;
     bool const texts = listing == CellListing::Texts;
-    auto [sql, params] = list_query(sheet_id, range, texts);
-    auto walked = conn.query_each_view(sql, params, [&](db::RowView const& row) {
-        auto cell = texts ? stored_cell_text_fields(row) : stored_cell_fields(row);
-        as_stored = cell.has_value();
-        if (as_stored)
-            (texts ? write_cell_text : write_cell)(out, *cell);
-        return as_stored && !out.failed();
-    });
+    auto walked = tabrio_each_stored_cell(
+        conn, sheet_id, range,
+        [&](db::RowView const& row) {
+            auto cell = texts ? stored_cell_text_fields(row) : stored_cell_fields(row);
+            as_stored = cell.has_value();
+            if (as_stored)
+                (texts ? write_cell_text : write_cell)(out, *cell);
+            return as_stored && !out.failed();
+        },
+        listing);
     if (!walked)
-        return db_failure(walked);
+        return std::unexpected(walked.error());
     if (!as_stored || out.failed())
         return std::nullopt;
     out.close_array();
@@ -202,8 +204,9 @@ std::expected<std::optional<std::string>, CommandError> tabrio_list_cells_text(d
 
 std::expected<void, CommandError> tabrio_each_stored_cell(db::TenantScopedConn& conn, std::string_view sheet_id,
                                                           std::optional<CellRange> const& range,
-                                                          std::function<bool(db::RowView const&)> const& on_row) {
-    auto [sql, params] = list_query(sheet_id, range);
+                                                          std::function<bool(db::RowView const&)> const& on_row,
+                                                          CellListing listing) {
+    auto [sql, params] = list_query(sheet_id, range, listing == CellListing::Texts);
     auto walked = conn.query_each_view(sql, params, on_row);
     if (!walked)
         return db_failure(walked);

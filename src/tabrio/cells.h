@@ -63,9 +63,10 @@ tabrio_list_cells_text(db::TenantScopedConn& conn, std::string_view sheet_id, st
 
 // The cells of tabrio_list_cells (the range unchecked), in its order, each row seen in place
 // (the columns of cell_columns, unchecked) rather than made into a record: for a reader
-// that turns a whole sheet straight into text. Stops when on_row answers false.
+// that turns a whole sheet straight into text. Stops when on_row answers false. With Texts,
+// the rows hold the columns that stored_cell_text_fields reads.
 [[nodiscard]] std::expected<void, CommandError> tabrio_each_stored_cell(
     db::TenantScopedConn& conn, std::string_view sheet_id, std::optional<CellRange> const& range,
-    std::function<bool(db::RowView const&)> const& on_row);
+    std::function<bool(db::RowView const&)> const& on_row, CellListing listing = CellListing::Records);
 
 } // namespace varelix::tabrio
