@@ -36,6 +36,8 @@ const sheetXml = (rows: string) => strToU8(`<?xml version="1.0"?><worksheet xmln
 describe("files that never end", () => {
   it.each([
     ["an ODS row repeated over the whole sheet", "x.ods", () => ods('<table:table table:name="T"><table:table-row table:number-rows-repeated="1048576"><table:table-cell table:number-columns-repeated="16384" office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row></table:table>'), /2,000,000 cells/],
+    ["an ODS comment repeated over the whole sheet", "x.ods", () => ods('<table:table table:name="T"><table:table-row table:number-rows-repeated="1048576"><table:table-cell table:number-columns-repeated="16384"><office:annotation><text:p>note</text:p></office:annotation></table:table-cell></table:table-row></table:table>'), /2,000,000 cells/],
+    ["a flat ODS merge repeated over the whole sheet", "x.fods", () => strToU8(`${ODS_HEAD.replace("office:document-content", "office:document")}<table:table table:name="T"><table:table-row table:number-rows-repeated="1048576"><table:table-cell table:number-columns-repeated="16384" table:number-columns-spanned="2"></table:table-cell></table:table-row></table:table></office:spreadsheet></office:body></office:document>`), /2,000,000 cells/],
     [
       "an XLSX sheet part that inflates past its limit",
       "x.xlsx",

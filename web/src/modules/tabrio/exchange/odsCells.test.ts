@@ -121,3 +121,13 @@ describe("the cells' bound", () => {
     await expect(read("ods", `<table:table table:name="S">${run.repeat(3)}</table:table>`)).rejects.toThrow(/2,000,000 cells/);
   });
 });
+
+describe("a flat document's embedded objects", () => {
+  it("are counted as charts left out under whatever prefix binds the drawing namespace", async () => {
+    const frame = (prefix: string) => `<${prefix}:frame><${prefix}:object/></${prefix}:frame>`;
+    const tables = `<table:table table:name="S" xmlns:dr="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:draw="urn:example:not-drawing"><table:shapes>${frame("dr")}</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1">${frame("dr")}${frame("draw")}<text:p>1</text:p></table:table-cell></table:table-row></table:table>`;
+    const book = await read("fods", tables);
+    expect(book.dropped.charts).toBe(2);
+    expect(unpackCells(book.sheets[0]!)).toMatchObject([{ row: 0, col: 0, value: "1" }]);
+  });
+});

@@ -56,18 +56,21 @@ export function repeatedCells(xml: string): number {
   return cells;
 }
 
+/**
+ * The library expands every repeat of a cell it reads: the scan's copy keeps the repeats of
+ * the cells it leaves to the library (merges, comments), which its own bound does not count.
+ */
 function checkRepeats(xml: string): void {
   if (repeatedCells(xml) > IMPORT_CELL_LIMIT) throw new UnreadableWorkbook(`its repeated rows and cells make more than the ${IMPORT_CELL_LIMIT.toLocaleString("en")} cells a workbook may bring`);
 }
 
 /**
  * The parts of a package, each inflated once within the limits (a part that gives more than
- * its directory declares is refused), progress told from 0 to 1; a flat file is checked whole.
+ * its directory declares is refused), progress told from 0 to 1; a flat file is only sized.
  */
 export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void = () => {}): PartTexts {
   if (format === "xls" || format === "fods") {
     if (bytes.length > FLAT_FILE_LIMIT) throw new UnreadableWorkbook(`the file is larger than ${sizeText(FLAT_FILE_LIMIT)}`);
-    if (format === "fods") checkRepeats(new TextDecoder().decode(bytes));
     return partTexts({});
   }
   try {
@@ -75,10 +78,7 @@ export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProg
     const names = [...zip.entries.keys()];
     const parts: Record<string, Uint8Array | string> = {};
     names.forEach((name, i) => {
-      const part = zip.bytesOf(name)!;
-      parts[name] = part;
-      // The content is checked, then read, as text: decoded once.
-      if (format === "ods" && name === "content.xml") checkRepeats((parts[name] = new TextDecoder().decode(part)));
+      parts[name] = zip.bytesOf(name)!;
       onProgress((i + 1) / names.length);
     });
     return partTexts(parts);
@@ -369,6 +369,7 @@ async function readOds(source: PartTexts | string, onProgress: (done: number) =>
   const { styles, date1904 } = odsHead(xml, flat ? null : parsePart(source.text("styles.xml") ?? ""));
   const found: Found = { unknown: new Set<string>(), external: [], cut: [] };
   const scan = scanContent(xml, { styles, date1904, found, outside: (f) => reachesOutside(f, true) }, IMPORT_CELL_LIMIT, onProgress);
+  checkRepeats(scan.light);
   let light: Uint8Array;
   if (flat) light = strToU8(scan.light);
   else {
@@ -397,10 +398,24 @@ async function readOds(source: PartTexts | string, onProgress: (done: number) =>
   addOdsExtras(content, flat ? content : parsePart(source.text("settings.xml") ?? ""), flat ? [] : source.names, book, sheets, fileNames);
   // A flat document holds its charts' objects within itself.
   if (flat) {
-    const objects = (source.match(/<draw:object[\s>]/g) ?? []).length;
+    const objects = embeddedObjects(source);
     if (objects > 0) book.dropped.charts = (book.dropped.charts ?? 0) + objects;
   }
   return { ...book, sheets: sheets.map((s, i) => ({ ...s, ...scan.tables[i]!.packer.pack() })) };
+}
+
+const ODF_DRAW = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+
+/**
+ * The objects a flat document embeds, by the drawing namespace under each prefix the document
+ * binds to it: the text is counted, not parsed, since it holds every cell.
+ */
+function embeddedObjects(xml: string): number {
+  const prefixes = new Set<string>();
+  for (const m of xml.matchAll(/\sxmlns(?::([\w.-]+))?\s*=\s*(["'])([^"']*)\2/g)) if (m[3] === ODF_DRAW) prefixes.add(m[1] ?? "");
+  let objects = 0;
+  for (const p of prefixes) objects += (xml.match(new RegExp(`<${p === "" ? "" : `${p.replace(/\./g, "\\.")}:`}object[\\s/>]`, "g")) ?? []).length;
+  return objects;
 }
 
 const startsWith = (bytes: Uint8Array, magic: readonly number[]) => magic.every((b, i) => bytes[i] === b);
