@@ -24,7 +24,12 @@ const BLANK: CellClass = { kind: "blank" };
 const formulaClasses = new Map<string, CellClass>();
 const FORMULA_CLASSES_KEPT = 200_000;
 
-export function classifyCell(text: string | null | undefined): CellClass {
+/**
+ * The class of a text. With `shared` false, the class of a text opening a formula is made afresh
+ * rather than looked up among the shared ones: for a caller that keeps each cell's class itself,
+ * where the lookup would hash every text of a big sheet to find none.
+ */
+export function classifyCell(text: string | null | undefined, shared = true): CellClass {
   if (text === null || text === undefined || text === "") return BLANK;
   const first = text.charCodeAt(0);
   // A leading apostrophe marks a text that must not compute ("'=danger", "'0042"): the mark is
@@ -35,23 +40,20 @@ export function classifyCell(text: string | null | undefined): CellClass {
     const u = readUncertain(text);
     return u ? { kind: "uncertain", value: u } : { kind: "literal", value: literalValue(text) };
   }
+  if (!shared) return openingClass(text, first);
   const known = formulaClasses.get(text);
   if (known) return known;
-  // An uncertain number opens with a sign or a digit, never with "=".
-  const u = first === 61 ? null : readUncertain(text);
-  const cls: CellClass = u ? { kind: "uncertain", value: u } : { kind: "formula", body: first === 61 ? text.slice(1) : text, learnt: undefined };
+  const cls = openingClass(text, first);
   if (formulaClasses.size >= FORMULA_CLASSES_KEPT) formulaClasses.clear();
   formulaClasses.set(text, cls);
   return cls;
 }
 
-/**
- * The class of a text opening with "=", as `classifyCell` gives it but made afresh, not looked up
- * among the shared ones: for a caller that keeps each cell's class itself, where the lookup would
- * hash every text of a big sheet to find none.
- */
-export function ownFormulaClass(text: string): FormulaClass {
-  return { kind: "formula", body: text.slice(1), learnt: undefined };
+/** The class of a text opening with "=", "+" or "-" (`first`). */
+function openingClass(text: string, first: number): CellClass {
+  // An uncertain number opens with a sign or a digit, never with "=".
+  const u = first === 61 ? null : readUncertain(text);
+  return u ? { kind: "uncertain", value: u } : { kind: "formula", body: first === 61 ? text.slice(1) : text, learnt: undefined };
 }
 
 /**

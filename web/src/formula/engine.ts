@@ -1,6 +1,6 @@
 // The formula engine: the function registry, the caches by formula text, top-level evaluation
 // with its recovery (dependency walk, second attempt), spill listing and memo invalidation.
-import { type CellAddress, addressOf, parseAddress } from "./address";
+import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type CatalogueEntry, catalogue } from "./catalogue";
 import { type CellClass, type FormulaClass, classifyCell } from "./classify";
@@ -14,11 +14,11 @@ import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
 import { ScalarTexts } from "./scalar-text";
-import { type ZoneRecipe, filledTree, hasKey, keyOf, shapeHash, shapeTree, zoneRecipe, zonesFrom } from "./shapes";
+import { type ZoneRecipe, filledTree, hasKey, keyOf, recipeZone, shapeHash, shapeTree, zoneRecipe, zonesFrom } from "./shapes";
 import { type FormulaCellIndex, formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
-import type { TextZones } from "./loops";
+import { type TextZones, settled } from "./loops";
 import type { ReaderZones } from "./readers";
 import { type FormulaZones, type WalkRoot, walkDependencies } from "./walk";
 
@@ -380,29 +380,22 @@ export class FormulaEngine implements EngineServices {
   readonly valueZones: TextZones = (cls, ctx) => this.zones(cls, ctx, true);
 
   /**
-   * Whether the zones whose values a formula reads are all on its own sheet and hold no cell of
-   * the sheet's formula index. A formula of a known shape is answered from its cells, without
-   * making its zones.
+   * Whether the zones whose values a formula of sheet `sheet` reads are all on that sheet and
+   * hold no formula cell of the sheet's index still to settle: a single formula cell that holds
+   * its value, or is known to lie on no loop, leads a loop search nowhere. A formula of a known
+   * shape is answered from its cells, without making its zones.
    */
-  readsNoFormula(cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex): boolean {
+  readsNoFormula(cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex, sheet: SheetId): boolean {
     const learnt = this.learntOf(cls, ctx);
     const shape = learnt.shape;
+    const box = this.zoneBox;
     if (shape !== null && learnt.valueZones === undefined) {
       this.shapeRecipes(shape);
       const recipe = shape.valueZones!;
       if (recipe === "all") return false;
-      const cells = learnt.cells!;
       for (let i = 0; i < recipe.length; i++) {
-        const k = recipe[i]! >> 1;
-        const r = cells[k]!;
-        const c = cells[k + 1]!;
-        if ((recipe[i]! & 1) === 0) {
-          if (index.anyIn(r, c, r, c)) return false;
-        } else {
-          const r2 = cells[k + 2]!;
-          const c2 = cells[k + 3]!;
-          if (index.anyIn(Math.min(r, r2), Math.min(c, c2), Math.max(r, r2), Math.max(c, c2))) return false;
-        }
+        recipeZone(recipe, i, learnt.cells!, box);
+        if (!this.readsNoPending(ctx.memo, sheet, index, box[0]!, box[1]!, box[2]!, box[3]!)) return false;
       }
       return true;
     }
@@ -410,9 +403,16 @@ export class FormulaEngine implements EngineServices {
     if (zones === "all") return false;
     for (let i = 0; i < zones.length; i++) {
       const z = zones[i]!;
-      if (z.sheetName !== null || z.sheetId !== null || index.anyIn(z.r1, z.c1, z.r2, z.c2)) return false;
+      if (z.sheetName !== null || z.sheetId !== null || !this.readsNoPending(ctx.memo, sheet, index, z.r1, z.c1, z.r2, z.c2)) return false;
     }
     return true;
+  }
+
+  private readonly zoneBox = [0, 0, 0, 0];
+
+  private readsNoPending(memo: Memo, sheet: SheetId, index: FormulaCellIndex, r1: number, c1: number, r2: number, c2: number): boolean {
+    if (!index.anyIn(r1, c1, r2, c2)) return true;
+    return r1 === r2 && c1 === c2 && settled(memo, sheet, r1, c1);
   }
 
   // ---- parse ---------------------------------------------------------------------------------

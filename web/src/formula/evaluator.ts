@@ -30,8 +30,8 @@ export interface EngineServices {
   readonly generation: number;
   parseBody(body: string, ctx: EvaluationContext): ParsedFormula;
   readonly valueZones: TextZones;
-  /** Whether the zones whose values a formula reads are on its own sheet and hold no cell of `index`. */
-  readsNoFormula(cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex): boolean;
+  /** Whether the zones whose values a formula of `sheet` reads are on that sheet and hold no cell of `index` still to settle. */
+  readsNoFormula(cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex, sheet: SheetId): boolean;
   maySpill(body: string, ctx: EvaluationContext): boolean;
   /** True only when a formula's text surely gives one value; false asks for a closer look. */
   surelyScalar(text: string): boolean;
@@ -218,7 +218,7 @@ export class Run {
   private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
-      // Most formulas of a large sheet read no formula cell at all: nothing to search then.
+      // Most formulas of a large sheet read no formula cell still to compute: nothing to search then.
       if (!this.readsNoFormula(sheet, cls)) {
         const onLoop = this.searchLoops(sheet, row, col, cls);
         if (onLoop !== undefined) return onLoop;
@@ -274,11 +274,12 @@ export class Run {
    * Whether the zones whose values a formula reads, all on its own sheet, hold no formula cell:
    * the loop search would find nothing to follow, as it marks it when recomputing.
    */
-  private readonly readsNone = (cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex): boolean => this.engine.readsNoFormula(cls, ctx, index);
+  private readonly readsNone = (cls: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex, sheet: SheetId): boolean =>
+    this.engine.readsNoFormula(cls, ctx, index, sheet);
 
   private readsNoFormula(sheet: SheetView, cls: FormulaClass): boolean {
     const index = formulaCellIndex(this.memo, sheet);
-    return index !== null && this.engine.readsNoFormula(cls, this.ctxFor(sheet), index);
+    return index !== null && this.engine.readsNoFormula(cls, this.ctxFor(sheet), index, sheet.id);
   }
 
   /** Where a cell is on the stack of cells being evaluated, if it is there. */

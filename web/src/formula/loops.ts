@@ -14,8 +14,11 @@ import { errorValue } from "./values";
 /** The zones a formula text reads, their sheets as written. */
 export type TextZones = (formula: FormulaClass, ctx: EvaluationContext) => Zones;
 
-/** Whether the zones whose values a formula reads are on its own sheet and hold no cell of `index`; told without making its zones. */
-export type ReadsNoFormula = (formula: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex) => boolean;
+/**
+ * Whether the zones whose values a formula of `sheet` reads are on that sheet and hold no cell of
+ * `index` still to settle; told without making its zones.
+ */
+export type ReadsNoFormula = (formula: FormulaClass, ctx: EvaluationContext, index: FormulaCellIndex, sheet: SheetId) => boolean;
 
 /** Zones of at least this many cells are marked once every formula cell in them is settled. */
 const LARGE_ZONE = 256;
@@ -219,7 +222,7 @@ export class LoopSearch {
     // A table's cells that read only numbers, met by the thousand, need no zones to say they read no formula.
     if (this.readsNone !== null) {
       const index = formulaCellIndex(this.memo!, sheet);
-      if (index !== null && this.readsNone(cls, ctx, index)) return;
+      if (index !== null && this.readsNone(cls, ctx, index, sheet.id)) return;
     }
     const zones = valueZones(cls, ctx);
     // Unknowable reads (INDIRECT, spill references…) are watched while computing instead, as are
@@ -281,7 +284,8 @@ export class LoopSearch {
   }
 }
 
-function settled(memo: Memo, sheet: SheetId, row: number, col: number): boolean {
+/** Whether a formula cell holds its value or is known to lie on no loop: a search goes no further through it. */
+export function settled(memo: Memo, sheet: SheetId, row: number, col: number): boolean {
   return memo.loopFree.has(sheet, row, col) || memo.values.has(sheet, row, col);
 }
 

@@ -307,19 +307,35 @@ export function zoneRecipe(tree: Node, slots: number, zonesOf: (root: Node) => Z
   return zones.map((z) => z.r1 * 2 + (z.r2 === z.r1 ? 0 : 1));
 }
 
+/**
+ * The bounds of a shape's zone `i` in a text of the shape, read from the text's cells into `out`
+ * as top row, left column, bottom row, right column.
+ */
+export function recipeZone(recipe: readonly number[], i: number, cells: readonly number[], out: number[]): void {
+  const k = recipe[i]! >> 1;
+  const a = cells[k]!;
+  const b = cells[k + 1]!;
+  if ((recipe[i]! & 1) === 0) {
+    out[0] = out[2] = a;
+    out[1] = out[3] = b;
+    return;
+  }
+  const c = cells[k + 2]!;
+  const d = cells[k + 3]!;
+  out[0] = Math.min(a, c);
+  out[1] = Math.min(b, d);
+  out[2] = Math.max(a, c);
+  out[3] = Math.max(b, d);
+}
+
+const bounds = [0, 0, 0, 0];
+
 /** The zones of a text of the shape, from its cells. */
 export function zonesFrom(recipe: readonly number[], cells: readonly number[]): Zone[] {
   const out: Zone[] = new Array(recipe.length);
   for (let i = 0; i < recipe.length; i++) {
-    const k = recipe[i]! >> 1;
-    if ((recipe[i]! & 1) === 0) out[i] = { sheetName: null, sheetId: null, r1: cells[k]!, c1: cells[k + 1]!, r2: cells[k]!, c2: cells[k + 1]! };
-    else {
-      const a = cells[k]!;
-      const b = cells[k + 1]!;
-      const c = cells[k + 2]!;
-      const d = cells[k + 3]!;
-      out[i] = { sheetName: null, sheetId: null, r1: Math.min(a, c), c1: Math.min(b, d), r2: Math.max(a, c), c2: Math.max(b, d) };
-    }
+    recipeZone(recipe, i, cells, bounds);
+    out[i] = { sheetName: null, sheetId: null, r1: bounds[0]!, c1: bounds[1]!, r2: bounds[2]!, c2: bounds[3]! };
   }
   return out;
 }

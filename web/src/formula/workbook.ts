@@ -6,7 +6,7 @@ import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "
 import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
 import type { Rectangle } from "./dependencies";
 import type { NamedRangeTarget } from "./parser";
-import { type CellClass, classifyCell, ownFormulaClass, plainNumber } from "./classify";
+import { type CellClass, classifyCell, plainNumber } from "./classify";
 import { readsOnlyWithin } from "./read-within";
 import { opensFormula } from "./sheet-cells";
 import { SheetValues } from "./sheet-values";
@@ -85,13 +85,17 @@ class SheetData implements SheetView {
     if (known !== undefined) return known;
     const texts = this.columns[col];
     const text = texts?.[row] ?? null;
+    // A text opening with "=" gets a class of its own, kept here; the same text down a column
+    // shares its class, and what the engine learns of it.
+    const own = text !== null && text.charCodeAt(0) === 61;
     let cls: CellClass;
-    if (text === null || text.charCodeAt(0) !== 61) cls = classifyCell(text);
-    // The same text down a column shares its class, and what the engine learns of it.
-    else if (text === this.lastFormula) cls = this.lastClass!;
+    if (own && text === this.lastFormula) cls = this.lastClass!;
     else {
-      cls = this.lastClass = ownFormulaClass(text);
-      this.lastFormula = text;
+      cls = classifyCell(text, !own);
+      if (own) {
+        this.lastFormula = text;
+        this.lastClass = cls;
+      }
     }
     // Made as long as the column of texts: filled one by one, it would be copied as it grows.
     // Not past PRESIZED_ROWS, where an array made with its length is no longer a plain list.
@@ -310,13 +314,22 @@ export class Workbook {
     const memo = this.memo.values;
     // The memo holds values of non-empty cells only: as many as the sheet has means all of them.
     // Mostly what is missing is what the last edits took out, and only that is computed first.
-    // Plain numbers, most of a large sheet's cells, are read first in one pass.
-    if (memo.sizeOf(data.id) === 0)
+    // Plain numbers, most of a large sheet's cells, are read first in one pass that lists the
+    // other cells, computed next in the sheet's order: the numbers are not visited again.
+    if (memo.sizeOf(data.id) === 0) {
+      memo.takeStale(data.id);
+      const rest = new Int32Array(data.size * 2);
+      let at = 0;
       data.forEachText((row, col, text) => {
         const n = plainNumber(text);
         if (n !== null) memo.setLiteral(data.id, row, col, n);
+        else {
+          rest[at++] = row;
+          rest[at++] = col;
+        }
       });
-    if (memo.sizeOf(data.id) < data.size) {
+      this.engine.evaluateCells(rest.subarray(0, at), ctx, () => {});
+    } else if (memo.sizeOf(data.id) < data.size) {
       const stale = memo.takeStale(data.id);
       if (stale) this.engine.evaluateCells(stale, ctx, () => {});
     }
