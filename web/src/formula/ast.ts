@@ -10,21 +10,36 @@ export type Node =
   | { readonly type: "string"; readonly value: string }
   | { readonly type: "boolean"; readonly value: boolean }
   | { readonly type: "error"; readonly code: ErrorCode }
-  | { readonly type: "cell"; readonly sheet: string | null; readonly row: number; readonly col: number }
-  | {
-      readonly type: "range";
-      readonly sheet: string | null;
-      readonly r1: number;
-      readonly c1: number;
-      readonly r2: number;
-      readonly c2: number;
-    }
+  | CellNode
+  | RangeNode
   | { readonly type: "spill"; readonly sheet: string | null; readonly row: number; readonly col: number }
   | { readonly type: "unary"; readonly op: "+" | "-"; readonly operand: Node }
   | { readonly type: "percent"; readonly operand: Node }
   | { readonly type: "binary"; readonly op: BinaryOp; readonly left: Node; readonly right: Node }
   | { readonly type: "call"; readonly name: string; readonly args: readonly Node[] }
   | { readonly type: "named"; readonly name: string; readonly sheetId: SheetId | null; readonly expr: Node };
+
+/**
+ * `slot`, in the tree kept for the texts of one shape: the reference's row and column (a range's
+ * two corners) are read at that place of the cells of the text evaluated, not from the node.
+ */
+export interface CellNode {
+  readonly type: "cell";
+  readonly sheet: string | null;
+  readonly row: number;
+  readonly col: number;
+  readonly slot?: number;
+}
+
+export interface RangeNode {
+  readonly type: "range";
+  readonly sheet: string | null;
+  readonly r1: number;
+  readonly c1: number;
+  readonly r2: number;
+  readonly c2: number;
+  readonly slot?: number;
+}
 
 /** A parsed formula and whether reading it looked up a named range (such trees are never cached). */
 export interface ParsedFormula {

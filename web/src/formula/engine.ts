@@ -14,7 +14,7 @@ import { type CellChange, invalidateMemo } from "./invalidation";
 import { AUTOCOMPLETE_LIMIT, MAX_FORMULA_LENGTH, PARSE_CACHE_SIZE, SPILL_CACHE_SIZE } from "./limits";
 import { parseFormula } from "./parser";
 import { ScalarTexts } from "./scalar-text";
-import { type ZoneRecipe, filledTree, hasKey, keyOf, recipeZone, shapeHash, shapeTree, zoneRecipe, zonesFrom } from "./shapes";
+import { type ZoneRecipe, filledTree, hasKey, keyOf, recipeZone, shapeHash, shapeTree, slottedTree, zoneRecipe, zonesFrom } from "./shapes";
 import { type FormulaCellIndex, formulaCellIndex } from "./formula-cells";
 import { formulaCellsIn, sheetIdsByName, sheetView } from "./sheet-cells";
 import { type ErrorValue, type Value, errorValue, holdsNaN } from "./values";
@@ -70,8 +70,13 @@ class Learnt implements KnownFormula {
     readonly spills: boolean,
   ) {}
 
+  /** Its tree with its own references in it, made each time it is asked for. */
   get parsed(): ParsedFormula | null {
     return this.shape === null ? this.tree : filledTree(this.shape.tree, this.cells!);
+  }
+
+  get root(): Node | null {
+    return this.shape === null ? (this.tree?.root ?? null) : this.shape.root;
   }
 
   /** Whether the text could be read, without filling its tree. */
@@ -83,6 +88,8 @@ class Learnt implements KnownFormula {
 /** What holds for every text of a shape: its tree (with the cells of the first text read), spilling and zones. */
 interface Shape {
   readonly tree: Node;
+  /** The tree as it is evaluated for each text of the shape, reading the text's cells. */
+  readonly root: Node;
   /** How many numbers its cells take in the list a scan fills. */
   readonly slots: number;
   readonly spills: boolean;
@@ -229,7 +236,8 @@ export class FormulaEngine implements EngineServices {
     }
     const key = keyOf(body);
     const tree = shapeTree(parseFormula(body, null), cells);
-    const shape = tree === null ? null : { tree, slots: cells.length, spills: this.nodeMaySpill(tree), zones: undefined, valueZones: undefined };
+    const shape =
+      tree === null ? null : { tree, root: slottedTree(tree), slots: cells.length, spills: this.nodeMaySpill(tree), zones: undefined, valueZones: undefined };
     putBounded(this.shapes, PARSE_CACHE_SIZE, hash, { key, shape });
     return shape;
   }
@@ -447,7 +455,7 @@ export class FormulaEngine implements EngineServices {
     const run = new Run(this, ctx);
     const attempt = (): Value => {
       const parsed = this.parseBody(cls.body, ctx);
-      return run.evaluateNode(parsed.root, { sheet: ctx.sheet, row: at?.row ?? -1, col: at?.col ?? -1 });
+      return run.evaluateNode(parsed.root, { sheet: ctx.sheet, row: at?.row ?? -1, col: at?.col ?? -1, cells: null });
     };
     return this.topLevel(run, attempt, () => this.rootsOf(cls, ctx.sheet, ctx));
   }

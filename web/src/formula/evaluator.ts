@@ -1,7 +1,7 @@
 // One top-level evaluation: walks syntax trees, reads cells through the memo, plans spills and
 // counts the depth and step budgets. A Run lives for one call of the engine.
 import { type CellAddress, type SheetId, addressOf, parseAddress } from "./address";
-import type { Node, ParsedFormula } from "./ast";
+import type { Node, ParsedFormula, RangeNode } from "./ast";
 import { type CellClass, type FormulaClass, classifyCell, plainNumber } from "./classify";
 import { CellMap, SparseCellMap } from "./cell-map";
 import type { EvaluationContext, Memo, SheetView } from "./context";
@@ -18,9 +18,13 @@ import type { SettledCells } from "./settled-cells";
 import { type SpillBlock, SpillPlan } from "./spill";
 import { type ArrayValue, type Scalar, type Value, arrayOf, errorValue, isArray, isError } from "./values";
 
-/** A formula text's tree (null when it cannot be read: reading it again gives the failure) and whether it may spill. */
+/**
+ * A formula text's tree (null when it cannot be read: reading it again gives the failure), the
+ * cells its references read when it is the tree of a shape (null otherwise), and whether it may spill.
+ */
 export interface KnownFormula {
-  readonly parsed: ParsedFormula | null;
+  readonly root: Node | null;
+  readonly cells: readonly number[] | null;
   readonly spills: boolean;
 }
 
@@ -53,6 +57,8 @@ interface Frame {
   readonly sheet: SheetView;
   readonly row: number;
   readonly col: number;
+  /** Where the references of a shape's tree read their rows and columns (see `slot`). */
+  readonly cells: readonly number[] | null;
 }
 
 interface ReadRecorder {
@@ -201,7 +207,7 @@ export class Run {
       const planned = values.get(id, row, col);
       if (planned !== undefined) return planned;
     }
-    const value = this.computeFormula(sheet, row, col, cls, known.parsed);
+    const value = this.computeFormula(sheet, row, col, cls, known);
     values.setComputed(id, row, col, value, text, cls, known.spills);
     return value;
   }
@@ -215,7 +221,7 @@ export class Run {
   }
 
   /** Evaluates a formula of a cell; a failure that is not passing becomes the value. */
-  private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, parsed: ParsedFormula | null = null): Value {
+  private computeFormula(sheet: SheetView, row: number, col: number, cls: FormulaClass, known: KnownFormula | null = null): Value {
     const id = sheet.id;
     if (!this.memo.loopFree.has(id, row, col)) {
       // Most formulas of a large sheet read no formula cell still to compute: nothing to search then.
@@ -235,8 +241,8 @@ export class Run {
     this.stackCols[at] = col;
     let value: Value;
     try {
-      const tree = parsed ?? this.engine.parseBody(cls.body, this.ctxFor(sheet));
-      value = this.evaluateNode(tree.root, { sheet, row, col });
+      const root = known?.root ?? this.engine.parseBody(cls.body, this.ctxFor(sheet)).root;
+      value = this.evaluateNode(root, { sheet, row, col, cells: known?.root ? known.cells : null });
     } catch (e) {
       if (!(e instanceof FormulaFault) || e.passing) throw e;
       value = e.error;
@@ -468,6 +474,14 @@ export class Run {
     return { sheet, row: top, col: left, rows: bottom - top + 1, cols: right - left + 1 };
   }
 
+  /** The cells of a range node, ordered and cut to the used part. */
+  private rangeOf(node: RangeNode, frame: Frame): ResolvedRef {
+    const slot = node.slot;
+    if (slot === undefined) return this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2);
+    const cells = frame.cells!;
+    return this.rangeBounds(frame.sheet, cells[slot]!, cells[slot + 1]!, cells[slot + 2]!, cells[slot + 3]!);
+  }
+
   rangeValue(ref: ResolvedRef): Value {
     const count = ref.rows * ref.cols;
     if (count > MAX_ELEMENTS) fail("#VALUE!", `Range too large: ${count} cells (max ${MAX_ELEMENTS})`);
@@ -568,7 +582,10 @@ export class Run {
     // The most frequent nodes first, the cases being tried in turn; the rare ones out of line.
     switch (node.type) {
       case "cell": {
-        const v = this.cellValue(this.sheetFor(node.sheet, frame), node.row, node.col);
+        const slot = node.slot;
+        const cells = frame.cells;
+        const v =
+          slot === undefined ? this.cellValue(this.sheetFor(node.sheet, frame), node.row, node.col) : this.cellValue(frame.sheet, cells![slot]!, cells![slot + 1]!);
         if (isError(v)) raise(v);
         return v;
       }
@@ -587,7 +604,7 @@ export class Run {
       case "call":
         return this.callFunction(node.name, node.args, frame);
       case "range":
-        return this.rangeValue(this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2));
+        return this.rangeValue(this.rangeOf(node, frame));
       default:
         return this.evaluateRare(node, frame);
     }
@@ -613,7 +630,7 @@ export class Run {
           if (!own) fail("#REF!", `Unknown sheet of named range ${node.name}`);
           sheet = own;
         }
-        return this.evaluateNode(node.expr, { sheet, row: frame.row, col: frame.col });
+        return this.evaluateNode(node.expr, { sheet, row: frame.row, col: frame.col, cells: null });
       }
     }
   }
@@ -635,8 +652,7 @@ export class Run {
    * additions run in the order of a whole read, so the sum is the same to the last bit.
    */
   private columnSum(fn: RegisteredFunction, args: readonly Node[], frame: Frame): Value {
-    const node = args[0] as Extract<Node, { type: "range" }>;
-    const ref = this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2);
+    const ref = this.rangeOf(args[0] as RangeNode, frame);
     const count = ref.rows;
     if (ref.cols !== 1 || count < 2 || count > MAX_ELEMENTS || !this.canKeepRange(ref.sheet)) return this.callGeneral(fn, args, frame);
     const ranges = this.memo.values.ranges;
@@ -682,10 +698,13 @@ export class Run {
 
   referenceOf(node: Node, frame: Frame): ResolvedRef | null {
     switch (node.type) {
-      case "cell":
-        return { sheet: this.sheetFor(node.sheet, frame), row: node.row, col: node.col, rows: 1, cols: 1 };
+      case "cell": {
+        const slot = node.slot;
+        if (slot === undefined) return { sheet: this.sheetFor(node.sheet, frame), row: node.row, col: node.col, rows: 1, cols: 1 };
+        return { sheet: frame.sheet, row: frame.cells![slot]!, col: frame.cells![slot + 1]!, rows: 1, cols: 1 };
+      }
       case "range":
-        return this.rangeBounds(this.sheetFor(node.sheet, frame), node.r1, node.c1, node.r2, node.c2);
+        return this.rangeOf(node, frame);
       case "spill": {
         const sheet = this.sheetFor(node.sheet, frame);
         const v = this.spillBlock(sheet, node.row, node.col);
@@ -694,7 +713,7 @@ export class Run {
       case "named": {
         let sheet = frame.sheet;
         if (node.sheetId !== null && this.ctx.sheetById) sheet = this.ctx.sheetById(node.sheetId) ?? sheet;
-        return this.referenceOf(node.expr, { sheet, row: frame.row, col: frame.col });
+        return this.referenceOf(node.expr, { sheet, row: frame.row, col: frame.col, cells: null });
       }
       default:
         return null;

@@ -3,7 +3,7 @@
 // of the same key gets that tree with its own cells put back, read by a scan far cheaper than the
 // lexer's. The scan accepts only what it reads exactly as the lexer does (cells without a sheet,
 // numbers, strings, function names, TRUE and FALSE, operators) and leaves anything else to the parser.
-import type { Node, ParsedFormula } from "./ast";
+import type { CellNode, Node, ParsedFormula, RangeNode } from "./ast";
 import type { Zone, Zones } from "./dependencies";
 import { MAX_COLS, MAX_ROWS } from "./limits";
 
@@ -255,36 +255,54 @@ function sameCells(node: Node, cells: readonly number[], at: { k: number }): boo
 export function filledTree(tree: Node, cells: readonly number[]): ParsedFormula {
   filling = cells;
   position = 0;
-  return { root: fill(tree), usesNames: false };
+  return { root: copied(tree, filled), usesNames: false };
+}
+
+/**
+ * The kept tree as one evaluation serves every text of its key: each reference names its place
+ * in the cells of the text evaluated, where `filledTree` would make a tree for each text.
+ */
+export function slottedTree(tree: Node): Node {
+  position = 0;
+  return copied(tree, slotted);
 }
 
 let filling: readonly number[] = [];
 let position = 0;
 
-function fill(node: Node): Node {
+function filled(node: CellNode | RangeNode): Node {
+  const k = position;
+  if (node.type === "cell") {
+    position += 2;
+    return { type: "cell", sheet: null, row: filling[k]!, col: filling[k + 1]! };
+  }
+  position += 4;
+  return { type: "range", sheet: null, r1: filling[k]!, c1: filling[k + 1]!, r2: filling[k + 2]!, c2: filling[k + 3]! };
+}
+
+function slotted(node: CellNode | RangeNode): Node {
+  const slot = position;
+  position += node.type === "cell" ? 2 : 4;
+  return { ...node, slot };
+}
+
+/** A copy of a tree, its references, in reading order, made by `leaf`. */
+function copied(node: Node, leaf: (node: CellNode | RangeNode) => Node): Node {
   switch (node.type) {
-    case "cell": {
-      const row = filling[position]!;
-      const col = filling[position + 1]!;
-      position += 2;
-      return { type: "cell", sheet: null, row, col };
-    }
-    case "range": {
-      const k = position;
-      position += 4;
-      return { type: "range", sheet: null, r1: filling[k]!, c1: filling[k + 1]!, r2: filling[k + 2]!, c2: filling[k + 3]! };
-    }
+    case "cell":
+    case "range":
+      return leaf(node);
     case "binary": {
-      const left = fill(node.left);
-      return { type: "binary", op: node.op, left, right: fill(node.right) };
+      const left = copied(node.left, leaf);
+      return { type: "binary", op: node.op, left, right: copied(node.right, leaf) };
     }
     case "unary":
-      return { type: "unary", op: node.op, operand: fill(node.operand) };
+      return { type: "unary", op: node.op, operand: copied(node.operand, leaf) };
     case "percent":
-      return { type: "percent", operand: fill(node.operand) };
+      return { type: "percent", operand: copied(node.operand, leaf) };
     case "call": {
       const args: Node[] = new Array(node.args.length);
-      for (let i = 0; i < args.length; i++) args[i] = fill(node.args[i]!);
+      for (let i = 0; i < args.length; i++) args[i] = copied(node.args[i]!, leaf);
       return { type: "call", name: node.name, args };
     }
     default:
