@@ -222,6 +222,22 @@ describe("texts that differ only in the cells they name", () => {
     }
   });
 
+  test("a cell of a known shape computes what its text computes alone", () => {
+    // In pairs of one shape: the second cell is computed on the tree kept for the first.
+    const formulas = ["A1*B1", "A2*B2", "SUM(C$1:C2)", "SUM(C$1:C3)", "SUM(B3:A1)", "SUM(B4:A2)", "IF(A2>8,B2-C2,D2)", "IF(A3>8,B3-C3,D3)"];
+    formulas.push("ROUND(E2/$E$1,1)", "ROUND(E3/$E$1,1)", "ROW(A4)+B4", "ROW(A5)+B5", "ISBLANK(D5)*SUM(D1:E2)", "ISBLANK(D6)*SUM(D2:E3)");
+    const data: Record<string, string> = {};
+    for (let r = 1; r <= 6; r++) ["A", "B", "C", "D", "E"].forEach((col, c) => (data[`${col}${r}`] = String(r * 3 + c * 7)));
+    delete data.D6;
+    const sheet = { ...data };
+    formulas.forEach((f, i) => (sheet[`G${i + 1}`] = `=${f}`));
+    const values = makeWorkbook({ Sheet1: sheet }).evaluateSheet("s1");
+    const alone = formulas.map((f) => evalIn(data, `=${f}`));
+    // The two of a pair differ, so a cell computed with the other's references would show.
+    for (let i = 0; i < alone.length; i += 2) expect(alone[i], formulas[i]).not.toEqual(alone[i + 1]);
+    expect(formulas.map((_, i) => values.get(`G${i + 1}`))).toEqual(alone);
+  });
+
   // The engine keeps a key by its hash: another key of the same hash must not pass for it.
   test.each([
     ["A1*B1", "A2*B2", true],
