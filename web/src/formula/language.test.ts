@@ -1,6 +1,7 @@
 // The formula language: classification of cell texts, tokens, precedence, coercions, limits and
 // the shown form of values.
 import { describe, expect, test } from "vitest";
+import { cellAddress } from "./address";
 import type { Node, ParsedFormula } from "./ast";
 import { type FormulaClass, classifyCell } from "./classify";
 import { resolveZones, zonesOf } from "./dependencies";
@@ -235,7 +236,7 @@ describe("texts that differ only in the cells they name", () => {
     const alone = formulas.map((f) => evalIn(data, `=${f}`));
     // The two of a pair differ, so a cell computed with the other's references would show.
     for (let i = 0; i < alone.length; i += 2) expect(alone[i], formulas[i]).not.toEqual(alone[i + 1]);
-    expect(formulas.map((_, i) => values.get(`G${i + 1}`))).toEqual(alone);
+    expect(formulas.map((_, i) => values.get(cellAddress(`G${i + 1}`)))).toEqual(alone);
   });
 
   // The engine keeps a key by its hash: another key of the same hash must not pass for it.
