@@ -5,8 +5,9 @@
 // it, with a notice, before the workbook lists show it, rather than let it pass for the whole
 // file. The setting is never in a version: the automatic one waits for the last cell, and a
 // workbook still being stored takes no input, so none can be made by hand.
-// A whole workbook whose mark could not be cleared is remembered outside the store (which
-// just failed to clear it) until a later session clears it: it is never taken for a cut one.
+// A workbook whose every cell is stored is remembered as whole outside the store before its
+// mark is cleared, until the mark is gone: a mark the store failed to clear (or that a quit
+// left just then) is cleared by a later session, and the workbook never taken for a cut one.
 import * as api from "../api";
 
 /** The workbook setting that says its import is not over. */
