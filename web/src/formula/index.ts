@@ -23,4 +23,5 @@ export {
   isUncertain,
 } from "./values";
 export { type ErrorReason, errorReason } from "./errors";
+export { MAX_COLS, MAX_ROWS } from "./limits";
 export { type NamedRangeInfo, type SheetInfo, Workbook, type WorkbookOptions, formulaEngine } from "./workbook";

@@ -94,6 +94,22 @@ describe("writing an import", () => {
     expect(calls.at(-1)).toEqual(["deleteSpreadsheet", ["w1"]]);
   });
 
+  it.each([
+    ["a size declared to the last row", [{ row: 2, col: 3, value: "x" }], { axis: "row", index: 3 }],
+    ["a value in the last row", [{ row: 1_048_575, col: 3, value: "x" }], { axis: "col", index: 4 }],
+  ])("stores the formatting of a sheet with %s, inserting past the cells it uses", async (_what, cells, past) => {
+    // The store takes no insertion at or past the sheet's last row or column.
+    const { api, calls } = recordingApi(undefined, (name, args) => {
+      const change = args[0] as { axis: string; index: number };
+      if (name === "applyStructuralChange" && change.index >= (change.axis === "row" ? 1_048_576 : 16_384)) throw { kind: "Validation", message: "index out of range" };
+    });
+    const book: ImportedWorkbook = { ...bigBook(), sheets: [{ name: "Grand", rowCount: 1_048_576, colCount: 16_384, ...packCells(cells.map((c) => ({ ...c, format: "percent" as const }))), settings: {} }] };
+    await writeImportedWorkbook(api, "Grand", book);
+    const formatting = calls.filter(([n]) => n === "applyStructuralChange").map(([, a]) => a[0] as { axis: string; index: number; count: number });
+    expect(formatting).toMatchObject([{ ...past, count: 1 }]);
+    expect(calls.filter(([n]) => n === "setSheetDimensions").at(-1)).toEqual(["setSheetDimensions", ["s1", 1_048_576, 16_384]]);
+  });
+
   it("keeps the workbook, every cell stored, when only its mark cannot be cleared", async () => {
     const { api, calls } = recordingApi("deleteSpreadsheetSetting");
     await expect(writeImportedWorkbook(api, "Données", bigBook())).resolves.toBe("w1");

@@ -7,7 +7,7 @@
 // Until the last of them is, the workbook carries its mark of an import not over (importMark.ts).
 import { whenIdle } from "../../../app/frame/preload";
 import { registerPendingSave } from "../../../app/pendingSaves";
-import { addressOf } from "../../../formula";
+import { MAX_COLS, MAX_ROWS, addressOf } from "../../../formula";
 import type * as api from "../api";
 import type { CellMetadata } from "../api";
 import { inFirstScreen } from "../page/firstScreen";
@@ -82,6 +82,27 @@ function picked(list: Uint32Array, test: (i: number) => boolean): Uint32Array {
   return out.subarray(0, n);
 }
 
+/**
+ * Where the formatting's insertion goes: below every row the sheet's cells and formatting use
+ * (not its size as the file declares it, which may reach the last row, where the store takes
+ * no insertion), or right of every used column when they use the last row.
+ */
+function insertionPast(name: string, { block, filled, metadata }: SheetWrites): { axis: "row" | "col"; index: number } {
+  let rows = 0;
+  let cols = 0;
+  for (const i of filled) {
+    rows = Math.max(rows, block.rows[i]! + 1);
+    cols = Math.max(cols, block.cols[i]! + 1);
+  }
+  for (const m of metadata) {
+    rows = Math.max(rows, m.row + 1);
+    cols = Math.max(cols, m.col + 1);
+  }
+  if (rows < MAX_ROWS) return { axis: "row", index: rows };
+  if (cols < MAX_COLS) return { axis: "col", index: cols };
+  throw new Error(`the sheet "${name}" uses both its last row and its last column: its formatting cannot be stored`);
+}
+
 /** Settles once every write has; rejects with the first failure then, so that nothing is written after a removal. */
 async function allWritten(writes: readonly (Promise<unknown> | null)[]): Promise<void> {
   const failed = (await Promise.allSettled(writes)).find((w) => w.status === "rejected");
@@ -142,13 +163,13 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       // Formatting goes in slices too, through the one command that stores many formatting rows
       // in one transaction: a one-row insertion below every used row, which moves nothing; the
       // sheet's size is set back afterwards.
-      const below = writes[i]!.metadata.reduce((n, m) => Math.max(n, m.row + 1), sheet.rowCount);
+      const past = insertionPast(sheet.name, writes[i]!);
       // A look's attributes are shared by all of its cells: each set is made once.
       const attributes = new Map<object, Record<string, unknown>>();
       const attributesOf = (md: SheetWrites["metadata"][number]["md"]) => attributes.get(md) ?? attributes.set(md, setAttributes(md)).get(md)!;
       for (let from = 0; from < metadata.length; from += FORMAT_SLICE) {
         const slice = metadata.slice(from, from + FORMAT_SLICE);
-        await a.applyStructuralChange({ sheet_id: sheetId, axis: "row", mode: "insert", index: below, count: 1, metadata_writes: slice.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, ...attributesOf(m.md) })) });
+        await a.applyStructuralChange({ sheet_id: sheetId, ...past, mode: "insert", count: 1, metadata_writes: slice.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, ...attributesOf(m.md) })) });
         done += slice.length;
         onProgress({ done, total });
       }
