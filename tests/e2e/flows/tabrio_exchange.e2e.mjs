@@ -201,7 +201,7 @@ describe("workbook files", () => {
       const before = (await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok.length;
       const hostile = await writeHostileFlat(folder);
       await openFromExplorer(page, folder, hostile, { firstTime: false });
-      await toast(page, "Impossible d'importer « Sans fin.fods » : its repeated rows and cells make more than the 2,000,000 cells a workbook may bring. Aucun classeur n'a été créé.").waitFor();
+      await toast(page, "Impossible d'importer « Sans fin.fods » : its cells make more than the 2,000,000 cells a workbook may bring. Aucun classeur n'a été créé.").waitFor();
       await page.getByTestId("nav-scriva").click();
       await page.getByTestId("scriva-list").waitFor();
       assert.equal((await app.invoke("cmd_tabrio_list_spreadsheets", {})).ok.length, before);
