@@ -6,7 +6,7 @@ import type { ErrorCode } from "./values";
 export type BinaryOp = "=" | "<>" | "<" | ">" | "<=" | ">=" | "&" | "+" | "-" | "*" | "/" | "^";
 
 export type Node =
-  | { readonly type: "number"; readonly value: number }
+  | NumberNode
   | { readonly type: "string"; readonly value: string }
   | { readonly type: "boolean"; readonly value: boolean }
   | { readonly type: "error"; readonly code: ErrorCode }
@@ -21,8 +21,15 @@ export type Node =
 
 /**
  * `slot`, in the tree kept for the texts of one shape: the reference's row and column (a range's
- * two corners) are read at that place of the cells of the text evaluated, not from the node.
+ * two corners), or the number, are read at that place of the cells of the text evaluated, not
+ * from the node.
  */
+export interface NumberNode {
+  readonly type: "number";
+  readonly value: number;
+  readonly slot?: number;
+}
+
 export interface CellNode {
   readonly type: "cell";
   readonly sheet: string | null;

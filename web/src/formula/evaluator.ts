@@ -590,6 +590,7 @@ export class Run {
         return v;
       }
       case "number":
+        return node.slot === undefined ? node.value : frame.cells![node.slot]!;
       case "string":
       case "boolean":
         return node.value;
@@ -656,21 +657,25 @@ export class Run {
     const count = ref.rows;
     if (ref.cols !== 1 || count < 2 || count > MAX_ELEMENTS || !this.canKeepRange(ref.sheet)) return this.callGeneral(fn, args, frame);
     const ranges = this.memo.values.ranges;
-    const key = { sheet: ref.sheet.id, row: ref.row, col: ref.col, rows: count, cols: 1 };
-    let total = ranges.sumOf(key);
+    const id = ref.sheet.id;
+    let total = ranges.sumOf(id, ref.row, ref.col, count);
     if (total === undefined) {
-      const shorter = ranges.sumOf({ ...key, rows: count - 1 });
+      const shorter = ranges.sumOf(id, ref.row, ref.col, count - 1);
       const last = shorter === undefined ? null : this.cellValue(ref.sheet, ref.row + count - 1, ref.col);
       if (shorter === undefined || isArray(last)) {
         const result = this.callGeneral(fn, args, frame);
-        if (typeof result === "number") ranges.putSum(key, result);
+        if (typeof result === "number") ranges.putSum(id, ref.row, ref.col, count, result);
         return result;
       }
       if (isError(last)) raise(last);
       total = shorter;
-      const numbers = collectNumbers([last]);
-      for (let i = 0; i < numbers.length; i++) total += numbers[i]!;
-      ranges.putSum(key, total);
+      // A number, what a running total mostly meets, adds itself; an empty cell adds nothing.
+      if (typeof last === "number") total += last;
+      else if (last !== null) {
+        const numbers = collectNumbers([last]);
+        for (let i = 0; i < numbers.length; i++) total += numbers[i]!;
+      }
+      ranges.putSum(id, ref.row, ref.col, count, total);
     }
     // The same steps as reading the cells again, so the budget ends where it always did.
     this.steps += count;

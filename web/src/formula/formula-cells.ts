@@ -74,6 +74,8 @@ export class FormulaCellIndex {
 
   /** Whether the rectangle holds a formula cell. */
   anyIn(r1: number, c1: number, r2: number, c2: number): boolean {
+    // Mostly one cell, in a column of no formula.
+    if (c1 === c2 && this.rowsByColumn[c1] === undefined) return false;
     const columns = this.columns;
     for (let i = lowerBound(columns, c1); i < columns.length && columns[i]! <= c2; i++) {
       const rows = this.rowsByColumn[columns[i]!]!;

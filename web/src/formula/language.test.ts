@@ -196,7 +196,8 @@ describe("texts that differ only in the cells they name", () => {
     "LOG10(A1)", "LOG10(B7)", "ATAN2(A1, B1)",
     '"A1"&A1', '"A2"&A2', '"say ""B2"""&C3',
     "XFD1+1", "XFE1+1", "A1048576+1", "A1048577+1", "A12345678+1",
-    "1E5*A1", "1E5*A2", "1e+2*C3", "1.5+.5*D4", "A1 + B1", "A1 (2)",
+    "1E5*A1", "1E5*A2", "1e+2*C3", "1.5+.5*D4", "2.5+0.25*D4", "0.1+3*D4", "1E400*A1", "007+A1", "123456789012345678+A1", "A1 + B1", "A1 (2)",
+    "VLOOKUP(7,$M$2:$N$9,2,FALSE)", "VLOOKUP(12,$M$2:$N$9,2,FALSE)", "ROUND(A1,2)%", "ROUND(A1,3)%", "A1:3", "A1:4", "1.2.3+A1",
     "TRUE*A1", "FALSE*A2", "A:A", "1:3", "SUM(A1:B)", "Data!A1+A2", "A1#", "A1.5",
     "A1+", "A2+", "SUM(A1", "SUM(A2", "A1 B1", "A2 B2",
     "ROW(A1)+B1", "ROW(A2)+B2", "ISBLANK(C1)*SUM(D1:E2)", "ISBLANK(C2)*SUM(D2:E3)", "RAND()*A1", "RAND()*A2", "NOSUCH(A1)", "NOSUCH(A2)",
@@ -227,6 +228,7 @@ describe("texts that differ only in the cells they name", () => {
     // In pairs of one shape: the second cell is computed on the tree kept for the first.
     const formulas = ["A1*B1", "A2*B2", "SUM(C$1:C2)", "SUM(C$1:C3)", "SUM(B3:A1)", "SUM(B4:A2)", "IF(A2>8,B2-C2,D2)", "IF(A3>8,B3-C3,D3)"];
     formulas.push("ROUND(E2/$E$1,1)", "ROUND(E3/$E$1,1)", "ROW(A4)+B4", "ROW(A5)+B5", "ISBLANK(D5)*SUM(D1:E2)", "ISBLANK(D6)*SUM(D2:E3)");
+    formulas.push("A3*2", "A3*2.5", "VLOOKUP(9,A1:B6,2,FALSE)", "VLOOKUP(12,A1:B6,2,FALSE)");
     const data: Record<string, string> = {};
     for (let r = 1; r <= 6; r++) ["A", "B", "C", "D", "E"].forEach((col, c) => (data[`${col}${r}`] = String(r * 3 + c * 7)));
     delete data.D6;
@@ -246,6 +248,9 @@ describe("texts that differ only in the cells they name", () => {
     ["A1*B1", "A1+B1", false],
     ["A1*B1", "A1*B1+1", false],
     ["A1", "A1*2", false],
+    ["A1*2", "A1*3.5", true],
+    ["A1*2", "2*A1", false],
+    ["A1+2", "A1+B2", false],
     ['"x"&A1', '"y"&A1', false],
   ])("the key of %s is that of %s: %s", (kept, text, same) => {
     const cells: number[] = [];

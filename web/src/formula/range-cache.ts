@@ -91,20 +91,22 @@ export class RangeCache {
     }
   }
 
-  sumOf(r: RangeKey): number | undefined {
-    if (r.cols !== 1) return undefined;
-    return this.sums.get(r.sheet)?.get(r.col)?.get(r.row * SPAN + r.rows);
+  /** The kept sum of the `rows` cells of column `col` from row `row` down. */
+  sumOf(sheet: SheetId, row: number, col: number, rows: number): number | undefined {
+    return this.sums.get(sheet)?.get(col)?.get(row * SPAN + rows);
   }
 
-  putSum(r: RangeKey, sum: number): void {
-    if (r.cols !== 1) return;
-    const id = r.row * SPAN + r.rows;
-    if (this.sums.get(r.sheet)?.get(r.col)?.has(id)) return;
-    if (this.sumCount >= MAX_SUMS) this.clearSums();
-    let columns = this.sums.get(r.sheet);
-    if (!columns) this.sums.set(r.sheet, (columns = new Map()));
-    let column = columns.get(r.col);
-    if (!column) columns.set(r.col, (column = new Map()));
+  putSum(sheet: SheetId, row: number, col: number, rows: number, sum: number): void {
+    const id = row * SPAN + rows;
+    let columns = this.sums.get(sheet);
+    let column = columns?.get(col);
+    if (column?.has(id)) return;
+    if (this.sumCount >= MAX_SUMS) {
+      this.clearSums();
+      columns = column = undefined;
+    }
+    if (!columns) this.sums.set(sheet, (columns = new Map()));
+    if (!column) columns.set(col, (column = new Map()));
     column.set(id, sum);
     this.sumCount++;
   }

@@ -1,14 +1,16 @@
-// Formulas that differ only in the cells they name (a column of "=A2*B2", "=A3*B3", ...) share one
-// reading. The text with each cell reference replaced by a mark is the key of a kept tree; a text
-// of the same key gets that tree with its own cells put back, read by a scan far cheaper than the
+// Formulas that differ only in the cells and numbers they name (a column of "=A2*B2", "=A3*B3",
+// ..., or of "=VLOOKUP(7,...)", "=VLOOKUP(12,...)") share one reading. The text with each cell
+// reference and each number replaced by a mark is the key of a kept tree; a text of the same key
+// gets that tree with its own cells and numbers put back, read by a scan far cheaper than the
 // lexer's. The scan accepts only what it reads exactly as the lexer does (cells without a sheet,
 // numbers, strings, function names, TRUE and FALSE, operators) and leaves anything else to the parser.
-import type { CellNode, Node, ParsedFormula, RangeNode } from "./ast";
+import type { CellNode, Node, NumberNode, ParsedFormula, RangeNode } from "./ast";
 import type { Zone, Zones } from "./dependencies";
 import { MAX_COLS, MAX_ROWS } from "./limits";
 
-
+/** What stands for a cell reference in a key, and for a number. */
 const MARK = "\u0001";
+const NUMBER_MARK = "\u0002";
 
 const isLetter = (c: number): boolean => (c | 0x20) >= 97 && (c | 0x20) <= 122;
 const isDigit = (c: number): boolean => c >= 48 && c <= 57;
@@ -19,12 +21,13 @@ const DOLLAR = 36;
 const DOT = 46;
 const OPEN = 40;
 
-/** Characters that stand for themselves in a formula the scan accepts: operators and punctuation. */
-const PLAIN = new Set([..."+-*/^&=<>%(),;:"].map((c) => c.charCodeAt(0)));
+/** Characters that stand for themselves in a formula the scan accepts: operators and punctuation, and spaces. */
+const PLAIN = new Uint8Array(128);
+for (const c of "+-*/^&=<>%(),;: \t\n\r") PLAIN[c.charCodeAt(0)] = 1;
 
 /**
- * Scans a formula body for its key, its cell references (row then column of each, in reading
- * order) written to `cells`, and answers the key's hash; null when the body holds anything the
+ * Scans a formula body for its key, its cell references and numbers (row then column of each
+ * reference, the value of each number, in reading order) written to `cells`, and answers the key's hash; null when the body holds anything the
  * scan does not read as the lexer does (what `cells` holds is then of no use). The key itself is
  * no string made for each body: `hasKey` tells a kept key, and `keyOf` makes one, from where the
  * scan found the references.
@@ -38,7 +41,7 @@ export function shapeHash(body: string, cells: number[]): number | null {
   let i = 0;
   while (i < n) {
     const c = body.charCodeAt(i);
-    if (isSpace(c) || PLAIN.has(c)) {
+    if (c < 128 && PLAIN[c] === 1) {
       i++;
       continue;
     }
@@ -60,8 +63,13 @@ export function shapeHash(body: string, cells: number[]): number | null {
       continue;
     }
     if (isDigit(c) || c === DOT) {
-      i = numberEnd(body, i);
-      if (i < 0) return null;
+      const end = numberEnd(body, i);
+      if (end < 0) return null;
+      cells[written++] = numberAt(body, i, end);
+      // A number's span ends where its end, bitwise negated, says: a reference's is as it is.
+      spans[spanCount++] = i;
+      spans[spanCount++] = ~end;
+      i = end;
       continue;
     }
     if (!isLetter(c) && c !== DOLLAR && c !== 95) return null;
@@ -89,18 +97,35 @@ export function shapeHash(body: string, cells: number[]): number | null {
     i = j;
   }
   cells.length = written;
-  // FNV-1a over the key: the body's characters, each reference a mark.
+  // FNV-1a over the key: the body's characters, each reference and number a mark.
   let h = 0x811c9dc5;
   let from = 0;
   for (let k = 0; k <= spanCount; k += 2) {
     const to = k < spanCount ? spans[k]! : n;
     for (let j = from; j < to; j++) h = Math.imul(h ^ body.charCodeAt(j), 0x01000193);
     if (k < spanCount) {
-      h = Math.imul(h ^ 1, 0x01000193);
-      from = spans[k + 1]!;
+      const end = spans[k + 1]!;
+      h = Math.imul(h ^ (end < 0 ? 2 : 1), 0x01000193);
+      from = end < 0 ? ~end : end;
     }
   }
   return h;
+}
+
+/** The value of the number body[start, end), as the lexer reads it. */
+function numberAt(body: string, start: number, end: number): number {
+  // Digits alone, short enough to be exact as they are added up, are read without a string.
+  if (end - start <= 15) {
+    let n = 0;
+    let i = start;
+    for (; i < end; i++) {
+      const c = body.charCodeAt(i);
+      if (!isDigit(c)) break;
+      n = n * 10 + (c - 48);
+    }
+    if (i === end) return n;
+  }
+  return Number(body.slice(start, end));
 }
 
 /** Whether the body the last `shapeHash` scanned has that key. */
@@ -112,8 +137,9 @@ export function hasKey(body: string, key: string): boolean {
     if (at + (to - from) > key.length) return false;
     for (let j = from; j < to; j++) if (key.charCodeAt(at++) !== body.charCodeAt(j)) return false;
     if (k < spanCount) {
-      if (key.charCodeAt(at++) !== 1) return false;
-      from = spans[k + 1]!;
+      const end = spans[k + 1]!;
+      if (key.charCodeAt(at++) !== (end < 0 ? 2 : 1)) return false;
+      from = end < 0 ? ~end : end;
     }
   }
   return at === key.length;
@@ -124,15 +150,16 @@ export function keyOf(body: string): string {
   let key = "";
   let from = 0;
   for (let k = 0; k < spanCount; k += 2) {
-    key += body.slice(from, spans[k]!) + MARK;
-    from = spans[k + 1]!;
+    const end = spans[k + 1]!;
+    key += body.slice(from, spans[k]!) + (end < 0 ? NUMBER_MARK : MARK);
+    from = end < 0 ? ~end : end;
   }
   return key + body.slice(from);
 }
 
 /** How many numbers the scan under way has written to its cells. */
 let written = 0;
-/** Where the references the scan under way found start and end in its body, as the first `spanCount` entries. */
+/** Where the references and numbers the scan under way found start and end in its body (a number's end negated), as the first `spanCount` entries. */
 const spans: number[] = [];
 let spanCount = 0;
 
@@ -212,7 +239,7 @@ function cellEnd(body: string, i: number, cells: number[]): number {
 
 /**
  * The tree to keep for a key, from the parsed tree of a text of that key and that text's cells:
- * null when the tree's references do not match the cells one for one, in reading order.
+ * null when the tree's references and numbers do not match the cells one for one, in reading order.
  */
 export function shapeTree(parsed: ParsedFormula, cells: readonly number[]): Node | null {
   if (parsed.usesNames) return null;
@@ -241,6 +268,9 @@ function sameCells(node: Node, cells: readonly number[], at: { k: number }): boo
     case "call":
       return node.args.every((a) => sameCells(a, cells, at));
     case "number":
+      if (!Object.is(node.value, cells[at.k])) return false;
+      at.k += 1;
+      return true;
     case "string":
     case "boolean":
     case "error":
@@ -251,7 +281,7 @@ function sameCells(node: Node, cells: readonly number[], at: { k: number }): boo
   }
 }
 
-/** The kept tree with the cells of another text of its key put back. */
+/** The kept tree with the cells and numbers of another text of its key put back. */
 export function filledTree(tree: Node, cells: readonly number[]): ParsedFormula {
   filling = cells;
   position = 0;
@@ -270,8 +300,12 @@ export function slottedTree(tree: Node): Node {
 let filling: readonly number[] = [];
 let position = 0;
 
-function filled(node: CellNode | RangeNode): Node {
+function filled(node: Slotted): Node {
   const k = position;
+  if (node.type === "number") {
+    position += 1;
+    return { type: "number", value: filling[k]! };
+  }
   if (node.type === "cell") {
     position += 2;
     return { type: "cell", sheet: null, row: filling[k]!, col: filling[k + 1]! };
@@ -280,15 +314,19 @@ function filled(node: CellNode | RangeNode): Node {
   return { type: "range", sheet: null, r1: filling[k]!, c1: filling[k + 1]!, r2: filling[k + 2]!, c2: filling[k + 3]! };
 }
 
-function slotted(node: CellNode | RangeNode): Node {
+function slotted(node: Slotted): Node {
   const slot = position;
-  position += node.type === "cell" ? 2 : 4;
+  position += node.type === "number" ? 1 : node.type === "cell" ? 2 : 4;
   return { ...node, slot };
 }
 
-/** A copy of a tree, its references, in reading order, made by `leaf`. */
-function copied(node: Node, leaf: (node: CellNode | RangeNode) => Node): Node {
+/** The nodes that take their values from a text's cells. */
+type Slotted = NumberNode | CellNode | RangeNode;
+
+/** A copy of a tree, its references and numbers, in reading order, made by `leaf`. */
+function copied(node: Node, leaf: (node: Slotted) => Node): Node {
   switch (node.type) {
+    case "number":
     case "cell":
     case "range":
       return leaf(node);
