@@ -38,10 +38,13 @@ export function shapeHash(body: string, cells: number[]): number | null {
   written = 0;
   spanCount = 0;
   const n = body.length;
+  // FNV-1a over the key as the scan goes: the body's characters, each reference and number a mark.
+  let h = 0x811c9dc5;
   let i = 0;
   while (i < n) {
     const c = body.charCodeAt(i);
     if (c < 128 && PLAIN[c] === 1) {
+      h = Math.imul(h ^ c, FNV_PRIME);
       i++;
       continue;
     }
@@ -59,7 +62,7 @@ export function shapeHash(body: string, cells: number[]): number | null {
         }
         j++;
       }
-      i = j + 1;
+      for (; i <= j; i++) h = Math.imul(h ^ body.charCodeAt(i), FNV_PRIME);
       continue;
     }
     if (isDigit(c) || c === DOT) {
@@ -69,6 +72,7 @@ export function shapeHash(body: string, cells: number[]): number | null {
       // A number's span ends where its end, bitwise negated, says: a reference's is as it is.
       spans[spanCount++] = i;
       spans[spanCount++] = ~end;
+      h = Math.imul(h ^ 2, FNV_PRIME);
       i = end;
       continue;
     }
@@ -77,6 +81,7 @@ export function shapeHash(body: string, cells: number[]): number | null {
     if (end > 0) {
       spans[spanCount++] = i;
       spans[spanCount++] = end;
+      h = Math.imul(h ^ 1, FNV_PRIME);
       i = end;
       continue;
     }
@@ -94,23 +99,14 @@ export function shapeHash(body: string, cells: number[]): number | null {
       const word = body.slice(i, j).toUpperCase();
       if ((word !== "TRUE" && word !== "FALSE") || next === DOLLAR || next === DOT || next === 33 || next === 58 || next === 35) return null;
     }
-    i = j;
+    for (; i < j; i++) h = Math.imul(h ^ body.charCodeAt(i), FNV_PRIME);
   }
-  cells.length = written;
-  // FNV-1a over the key: the body's characters, each reference and number a mark.
-  let h = 0x811c9dc5;
-  let from = 0;
-  for (let k = 0; k <= spanCount; k += 2) {
-    const to = k < spanCount ? spans[k]! : n;
-    for (let j = from; j < to; j++) h = Math.imul(h ^ body.charCodeAt(j), 0x01000193);
-    if (k < spanCount) {
-      const end = spans[k + 1]!;
-      h = Math.imul(h ^ (end < 0 ? 2 : 1), 0x01000193);
-      from = end < 0 ? ~end : end;
-    }
-  }
+  // Set only when it changes: down a column of one shape it stays.
+  if (cells.length !== written) cells.length = written;
   return h;
 }
+
+const FNV_PRIME = 0x01000193;
 
 /** The value of the number body[start, end), as the lexer reads it. */
 function numberAt(body: string, start: number, end: number): number {
