@@ -2,7 +2,8 @@
 // declare or give more than the limits, damaged or unsupported entries are refused with why.
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
-import { inflateEntry, readZipDirectory, ZipPackage, ZipRefused, type ZipLimits } from "./zipArchive";
+import { deflateRawSync } from "node:zlib";
+import { inflateEntry, inflateEntryAsync, readZipDirectory, ZipPackage, ZipRefused, type ZipLimits, type ZipEntry } from "./zipArchive";
 
 const LIMITS: ZipLimits = { maxEntries: 3, maxPartBytes: 1000, maxTotalBytes: 1500 };
 const zipOf = (parts: Record<string, string>, compression: "STORE" | "DEFLATE" = "DEFLATE") => {
@@ -11,12 +12,27 @@ const zipOf = (parts: Record<string, string>, compression: "STORE" | "DEFLATE" =
   return zip.generateAsync({ type: "uint8array", compression });
 };
 
+/** The two inflaters: the script's, step by step, and the platform's where there is one (falling back to the script's). */
+const INFLATERS = [
+  ["in script", async (bytes: Uint8Array, entry: ZipEntry) => inflateEntry(bytes, entry)],
+  ["by the platform", inflateEntryAsync],
+] as const;
+
 describe("checked ZIP packages", () => {
   it.each(["STORE", "DEFLATE"] as const)("reads the parts of a sound %s package", async (compression) => {
     const pkg = new ZipPackage(await zipOf({ "a.xml": "<a/>".repeat(100), "b/c.txt": "é" }, compression), LIMITS);
     expect(pkg.textOf("a.xml")).toBe("<a/>".repeat(100));
     expect(pkg.textOf("b/c.txt")).toBe("é");
     expect(pkg.textOf("absent")).toBeNull();
+    expect(new TextDecoder().decode((await pkg.read("a.xml"))!)).toBe("<a/>".repeat(100));
+    expect(await pkg.read("absent")).toBeNull();
+  });
+
+  it("reads a large part the same way with either inflater", async () => {
+    const text = Array.from({ length: 40_000 }, (_, i) => `<c r="A${i}"><v>${(i * 7919) % 10007}</v></c>`).join("");
+    const bytes = await zipOf({ "sheet.xml": text });
+    const [entry] = readZipDirectory(bytes, { ...LIMITS, maxPartBytes: 4e6, maxTotalBytes: 4e6 });
+    for (const [, inflate] of INFLATERS) expect(new TextDecoder().decode(await inflate(bytes, entry!))).toBe(text);
   });
 
   it.each([
@@ -29,11 +45,29 @@ describe("checked ZIP packages", () => {
     expect(() => readZipDirectory(bytes, LIMITS)).toThrow(message);
   });
 
-  it("stops a part that gives more than it declares", async () => {
+  it.each(INFLATERS)("stops a part that gives more than it declares, inflated %s", async (_, inflate) => {
     const bytes = await zipOf({ a: "x".repeat(900) });
     const [entry] = readZipDirectory(bytes, LIMITS);
-    expect(() => inflateEntry(bytes, { ...entry!, size: 100 })).toThrow(/a inflates to more than the 100 B it declares/);
-    expect(() => inflateEntry(bytes, { ...entry!, size: 901 })).toThrow(/does not match/);
+    await expect(inflate(bytes, { ...entry!, size: 100 })).rejects.toThrow(/a inflates to more than the 100 B it declares/);
+    await expect(inflate(bytes, { ...entry!, size: 901 })).rejects.toThrow(/does not match/);
+  });
+
+  it.each(INFLATERS)("stops a compressed bomb early, inflated %s", async (_, inflate) => {
+    // 64 MiB of zeros in about 64 KB, declared as 1 KB.
+    const data = deflateRawSync(new Uint8Array(64 * 1024 * 1024));
+    const bytes = new Uint8Array(30 + data.length);
+    bytes.set([0x50, 0x4b, 0x03, 0x04]);
+    bytes.set(data, 30);
+    const entry: ZipEntry = { name: "bomb", method: 8, compressedSize: data.length, size: 1000, localOffset: 0 };
+    await expect(inflate(bytes, entry)).rejects.toThrow(/bomb inflates to more than the 1000 B it declares/);
+  });
+
+  it("reads a part whose data is followed by other bytes, as the script's inflater does", async () => {
+    const bytes = await zipOf({ "a.xml": "<a>trailed</a>".repeat(50) });
+    const [entry] = readZipDirectory(bytes, { ...LIMITS, maxPartBytes: 10_000, maxTotalBytes: 10_000 });
+    // The next entry's header counted as part of this one's data.
+    const trailed = { ...entry!, compressedSize: entry!.compressedSize + 8 };
+    expect(new TextDecoder().decode(await inflateEntryAsync(bytes, trailed))).toBe(new TextDecoder().decode(inflateEntry(bytes, trailed)));
   });
 
   it.each([
@@ -43,7 +77,9 @@ describe("checked ZIP packages", () => {
     ["no directory", (b: Uint8Array) => b.fill(0, b.length - 22), /no directory/],
   ])("refuses %s", async (_, spoil, message) => {
     const bytes = spoil(await zipOf({ "a.xml": "<a>some text that compresses</a>".repeat(20) }));
-    expect(() => new ZipPackage(bytes, { ...LIMITS, maxPartBytes: 10_000, maxTotalBytes: 10_000 }).bytesOf("a.xml")).toThrow(message);
+    const open = () => new ZipPackage(bytes, { ...LIMITS, maxPartBytes: 10_000, maxTotalBytes: 10_000 });
+    expect(() => open().bytesOf("a.xml")).toThrow(message);
+    await expect((async () => open().read("a.xml"))()).rejects.toThrow(message);
   });
 });
 

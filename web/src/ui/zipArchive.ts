@@ -86,23 +86,33 @@ export function readZipDirectory(bytes: Uint8Array, limits: ZipLimits): ZipEntry
 /** Inflate input is handed over this many bytes at a time: one step gives at most about a thousand times as much (4 MiB). */
 const STEP = 4 * 1024;
 
-/** The bytes of one entry; refused when they would pass what the entry declared. */
-export function inflateEntry(bytes: Uint8Array, entry: ZipEntry): Uint8Array {
+/** An entry's compressed data, checked to be all there. */
+function entryData(bytes: Uint8Array, entry: ZipEntry): Uint8Array {
   const at = entry.localOffset;
   if (at + 30 > bytes.length || u32(bytes, at) !== LOCAL) throw new ZipRefused(`${entry.name} cannot be read (damaged entry)`);
   const start = at + 30 + u16(bytes, at + 26) + u16(bytes, at + 28);
   const data = bytes.subarray(start, start + entry.compressedSize);
   if (data.length < entry.compressedSize) throw new ZipRefused(`${entry.name} cannot be read (cut short)`);
-  const tooLarge = () => new ZipRefused(`${entry.name} inflates to more than the ${sizeText(entry.size)} it declares`);
-  if (entry.method === 0) {
-    if (data.length !== entry.size) throw tooLarge();
-    return data.slice();
-  }
+  return data;
+}
+
+const tooLarge = (entry: ZipEntry) => new ZipRefused(`${entry.name} inflates to more than the ${sizeText(entry.size)} it declares`);
+
+/** The bytes of a stored entry, which must be exactly what it declares. */
+function storedBytes(data: Uint8Array, entry: ZipEntry): Uint8Array {
+  if (data.length !== entry.size) throw tooLarge(entry);
+  return data.slice();
+}
+
+/** The bytes of one entry; refused when they would pass what the entry declared. */
+export function inflateEntry(bytes: Uint8Array, entry: ZipEntry): Uint8Array {
+  const data = entryData(bytes, entry);
+  if (entry.method === 0) return storedBytes(data, entry);
   const out = new Uint8Array(entry.size);
   let length = 0;
   let ended = false;
   const inflate = new Inflate((chunk, final) => {
-    if (length + chunk.length > out.length) throw tooLarge();
+    if (length + chunk.length > out.length) throw tooLarge(entry);
     out.set(chunk, length);
     length += chunk.length;
     if (final) ended = true;
@@ -115,6 +125,62 @@ export function inflateEntry(bytes: Uint8Array, entry: ZipEntry): Uint8Array {
   }
   if (length !== entry.size) throw new ZipRefused(`${entry.name} cannot be read (its size does not match)`);
   return out;
+}
+
+/**
+ * Native inflation is handed this many bytes at a time: it inflates each step whole before
+ * its output is read, so one step of a "bomb" holds at most about 16 MiB before the refusal.
+ */
+const NATIVE_STEP = 16 * 1024;
+
+/** Whether the platform inflates raw deflate data itself (several times faster than in script). */
+const nativeInflate = (() => {
+  try {
+    return typeof DecompressionStream === "function" && new DecompressionStream("deflate-raw") !== null;
+  } catch {
+    return false;
+  }
+})();
+
+/**
+ * The entry's data inflated by the platform, refused as soon as it gives more than declared;
+ * null when the platform could not inflate it (damaged, cut short or trailed by other bytes),
+ * for the script's inflater to judge.
+ */
+async function inflatedNatively(data: Uint8Array, entry: ZipEntry): Promise<Uint8Array | null> {
+  const stream = new DecompressionStream("deflate-raw");
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  const fed = (async () => {
+    for (let i = 0; i < data.length; i += NATIVE_STEP) await writer.write(data.subarray(i, i + NATIVE_STEP) as Uint8Array<ArrayBuffer>);
+    await writer.close();
+  })();
+  fed.catch(() => undefined);
+  const out = new Uint8Array(entry.size);
+  let length = 0;
+  try {
+    for (let read = await reader.read(); !read.done; read = await reader.read()) {
+      if (length + read.value.length > out.length) throw tooLarge(entry);
+      out.set(read.value, length);
+      length += read.value.length;
+    }
+    await fed;
+  } catch (error) {
+    void reader.cancel().catch(() => undefined);
+    if (error instanceof ZipRefused) throw error;
+    return null;
+  }
+  return length === entry.size ? out : null;
+}
+
+/**
+ * The bytes of one entry, as `inflateEntry` gives them and refused as it refuses them,
+ * inflated by the platform where it can.
+ */
+export async function inflateEntryAsync(bytes: Uint8Array, entry: ZipEntry): Promise<Uint8Array> {
+  const data = entryData(bytes, entry);
+  if (entry.method === 0) return storedBytes(data, entry);
+  return (nativeInflate ? await inflatedNatively(data, entry) : null) ?? inflateEntry(bytes, entry);
 }
 
 /** A checked package: its directory, and its parts inflated on demand within the limits. */
@@ -136,6 +202,12 @@ export class ZipPackage {
   bytesOf(name: string): Uint8Array | null {
     const entry = this.entries.get(name);
     return entry ? inflateEntry(this.bytes, entry) : null;
+  }
+
+  /** The part's bytes as `bytesOf` gives them, inflated by the platform where it can. */
+  async read(name: string): Promise<Uint8Array | null> {
+    const entry = this.entries.get(name);
+    return entry ? inflateEntryAsync(this.bytes, entry) : null;
   }
 
   /** The part as UTF-8 text, or null when the package has no such part. */

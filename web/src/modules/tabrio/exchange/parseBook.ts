@@ -68,7 +68,7 @@ function checkRepeats(xml: string): void {
  * The parts of a package, each inflated once within the limits (a part that gives more than
  * its directory declares is refused), progress told from 0 to 1; a flat file is only sized.
  */
-export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void = () => {}): PartTexts {
+export async function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void = () => {}): Promise<PartTexts> {
   if (format === "xls" || format === "fods") {
     if (bytes.length > FLAT_FILE_LIMIT) throw new UnreadableWorkbook(`the file is larger than ${sizeText(FLAT_FILE_LIMIT)}`);
     return partTexts({});
@@ -77,10 +77,10 @@ export function inflatePackage(bytes: Uint8Array, format: PackagedFormat, onProg
     const zip = new ZipPackage(bytes, format === "ods" ? ODS_ZIP_LIMITS : WORKBOOK_ZIP_LIMITS);
     const names = [...zip.entries.keys()];
     const parts: Record<string, Uint8Array | string> = {};
-    names.forEach((name, i) => {
-      parts[name] = zip.bytesOf(name)!;
+    for (const [i, name] of names.entries()) {
+      parts[name] = (await zip.read(name))!;
       onProgress((i + 1) / names.length);
-    });
+    }
     return partTexts(parts);
   } catch (error) {
     throw error instanceof ZipRefused ? new UnreadableWorkbook(error.message) : error;
@@ -441,7 +441,7 @@ function packSheets(sheets: readonly ReadSheet[], cut: string[]): ImportedSheet[
 /** Reads an XLSX, XLS, ODS or FODS file: the parts inflated once, the cells and the extras read from them. */
 export async function readSpreadsheetFile(bytes: Uint8Array, format: PackagedFormat, onProgress: (done: number) => void = () => {}): Promise<ImportedWorkbook> {
   if (!looksLike(bytes, format)) throw new UnreadableWorkbook(`not a ${format.toUpperCase()} file`);
-  const parts = inflatePackage(bytes, format, (done) => onProgress(format === "xlsx" || format === "ods" ? done * UNPACKED : done));
+  const parts = await inflatePackage(bytes, format, (done) => onProgress(format === "xlsx" || format === "ods" ? done * UNPACKED : done));
   const cellsDone = (done: number) => onProgress(UNPACKED + done * (1 - UNPACKED));
   if (format === "xlsx") return readXlsx(parts, cellsDone);
   if (format === "ods") return readOds(parts, cellsDone);
