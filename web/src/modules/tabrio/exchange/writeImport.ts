@@ -48,8 +48,9 @@ export interface ImportUnderWay {
   readonly stored: Promise<void>;
   /**
    * Lets the cells beyond the first screen be written now. The page opening the workbook says
-   * so once its reads of the store are answered: a slice holds the back end, which answers one
-   * command at a time, and the page's reads would wait behind it.
+   * so once its reads of the store are answered and it has taken in the whole workbook: a slice
+   * holds the back end, which answers one command at a time, and the page's reads would wait
+   * behind it; and each slice's text is made on the page's thread.
    */
   readonly release: () => void;
 }

@@ -252,10 +252,12 @@ describe("opening a workbook whose import is still writing its cells", () => {
     const session = await WorkbookSession.open(id, { onBackgroundFailure: vi.fn(), workbook: new Workbook({ engine: new FormulaEngine() }) });
     expect(session.storing).not.toBeNull();
     expect(session.cellText(0, 0), "its frame is drawn at once, its sheets known").toBe("");
-    // Every value is computed from the import before the store holds its last cells.
-    await new Promise<void>((done) => {
-      const off = session.subscribe(() => session.partial === null && (off(), done()));
+    // Every value is computed from the import before the store holds its last cells, and
+    // before the page's thread makes the rest's slices.
+    const releasedBeforeWhole = await new Promise<number>((done) => {
+      const off = session.subscribe(() => session.partial === null && (off(), done(released.mock.calls.length)));
     });
+    expect(releasedBeforeWhole).toBe(0);
     expect(session.workbook.shown("s2", "A500")).toBe("9");
     expect(written).toEqual(["s1:1"]);
     await vi.waitFor(() => expect(released).toHaveBeenCalled());

@@ -223,9 +223,11 @@ export class WorkbookSession {
   private async openImported(pending: ImportUnderWay, reads: readonly SheetRead[], ranges: Promise<NamedRange[]>, firstScreen: Promise<[CellText[], CellMetadata[], NamedRange[]]>): Promise<void> {
     try {
       const [cells, formats, named] = await firstScreen;
-      // What the page reads of the store is in: the rest comes from the import itself.
-      pending.release();
-      if (this.setting("filter") === null) {
+      // What the page reads of the store is in: the rest comes from the import itself. The
+      // rest of the cells are written once the whole workbook is taken in: each slice's text is
+      // made on the page, and would hold the page's thread before the values are computed.
+      const painted = this.setting("filter") === null;
+      if (painted) {
         // The import hands over the whole sheet's formatting: the first screen needs its own only.
         this.showFirstScreen(cells, formats.filter((m) => inFirstScreen(m.row, m.col)), named);
         // Painted, and left up for a frame more, before the whole workbook takes the thread for
@@ -235,7 +237,7 @@ export class WorkbookSession {
         await afterNextPaint();
         await afterNextPaint();
       }
-      await this.loadSheets(this.sheets, reads, ranges);
+      await this.loadSheets(this.sheets, reads, ranges, painted);
     } finally {
       pending.release();
     }
@@ -357,9 +359,10 @@ export class WorkbookSession {
 
   /**
    * Reads the cells and formatting of these sheets and the workbook's named ranges, and takes
-   * them; `reads` and `ranges` are reads already under way.
+   * them; `reads` and `ranges` are reads already under way; `painted`, the first screen on the
+   * page was seen painted already.
    */
-  private async loadSheets(sheets: Sheet[], reads: readonly SheetRead[] = [], ranges: Promise<NamedRange[]> | null = null): Promise<void> {
+  private async loadSheets(sheets: Sheet[], reads: readonly SheetRead[] = [], ranges: Promise<NamedRange[]> | null = null, painted = false): Promise<void> {
     const readOf = (id: string) => reads.find((r) => r.sheetId === id);
     const [namedRanges, cells, formats] = await Promise.all([
       ranges ?? api.listNamedRanges(this.spreadsheet.id),
@@ -368,7 +371,7 @@ export class WorkbookSession {
     ]);
     // A first screen on the page is painted before the whole workbook replaces it; a frame
     // with no cell need not be.
-    if (this.partial !== null && this.partial !== NO_CELLS) await afterNextPaint();
+    if (!painted && this.partial !== null && this.partial !== NO_CELLS) await afterNextPaint();
     this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
     this.partial = null;
     this.applyLoaded(sheets, namedRanges, cells);
