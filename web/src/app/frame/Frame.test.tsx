@@ -1,9 +1,12 @@
 // @vitest-environment jsdom
-import { act } from "react";
+import { act, useEffect } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { renderScreen } from "../../test/renderScreen";
 import { makeOpenedFiles } from "../../test/factory";
+import { declareModules, type PageComponent } from "../moduleContract";
+import { useRoutes } from "../routes";
 import { Frame } from "./Frame";
+import { loadPage } from "./preload";
 
 const transport = vi.hoisted(() => {
   const listeners = new Map<string, (payload: unknown) => void>();
@@ -35,5 +38,29 @@ describe("application frame", () => {
 
     await act(async () => root.unmount());
     expect(transport.listeners.has("app://open-files")).toBe(false);
+  });
+
+  it("starts its tasks before a page already loaded asks for anything, as when the frame comes back after a logout and a login", async () => {
+    const events: string[] = [];
+    const Page: PageComponent = () => {
+      useEffect(() => void events.push("the page asks"), []);
+      return <p>page</p>;
+    };
+    const page = { load: () => Promise.resolve({ default: Page }), intents: [] };
+    declareModules([{ route: "notella", nav: { labelKey: "routes.notella", icon: () => null }, page }], [
+      () => {
+        events.push("the task starts");
+        return () => events.push("the task stops");
+      },
+    ]);
+    await loadPage("notella", page);
+    useRoutes.setState({ route: "notella" });
+
+    const first = await renderScreen(<Frame />);
+    await act(async () => first.root.unmount());
+    events.length = 0;
+    await renderScreen(<Frame />);
+    expect(events.slice(0, 2)).toEqual(["the task starts", "the page asks"]);
+    declareModules([]);
   });
 });

@@ -2,7 +2,7 @@
 // listeners and overlays (global keys, the frame's commands, the global search, files opened
 // through the system, help, the tasks and overlays the modules declare, updates and problem
 // reports).
-import { Suspense, useCallback, useEffect, useRef } from "react";
+import { Suspense, useCallback, useEffect, useLayoutEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { listen } from "../../ipc/events";
@@ -63,7 +63,10 @@ export function Frame() {
   }, []);
   useFrameCommands();
   useUpdateChecks();
-  useEffect(() => {
+  // Started before the pages' own effects (a page whose code is loaded is drawn with the frame,
+  // and its effects run first): a task such as the removal of interrupted imports has begun
+  // before any page asks for what it guards.
+  useLayoutEffect(() => {
     const notices = {
       success: (text: string) => void toast.success(text),
       error: (ns: string, key: string, options?: { values?: Readonly<Record<string, string | number>>; lasting?: boolean }) =>

@@ -8,15 +8,14 @@ import { jsonExportFile } from "../../app/settings/dataExport";
 import { matchesQuery } from "../../app/search/globalSearch";
 import { countOf } from "../../app/settings/diagnostics";
 import * as api from "./api";
-import { awaitNextSweep, listSweptSpreadsheets as listSpreadsheets, sweepInterruptedImports } from "./exchange/importMark";
+import { listSweptSpreadsheets as listSpreadsheets, sweepInterruptedImports } from "./exchange/importMark";
 
 /** At the start of a session, the workbooks an import did not finish are removed, and the user told. */
 export const removeInterruptedImportsTask: FrameTask = (notify) => {
   void sweepInterruptedImports(api, (names) =>
     notify.error("exchange", "workbook.importInterrupted", { values: { count: names.length, names: names.join(", ") }, lasting: true }),
   );
-  // The frame goes at a logout: whatever lists the next session's page asks for waits for its removal.
-  return awaitNextSweep;
+  return () => {};
 };
 
 export const tabrio: ModuleDeclaration = {

@@ -1,7 +1,7 @@
 // Workbooks an import did not finish: removed at the next start, the user told, and no
 // other workbook touched.
 import { describe, expect, it, vi } from "vitest";
-import { IMPORT_MARK, awaitNextSweep, clearImportMark, importEnded, importStarted, interruptedImportsSwept, type SweepApi, sweepInterruptedImports } from "./importMark";
+import { IMPORT_MARK, clearImportMark, importEnded, importStarted, interruptedImportsSwept, type SweepApi, sweepInterruptedImports } from "./importMark";
 
 const mark = { key: IMPORT_MARK, value_json: '{"cells":1000000}' };
 
@@ -58,20 +58,6 @@ describe("workbooks left by an import that did not finish", () => {
     const failing = { listSpreadsheets: async () => Promise.reject(new Error("no session")) } as unknown as SweepApi;
     await expect(sweepInterruptedImports(failing, (names) => told.push(names))).resolves.toBeUndefined();
     expect(told).toEqual([]);
-  });
-
-  it("after a logout, a list asked before the next session's removal waits for that removal, not the last one", async () => {
-    await sweepInterruptedImports(store({ whole: { settings: [] } }).a, () => {});
-    awaitNextSweep();
-    const events: string[] = [];
-    const asked = interruptedImportsSwept().then(() => events.push("list answered"));
-    await new Promise((resolve) => setTimeout(resolve, 10));
-    expect(events).toEqual([]);
-    const { a, removed } = store({ cut: { settings: [mark] } });
-    await sweepInterruptedImports(a, () => events.push("removed"));
-    await asked;
-    expect(removed).toEqual(["cut"]);
-    expect(events).toEqual(["removed", "list answered"]);
   });
 
   it("a whole workbook whose mark could not be cleared is kept by the next session, which clears the mark", async () => {

@@ -98,8 +98,6 @@ export async function removeInterruptedImports(a: SweepApi, storage: Storage | n
 }
 
 let swept: Promise<unknown> = Promise.resolve();
-/** Settles what was asked of the removal before it started (see `awaitNextSweep`). */
-let askedBefore: () => void = () => {};
 
 /** Settles once the session's removal of interrupted imports is over (at once when none ran). */
 export const interruptedImportsSwept = (): Promise<unknown> => swept;
@@ -107,24 +105,12 @@ export const interruptedImportsSwept = (): Promise<unknown> => swept;
 /** The workbooks, once any that an interrupted import left are gone: no list shows one of those. */
 export const listSweptSpreadsheets = (): Promise<api.Spreadsheet[]> => interruptedImportsSwept().then(() => api.listSpreadsheets());
 
-/**
- * Makes the lists wait for the next session's removal. After a logout and a login the page's
- * code is already loaded, so a list can ask before the new frame starts its removal: it must
- * not be answered by the last session's.
- */
-export function awaitNextSweep(): void {
-  swept = new Promise<void>((resolve) => (askedBefore = resolve));
-}
-
 /** Runs the removal and tells the user which workbooks went; `tell` gets their names. */
 export function sweepInterruptedImports(a: SweepApi, tell: (names: string[]) => void, storage: Storage | null = storageOf()): Promise<void> {
   const run = removeInterruptedImports(a, storage).then(
     (names) => void (names.length > 0 && tell(names)),
     () => undefined,
   );
-  const waiting = askedBefore;
-  askedBefore = () => {};
   swept = run;
-  void run.then(waiting);
   return run;
 }
