@@ -29,6 +29,11 @@ public:
     // Whether a string that is not valid UTF-8 was met (the text is then unusable).
     [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] std::string take() { return std::move(m_out); }
+    // The text written since the start or the last forget_written(): a writer of a text
+    // too large to hold hands it on in pieces and forgets them, its place in the
+    // document kept.
+    [[nodiscard]] std::string_view written() const { return m_out; }
+    void forget_written() { m_out.clear(); }
     void reserve(size_t bytes) { m_out.reserve(bytes); }
 
 private:

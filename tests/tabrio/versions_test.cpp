@@ -292,3 +292,52 @@ TEST(TabrioVersions, ALargeVersionIsStoredWholeAndTheCacheSizeComesBack) {
     EXPECT_TRUE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
     EXPECT_EQ(cache_sizes(), before);
 }
+
+// A large payload is written into its stored version piece by piece: the stored text is the
+// one the records' writer gives, a text to the last byte, and a change is still seen.
+TEST(TabrioVersions, ALargeVersionWrittenInPlaceIsTheWholeText) {
+    SessionFixture s;
+    auto book = make_workbook(s);
+    std::vector<std::tuple<int64_t, int64_t, std::string>> cells;
+    for (int64_t row = 0; row < 900; ++row)
+        cells.emplace_back(row, row % 3, std::string(20'000, static_cast<char>('a' + row % 26)) + "\"\\é");
+    put_cells(s, book.first_sheet, cells);
+    auto stored_texts = [&] {
+        auto conn = s.conn();
+        auto rows = conn.connection().query(
+            "SELECT payload_json, typeof(payload_json) FROM tabrio_spreadsheet_snapshots ORDER BY snapshot_at");
+        EXPECT_TRUE(rows);
+        std::vector<std::string> out;
+        for (auto const& row : *rows) {
+            EXPECT_EQ(row.get<std::string>(1).value(), "text");
+            out.push_back(row.get<std::string>(0).value());
+        }
+        return out;
+    };
+
+    auto first = s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}, {"withPayload", false}});
+    EXPECT_FALSE(first.contains("payload_json"));
+    auto texts = stored_texts();
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_GE(texts[0].size(), varelix::tabrio::LARGE_PAYLOAD_BYTES);
+    auto records = varelix::tabrio::read_snapshot_payload(texts[0]);
+    ASSERT_TRUE(records) << records.error();
+    ASSERT_EQ(records->cells.size(), cells.size());
+    EXPECT_EQ(records->cells.back().value, std::get<2>(cells.back()));
+    EXPECT_EQ(varelix::tabrio::write_snapshot_payload_json(*records).value(), texts[0]);
+
+    put_cells(s, book.first_sheet, {{899, 2, "changé"}});
+    auto second = s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}});
+    ASSERT_FALSE(second.is_null());
+    texts = stored_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(second["payload_json"], texts[1]);
+    EXPECT_EQ(payload_of(second)["cells"].back()["value"], "changé");
+    EXPECT_TRUE(s.ok("cmd_tabrio_auto_snapshot", {{"spreadsheetId", book.id}}).is_null());
+
+    // The first version comes back whole.
+    s.ok("cmd_tabrio_restore_snapshot", {{"snapshotId", first["id"]}});
+    auto restored = s.ok("cmd_tabrio_list_cells", {{"sheetId", book.first_sheet}});
+    ASSERT_EQ(restored.size(), cells.size());
+    EXPECT_EQ(restored.back()["value"], std::get<2>(cells.back()));
+}

@@ -33,7 +33,7 @@ Reply cmd_tabrio_auto_snapshot(CommandContext& ctx, Args const& args) {
     if (!payloads)
         return error_reply(payloads.error());
     return tenant_job(ctx, [spreadsheet_id = std::move(*spreadsheet_id), payloads = *payloads](TenantScopedConn& conn) {
-        auto taken = tabrio_auto_snapshot(conn, spreadsheet_id);
+        auto taken = tabrio_auto_snapshot(conn, spreadsheet_id, payloads);
         if (!taken)
             return error_reply(taken.error());
         if (!*taken)

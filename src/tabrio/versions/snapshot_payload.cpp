@@ -88,6 +88,7 @@ SnapshotPayloadText::SnapshotPayloadText(Spreadsheet const& spreadsheet, std::ve
     m_out.reserve(reserve_bytes);
     m_out.open_object();
     write_spreadsheet(m_out, spreadsheet);
+    m_content_from = m_out.written().size();
     m_out.open_array("sheets");
     for (auto const& sheet : sheets)
         write_sheet(m_out, sheet);

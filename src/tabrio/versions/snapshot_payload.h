@@ -22,15 +22,22 @@ public:
     SnapshotPayloadText(Spreadsheet const& spreadsheet, std::vector<Sheet> const& sheets, size_t reserve_bytes = 0);
 
     void cell(CellFields const& cell);
+    // The text written since the start or the last forget_written() (see JsonText).
+    [[nodiscard]] std::string_view written() const { return m_out.written(); }
+    void forget_written() { m_out.forget_written(); }
+    // Where the payload's content (all but its "spreadsheet" member) starts in the text.
+    [[nodiscard]] size_t content_from() const { return m_content_from; }
     // Whether a text written so far was not UTF-8.
     [[nodiscard]] bool failed() const { return m_out.failed(); }
     // Closes the cells and writes the optional parts of `parts` that are present. Internal
     // "serialize snapshot: {}" when a text was not UTF-8, named from the records of
-    // `parts` (its workbook, sheets, cells and optional parts).
+    // `parts` (its workbook, sheets, cells and optional parts). Answers the text not yet
+    // forgotten.
     [[nodiscard]] std::expected<std::string, CommandError> finish(SnapshotPayload const& parts);
 
 private:
     JsonText m_out;
+    size_t m_content_from = 0;
 };
 
 // spreadsheet, sheets, cells, then each of cell_metadata, sheet_settings and

@@ -5,6 +5,7 @@
 #include "core/time.h"
 #include "db/read_columns.h"
 #include "db/sql_text.h"
+#include "db/text_in_place.h"
 #include "tabrio/cell_metadata.h"
 #include "tabrio/cell_text.h"
 #include "tabrio/cells.h"
@@ -14,14 +15,13 @@
 #include "tabrio/sheets.h"
 #include "tabrio/spreadsheets.h"
 #include "tabrio/tabrio_error.h"
+#include "tabrio/versions/payload_build.h"
 #include "tabrio/versions/snapshot_payload.h"
-#include "tabrio/workbook_extras.h"
 
-#include <blake3.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -62,56 +62,6 @@ std::expected<SpreadsheetSnapshot, AppError> snapshot_from_row(db::Row const& ro
     return s;
 }
 
-std::expected<void, CommandError> append_cells(db::TenantScopedConn& conn, std::vector<Sheet> const& sheets,
-                                               std::vector<Cell>& cells) {
-    for (auto const& sheet : sheets) {
-        auto listed = tabrio_list_cells(conn, sheet.id, std::nullopt);
-        if (!listed)
-            return std::unexpected(listed.error());
-        cells.insert(cells.end(), std::make_move_iterator(listed->begin()), std::make_move_iterator(listed->end()));
-    }
-    return {};
-}
-
-// Room for the text of a new payload: that of the newest version with some to spare, so
-// that a payload of many megabytes is not copied over and over as it grows. Only a hint:
-// nothing when there is no version or it cannot be read.
-size_t room_for_payload(db::TenantScopedConn& conn, std::string_view spreadsheet_id) {
-    auto newest = conn.query_optional(newest_version_sql, {{":sid", spreadsheet_id}});
-    if (!newest || !*newest)
-        return 0;
-    auto bytes = (*newest)->get<std::optional<int64_t>>(1);
-    if (!bytes || !*bytes || **bytes <= 0)
-        return 0;
-    auto const stored = static_cast<size_t>(**bytes);
-    return stored + stored / 8 + 4096;
-}
-
-// Every cell of the sheets written straight from the rows the store reads, without making
-// records of them. False when a row is not one that the store's reader takes as it is or a
-// sheet has no id: the caller then reads the cells as records, which refuses that row with
-// the store's own reason.
-std::expected<bool, CommandError> stream_cells(db::TenantScopedConn& conn, std::vector<Sheet> const& sheets,
-                                               SnapshotPayloadText& text) {
-    for (auto const& sheet : sheets) {
-        if (sheet.id.empty())
-            return false;
-        bool as_stored = true;
-        auto walked = tabrio_each_stored_cell(conn, sheet.id, std::nullopt, [&](db::RowView const& row) {
-            auto cell = stored_cell_fields(row);
-            as_stored = cell.has_value();
-            if (as_stored)
-                text.cell(*cell);
-            return as_stored && !text.failed();
-        });
-        if (!walked)
-            return std::unexpected(walked.error());
-        if (!as_stored || text.failed())
-            return false;
-    }
-    return true;
-}
-
 // Numbers are equal only when of the same kind (non-negative integer, negative integer,
 // floating point) and value; everything else as JSON values, member order aside.
 bool same_json(nlohmann::json const& a, nlohmann::json const& b) {
@@ -148,32 +98,6 @@ std::optional<nlohmann::json> workbook_content(std::string_view payload) {
     return parsed;
 }
 
-// Everything after the "spreadsheet" member of a payload this builder wrote, or nothing for
-// another text. A quote inside a string is escaped, so the first `,"sheets":[` of such a
-// payload is the boundary between the two members. Equal texts after it are equal
-// contents, which spares parsing two whole payloads when nothing changed.
-std::optional<std::string_view> content_text(std::string_view payload) {
-    constexpr std::string_view head = "{\"spreadsheet\":{";
-    constexpr std::string_view boundary = ",\"sheets\":[";
-    if (!payload.starts_with(head))
-        return std::nullopt;
-    auto at = payload.find(boundary);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    return payload.substr(at);
-}
-
-using ContentHash = std::array<uint8_t, 32>;
-
-ContentHash hash_of(std::string_view text) {
-    blake3_hasher hasher;
-    blake3_hasher_init(&hasher);
-    blake3_hasher_update(&hasher, text.data(), text.size());
-    ContentHash digest{};
-    blake3_hasher_finalize(&hasher, digest.data(), digest.size());
-    return digest;
-}
-
 // What is kept of a payload the builder wrote: the hash of its content and the length of
 // the whole text (a stored text of another length is not the one written).
 struct WrittenPayload {
@@ -188,15 +112,7 @@ struct WrittenPayload {
 // another device) go through the comparison of their JSON values.
 class BuilderPayloads {
 public:
-    // `content` is the hash of the payload's content when the caller has it already.
-    void add(std::string const& version_id, std::string_view payload, std::optional<ContentHash> content) {
-        if (!content) {
-            auto text = content_text(payload);
-            if (!text)
-                return;
-            content = hash_of(*text);
-        }
-        WrittenPayload written{*content, static_cast<int64_t>(payload.size())};
+    void add(std::string const& version_id, WrittenPayload written) {
         std::lock_guard lock(m_lock);
         if (!m_hashes.emplace(version_id, written).second)
             return;
@@ -236,65 +152,52 @@ bool same_content(std::string_view stored, std::string_view current) {
     return before && now && same_json(*before, *now);
 }
 
+// The whole text of the payload of `parts`, as the cells are stored now.
+std::expected<std::string, CommandError> whole_payload(db::TenantScopedConn& conn, SnapshotPayload& parts,
+                                                       size_t reserve_bytes = 0) {
+    std::string text;
+    text.reserve(reserve_bytes);
+    auto written = write_payload_pieces(conn, parts, [&](std::string_view piece) -> std::expected<void, CommandError> {
+        text.append(piece);
+        return {};
+    });
+    if (!written)
+        return std::unexpected(written.error());
+    if (!*written)
+        return payload_from_records(conn, parts);
+    return text;
+}
+
 } // namespace
 
 std::expected<BuiltPayload, CommandError> build_snapshot_payload(db::TenantScopedConn& conn,
                                                                  std::string_view spreadsheet_id) {
-    auto opened = tabrio_get_spreadsheet(conn, spreadsheet_id);
-    if (!opened)
-        return std::unexpected(opened.error());
-    if (!*opened)
-        return std::unexpected(not_found_id(spreadsheet_id));
+    auto workbook = stamped_workbook(conn, spreadsheet_id);
+    if (!workbook)
+        return std::unexpected(workbook.error());
     auto reading = JoinedTransaction::open(conn);
     if (!reading)
         return db_failure(reading);
-    SnapshotPayload payload;
-    payload.spreadsheet = std::move((*opened)->spreadsheet);
-    auto sheets = tabrio_list_sheets(conn, spreadsheet_id);
-    if (!sheets)
-        return std::unexpected(sheets.error());
-    payload.sheets = std::move(*sheets);
-    SnapshotPayloadText text(payload.spreadsheet, payload.sheets, room_for_payload(conn, spreadsheet_id));
-    auto streamed = stream_cells(conn, payload.sheets, text);
-    if (!streamed)
-        return std::unexpected(streamed.error());
-    if (!*streamed)
-        if (auto cells = append_cells(conn, payload.sheets, payload.cells); !cells)
-            return std::unexpected(cells.error());
-    auto extras = collect_sheet_extras(conn, payload.sheets);
-    if (!extras)
-        return std::unexpected(extras.error());
-    payload.cell_metadata = std::move(extras->cell_metadata);
-    payload.sheet_settings = std::move(extras->sheet_settings);
-    auto settings = tabrio_get_settings(conn, SettingOwner::Spreadsheet, spreadsheet_id);
-    if (!settings)
-        return std::unexpected(settings.error());
-    payload.spreadsheet_settings = std::move(*settings);
+    auto parts = read_payload_parts(conn, std::move(*workbook));
+    if (!parts)
+        return std::unexpected(parts.error());
+    auto text = whole_payload(conn, *parts);
+    if (!text)
+        return std::unexpected(text.error());
     if (auto done = reading->commit(); !done)
         return db_failure(done);
-    auto written = *streamed ? text.finish(payload) : write_snapshot_payload_json(payload);
-    if (!written)
-        return std::unexpected(written.error());
-    return BuiltPayload{std::move(payload.spreadsheet.name), std::move(*written)};
+    return BuiltPayload{std::move(parts->spreadsheet.name), std::move(*text)};
 }
 
 namespace {
 
-// The hash of the content of a payload this builder wrote; nothing for another text.
-std::optional<ContentHash> content_hash(std::string_view payload) {
-    auto content = content_text(payload);
-    if (!content)
-        return std::nullopt;
-    return hash_of(*content);
-}
-
 constexpr int FEW_PAGES_KIB = 8192;
 
 // While a payload of many megabytes is inserted, the connection keeps few pages in memory:
-// SQLite makes a record of the whole payload beside the text, and a full page cache (the
-// pages read to build the payload, then the payload's own pages) would come on top of both.
-// The insert writes each page once, so the cache spares it nothing. The connection's own
-// size comes back afterwards; a failure to change it only leaves the memory as it was.
+// SQLite makes a record of the whole payload, and a full page cache (the pages read to
+// build the payload, then the payload's own pages) would come on top of it. The insert
+// writes each page once, so the cache spares it nothing. The connection's own size comes
+// back afterwards; a failure to change it only leaves the memory as it was.
 class FewPagesWhile {
 public:
     explicit FewPagesWhile(db::TenantScopedConn& conn) : m_connection(conn.connection()) {
@@ -322,52 +225,76 @@ private:
     std::optional<int64_t> m_before;
 };
 
-// Stores a version of the payload already built (whose content hash may be known).
-std::expected<SpreadsheetSnapshot, CommandError> store_snapshot(db::TenantScopedConn& conn,
-                                                                SpreadsheetSnapshotInput const& input,
-                                                                SnapshotKind kind, BuiltPayload built,
-                                                                std::optional<ContentHash> content = std::nullopt) {
-    SpreadsheetSnapshot snapshot{new_id(),
-                                 input.spreadsheet_id,
-                                 std::move(built.workbook_name),
-                                 std::move(built.payload_json),
-                                 input.label,
-                                 now_ms(),
-                                 std::string(snapshot_kind_text(kind))};
+// Inserts the version's row with `payload` as its payload; answers the row's rowid.
+std::expected<int64_t, CommandError> insert_version_row(db::TenantScopedConn& conn, SpreadsheetSnapshot const& snapshot,
+                                                        std::string_view payload) {
+    // The payload is bound where it lies: it stays as it is until the statement has run.
+    auto statement = conn.connection().prepare_cached(insert_snapshot_sql);
+    if (!statement)
+        return db_failure(statement);
+    auto bound = db::bind_with_tenant(*statement, conn.tenant_id(),
+                                      {{":id", snapshot.id},
+                                       {":sid", snapshot.spreadsheet_id},
+                                       {":name", snapshot.name},
+                                       {":label", snapshot.label},
+                                       {":at", snapshot.snapshot_at},
+                                       {":kind", snapshot.kind}});
+    if (!bound)
+        return db_failure(bound);
+    if (auto bound_payload = statement->bind(db::TextInPlace{":payload", payload}); !bound_payload)
+        return db_failure(bound_payload);
+    if (auto inserted = statement->execute(); !inserted)
+        return db_failure(inserted);
+    return conn.connection().last_insert_rowid();
+}
+
+SpreadsheetSnapshot new_snapshot(SpreadsheetSnapshotInput const& input, SnapshotKind kind, std::string name) {
+    return SpreadsheetSnapshot{new_id(),         input.spreadsheet_id, std::move(name), {}, input.label, now_ms(),
+                               std::string(snapshot_kind_text(kind))};
+}
+
+// A payload of many megabytes is not held whole: its row is inserted with a placeholder of
+// its length, then the payload is written a second time from the store, in pieces, into
+// the stored text. The caller's transaction keeps the store as it was for the first
+// writing; a second one that differs all the same is refused, and the caller's
+// transaction with it.
+std::expected<void, CommandError> store_in_place(db::TenantScopedConn& conn, SpreadsheetSnapshot const& snapshot,
+                                                 SnapshotPayload const& parts, PayloadPieces const& measured) {
+    FewPagesWhile few_pages(conn);
+    int64_t rowid = 0;
     {
-        std::optional<FewPagesWhile> few_pages;
-        if (snapshot.payload_json.size() >= LARGE_PAYLOAD_BYTES)
-            few_pages.emplace(conn);
-        // The payload is bound where it lies: it stays as it is until the statement has run.
-        auto statement = conn.connection().prepare_cached(insert_snapshot_sql);
-        if (!statement)
-            return db_failure(statement);
-        auto bound = db::bind_with_tenant(*statement, conn.tenant_id(),
-                                          {{":id", snapshot.id},
-                                           {":sid", snapshot.spreadsheet_id},
-                                           {":name", snapshot.name},
-                                           {":label", snapshot.label},
-                                           {":at", snapshot.snapshot_at},
-                                           {":kind", snapshot.kind}});
-        if (!bound)
-            return db_failure(bound);
-        if (auto payload = statement->bind(db::TextInPlace{":payload", snapshot.payload_json}); !payload)
-            return db_failure(payload);
-        if (auto inserted = statement->execute(); !inserted)
-            return db_failure(inserted);
+        auto placeholder = db::ZeroText::make(static_cast<size_t>(measured.bytes));
+        if (!placeholder)
+            return db_failure(placeholder);
+        auto inserted = insert_version_row(conn, snapshot, placeholder->text());
+        if (!inserted)
+            return std::unexpected(inserted.error());
+        rowid = *inserted;
     }
-    builder_payloads().add(snapshot.id, snapshot.payload_json, content);
-    return snapshot;
+    auto writer = db::TextWriter::open(conn.connection(), "tabrio_spreadsheet_snapshots", "payload_json", rowid);
+    if (!writer)
+        return db_failure(writer);
+    auto written = write_payload_pieces(conn, parts, [&](std::string_view piece) -> std::expected<void, CommandError> {
+        if (auto put = writer->write(piece); !put)
+            return db_failure(put);
+        return {};
+    });
+    if (!written)
+        return std::unexpected(written.error());
+    if (!*written || (*written)->bytes != measured.bytes || (*written)->content != measured.content)
+        return std::unexpected(CommandError::internal("serialize snapshot: the workbook changed while it was written"));
+    return {};
 }
 
 // Whether the current payload holds what the version does: compared by hash when this
-// process wrote the version, else with the stored text.
+// process wrote the version, else with the stored text (the current one made whole by
+// `current_text` only when the hashes differ).
 std::expected<bool, CommandError> unchanged_since(db::TenantScopedConn& conn, std::string const& version_id,
-                                                  std::optional<int64_t> stored_bytes, std::string_view current,
-                                                  std::optional<ContentHash> const& current_content) {
+                                                  std::optional<int64_t> stored_bytes, PayloadPieces const& current,
+                                                  std::function<std::expected<std::string, CommandError>()> const& current_text) {
     auto known = builder_payloads().find(version_id);
-    if (known && stored_bytes == known->bytes && current_content)
-        return *current_content == known->content;
+    if (known && stored_bytes == known->bytes)
+        return current.content == known->content;
     auto row = conn.query_optional(version_payload_sql, {{":id", version_id}});
     if (!row)
         return db_failure(row);
@@ -376,55 +303,127 @@ std::expected<bool, CommandError> unchanged_since(db::TenantScopedConn& conn, st
     auto stored = (*row)->get<std::string>(0);
     if (!stored)
         return db_failure(stored);
-    return same_content(*stored, current);
+    if (auto content = content_text(*stored); content && hash_of(*content) == current.content)
+        return true;
+    auto text = current_text();
+    if (!text)
+        return std::unexpected(text.error());
+    return same_content(*stored, *text);
+}
+
+// Takes a version of the workbook as it is now; with `newest_version_only_if_changed`, only
+// when its content differs from that of the workbook's newest version (nothing otherwise).
+// The payload is written a first time only to be measured and hashed, then stored: whole
+// for an ordinary workbook, in place for a large one. The payload's text is answered when
+// asked for (read back when it was written in place).
+std::expected<std::optional<SpreadsheetSnapshot>, CommandError> take_version(db::TenantScopedConn& conn,
+                                                                             SpreadsheetSnapshotInput const& input,
+                                                                             SnapshotKind kind, bool only_if_changed,
+                                                                             VersionPayloads payloads) {
+    auto workbook = stamped_workbook(conn, input.spreadsheet_id);
+    if (!workbook)
+        return std::unexpected(workbook.error());
+    // Written twice, the payload must see the same store both times, and the version's
+    // row goes in between: the store is held for writing from the start.
+    auto transaction = JoinedTransaction::open(conn, db::TransactionKind::Immediate);
+    if (!transaction)
+        return db_failure(transaction);
+    auto parts = read_payload_parts(conn, std::move(*workbook));
+    if (!parts)
+        return std::unexpected(parts.error());
+    auto measured = write_payload_pieces(conn, *parts, [](std::string_view) -> std::expected<void, CommandError> {
+        return {};
+    });
+    if (!measured)
+        return std::unexpected(measured.error());
+    // A payload the store's rows cannot be written straight from is made from records.
+    std::optional<std::string> whole;
+    if (!*measured) {
+        auto text = payload_from_records(conn, *parts);
+        if (!text)
+            return std::unexpected(text.error());
+        auto content = content_text(*text);
+        measured = PayloadPieces{static_cast<int64_t>(text->size()), content ? hash_of(*content) : ContentHash{}};
+        whole = std::move(*text);
+    }
+    if (only_if_changed) {
+        auto newest = conn.query_optional(newest_version_sql, {{":sid", input.spreadsheet_id}});
+        if (!newest)
+            return db_failure(newest);
+        if (*newest) {
+            auto version_id = (*newest)->get<std::string>(0);
+            if (!version_id)
+                return db_failure(version_id);
+            auto stored_bytes = (*newest)->get<std::optional<int64_t>>(1);
+            if (!stored_bytes)
+                return db_failure(stored_bytes);
+            auto unchanged = unchanged_since(conn, *version_id, *stored_bytes, **measured, [&] {
+                return whole ? std::expected<std::string, CommandError>(*whole)
+                             : whole_payload(conn, *parts, static_cast<size_t>((*measured)->bytes));
+            });
+            if (!unchanged)
+                return std::unexpected(unchanged.error());
+            if (*unchanged)
+                return std::optional<SpreadsheetSnapshot>{};
+        }
+    }
+    auto snapshot = new_snapshot(input, kind, parts->spreadsheet.name);
+    bool const in_place = !whole && static_cast<size_t>((*measured)->bytes) >= LARGE_PAYLOAD_BYTES;
+    if (in_place) {
+        if (auto stored = store_in_place(conn, snapshot, *parts, **measured); !stored)
+            return std::unexpected(stored.error());
+    } else {
+        if (!whole) {
+            auto text = whole_payload(conn, *parts, static_cast<size_t>((*measured)->bytes));
+            if (!text)
+                return std::unexpected(text.error());
+            whole = std::move(*text);
+        }
+        if (auto inserted = insert_version_row(conn, snapshot, *whole); !inserted)
+            return std::unexpected(inserted.error());
+    }
+    if (auto done = transaction->commit(); !done)
+        return db_failure(done);
+    builder_payloads().add(snapshot.id, WrittenPayload{(*measured)->content, (*measured)->bytes});
+    if (payloads == VersionPayloads::Included) {
+        if (whole) {
+            snapshot.payload_json = std::move(*whole);
+        } else {
+            auto row = conn.query_one(version_payload_sql, {{":id", snapshot.id}});
+            if (!row)
+                return db_failure(row);
+            auto text = row->get<std::string>(0);
+            if (!text)
+                return db_failure(text);
+            snapshot.payload_json = std::move(*text);
+        }
+    }
+    return std::optional<SpreadsheetSnapshot>(std::move(snapshot));
 }
 
 } // namespace
 
 std::expected<SpreadsheetSnapshot, CommandError> tabrio_insert_snapshot(db::TenantScopedConn& conn,
-                                                                        SpreadsheetSnapshotInput const& input) {
+                                                                        SpreadsheetSnapshotInput const& input,
+                                                                        VersionPayloads payloads) {
     if (input.spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
     auto kind = snapshot_kind_or_manual(input.kind);
     if (!kind)
         return std::unexpected(kind.error());
-    auto built = build_snapshot_payload(conn, input.spreadsheet_id);
-    if (!built)
-        return std::unexpected(built.error());
-    return store_snapshot(conn, input, *kind, std::move(*built));
+    auto taken = take_version(conn, input, *kind, false, payloads);
+    if (!taken)
+        return std::unexpected(taken.error());
+    return std::move(**taken);
 }
 
-// The payload built for the change test is the one stored: building it a second time would
-// cost as much again and differ only in the capture time of the workbook record.
 std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snapshot(db::TenantScopedConn& conn,
-                                                                                     std::string_view spreadsheet_id) {
+                                                                                     std::string_view spreadsheet_id,
+                                                                                     VersionPayloads payloads) {
     if (spreadsheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySpreadsheetId));
-    auto newest = conn.query_optional(newest_version_sql, {{":sid", spreadsheet_id}});
-    if (!newest)
-        return db_failure(newest);
-    auto current = build_snapshot_payload(conn, spreadsheet_id);
-    if (!current)
-        return std::unexpected(current.error());
-    auto const current_content = content_hash(current->payload_json);
-    if (*newest) {
-        auto version_id = (*newest)->get<std::string>(0);
-        if (!version_id)
-            return db_failure(version_id);
-        auto stored_bytes = (*newest)->get<std::optional<int64_t>>(1);
-        if (!stored_bytes)
-            return db_failure(stored_bytes);
-        auto unchanged = unchanged_since(conn, *version_id, *stored_bytes, current->payload_json, current_content);
-        if (!unchanged)
-            return std::unexpected(unchanged.error());
-        if (*unchanged)
-            return std::optional<SpreadsheetSnapshot>{};
-    }
     SpreadsheetSnapshotInput input{std::string(spreadsheet_id), std::nullopt, std::string("auto")};
-    auto inserted = store_snapshot(conn, input, SnapshotKind::Auto, std::move(*current), current_content);
-    if (!inserted)
-        return std::unexpected(inserted.error());
-    return std::optional<SpreadsheetSnapshot>(std::move(*inserted));
+    return take_version(conn, input, SnapshotKind::Auto, true, payloads);
 }
 
 std::expected<std::vector<SpreadsheetSnapshot>, CommandError> tabrio_list_snapshots(db::TenantScopedConn& conn,

@@ -16,8 +16,9 @@
 
 namespace varelix::tabrio {
 
-// A payload from this size on (a workbook of some 80,000 cells) is stored with few pages
-// kept in memory, and the memory it took is given back once it is stored.
+// A payload from this size on (a workbook of some 80,000 cells) is never held whole: it is
+// written in place into the stored version, with few pages kept in memory, and the memory
+// it took is given back once it is stored.
 inline constexpr size_t LARGE_PAYLOAD_BYTES = size_t{16} << 20;
 
 struct SpreadsheetSnapshotInput {
@@ -49,14 +50,15 @@ struct BuiltPayload {
                                                                                std::string_view spreadsheet_id);
 
 // "empty spreadsheet_id", then the kind, then the build and one insert; the label is kept
-// exactly as received.
+// exactly as received. The answer carries the payload only when asked for.
 [[nodiscard]] std::expected<SpreadsheetSnapshot, CommandError> tabrio_insert_snapshot(
-    db::TenantScopedConn& conn, SpreadsheetSnapshotInput const& input);
+    db::TenantScopedConn& conn, SpreadsheetSnapshotInput const& input,
+    VersionPayloads payloads = VersionPayloads::Included);
 
 // A version of kind "auto" when the sheets, cells, formatting or settings differ from the
 // newest version's (the workbook record aside), or when there is none; nothing otherwise.
 [[nodiscard]] std::expected<std::optional<SpreadsheetSnapshot>, CommandError> tabrio_auto_snapshot(
-    db::TenantScopedConn& conn, std::string_view spreadsheet_id);
+    db::TenantScopedConn& conn, std::string_view spreadsheet_id, VersionPayloads payloads = VersionPayloads::Included);
 
 // Newest first; [] for a workbook the tenant lacks.
 [[nodiscard]] std::expected<std::vector<SpreadsheetSnapshot>, CommandError> tabrio_list_snapshots(
