@@ -255,9 +255,8 @@ SpreadsheetSnapshot new_snapshot(SpreadsheetSnapshotInput const& input, Snapshot
 
 // A payload of many megabytes is not held whole: its row is inserted with a placeholder of
 // its length, then the payload is written a second time from the store, in pieces, into
-// the stored text. The caller's transaction keeps the store as it was for the first
-// writing; a second one that differs all the same is refused, and the caller's
-// transaction with it.
+// the stored text. The caller's write transaction holds the store as it was measured; a
+// second writing that differs all the same is refused, and the transaction with it.
 std::expected<void, CommandError> store_in_place(db::TenantScopedConn& conn, SpreadsheetSnapshot const& snapshot,
                                                  SnapshotPayload const& parts, PayloadPieces const& measured) {
     FewPagesWhile few_pages(conn);
@@ -311,11 +310,76 @@ std::expected<bool, CommandError> unchanged_since(db::TenantScopedConn& conn, st
     return same_content(*stored, *text);
 }
 
-// Takes a version of the workbook as it is now; with `newest_version_only_if_changed`, only
-// when its content differs from that of the workbook's newest version (nothing otherwise).
-// The payload is written a first time only to be measured and hashed, then stored: whole
-// for an ordinary workbook, in place for a large one. The payload's text is answered when
-// asked for (read back when it was written in place).
+// A payload measured: the parts it is written from, its length and content hash, and its
+// whole text when it had to be made from records.
+struct Measured {
+    SnapshotPayload parts;
+    PayloadPieces pieces;
+    std::optional<std::string> whole;
+};
+
+// The payload of `workbook` written a first time, only to be measured and hashed.
+std::expected<Measured, CommandError> measure(db::TenantScopedConn& conn, Spreadsheet workbook) {
+    auto parts = read_payload_parts(conn, std::move(workbook));
+    if (!parts)
+        return std::unexpected(parts.error());
+    auto written = write_payload_pieces(conn, *parts, [](std::string_view) -> std::expected<void, CommandError> {
+        return {};
+    });
+    if (!written)
+        return std::unexpected(written.error());
+    Measured out{std::move(*parts), {}, std::nullopt};
+    if (*written) {
+        out.pieces = **written;
+        return out;
+    }
+    auto text = payload_from_records(conn, out.parts);
+    if (!text)
+        return std::unexpected(text.error());
+    auto content = content_text(*text);
+    out.pieces = PayloadPieces{static_cast<int64_t>(text->size()), content ? hash_of(*content) : ContentHash{}};
+    out.whole = std::move(*text);
+    return out;
+}
+
+// Whether the workbook's newest version holds what `m` does (false when it has none).
+std::expected<bool, CommandError> same_as_newest(db::TenantScopedConn& conn, std::string_view spreadsheet_id,
+                                                 Measured& m) {
+    auto newest = conn.query_optional(newest_version_sql, {{":sid", spreadsheet_id}});
+    if (!newest)
+        return db_failure(newest);
+    if (!*newest)
+        return false;
+    auto version_id = (*newest)->get<std::string>(0);
+    if (!version_id)
+        return db_failure(version_id);
+    auto stored_bytes = (*newest)->get<std::optional<int64_t>>(1);
+    if (!stored_bytes)
+        return db_failure(stored_bytes);
+    return unchanged_since(conn, *version_id, *stored_bytes, m.pieces, [&] {
+        return m.whole ? std::expected<std::string, CommandError>(*m.whole)
+                       : whole_payload(conn, m.parts, static_cast<size_t>(m.pieces.bytes));
+    });
+}
+
+// The count of the store's changes committed by other connections, as this one sees them.
+std::expected<int64_t, CommandError> data_version(db::TenantScopedConn& conn) {
+    auto row = conn.connection().query_one("PRAGMA data_version");
+    if (!row)
+        return db_failure(row);
+    auto version = row->get<int64_t>(0);
+    if (!version)
+        return db_failure(version);
+    return *version;
+}
+
+// Takes a version of the workbook as it is now; with `only_if_changed`, only when its
+// content differs from that of the workbook's newest version (nothing otherwise). The
+// payload is measured under a read transaction, which holds up no writer; the version's
+// row then goes in under a write transaction, whole for an ordinary workbook, written in
+// place from the store for a large one, which must then be as it was measured: another
+// connection's write in between has it measured again. The payload's text is answered
+// when asked for (read back when it was written in place).
 std::expected<std::optional<SpreadsheetSnapshot>, CommandError> take_version(db::TenantScopedConn& conn,
                                                                              SpreadsheetSnapshotInput const& input,
                                                                              SnapshotKind kind, bool only_if_changed,
@@ -323,71 +387,61 @@ std::expected<std::optional<SpreadsheetSnapshot>, CommandError> take_version(db:
     auto workbook = stamped_workbook(conn, input.spreadsheet_id);
     if (!workbook)
         return std::unexpected(workbook.error());
-    // Written twice, the payload must see the same store both times, and the version's
-    // row goes in between: the store is held for writing from the start.
-    auto transaction = JoinedTransaction::open(conn, db::TransactionKind::Immediate);
-    if (!transaction)
-        return db_failure(transaction);
-    auto parts = read_payload_parts(conn, std::move(*workbook));
-    if (!parts)
-        return std::unexpected(parts.error());
-    auto measured = write_payload_pieces(conn, *parts, [](std::string_view) -> std::expected<void, CommandError> {
-        return {};
-    });
+    auto reading = JoinedTransaction::open(conn);
+    if (!reading)
+        return db_failure(reading);
+    auto measured = measure(conn, *workbook);
     if (!measured)
         return std::unexpected(measured.error());
-    // A payload the store's rows cannot be written straight from is made from records.
-    std::optional<std::string> whole;
-    if (!*measured) {
-        auto text = payload_from_records(conn, *parts);
-        if (!text)
-            return std::unexpected(text.error());
-        auto content = content_text(*text);
-        measured = PayloadPieces{static_cast<int64_t>(text->size()), content ? hash_of(*content) : ContentHash{}};
-        whole = std::move(*text);
-    }
+    auto seen = data_version(conn);
+    if (!seen)
+        return std::unexpected(seen.error());
+    if (auto done = reading->commit(); !done)
+        return db_failure(done);
     if (only_if_changed) {
-        auto newest = conn.query_optional(newest_version_sql, {{":sid", input.spreadsheet_id}});
-        if (!newest)
-            return db_failure(newest);
-        if (*newest) {
-            auto version_id = (*newest)->get<std::string>(0);
-            if (!version_id)
-                return db_failure(version_id);
-            auto stored_bytes = (*newest)->get<std::optional<int64_t>>(1);
-            if (!stored_bytes)
-                return db_failure(stored_bytes);
-            auto unchanged = unchanged_since(conn, *version_id, *stored_bytes, **measured, [&] {
-                return whole ? std::expected<std::string, CommandError>(*whole)
-                             : whole_payload(conn, *parts, static_cast<size_t>((*measured)->bytes));
-            });
-            if (!unchanged)
-                return std::unexpected(unchanged.error());
-            if (*unchanged)
-                return std::optional<SpreadsheetSnapshot>{};
-        }
+        auto unchanged = same_as_newest(conn, input.spreadsheet_id, *measured);
+        if (!unchanged)
+            return std::unexpected(unchanged.error());
+        if (*unchanged)
+            return std::optional<SpreadsheetSnapshot>{};
     }
-    auto snapshot = new_snapshot(input, kind, parts->spreadsheet.name);
-    bool const in_place = !whole && static_cast<size_t>((*measured)->bytes) >= LARGE_PAYLOAD_BYTES;
-    if (in_place) {
-        if (auto stored = store_in_place(conn, snapshot, *parts, **measured); !stored)
+    auto writing = JoinedTransaction::open(conn, db::TransactionKind::Immediate);
+    if (!writing)
+        return db_failure(writing);
+    auto now = data_version(conn);
+    if (!now)
+        return std::unexpected(now.error());
+    if (*now != *seen) {
+        measured = measure(conn, std::move(*workbook));
+        if (!measured)
+            return std::unexpected(measured.error());
+        auto unchanged = only_if_changed ? same_as_newest(conn, input.spreadsheet_id, *measured) : false;
+        if (!unchanged)
+            return std::unexpected(unchanged.error());
+        if (*unchanged)
+            return std::optional<SpreadsheetSnapshot>{};
+    }
+    auto& m = *measured;
+    auto snapshot = new_snapshot(input, kind, m.parts.spreadsheet.name);
+    if (!m.whole && static_cast<size_t>(m.pieces.bytes) >= LARGE_PAYLOAD_BYTES) {
+        if (auto stored = store_in_place(conn, snapshot, m.parts, m.pieces); !stored)
             return std::unexpected(stored.error());
     } else {
-        if (!whole) {
-            auto text = whole_payload(conn, *parts, static_cast<size_t>((*measured)->bytes));
+        if (!m.whole) {
+            auto text = whole_payload(conn, m.parts, static_cast<size_t>(m.pieces.bytes));
             if (!text)
                 return std::unexpected(text.error());
-            whole = std::move(*text);
+            m.whole = std::move(*text);
         }
-        if (auto inserted = insert_version_row(conn, snapshot, *whole); !inserted)
+        if (auto inserted = insert_version_row(conn, snapshot, *m.whole); !inserted)
             return std::unexpected(inserted.error());
     }
-    if (auto done = transaction->commit(); !done)
+    if (auto done = writing->commit(); !done)
         return db_failure(done);
-    builder_payloads().add(snapshot.id, WrittenPayload{(*measured)->content, (*measured)->bytes});
+    builder_payloads().add(snapshot.id, WrittenPayload{m.pieces.content, m.pieces.bytes});
     if (payloads == VersionPayloads::Included) {
-        if (whole) {
-            snapshot.payload_json = std::move(*whole);
+        if (m.whole) {
+            snapshot.payload_json = std::move(*m.whole);
         } else {
             auto row = conn.query_one(version_payload_sql, {{":id", snapshot.id}});
             if (!row)
