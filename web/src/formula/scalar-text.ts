@@ -3,6 +3,7 @@
 // before it learns them, so that the first drawing of a sheet does not learn them all. It reads
 // the text a character at a time: a regular expression per token cost more than the rest of
 // the plan's pass over a sheet of a million cells.
+import { CHARS, DIGIT, IDENT } from "./char-classes";
 import { MAX_COLS, MAX_ROWS } from "./limits";
 
 const isUpper = (c: number): boolean => c >= 65 && c <= 90;
@@ -133,10 +134,10 @@ const SKELETONS_KEPT = 4_096;
  */
 function digitRun(text: string, start: number): number {
   let i = start + 1;
-  while (i < text.length && isDigit(text.charCodeAt(i))) i++;
+  while (i < text.length && (CHARS[text.charCodeAt(i)]! & DIGIT) !== 0) i++;
   if (i - start > FREE_DIGITS || text.charCodeAt(start) === 48) return i;
   const next = text.charCodeAt(i);
-  return inWord(next) || next === 40 ? i : -i;
+  return (CHARS[next]! & IDENT) !== 0 || next === 46 || next === 36 || next === 40 ? i : -i;
 }
 
 interface Skeleton {
@@ -187,7 +188,7 @@ function skeletonHash(text: string): number {
   const n = text.length;
   for (let i = 0; i < n; ) {
     const c = text.charCodeAt(i);
-    if (isDigit(c)) {
+    if ((CHARS[c]! & DIGIT) !== 0) {
       const end = digitRun(text, i);
       if (end < 0) {
         h = Math.imul(h ^ 0x10000, 0x01000193);
@@ -209,8 +210,9 @@ function sameSkeleton(a: string, b: string): boolean {
   let j = 0;
   while (i < a.length && j < b.length) {
     const c = a.charCodeAt(i);
-    if (c !== b.charCodeAt(j) && !(isDigit(c) && isDigit(b.charCodeAt(j)))) return false;
-    if (!isDigit(c)) {
+    const digit = (CHARS[c]! & DIGIT) !== 0;
+    if (c !== b.charCodeAt(j) && !(digit && (CHARS[b.charCodeAt(j)]! & DIGIT) !== 0)) return false;
+    if (!digit) {
       i++;
       j++;
       continue;

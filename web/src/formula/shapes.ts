@@ -6,16 +6,14 @@
 // numbers, strings, function names, TRUE and FALSE, operators) and leaves anything else to the parser.
 import type { CellNode, Node, NumberNode, ParsedFormula, RangeNode } from "./ast";
 import type { Zone, Zones } from "./dependencies";
+import { CHARS, DIGIT, IDENT, LETTER, SPACE } from "./char-classes";
 import { MAX_COLS, MAX_ROWS } from "./limits";
 
 /** What stands for a cell reference in a key, and for a number. */
 const MARK = "\u0001";
 const NUMBER_MARK = "\u0002";
 
-const isLetter = (c: number): boolean => (c | 0x20) >= 97 && (c | 0x20) <= 122;
-const isDigit = (c: number): boolean => c >= 48 && c <= 57;
-const isIdentPart = (c: number): boolean => isLetter(c) || isDigit(c) || c === 95;
-const isSpace = (c: number): boolean => c === 32 || c === 9 || c === 10 || c === 13;
+const isDigit = (c: number): boolean => (CHARS[c]! & DIGIT) !== 0;
 
 const DOLLAR = 36;
 const DOT = 46;
@@ -27,10 +25,10 @@ for (const c of "+-*/^&=<>%(),;: \t\n\r") PLAIN[c.charCodeAt(0)] = 1;
 
 /**
  * Scans a formula body for its key, its cell references and numbers (row then column of each
- * reference, the value of each number, in reading order) written to `cells`, and answers the key's hash; null when the body holds anything the
- * scan does not read as the lexer does (what `cells` holds is then of no use). The key itself is
- * no string made for each body: `hasKey` tells a kept key, and `keyOf` makes one, from where the
- * scan found the references.
+ * reference, the value of each number, in reading order) written to `cells`, and answers the
+ * key's hash; null when the body holds anything the scan does not read as the lexer does (what
+ * `cells` holds is then of no use). The key itself is no string made for each body: `hasKey`
+ * tells a kept key, and `keyOf` makes one, from where the scan found the references and numbers.
  */
 export function shapeHash(body: string, cells: number[]): number | null {
   // Written by index and cut to length at the end: emptied first, the list would let its room go
@@ -65,7 +63,7 @@ export function shapeHash(body: string, cells: number[]): number | null {
       for (; i <= j; i++) h = Math.imul(h ^ body.charCodeAt(i), FNV_PRIME);
       continue;
     }
-    if (isDigit(c) || c === DOT) {
+    if ((CHARS[c]! & DIGIT) !== 0 || c === DOT) {
       const end = numberEnd(body, i);
       if (end < 0) return null;
       cells[written++] = numberAt(body, i, end);
@@ -76,7 +74,7 @@ export function shapeHash(body: string, cells: number[]): number | null {
       i = end;
       continue;
     }
-    if (!isLetter(c) && c !== DOLLAR && c !== 95) return null;
+    if ((CHARS[c]! & LETTER) === 0 && c !== DOLLAR && c !== 95) return null;
     const end = cellEnd(body, i, cells);
     if (end > 0) {
       spans[spanCount++] = i;
@@ -91,7 +89,7 @@ export function shapeHash(body: string, cells: number[]): number | null {
     let j = i + 1;
     while (j < n) {
       const d = body.charCodeAt(j);
-      if (isIdentPart(d) || (d === DOT && j + 1 < n && isIdentPart(body.charCodeAt(j + 1)))) j++;
+      if ((CHARS[d]! & IDENT) !== 0 || (d === DOT && j + 1 < n && (CHARS[body.charCodeAt(j + 1)]! & IDENT) !== 0)) j++;
       else break;
     }
     const next = body.charCodeAt(j);
@@ -116,7 +114,7 @@ function numberAt(body: string, start: number, end: number): number {
     let i = start;
     for (; i < end; i++) {
       const c = body.charCodeAt(i);
-      if (!isDigit(c)) break;
+      if ((CHARS[c]! & DIGIT) === 0) break;
       n = n * 10 + (c - 48);
     }
     if (i === end) return n;
@@ -163,12 +161,12 @@ let spanCount = 0;
 function numberEnd(body: string, i: number): number {
   const n = body.length;
   const start = i;
-  while (i < n && isDigit(body.charCodeAt(i))) i++;
+  while (i < n && (CHARS[body.charCodeAt(i)]! & DIGIT) !== 0) i++;
   // "1:3" is a range of whole rows.
   if (i > start && body.charCodeAt(i) === 58) return -1;
   if (body.charCodeAt(i) === DOT) {
     i++;
-    while (i < n && isDigit(body.charCodeAt(i))) i++;
+    while (i < n && (CHARS[body.charCodeAt(i)]! & DIGIT) !== 0) i++;
   }
   if (i === start + 1 && body.charCodeAt(start) === DOT) return -1;
   const e = body.charCodeAt(i) | 0x20;
@@ -181,7 +179,7 @@ function numberEnd(body: string, i: number): number {
     i = j;
   }
   const next = body.charCodeAt(i);
-  if (isIdentPart(next) || next === DOT || next === DOLLAR) return -1;
+  if ((CHARS[next]! & IDENT) !== 0 || next === DOT || next === DOLLAR) return -1;
   return i;
 }
 
@@ -199,7 +197,7 @@ function cellEnd(body: string, i: number, cells: number[]): number {
   }
   let col = 0;
   const lettersFrom = j;
-  while (j < n && isLetter(body.charCodeAt(j))) {
+  while (j < n && (CHARS[body.charCodeAt(j)]! & LETTER) !== 0) {
     col = col * 26 + ((body.charCodeAt(j) | 0x20) - 96);
     j++;
   }
@@ -210,7 +208,7 @@ function cellEnd(body: string, i: number, cells: number[]): number {
   }
   let row = 0;
   const digitsFrom = j;
-  while (j < n && isDigit(body.charCodeAt(j))) {
+  while (j < n && (CHARS[body.charCodeAt(j)]! & DIGIT) !== 0) {
     row = row * 10 + body.charCodeAt(j) - 48;
     j++;
   }
@@ -220,11 +218,11 @@ function cellEnd(body: string, i: number, cells: number[]): number {
   const next = body.charCodeAt(j);
   // A function whose name reads as a cell ("LOG10(").
   if (next === OPEN && !dollars) return 0;
-  if (isIdentPart(next) || next === DOT || next === DOLLAR || next === 33 || next === 35 || next === OPEN) return -1;
+  if ((CHARS[next]! & IDENT) !== 0 || next === DOT || next === DOLLAR || next === 33 || next === 35 || next === OPEN) return -1;
   // A space then "(" makes the lexer read a name.
-  if (isSpace(next)) {
+  if ((CHARS[next]! & SPACE) !== 0) {
     let k = j;
-    while (k < n && isSpace(body.charCodeAt(k))) k++;
+    while (k < n && (CHARS[body.charCodeAt(k)]! & SPACE) !== 0) k++;
     if (body.charCodeAt(k) === OPEN) return -1;
   }
   if (row < 1 || row > MAX_ROWS || col < 1 || col > MAX_COLS) return -1;
