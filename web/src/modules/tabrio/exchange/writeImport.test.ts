@@ -146,6 +146,25 @@ describe("writing an import", () => {
     expect(importedHere(id)).toBe(false);
   });
 
+  it("writes the number styles with the rest, the page taking them from the import meanwhile", async () => {
+    const { api, calls } = recordingApi();
+    const cells = [{ row: 0, col: 0, value: "12.5", format: "currency" as const, numberStyle: { currency: "USD", decimals: 2 } }, { row: 300, col: 0, value: "3" }];
+    const book: ImportedWorkbook = { ...bigBook(), sheets: [{ name: "Données", rowCount: 301, colCount: 1, ...packCells(cells), settings: { frozen: { rows: 1, cols: 0 } } }] };
+    const { id, stored, release } = await startImportedWorkbook(api, "Données", book);
+    const settingKeys = () => calls.filter(([n]) => n === "setSheetSetting").map(([, a]) => a[1]);
+    expect(settingKeys()).toEqual(["frozen"]);
+    const later = importUnderWay(id)!.laterSettings("s1");
+    expect(later.map((s) => [s.key, JSON.parse(s.value_json)])).toEqual([["number_styles", { "0,0": { currency: "USD", decimals: 2 } }]]);
+    expect(importUnderWay(id)!.laterSettings("elsewhere")).toEqual([]);
+    release();
+    await stored;
+    // Stored before the import's mark goes.
+    const names = calls.map(([n, a]) => (n === "setSheetSetting" ? a[1] : n));
+    expect(names.indexOf("number_styles")).toBeGreaterThan(-1);
+    expect(names.indexOf("number_styles")).toBeLessThan(names.indexOf("deleteSpreadsheetSetting"));
+    expect(calls.find(([n, a]) => n === "setSheetSetting" && a[1] === "number_styles")![1]).toEqual(["s1", "number_styles", later[0]!.value_json]);
+  });
+
   it("writes the rest a moment later when no page releases it", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {

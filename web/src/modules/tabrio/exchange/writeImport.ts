@@ -1,15 +1,16 @@
 // Writing an imported workbook through the workbook commands: the workbook and its sheets,
 // the cells in slices of 100,000 per call, the formatting and the settings documents. A
 // failure removes the half-made workbook, so a file that cannot be imported creates nothing.
-// Everything but the cells and formatting beyond the first sheet's first screen is written
-// before the workbook is handed over; those are written in the background while it is shown,
-// computed from the imported texts themselves, and it takes input once they are all stored.
+// Everything but the cells and formatting beyond the first sheet's first screen, and the
+// number styles, is written before the workbook is handed over; those are written in the
+// background while it is shown, computed from the imported texts themselves, and it takes
+// input once they are all stored.
 // Until the last of them is, the workbook carries its mark of an import not over (importMark.ts).
 import { whenIdle } from "../../../app/frame/preload";
 import { registerPendingSave } from "../../../app/pendingSaves";
 import { MAX_COLS, MAX_ROWS, addressOf } from "../../../formula";
 import type * as api from "../api";
-import type { CellMetadata } from "../api";
+import type { CellMetadata, SheetSetting } from "../api";
 import { inFirstScreen } from "../page/firstScreen";
 import { IMPORT_MARK, clearImportMark, importEnded, importStarted } from "./importMark";
 import { readDocument } from "../settings/documents";
@@ -17,6 +18,14 @@ import { type ImportedWorkbook, type SheetWrites, cellColumns, cellValue, sheetW
 import type { ImportedChart } from "./xlsxCharts";
 
 export const CELL_SLICE = 100_000;
+
+/**
+ * Settings documents written with the cells beyond the first screen, not before the workbook
+ * is handed over: the number styles hold an entry for most cells of a large sheet, and their
+ * write and read back would hold the back end, and the first screen behind it. The page opening
+ * the workbook takes them from the import meanwhile (`laterSettings`).
+ */
+const LATER_SETTINGS = new Set(["number_styles"]);
 
 /**
  * Formatting rows per call: fewer than cells, since each row's text is made on the page, and a
@@ -44,6 +53,8 @@ export interface ImportUnderWay {
   readonly texts: ReadonlyMap<string, Iterable<readonly [string, string]>>;
   /** A sheet's formatting as the store will hold it once written (null for a sheet not imported). */
   readonly formats: (sheetId: string) => CellMetadata[] | null;
+  /** A sheet's settings documents written with the cells beyond the first screen (see `LATER_SETTINGS`). */
+  readonly laterSettings: (sheetId: string) => SheetSetting[];
   /** Settles once every cell is stored; rejects, the workbook removed, when a write failed. */
   readonly stored: Promise<void>;
   /**
@@ -119,8 +130,8 @@ export async function writeImportedWorkbook(a: ImportApi, name: string, book: Im
 }
 
 /**
- * Creates the workbook and writes its sheets, formatting, settings and the cells of its first
- * sheet's first screen; answers its id then, with the writing of the other cells in slices
+ * Creates the workbook and writes its sheets, formatting, settings (the number styles aside)
+ * and the cells of its first sheet's first screen; answers its id then, with the writing of the other cells in slices
  * of 100,000 to follow once released (or a moment later). `onProgress` counts cells and
  * formatted cells written.
  */
@@ -194,7 +205,7 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
         sheet.rowCount > 0 && sheet.colCount > 0 ? a.setSheetDimensions(sheetId, Math.max(sheet.rowCount, 100), Math.max(sheet.colCount, 26)) : null,
         i === 0 ? writePart(0, shownCells(w, true), w.metadata.filter(shown)) : null,
         i === 0 ? a.setActiveSheet(created.id, firstSheet.id) : null,
-        ...w.settings.map(([key, json]) => a.setSheetSetting(sheetId, key, json)),
+        ...w.settings.filter(([key]) => !LATER_SETTINGS.has(key)).map(([key, json]) => a.setSheetSetting(sheetId, key, json)),
       ]);
     }
     const ids = new Map(book.sheets.map((sheet, i) => [sheet.name, sheetIds[i]!]));
@@ -211,11 +222,13 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     let release = () => {};
     const released = new Promise<void>((done) => (release = done));
     const unreleased = setTimeout(release, UNRELEASED_STORE_MS);
+    const laterSettingsOf = (i: number): SheetSetting[] => writes[i]!.settings.filter(([key]) => LATER_SETTINGS.has(key)).map(([key, value_json]) => ({ key, value_json }));
     const stored = (async () => {
       await released;
       clearTimeout(unreleased);
       // Each slice's text is made on the page: not while it is drawing the first screen.
       await new Promise<void>((done) => whenIdle(done));
+      await allWritten(writes.flatMap((_, i) => laterSettingsOf(i).map((s) => a.setSheetSetting(sheetIds[i]!, s.key, s.value_json))));
       for (let i = 0; i < later.length; i++) await writePart(i, later[i]!.cells, later[i]!.metadata);
       // Every cell is stored: the workbook is whole whether or not its mark goes now.
       await clearImportMark(a, created.id);
@@ -225,6 +238,10 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       formats: (sheetId) => {
         const i = sheetIds.indexOf(sheetId);
         return i < 0 ? null : writes[i]!.metadata.map((m) => ({ sheet_id: sheetId, row: m.row, col: m.col, color_id: null, bg_color_id: null, ...m.md }));
+      },
+      laterSettings: (sheetId) => {
+        const i = sheetIds.indexOf(sheetId);
+        return i < 0 ? [] : laterSettingsOf(i);
       },
       release,
       stored: stored.then(

@@ -236,8 +236,8 @@ describe("opening a workbook whose import is still writing its cells", () => {
     } as unknown as ImportApi;
     const book = {
       sheets: [
-        { name: "s1", rowCount: 1, colCount: 1, ...packCells([{ row: 0, col: 0, value: "4" }]), settings: {} },
-        { name: "s2", rowCount: 500, colCount: 1, ...packCells([{ row: 0, col: 0, value: "=s1!A1*2" }, { row: 499, col: 0, value: "=A1+1" }]), settings: {} },
+        { name: "s1", rowCount: 1, colCount: 1, ...packCells([{ row: 0, col: 0, value: "4", format: "number", numberStyle: { decimals: 3 } }]), settings: {} },
+        { name: "s2", rowCount: 500, colCount: 1, ...packCells([{ row: 0, col: 0, value: "=s1!A1*2" }, { row: 499, col: 0, value: "=A1+1", format: "percent", numberStyle: { decimals: 1 } }]), settings: {} },
       ],
       unknownFunctions: [],
       externalFormulas: [],
@@ -262,6 +262,10 @@ describe("opening a workbook whose import is still writing its cells", () => {
     expect(written).toEqual(["s1:1"]);
     await vi.waitFor(() => expect(released).toHaveBeenCalled());
     expect(session.storing, "no input while cells are still written").not.toBeNull();
+    // The number styles, not in the store yet, come from the import: the shown sheet's and another's.
+    expect(session.settings.document("s2", "number_styles")).toEqual({ "499,0": { decimals: 1 } });
+    await session.settings.load("s1");
+    expect(session.settings.document("s1", "number_styles")).toEqual({ "0,0": { decimals: 3 } });
     // The whole sheets are never read back from the store.
     const whole = vi.mocked(invoke).mock.calls.filter(([name, args]) => name === "cmd_tabrio_list_cells" && !(args as { range?: unknown }).range);
     expect(whole).toEqual([]);

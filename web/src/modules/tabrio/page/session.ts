@@ -83,6 +83,15 @@ const cellsOf = (sheetId: string, pending: ImportUnderWay | null): Promise<Itera
   return imported ? Promise.resolve(imported) : api.listCells(sheetId, null, true).then(textsOf);
 };
 
+/** A sheet's settings documents as stored, with those the import still writing it has not written yet. */
+const settingsOf = (sheetId: string, pending: ImportUnderWay | null): Promise<SheetSetting[]> => {
+  const read = api.getSheetSettings(sheetId);
+  const later = pending?.laterSettings(sheetId) ?? [];
+  if (later.length === 0) return read;
+  const keys = new Set(later.map((s) => s.key));
+  return read.then((stored) => [...stored.filter((s) => !keys.has(s.key)), ...later]);
+};
+
 /** A sheet's formatting: from the import still writing it, else as stored. */
 const formatsOf = (sheetId: string, pending: ImportUnderWay | null): Promise<CellMetadata[]> => {
   const imported = pending?.formats(sheetId);
@@ -93,7 +102,7 @@ function readSheet(sheetId: string, pending: ImportUnderWay | null): SheetRead {
   const range = { row_from: FIRST_SCREEN.r1, row_to: FIRST_SCREEN.r2 + 1, col_from: FIRST_SCREEN.c1, col_to: FIRST_SCREEN.c2 + 1 };
   // Asked for first, so that it is answered before the whole sheet.
   const firstScreen = api.listCells(sheetId, range, true);
-  return { sheetId, firstScreen, cells: cellsOf(sheetId, pending), formats: formatsOf(sheetId, pending), settings: api.getSheetSettings(sheetId) };
+  return { sheetId, firstScreen, cells: cellsOf(sheetId, pending), formats: formatsOf(sheetId, pending), settings: settingsOf(sheetId, pending) };
 }
 
 /** Resolves once the browser has painted its next frame (at once where nothing paints). */
@@ -141,7 +150,8 @@ export class WorkbookSession {
     this.onBackgroundFailure = services.onBackgroundFailure;
     this.workbook = services.workbook ?? new Workbook();
     this.saver = new CellSaver(api.setCellsBatch, services.onBackgroundFailure);
-    this.settings = new SettingsStore(api, services.onBackgroundFailure);
+    // A sheet read while an import is still writing it gets the settings not written yet from there.
+    this.settings = new SettingsStore({ ...api, getSheetSettings: (sheetId) => settingsOf(sheetId, this.storing) }, services.onBackgroundFailure);
     this.settings.subscribe(() => this.changed());
   }
 
