@@ -68,62 +68,101 @@ export function detectSeparator(text: string, fileName = ""): string {
 }
 
 /**
- * The rows of the text; quoted fields may hold separators, doubled quotes and line breaks. The
- * runs of plain characters between the marks are taken whole, not a character at a time.
+ * Walks the fields of delimited text; quoted fields may hold separators, doubled quotes and
+ * line breaks. `field` gets each field's place in the text, `to` excluded, and its value when
+ * it is not the text there as it stands (a quoted field), else null; `rowEnd` closes each row.
+ * The runs of plain characters between the marks are taken whole, not a character at a time.
  */
+function walkDelimited(text: string, sep: string, field: (from: number, to: number, value: string | null) => void, rowEnd: (at: number) => void): void {
+  const n = text.length;
+  const s = sep.charCodeAt(0);
+  let i = 0;
+  // Fields of the row so far: a text ending in a lone empty quoted field ends with no row for it.
+  let fields = 0;
+  while (i < n) {
+    const from = i;
+    let empty = false;
+    if (text.charCodeAt(i) !== 34) {
+      // A field that opens with no quote is the text up to the next separator or line break.
+      while (i < n) {
+        const c = text.charCodeAt(i);
+        if (c === s || c === 10 || c === 13) break;
+        i++;
+      }
+      field(from, i, null);
+    } else {
+      let value = "";
+      let quoted = false;
+      while (i < n) {
+        const ch = text.charCodeAt(i);
+        if (quoted) {
+          if (ch === 34) {
+            if (text.charCodeAt(i + 1) === 34) {
+              value += '"';
+              i += 2;
+            } else {
+              quoted = false;
+              i++;
+            }
+            continue;
+          }
+          const q = text.indexOf('"', i);
+          const end = q < 0 ? n : q;
+          value += text.slice(i, end);
+          i = end;
+          continue;
+        }
+        if (ch === 34 && value === "") {
+          quoted = true;
+          i++;
+          continue;
+        }
+        if (ch === s || ch === 10 || ch === 13) break;
+        let end = i + 1;
+        for (; end < n; end++) {
+          const c = text.charCodeAt(end);
+          if (c === s || c === 10 || c === 13 || c === 34) break;
+        }
+        value += text.slice(i, end);
+        i = end;
+      }
+      field(from, i, value);
+      empty = value === "";
+    }
+    fields++;
+    if (i >= n) {
+      if (fields > 1 || !empty) rowEnd(n);
+      return;
+    }
+    const ch = text.charCodeAt(i);
+    i++;
+    if (ch === s) {
+      // A separator closing the text still opens its last, empty field.
+      if (i === n) {
+        field(n, n, null);
+        rowEnd(n);
+      }
+      continue;
+    }
+    if (ch === 13 && text.charCodeAt(i) === 10) i++;
+    rowEnd(i);
+    fields = 0;
+  }
+}
+
+/** The rows of the text, each a list of its fields (see `walkDelimited`). */
 export function parseDelimited(text: string, sep: string): string[][] {
   const rows: string[][] = [];
   let row: string[] = [];
-  let field = "";
-  let quoted = false;
-  let i = 0;
-  const n = text.length;
-  const s = sep.charCodeAt(0);
-  while (i < n) {
-    const ch = text.charCodeAt(i);
-    if (quoted) {
-      if (ch === 34) {
-        if (text.charCodeAt(i + 1) === 34) {
-          field += '"';
-          i += 2;
-          continue;
-        }
-        quoted = false;
-        i++;
-        continue;
-      }
-      const q = text.indexOf('"', i);
-      const end = q < 0 ? n : q;
-      field += text.slice(i, end);
-      i = end;
-      continue;
-    }
-    if (ch === 34 && field === "") quoted = true;
-    else if (ch === s) {
-      row.push(field);
-      field = "";
-    } else if (ch === 10 || ch === 13) {
-      row.push(field);
+  walkDelimited(
+    text,
+    sep,
+    (from, to, value) => row.push(value ?? text.slice(from, to)),
+    () => {
       rows.push(row);
       row = [];
-      field = "";
-      if (ch === 13 && text.charCodeAt(i + 1) === 10) i++;
-    } else {
-      let end = i + 1;
-      for (; end < n; end++) {
-        const c = text.charCodeAt(end);
-        if (c === s || c === 10 || c === 13 || c === 34) break;
-      }
-      field = field === "" ? text.slice(i, end) : field + text.slice(i, end);
-      i = end;
-      continue;
-    }
-    i++;
-  }
-  if (field !== "" || row.length > 0) {
-    row.push(field);
-    rows.push(row);
-  }
+    },
+  );
   return rows;
 }
 
@@ -191,13 +230,13 @@ function readDate(t: string, locale: Locale): string | null {
  * significant digits (which a double keeps exactly), no trailing zero, no minus zero, and not so
  * small that the form turns to an exponent.
  */
-function canonical(t: string, digits: number, dot: number): boolean {
-  const n = t.length;
-  if (dot >= 0 && t.charCodeAt(n - 1) === 48) return false;
+function canonical(t: string, from: number, to: number, dot: number): boolean {
+  const digits = t.charCodeAt(from) === 45 ? from + 1 : from;
+  if (dot >= 0 && t.charCodeAt(to - 1) === 48) return false;
   let first = digits;
-  while (first < n && (t.charCodeAt(first) === 48 || t.charCodeAt(first) === 46)) first++;
-  if (first === n) return t === "0";
-  const significant = n - first - (dot > first ? 1 : 0);
+  while (first < to && (t.charCodeAt(first) === 48 || t.charCodeAt(first) === 46)) first++;
+  if (first === to) return to - from === 1 && t.charCodeAt(from) === 48;
+  const significant = to - first - (dot > first ? 1 : 0);
   return significant <= 15 && (dot < 0 || first - dot <= 6);
 }
 
@@ -209,9 +248,11 @@ export const NOT_PLAIN = -2;
  * place of its point, -1 for none, `NOT_PLAIN` for anything else. Read without the general
  * path's many patterns, with the answer that path gives.
  */
-export function plainPoint(t: string): number {
-  const n = t.length;
-  let i = t.charCodeAt(0) === 45 ? 1 : 0;
+export const plainPoint = (t: string): number => plainPointIn(t, 0, t.length);
+
+/** `plainPoint` of the characters `from` to `to` of a text, its point's place counted in the whole text. */
+function plainPointIn(t: string, from: number, n: number): number {
+  let i = t.charCodeAt(from) === 45 ? from + 1 : from;
   const digits = i;
   let dot = -1;
   for (; i < n; i++) {
@@ -225,7 +266,7 @@ export function plainPoint(t: string): number {
 }
 
 /** A plain decimal (see `plainPoint`) in the engine's number form. */
-export const plainValue = (t: string, dot: number): string => (canonical(t, t.charCodeAt(0) === 45 ? 1 : 0, dot) ? t : String(Number(t)));
+export const plainValue = (t: string, dot: number): string => (canonical(t, 0, t.length, dot) ? t : String(Number(t)));
 
 /**
  * The most decimals a number style keeps (the settings reader drops a style with more). A field
@@ -287,53 +328,105 @@ export function asText(text: string): string {
 }
 
 /**
- * Every non-empty field as a cell, texts longer than a cell keeps cut (`cut` names them);
- * formatting is kept for fields typed as money, percent or dates.
+ * Every non-empty field of delimited text as a cell, texts longer than a cell keeps cut (`cut`
+ * names them); formatting is kept for fields typed as money, percent or dates.
  */
-export function fieldsToCells(rows: readonly (readonly string[])[], locale: Locale): { packer: CellPacker; rowCount: number; colCount: number; cut: [number, number][] } {
+export function delimitedCells(text: string, sep: string, locale: Locale): { packer: CellPacker; rowCount: number; colCount: number; cut: [number, number][] } {
   const packer = new CellPacker();
   const cut: [number, number][] = [];
   const looks = new Map<string, number>();
   const decimalLooks: number[] = [];
   let colCount = 0;
-  for (let r = 0; r < rows.length; r++) {
-    const row = rows[r]!;
-    if (row.length > colCount) colCount = row.length;
-    for (let c = 0; c < row.length; c++) {
-      const raw = row[c]!;
-      if (raw === "") continue;
-      // Most fields of a big file are plain numbers: read them, and find their look by their
-      // decimals, without the general reading's answer and key.
-      const dot = raw.length < 64 ? plainPoint(raw) : NOT_PLAIN;
-      if (dot !== NOT_PLAIN) {
-        let look = 0;
-        const decimals = dot < 0 ? null : lookDecimals(raw.length - dot - 1);
-        if (decimals !== null) look = decimalLooks[decimals] ?? (decimalLooks[decimals] = packer.look({ format: "number", numberStyle: { decimals } }));
-        packer.add(r, c, plainValue(raw, dot), look);
-        continue;
-      }
-      const read = readField(raw, locale);
-      let value = read.value;
-      if (value === "") continue;
-      let look = 0;
-      if (read.format) {
-        const key = `${read.format} ${read.currency ?? ""} ${read.decimals ?? ""}`;
-        let id = looks.get(key);
-        if (id === undefined) {
-          const cell: CellLook = { format: read.format };
-          if (read.currency) cell.numberStyle = { currency: read.currency, decimals: read.decimals ?? 2 };
-          else if (read.format !== "date" && read.decimals) cell.numberStyle = { decimals: read.decimals };
-          id = packer.look(cell);
-          looks.set(key, id);
-        }
-        look = id;
-      }
-      if (value.length > TEXT_LIMIT) {
-        value = cutText(value);
-        cut.push([r, c]);
-      }
-      packer.add(r, c, value, look);
+  let row = 0;
+  let col = 0;
+  let rowFrom = 0;
+  // The row's cells until its end; `values[k]` is null for a field whose value is its text as
+  // it stands. A row of such fields only (most rows of a big file of numbers) is packed in one
+  // piece: its text without its separators.
+  let cols = new Uint32Array(64);
+  let lengths = new Uint32Array(64);
+  let lookOf = new Uint32Array(64);
+  let froms = new Uint32Array(64);
+  const values: (string | null)[] = [];
+  let count = 0;
+  let asWritten = true;
+  const add = (c: number, from: number, value: string | null, length: number, look: number) => {
+    if (count === cols.length) {
+      const grow = (a: Uint32Array) => {
+        const b = new Uint32Array(a.length * 2);
+        b.set(a);
+        return b;
+      };
+      [cols, lengths, lookOf, froms] = [grow(cols), grow(lengths), grow(lookOf), grow(froms)];
     }
-  }
-  return { packer, rowCount: rows.length, colCount, cut };
+    cols[count] = c;
+    lengths[count] = length;
+    lookOf[count] = look;
+    froms[count] = from;
+    values[count] = value;
+    if (value !== null) asWritten = false;
+    count++;
+  };
+  const field = (from: number, to: number, quoted: string | null) => {
+    const c = col++;
+    const t = quoted ?? text;
+    const [a, b] = quoted === null ? [from, to] : [0, quoted.length];
+    if (a === b) return;
+    // Most fields of a big file are plain numbers: read them, and find their look by their
+    // decimals, without the general reading's answer and key.
+    const dot = b - a < 64 ? plainPointIn(t, a, b) : NOT_PLAIN;
+    if (dot !== NOT_PLAIN) {
+      let look = 0;
+      const decimals = dot < 0 ? null : lookDecimals(b - dot - 1);
+      if (decimals !== null) look = decimalLooks[decimals] ?? (decimalLooks[decimals] = packer.look({ format: "number", numberStyle: { decimals } }));
+      const value = !canonical(t, a, b, dot) ? String(Number(t.slice(a, b))) : quoted;
+      add(c, from, value, value === null ? b - a : value.length, look);
+      return;
+    }
+    const read = readField(quoted ?? text.slice(from, to), locale);
+    let value = read.value;
+    if (value === "") return;
+    let look = 0;
+    if (read.format) {
+      const key = `${read.format} ${read.currency ?? ""} ${read.decimals ?? ""}`;
+      let id = looks.get(key);
+      if (id === undefined) {
+        const cell: CellLook = { format: read.format };
+        if (read.currency) cell.numberStyle = { currency: read.currency, decimals: read.decimals ?? 2 };
+        else if (read.format !== "date" && read.decimals) cell.numberStyle = { decimals: read.decimals };
+        id = packer.look(cell);
+        looks.set(key, id);
+      }
+      look = id;
+    }
+    if (value.length > TEXT_LIMIT) {
+      value = cutText(value);
+      cut.push([row, c]);
+    }
+    add(c, from, value, value.length, look);
+  };
+  const rowEnd = (at: number) => {
+    if (col > colCount) colCount = col;
+    if (count > 0) {
+      let joined: string;
+      if (asWritten) {
+        // The row's fields hold no line break: the one that ends it is left out, then its separators.
+        let end = at;
+        while (end > rowFrom && (text.charCodeAt(end - 1) === 10 || text.charCodeAt(end - 1) === 13)) end--;
+        joined = text.slice(rowFrom, end).replaceAll(sep, "");
+      } else {
+        const parts = new Array<string>(count);
+        for (let k = 0; k < count; k++) parts[k] = values[k] ?? text.slice(froms[k]!, froms[k]! + lengths[k]!);
+        joined = parts.join("");
+      }
+      packer.addJoined(row, cols, lengths, lookOf, count, joined);
+    }
+    row++;
+    col = 0;
+    rowFrom = at;
+    count = 0;
+    asWritten = true;
+  };
+  walkDelimited(text, sep, field, rowEnd);
+  return { packer, rowCount: row, colCount, cut };
 }

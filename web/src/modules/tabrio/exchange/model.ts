@@ -185,7 +185,9 @@ export class CellPacker {
   private rows = new Uint32Array(1024);
   private cols = new Uint32Array(1024);
   private lookOf = new Uint32Array(1024);
-  private values: string[] = [];
+  private lengths = new Uint32Array(1024);
+  /** The cells' values in order, several cells' in one piece where they came joined. */
+  private pieces: string[] = [];
   private n = 0;
   private readonly looks: CellLook[] = [{}];
   private readonly lookIds = new Map<string, number>([[lookKey({}), 0]]);
@@ -204,6 +206,20 @@ export class CellPacker {
   }
 
   add(row: number, col: number, value: string, look = 0): void {
+    this.place(row, col, value.length, look);
+    this.pieces.push(value);
+  }
+
+  /**
+   * `count` cells of one row at once, their values given joined: cell k is at `cols[k]`, looks
+   * as `looks[k]` and its value is the next `lengths[k]` characters of `joined`.
+   */
+  addJoined(row: number, cols: ArrayLike<number>, lengths: ArrayLike<number>, looks: ArrayLike<number>, count: number, joined: string): void {
+    for (let k = 0; k < count; k++) this.place(row, cols[k]!, lengths[k]!, looks[k]!);
+    this.pieces.push(joined);
+  }
+
+  private place(row: number, col: number, length: number, look: number): void {
     const n = this.n;
     if (n === this.rows.length) {
       const grow = (a: Uint32Array) => {
@@ -214,12 +230,13 @@ export class CellPacker {
       this.rows = grow(this.rows);
       this.cols = grow(this.cols);
       this.lookOf = grow(this.lookOf);
+      this.lengths = grow(this.lengths);
     }
     if (n > 0 && (row < this.rows[n - 1]! || (row === this.rows[n - 1]! && col <= this.cols[n - 1]!))) this.ordered = false;
     this.rows[n] = row;
     this.cols[n] = col;
     this.lookOf[n] = look;
-    this.values.push(value);
+    this.lengths[n] = length;
     this.n = n + 1;
   }
 
@@ -232,24 +249,26 @@ export class CellPacker {
     let rows = this.rows.slice(0, n);
     let cols = this.cols.slice(0, n);
     let looks = this.lookOf.slice(0, n);
-    let values = this.values;
-    if (!this.ordered) {
-      const order = Array.from({ length: n }, (_, i) => i);
-      order.sort((a, b) => rows[a]! - rows[b]! || cols[a]! - cols[b]!);
-      const [r, c, l] = [rows, cols, looks];
-      rows = Uint32Array.from(order, (i) => r[i]!);
-      cols = Uint32Array.from(order, (i) => c[i]!);
-      looks = Uint32Array.from(order, (i) => l[i]!);
-      values = order.map((i) => this.values[i]!);
-    }
+    let text = this.pieces.join("");
     const ends = new Uint32Array(n);
     let end = 0;
     for (let k = 0; k < n; k++) {
-      end += values[k]!.length;
+      end += this.lengths[k]!;
       ends[k] = end;
     }
-    const text = values.join("");
-    this.values = [];
+    if (!this.ordered) {
+      const order = Array.from({ length: n }, (_, i) => i);
+      order.sort((a, b) => rows[a]! - rows[b]! || cols[a]! - cols[b]!);
+      const [r, c, l, e] = [rows, cols, looks, ends];
+      rows = Uint32Array.from(order, (i) => r[i]!);
+      cols = Uint32Array.from(order, (i) => c[i]!);
+      looks = Uint32Array.from(order, (i) => l[i]!);
+      const values = order.map((i) => text.slice(i === 0 ? 0 : e[i - 1]!, e[i]!));
+      text = values.join("");
+      end = 0;
+      for (let k = 0; k < n; k++) ends[k] = end += values[k]!.length;
+    }
+    this.pieces = [];
     this.n = 0;
     return { cells: { rows, cols, text, ends, looks }, looks: this.looks };
   }

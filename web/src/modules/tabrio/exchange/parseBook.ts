@@ -8,7 +8,7 @@
 import type * as XLSX from "@e965/xlsx";
 import { OFFICE_ZIP_LIMITS, ZipPackage, ZipRefused, type ZipLimits, sizeText } from "../../../ui/zipArchive";
 import { addressOf } from "../../../formula";
-import { asText, decodeText, detectSeparator, fieldsToCells, parseDelimited, type Locale } from "./csv";
+import { asText, decodeText, delimitedCells, detectSeparator, type Locale } from "./csv";
 import { engineFormula, unknownFunctions } from "./formulas";
 import { IMPORT_CELL_LIMIT, type ImportedCell, type ImportedSheet, type ImportedWorkbook, type PackagedFormat, UnreadableWorkbook, type WorkbookFormat, cellKey, cutLongTexts, formatOfName, packCells, workbookNameOfFile } from "./model";
 
@@ -112,9 +112,8 @@ export function uniqueNames(names: readonly string[]): string[] {
 export function readDelimitedFile(bytes: Uint8Array, fileName: string, locale: Locale): ImportedWorkbook {
   const { text } = decodeText(bytes);
   if (text.includes("\u0000")) throw new UnreadableWorkbook("binary content, not a text file");
-  const rows = parseDelimited(text, detectSeparator(text, fileName));
   const name = workbookNameOfFile(fileName).slice(0, 100) || "Feuille 1";
-  const { packer, rowCount, colCount, cut } = fieldsToCells(rows, locale);
+  const { packer, rowCount, colCount, cut } = delimitedCells(text, detectSeparator(text, fileName), locale);
   const cutTexts = cut.map(([row, col]) => `${name}!${addressOf(row, col)}`);
   const sheet: ImportedSheet = { name, rowCount, colCount, ...packer.pack(), settings: {} };
   return { sheets: [sheet], unknownFunctions: [], externalFormulas: [], cutTexts, dropped: {} };

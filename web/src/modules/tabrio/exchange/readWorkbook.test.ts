@@ -97,6 +97,22 @@ describe("delimited text", () => {
     expect([shown("en"), shown("fr")]).toEqual([en, fr]);
   });
 
+  it("reads rows of plain numbers whole and others field by field into the same cells", () => {
+    const sheet = readDelimitedFile(new TextEncoder().encode('1,2.5,,-3\r\n,1.50,"4",x\n7,\n,,\n8'), "b.csv", "en").sheets[0]!;
+    const one = (decimals: number) => ({ format: "number", numberStyle: { decimals } });
+    expect(unpackCells(sheet)).toEqual([
+      { row: 0, col: 0, value: "1" },
+      { row: 0, col: 1, value: "2.5", ...one(1) },
+      { row: 0, col: 3, value: "-3" },
+      { row: 1, col: 1, value: "1.5", ...one(2) },
+      { row: 1, col: 2, value: "4" },
+      { row: 1, col: 3, value: "x" },
+      { row: 2, col: 0, value: "7" },
+      { row: 4, col: 0, value: "8" },
+    ]);
+    expect([sheet.rowCount, sheet.colCount]).toEqual([5, 4]);
+  });
+
   it("reads a file into one sheet named after it", async () => {
     const bytes = new TextEncoder().encode("\ufeffPoste;Montant;Date\nLoyer;850,50 €;15/03/2026\n");
     const book = await readWorkbookFile(bytes, "/tmp/Budget mars.csv", "fr");
