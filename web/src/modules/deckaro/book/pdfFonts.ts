@@ -6,16 +6,11 @@ import type { PDFDocument, PDFFont } from "pdf-lib";
 import { fontFile, type FontStyle } from "../fonts/families";
 import { shippedFont, type FontReader } from "../fonts/fontFiles";
 import { woffToTtf } from "../fonts/woff";
+import { BookFontError } from "./bookFontError";
 import type { ManuscriptTheme } from "./themes";
 
 export type BookFace = "regular" | "bold" | "italic";
 
-/** A font the book needs could not be read or embedded; `file` names it. */
-export class BookFontError extends Error {
-  constructor(readonly file: string) {
-    super(`font ${file}`);
-  }
-}
 
 const FACE_STYLE: Record<BookFace, FontStyle> = { regular: "regular", bold: "bold", italic: "italic" };
 const SCRIPTS = ["latin", "latin-ext", "vietnamese", "cyrillic", "cyrillic-ext", "greek", "greek-ext"];

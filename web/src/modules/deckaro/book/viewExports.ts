@@ -8,7 +8,7 @@ import { documentSections, readDocumentNodes, type DocumentSection } from "./doc
 import { fetchDocumentOverlay } from "../overlays/store";
 import { exportFileName } from "./exportName";
 import { slidesToMarkdown } from "./markdown";
-import { BookFontError } from "./pdfFonts";
+import { BookFontError } from "./bookFontError";
 import { slidesToHtml } from "./slidesHtml";
 import { slidesToNotes } from "./speakerNotes";
 import { manuscriptThemeById, slideThemeById } from "./themes";
