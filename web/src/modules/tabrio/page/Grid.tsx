@@ -589,13 +589,12 @@ export function Grid(props: GridProps) {
             className="h-full"
             onChange={(text) => onEdit({ ...editing, text })}
             onFinish={(key, shift) => {
+              // Before the editor goes: the page is still laid out as it was painted, so the move
+              // costs no layout, while a focused input taken out of the page, or a focus moved
+              // after the edit is drawn, lays the page out in the middle of the commit.
+              scroller.current?.focus({ preventScroll: true });
               if (key === "Escape") onEdit(null);
               else onCommit(key === "Enter" ? { dr: shift ? -1 : 1, dc: 0 } : { dr: 0, dc: shift ? -1 : 1 });
-              // Once the grid is drawn without the editor: moved now, the focus would lay out
-              // the page as it was, and again as it is after the edit.
-              queueMicrotask(() => {
-                scroller.current?.focus({ preventScroll: true });
-              });
             }}
           />
         </div>,
