@@ -41,6 +41,24 @@ std::expected<std::vector<CellMetadata>, CommandError> tabrio_get_cell_metadata(
                                        cell_metadata_from_row);
 }
 
+std::expected<void, CommandError> tabrio_each_cell_metadata(db::TenantScopedConn& conn, std::string_view sheet_id,
+                                                            std::function<bool(CellMetadata const&)> const& on_row) {
+    std::optional<AppError> refused;
+    auto walked = conn.query_each(list_metadata_sql, {{":sheet_id", sheet_id}}, [&](db::Row const& row) {
+        auto metadata = cell_metadata_from_row(row);
+        if (!metadata) {
+            refused = std::move(metadata.error());
+            return false;
+        }
+        return on_row(*metadata);
+    });
+    if (!walked)
+        return db_failure(walked);
+    if (refused)
+        return std::unexpected(CommandError(*refused));
+    return {};
+}
+
 std::expected<void, CommandError> tabrio_set_cell_metadata(db::TenantScopedConn& conn, CellMetadata const& metadata) {
     if (metadata.sheet_id.empty())
         return std::unexpected(tabrio_error(TabrioError::EmptySheetId));

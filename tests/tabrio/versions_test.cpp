@@ -293,8 +293,9 @@ TEST(TabrioVersions, ALargeVersionIsStoredWholeAndTheCacheSizeComesBack) {
     EXPECT_EQ(cache_sizes(), before);
 }
 
-// A large payload is written into its stored version piece by piece: the stored text is the
-// one the records' writer gives, a text to the last byte, and a change is still seen.
+// A large payload is written into its stored version piece by piece, cells and formatting
+// from the store's rows: the stored text is the one the records' writer gives, a text to the
+// last byte, and a change is still seen.
 TEST(TabrioVersions, ALargeVersionWrittenInPlaceIsTheWholeText) {
     SessionFixture s;
     auto book = make_workbook(s);
@@ -302,6 +303,14 @@ TEST(TabrioVersions, ALargeVersionWrittenInPlaceIsTheWholeText) {
     for (int64_t row = 0; row < 900; ++row)
         cells.emplace_back(row, row % 3, std::string(20'000, static_cast<char>('a' + row % 26)) + "\"\\é");
     put_cells(s, book.first_sheet, cells);
+    auto second_sheet = add_sheet(s, book.id, "Deux");
+    auto format = [&](std::string const& sheet, int64_t row, std::string number_format) {
+        s.ok("cmd_tabrio_set_cell_metadata",
+             {{"metadata", {{"sheet_id", sheet}, {"row", row}, {"col", 1}, {"number_format", number_format}}}});
+    };
+    format(second_sheet, 0, "number");
+    format(book.first_sheet, 700, "currency");
+    format(book.first_sheet, 3, "percent");
     auto stored_texts = [&] {
         auto conn = s.conn();
         auto rows = conn.connection().query(
@@ -324,6 +333,11 @@ TEST(TabrioVersions, ALargeVersionWrittenInPlaceIsTheWholeText) {
     ASSERT_TRUE(records) << records.error();
     ASSERT_EQ(records->cells.size(), cells.size());
     EXPECT_EQ(records->cells.back().value, std::get<2>(cells.back()));
+    ASSERT_TRUE(records->cell_metadata);
+    std::vector<std::pair<int64_t, std::string>> formats;
+    for (auto const& m : *records->cell_metadata)
+        formats.emplace_back(m.row, m.number_format.value_or(""));
+    EXPECT_EQ(formats, (std::vector<std::pair<int64_t, std::string>>{{3, "percent"}, {700, "currency"}, {0, "number"}}));
     EXPECT_EQ(varelix::tabrio::write_snapshot_payload_json(*records).value(), texts[0]);
 
     put_cells(s, book.first_sheet, {{899, 2, "changé"}});

@@ -1,6 +1,7 @@
 // Version payloads made from the store (see payload_build.h).
 #include "tabrio/versions/payload_build.h"
 
+#include "tabrio/cell_metadata.h"
 #include "tabrio/cell_text.h"
 #include "tabrio/cells.h"
 #include "tabrio/settings.h"
@@ -8,9 +9,10 @@
 #include "tabrio/spreadsheets.h"
 #include "tabrio/tabrio_error.h"
 #include "tabrio/versions/snapshot_payload.h"
-#include "tabrio/workbook_extras.h"
 
 #include <blake3.h>
+
+#include <utility>
 
 namespace varelix::tabrio {
 
@@ -84,11 +86,16 @@ std::expected<SnapshotPayload, CommandError> read_payload_parts(db::TenantScoped
     if (!sheets)
         return std::unexpected(sheets.error());
     parts.sheets = std::move(*sheets);
-    auto extras = collect_sheet_extras(conn, parts.sheets);
-    if (!extras)
-        return std::unexpected(extras.error());
-    parts.cell_metadata = std::move(extras->cell_metadata);
-    parts.sheet_settings = std::move(extras->sheet_settings);
+    // The formatting is written from the store's rows with the cells; the sheets' settings
+    // are few and kept.
+    parts.sheet_settings.emplace();
+    for (auto const& sheet : parts.sheets) {
+        auto settings = tabrio_get_settings(conn, SettingOwner::Sheet, sheet.id);
+        if (!settings)
+            return std::unexpected(settings.error());
+        for (auto& setting : *settings)
+            parts.sheet_settings->push_back({sheet.id, std::move(setting.key), std::move(setting.value_json)});
+    }
     auto settings = tabrio_get_settings(conn, SettingOwner::Spreadsheet, spreadsheet_id);
     if (!settings)
         return std::unexpected(settings.error());
@@ -96,8 +103,8 @@ std::expected<SnapshotPayload, CommandError> read_payload_parts(db::TenantScoped
     return parts;
 }
 
-// The cells are written straight from the rows the store reads, without making records of
-// them; the text in the making goes to `put` whenever it holds a piece.
+// The cells and formatting are written straight from the rows the store reads, without
+// holding their records; the text in the making goes to `put` whenever it holds a piece.
 std::expected<std::optional<PayloadPieces>, CommandError> write_payload_pieces(db::TenantScopedConn& conn,
                                                                                SnapshotPayload const& parts,
                                                                                PieceSink const& put) {
@@ -110,23 +117,46 @@ std::expected<std::optional<PayloadPieces>, CommandError> write_payload_pieces(d
             refused = std::move(taken.error());
         return !refused;
     };
+    // After each row: false to stop the walk, when the row could not be written as it is
+    // (`written` false) or a full piece could not be handed on.
+    bool as_stored = true;
+    auto row_written = [&](bool written) {
+        as_stored = written && !text.failed();
+        if (!as_stored || text.written().size() < PIECE_BYTES)
+            return as_stored;
+        bool const handed = hand_on(text.written());
+        text.forget_written();
+        return handed;
+    };
+    // A walk's own failure, then that of `put`; nothing when the rows were all written or
+    // one must be read as a record.
+    auto after_walk = [&](std::expected<void, CommandError> walked) -> std::optional<CommandError> {
+        if (!walked)
+            return std::move(walked.error());
+        return std::exchange(refused, std::nullopt);
+    };
     for (auto const& sheet : parts.sheets) {
         if (sheet.id.empty())
             return std::nullopt;
-        bool as_stored = true;
         auto walked = tabrio_each_stored_cell(conn, sheet.id, std::nullopt, [&](db::RowView const& row) {
             auto cell = stored_cell_fields(row);
-            as_stored = cell.has_value() && (text.cell(*cell), !text.failed());
-            if (!as_stored || text.written().size() < PIECE_BYTES)
-                return as_stored;
-            bool const handed = hand_on(text.written());
-            text.forget_written();
-            return handed;
+            if (cell)
+                text.cell(*cell);
+            return row_written(cell.has_value());
         });
-        if (!walked)
-            return std::unexpected(walked.error());
-        if (refused)
-            return std::unexpected(std::move(*refused));
+        if (auto failed = after_walk(std::move(walked)))
+            return std::unexpected(std::move(*failed));
+        if (!as_stored)
+            return std::nullopt;
+    }
+    text.begin_formatting();
+    for (auto const& sheet : parts.sheets) {
+        auto walked = tabrio_each_cell_metadata(conn, sheet.id, [&](CellMetadata const& metadata) {
+            text.formatting(metadata);
+            return row_written(true);
+        });
+        if (auto failed = after_walk(std::move(walked)))
+            return std::unexpected(std::move(*failed));
         if (!as_stored)
             return std::nullopt;
     }
@@ -140,12 +170,20 @@ std::expected<std::optional<PayloadPieces>, CommandError> write_payload_pieces(d
 
 std::expected<std::string, CommandError> payload_from_records(db::TenantScopedConn& conn, SnapshotPayload& parts) {
     parts.cells.clear();
+    parts.cell_metadata.emplace();
     for (auto const& sheet : parts.sheets) {
         auto listed = tabrio_list_cells(conn, sheet.id, std::nullopt);
         if (!listed)
             return std::unexpected(listed.error());
         parts.cells.insert(parts.cells.end(), std::make_move_iterator(listed->begin()),
                            std::make_move_iterator(listed->end()));
+    }
+    for (auto const& sheet : parts.sheets) {
+        auto formatting = tabrio_get_cell_metadata(conn, sheet.id, std::nullopt);
+        if (!formatting)
+            return std::unexpected(formatting.error());
+        parts.cell_metadata->insert(parts.cell_metadata->end(), std::make_move_iterator(formatting->begin()),
+                                    std::make_move_iterator(formatting->end()));
     }
     return write_snapshot_payload_json(parts);
 }

@@ -31,7 +31,8 @@ using ContentHash = std::array<uint8_t, 32>;
 [[nodiscard]] std::expected<Spreadsheet, CommandError> stamped_workbook(db::TenantScopedConn& conn,
                                                                       std::string_view spreadsheet_id);
 
-// Everything of the payload of `workbook` but its cells: its sheets, formatting and settings.
+// Everything of the payload of `workbook` but its cells and formatting, which are written
+// from the store's rows: its sheets and settings.
 [[nodiscard]] std::expected<SnapshotPayload, CommandError> read_payload_parts(db::TenantScopedConn& conn,
                                                                             Spreadsheet workbook);
 
@@ -43,16 +44,16 @@ struct PayloadPieces {
 
 using PieceSink = std::function<std::expected<void, CommandError>(std::string_view piece)>;
 
-// Writes the payload of `parts` with the cells the store holds now, in order, through
-// `put` in pieces of about a MiB. Nothing when a cell row is not one the store's reader
-// takes as it is (or a text is not UTF-8): the caller then builds the payload from
-// records, which refuses it with the store's own reason. The first failure of `put` is
-// answered as it is.
+// Writes the payload of `parts` with the cells and formatting the store holds now, in
+// order, through `put` in pieces of about a MiB. Nothing when a cell row is not one the
+// store's reader takes as it is (or a text is not UTF-8): the caller then builds the
+// payload from records, which refuses it with the store's own reason. The first failure
+// of `put` is answered as it is.
 [[nodiscard]] std::expected<std::optional<PayloadPieces>, CommandError> write_payload_pieces(
     db::TenantScopedConn& conn, SnapshotPayload const& parts, PieceSink const& put);
 
-// The whole text built from records (cells read as records), for a payload that
-// write_payload_pieces cannot write; `parts` receives the cells.
+// The whole text built from records (cells and formatting read as records), for a payload
+// that write_payload_pieces cannot write; `parts` receives them.
 [[nodiscard]] std::expected<std::string, CommandError> payload_from_records(db::TenantScopedConn& conn,
                                                                           SnapshotPayload& parts);
 

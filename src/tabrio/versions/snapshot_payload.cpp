@@ -98,9 +98,17 @@ SnapshotPayloadText::SnapshotPayloadText(Spreadsheet const& spreadsheet, std::ve
 
 void SnapshotPayloadText::cell(CellFields const& c) { write_cell(m_out, c); }
 
+void SnapshotPayloadText::begin_formatting() {
+    m_out.close_array();
+    m_out.open_array("cell_metadata");
+    m_formatting_streamed = true;
+}
+
+void SnapshotPayloadText::formatting(CellMetadata const& m) { write_cell_metadata(m_out, m); }
+
 std::expected<std::string, CommandError> SnapshotPayloadText::finish(SnapshotPayload const& parts) {
     m_out.close_array();
-    if (parts.cell_metadata) {
+    if (!m_formatting_streamed && parts.cell_metadata) {
         m_out.open_array("cell_metadata");
         for (auto const& metadata : *parts.cell_metadata)
             write_cell_metadata(m_out, metadata);

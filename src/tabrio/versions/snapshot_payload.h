@@ -16,12 +16,17 @@ namespace varelix::tabrio {
 
 // The payload text written in its order as its parts come: the workbook and its sheets,
 // then the cells one by one (a builder streams them from the store rather than hold a
-// hundred thousand records), then the optional parts.
+// hundred thousand records), the formatting the same way or from records, then the other
+// optional parts.
 class SnapshotPayloadText {
 public:
     SnapshotPayloadText(Spreadsheet const& spreadsheet, std::vector<Sheet> const& sheets, size_t reserve_bytes = 0);
 
     void cell(CellFields const& cell);
+    // Closes the cells and opens the formatting, written then row by row rather than from
+    // the records of finish()'s `parts`.
+    void begin_formatting();
+    void formatting(CellMetadata const& metadata);
     // The text written since the start or the last forget_written() (see JsonText).
     [[nodiscard]] std::string_view written() const { return m_out.written(); }
     void forget_written() { m_out.forget_written(); }
@@ -29,7 +34,8 @@ public:
     [[nodiscard]] size_t content_from() const { return m_content_from; }
     // Whether a text written so far was not UTF-8.
     [[nodiscard]] bool failed() const { return m_out.failed(); }
-    // Closes the cells and writes the optional parts of `parts` that are present. Internal
+    // Closes the cells (or the formatting written row by row) and writes the optional parts
+    // of `parts` that are present. Internal
     // "serialize snapshot: {}" when a text was not UTF-8, named from the records of
     // `parts` (its workbook, sheets, cells and optional parts). Answers the text not yet
     // forgotten.
@@ -38,6 +44,7 @@ public:
 private:
     JsonText m_out;
     size_t m_content_from = 0;
+    bool m_formatting_streamed = false;
 };
 
 // spreadsheet, sheets, cells, then each of cell_metadata, sheet_settings and
