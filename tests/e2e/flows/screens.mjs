@@ -95,20 +95,33 @@ export async function answerSaveDialog(page, target, steps) {
 
 /**
  * Exports through the page's save dialog, answered with `target`: `steps` click the export and
- * wait for the page to say it is written. The one write must go to `target`, whose bytes are
- * then stored there for an independent reader.
+ * wait for the page to say it is written. The one write, whole or in pieces, must go to
+ * `target`, whose bytes are then stored there for an independent reader.
  */
 export async function exportTo(page, target, steps) {
   const written = [];
   await page.route(`**/invoke/${encodeURIComponent("plugin:dialog|save")}`, (route) => route.fulfill({ json: { ok: target } }));
   await page.route(`**/invoke/${encodeURIComponent("plugin:fs|write_file")}`, (route) => {
-    written.push(route.request().postDataJSON());
-    return route.fulfill({ json: { ok: null } });
+    const piece = route.request().postDataJSON();
+    written.push(piece);
+    // A pieced write's first piece is answered with the id the later ones name, as the shell does.
+    return route.fulfill({ json: { ok: piece.more && piece.write === undefined ? { write: "harness-write" } : null } });
   });
   await steps();
-  assert.equal(written.length, 1);
-  assert.equal(written[0].path, target);
-  await writeFile(target, Buffer.from(written[0].base64, "base64"));
+  assert.ok(written.length >= 1);
+  const bytes = [];
+  let at = 0;
+  for (const [i, piece] of written.entries()) {
+    assert.equal(piece.path, target);
+    assert.equal(Boolean(piece.more), i < written.length - 1);
+    if (written.length > 1) {
+      assert.equal(piece.offset, at);
+      assert.equal(piece.write, i === 0 ? undefined : "harness-write");
+    }
+    bytes.push(Buffer.from(piece.base64, "base64"));
+    at += bytes.at(-1).length;
+  }
+  await writeFile(target, Buffer.concat(bytes));
   await page.unrouteAll();
 }
 

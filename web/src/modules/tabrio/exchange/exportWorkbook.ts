@@ -8,11 +8,12 @@ import { errorMessage } from "../../../ipc/errors";
 import * as api from "../api";
 import type { Sheet } from "../api";
 import type { SheetView, Workbook } from "../../../formula";
+import { SliceBuilder, type CellSlice, sliceBuffers } from "./cellSlices";
 import { readDocument } from "../settings/documents";
 import type { Locale } from "./csv";
 import { jobResult } from "../../../ui/workerJob";
 import type { WriteRequest, WrittenPackage } from "./writeWorker";
-import { type ExportFormat, type ExportSheet, type Progress, sheetCsv, workbookBytes } from "./writeWorkbook";
+import { type ExportCell, type ExportFormat, type ExportSheet, type Progress, sheetCsv, workbookBytes } from "./writeWorkbook";
 
 const FILTERS: Readonly<Record<ExportFormat, string>> = { xlsx: "Excel", ods: "OpenDocument", csv: "CSV" };
 
@@ -126,12 +127,19 @@ const SLICE = 20_000;
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-/** Texts as a slice carries them: joined, with where each ends. */
-function joined(texts: readonly string[]): { texts: string; ends: Int32Array } {
-  const ends = new Int32Array(texts.length);
-  let at = 0;
-  for (let i = 0; i < texts.length; i++) ends[i] = at += texts[i]!.length;
-  return { texts: texts.join(""), ends };
+/** How long the page's thread works on the export before the rest of the page gets a turn: a turn a row or a slice would cost more in waiting than in work. */
+const TURN_MS = 25;
+
+/** Tells when the thread has worked on the export for TURN_MS since the page's last turn, and gives it the next. */
+class Pacer {
+  private since = performance.now();
+  due(): boolean {
+    return performance.now() - this.since >= TURN_MS;
+  }
+  async turn(): Promise<void> {
+    await nextTurn();
+    this.since = performance.now();
+  }
 }
 
 /** A writer's worker: what the page posts to it, and the package it ends with. */
@@ -141,7 +149,8 @@ function startWriter(onProgress: Progress) {
   // A writer given up before its end may fail unheard.
   written.catch(() => undefined);
   return {
-    post: (m: WriteRequest, transfer: Transferable[] = []) => worker.postMessage(m, transfer),
+    post: (m: WriteRequest) => worker.postMessage(m),
+    send: (slice: CellSlice) => worker.postMessage({ slice } satisfies WriteRequest, sliceBuffers(slice)),
     written,
     stop: () => worker.terminate(),
   };
@@ -149,113 +158,79 @@ function startWriter(onProgress: Progress) {
 
 type Writer = ReturnType<typeof startWriter>;
 
-/** One sheet's cells to the writer, in slices, a turn of the page between two. */
-async function sendCells(writer: Writer, sheet: number, n: number, row: (i: number) => number, col: (i: number) => number, texts: (from: number, to: number) => string[]): Promise<void> {
-  for (let start = 0; start < n; start += SLICE) {
-    const end = Math.min(n, start + SLICE);
-    const rows = new Int32Array(end - start);
-    const cols = new Int32Array(end - start);
-    for (let i = start; i < end; i++) {
-      rows[i - start] = row(i);
-      cols[i - start] = col(i);
-    }
-    const packed = joined(texts(start, end));
-    writer.post({ slice: { sheet, rows, cols, ...packed } }, [rows.buffer, cols.buffer, packed.ends.buffer]);
-    await nextTurn();
+/** One sheet's cells to the writer, in slices, the page's turns between them. */
+async function sendCells(writer: Writer, sheet: number, cells: readonly ExportCell[]): Promise<void> {
+  const slices = new SliceBuilder(sheet, SLICE, false);
+  const pace = new Pacer();
+  for (const c of cells) {
+    slices.add(c.row, c.col, c.text);
+    if (slices.length < SLICE) continue;
+    writer.send(slices.take());
+    if (pace.due()) await pace.turn();
   }
+  if (slices.length > 0) writer.send(slices.take());
 }
 
 function writeInWorker(format: "xlsx" | "ods", sheets: readonly ExportSheet[], onProgress: Progress): Promise<WrittenPackage> {
   const writer = startWriter(onProgress);
   const send = async () => {
     writer.post({ begin: { format, sheets: sheets.map((s) => ({ ...s, cells: [] })) } });
-    for (let i = 0; i < sheets.length; i++) {
-      const cells = sheets[i]!.cells;
-      await sendCells(writer, i, cells.length, (k) => cells[k]!.row, (k) => cells[k]!.col, (from, to) => cells.slice(from, to).map((c) => c.text));
-    }
+    for (let i = 0; i < sheets.length; i++) await sendCells(writer, i, sheets[i]!.cells);
     writer.post({ end: {} });
   };
   return Promise.all([writer.written, send()]).then(([bytes]) => bytes);
 }
 
-/** A sheet's texts as the page's engine holds them, by column, in arrays rather than an object per cell. */
-function heldTexts(view: SheetView): { rows: Int32Array; cols: Int32Array; texts: string[] } {
-  let rows = new Int32Array(1024);
-  let cols = new Int32Array(1024);
-  const texts: string[] = [];
-  view.forEachText!((row, col, text) => {
-    const i = texts.length;
-    if (i === rows.length) {
-      const grown = new Int32Array(rows.length * 2);
-      grown.set(rows);
-      rows = grown;
-      const grownCols = new Int32Array(cols.length * 2);
-      grownCols.set(cols);
-      cols = grownCols;
-    }
-    rows[i] = row;
-    cols[i] = col;
-    texts.push(text);
-  });
-  return { rows, cols, texts };
-}
-
-/** Cells of the page's engine looked at in one turn of the page, when its texts are walked by row. */
-const WALK = 20_000;
-/** Past this many places in its used part, a sheet is walked by its filled cells alone, in one turn. */
+/** Past this many places in its used part, a sheet is walked by its filled cells alone, their places found in one turn. */
 const WALKED_AT_MOST = 8_000_000;
 
 /**
- * One sheet's texts from the page's engine to the writer; answers how many. A sheet filled
- * densely enough is walked by row, a few rows a turn, so that the cells go in the order the
- * writers take them; another by its filled cells, by column, at once.
+ * One sheet's texts from the page's engine to the writer, each with the value the engine holds
+ * for it (a cell it has not computed yet goes without, and the worker computes it); answers
+ * how many. A sheet filled densely enough is walked by row, a few rows a turn, so that the
+ * cells go in the order the writers take them; another by its filled cells, by column.
  */
-async function sendHeld(writer: Writer, sheet: number, view: SheetView): Promise<number> {
+async function sendHeld(writer: Writer, sheet: number, engine: Workbook, view: SheetView): Promise<number> {
+  const memo = engine.context(view.id).memo.values;
+  const slices = new SliceBuilder(sheet, SLICE, true);
+  let total = 0;
+  /** Adds a cell; answers whether that filled a slice, which then went. */
+  const add = (row: number, col: number, text: string) => {
+    slices.add(row, col, text, memo.get(view.id, row, col));
+    if (slices.length < SLICE) return false;
+    total += SLICE;
+    writer.send(slices.take());
+    return true;
+  };
+  const pace = new Pacer();
   const { rows: height, cols: width } = view.extent!();
   if (height * width > WALKED_AT_MOST) {
-    const { rows, cols, texts } = heldTexts(view);
-    await sendCells(writer, sheet, texts.length, (k) => rows[k]!, (k) => cols[k]!, (from, to) => texts.slice(from, to));
-    return texts.length;
-  }
-  let total = 0;
-  let looked = 0;
-  const rows = new Int32Array(SLICE);
-  const cols = new Int32Array(SLICE);
-  let texts: string[] = [];
-  const post = () => {
-    const slice = { sheet, rows: rows.slice(0, texts.length), cols: cols.slice(0, texts.length), ...joined(texts) };
-    writer.post({ slice }, [slice.rows.buffer, slice.cols.buffer, slice.ends.buffer]);
-    total += texts.length;
-    texts = [];
-  };
-  for (let r = 0; r < height; r++) {
-    for (let c = 0; c < width; c++) {
-      const text = view.textAt(r, c);
-      if (text === null) continue;
-      rows[texts.length] = r;
-      cols[texts.length] = c;
-      texts.push(text);
-      if (texts.length === SLICE) {
-        post();
-        looked = WALK;
+    const places: number[] = [];
+    view.forEachText!((row, col) => places.push(row, col));
+    for (let i = 0; i < places.length; i += 2) {
+      // A cell emptied since its place was found goes without: the edit is seen before the end.
+      const text = view.textAt(places[i]!, places[i + 1]!);
+      if (text !== null && add(places[i]!, places[i + 1]!, text) && pace.due()) await pace.turn();
+    }
+  } else {
+    for (let r = 0; r < height; r++) {
+      for (let c = 0; c < width; c++) {
+        const text = view.textAt(r, c);
+        if (text !== null) add(r, c, text);
       }
-    }
-    looked += width;
-    // A slice posted or a few rows looked at: the page's turn.
-    if (looked >= WALK) {
-      looked = 0;
-      await nextTurn();
+      if (pace.due()) await pace.turn();
     }
   }
-  if (texts.length > 0) post();
+  total += slices.length;
+  if (slices.length > 0) writer.send(slices.take());
   return total;
 }
 
 /**
- * The package written from the texts the page's engine holds, so that the worker computes the
- * book while the page reads the store: the store must hold exactly those texts, checked cell
- * by cell, or null is the answer (the caller then writes what the store holds). Nothing
- * per cell is kept on the page.
+ * The package written from the texts and values the page's engine holds, so that the worker
+ * writes while the page reads the store: the store must hold exactly those texts, checked cell
+ * by cell, and no edit may come meanwhile, or null is the answer (the caller then writes what
+ * the store holds). Nothing per cell is kept on the page.
  */
 async function writeHeld(
   a: ExportApi,
@@ -273,7 +248,14 @@ async function writeHeld(
   try {
     writer.post({ begin: { format, sheets: sheets.map((s) => ({ id: s.id, name: s.name, cells: [], metadata: [], settings: {} })) } });
     const counts: number[] = [];
-    for (let i = 0; i < views.length; i++) counts.push(await sendHeld(writer, i, views[i]!));
+    for (let i = 0; i < views.length; i++) {
+      counts.push(await sendHeld(writer, i, engine, views[i]!));
+      // An edit between two turns of the walk: what went may mix texts from before and after it.
+      if (changed()) {
+        writer.stop();
+        return null;
+      }
+    }
     writer.post({ compute: true });
     const docs = await Promise.all(sheets.map((s) => sheetDocs(a, s)));
     described(docs);
@@ -282,7 +264,8 @@ async function writeHeld(
         let seen = 0;
         let differs = false;
         await readStored(a, s, (row, col, text) => {
-          differs = views[i]!.textAt(row, col) !== text;
+          // Once an edit came, the texts sent are of no use: the store is read no further.
+          differs = changed() || views[i]!.textAt(row, col) !== text;
           seen++;
           return !differs;
         });

@@ -2,7 +2,7 @@
 // for them, number formats, merges, sizes, hidden rows and columns, comments, the filter and
 // frozen panes, and the cells' fonts, fills, alignment and borders.
 import type * as XLSX from "@e965/xlsx";
-import { Workbook, addressOf, classifyCell } from "../../../formula";
+import { type Value, Workbook, addressOf, classifyCell, showValue } from "../../../formula";
 import type { CellMetadata } from "../api";
 import { type NumberStyle, cellKey } from "./model";
 import { ACTIVE_START, type Locale } from "./csv";
@@ -13,10 +13,24 @@ import type { FloatingChart } from "../settings/documents";
 import type { CondRule, ValidationRule } from "./xlsxRules";
 import { PartStream, type Parts, type PieceDeflater, packParts, partText, readParts, setPart } from "./zipParts";
 
+/** What a cell's value comes to in a file: a scalar, or the code of an error. */
+export interface Computed {
+  readonly v: Scalar;
+  readonly error?: string;
+}
+
+export interface ExportCell {
+  readonly row: number;
+  readonly col: number;
+  readonly text: string;
+  /** The value an engine already computed for the cell, where it came with the cell. */
+  readonly computed?: Computed;
+}
+
 export interface ExportSheet {
   readonly id: string;
   readonly name: string;
-  readonly cells: readonly { readonly row: number; readonly col: number; readonly text: string }[];
+  readonly cells: readonly ExportCell[];
   readonly metadata: readonly (Pick<CellMetadata, "row" | "col"> & Partial<CellMetadata>)[];
   /** The sheet settings documents by key, as the page reads them. */
   readonly settings: Readonly<Record<string, unknown>>;
@@ -40,16 +54,28 @@ export function computeBook(sheets: readonly ExportSheet[]): Workbook {
 
 type Scalar = string | number | boolean | null;
 
-function scalarOf(wb: Workbook, sheetId: string, address: string): { v: Scalar; error?: string } {
-  let v = wb.value(sheetId, address) as unknown;
+/** What an engine's value of a cell comes to in a file: an array by its first value, a measured number by its value. */
+export function computedOf(value: Value): Computed {
+  let v = value as unknown;
   if (v !== null && typeof v === "object" && (v as { kind?: string }).kind === "array") v = (v as { values: readonly unknown[] }).values[0] ?? null;
   if (v !== null && typeof v === "object") {
     const o = v as { kind: string; value?: number; code?: string };
     if (o.kind === "uncertain") return { v: o.value ?? 0 };
     if (o.kind === "error") return { v: null, error: o.code ?? "#VALUE!" };
-    return { v: wb.shown(sheetId, address) };
+    return { v: showValue(value) };
   }
   return { v: v as Scalar };
+}
+
+const scalarOf = (wb: Workbook, sheetId: string, address: string): Computed => computedOf(wb.value(sheetId, address));
+
+/** A written cell's value: the one it came with, else the engine's. */
+type ValueOf = (sheetId: string, cell: ExportCell, address: string) => Computed;
+
+/** Values from the cells where they came with them; the engine computes the book at the first cell that came without. */
+function valuesOf(sheets: readonly ExportSheet[], engine: Workbook | undefined): ValueOf {
+  let wb = engine;
+  return (sheetId, cell, address) => cell.computed ?? scalarOf((wb ??= computeBook(sheets)), sheetId, address);
 }
 
 const list = (v: unknown): Record<string, unknown>[] => (Array.isArray(v) ? (v as Record<string, unknown>[]) : []);
@@ -116,7 +142,8 @@ function stringTag(v: string): string {
  * One cell of the sheet's XML, the very bytes the spreadsheet library writes for it: its
  * value, formula and number format, the value the engine computed for a formula.
  */
-function cellXml(ref: string, row: number, col: number, text: string, wb: Workbook, sheetId: string, format: string | undefined, styles: FormatStyles): string {
+function cellXml(ref: string, cell: ExportCell, valueOf: ValueOf, sheetId: string, format: string | undefined, styles: FormatStyles): string {
+  const { row, col, text } = cell;
   const dated = format !== undefined && isDateCode(format);
   // The type written, the number format the cell carries, and what the cell holds.
   let type: string;
@@ -125,7 +152,7 @@ function cellXml(ref: string, row: number, col: number, text: string, wb: Workbo
   const body = formulaBody(text);
   if (body !== null) {
     const f = textTag("f", escapeXml(ooxmlFormula(body)));
-    const computed = scalarOf(wb, sheetId, ref);
+    const computed = valueOf(sheetId, cell, ref);
     if (computed.error) {
       type = "e";
       inner = f + errorTag(computed.error);
@@ -223,7 +250,7 @@ interface SheetOut {
   readonly sheetData: (put: (xml: string) => void) => void;
 }
 
-function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, styles: FormatStyles, count: CellCount): SheetOut {
+function worksheet(x: typeof XLSX, valueOf: ValueOf, sheet: ExportSheet, styles: FormatStyles, count: CellCount): SheetOut {
   const formats = new Map(sheet.metadata.map((m) => [cellKey(m.row, m.col), m.number_format]));
   const numberStyles = obj(sheet.settings.number_styles) as Record<string, NumberStyle>;
   const comments = obj(sheet.settings.comments) as Record<string, string>;
@@ -302,7 +329,7 @@ function worksheet(x: typeof XLSX, wb: Workbook, sheet: ExportSheet, styles: For
         if (c !== undefined && (noteCol === undefined || c.col <= noteCol)) {
           const key = keyed ? cellKey(c.row, c.col) : "";
           const format = keyed ? writeFormatCode(formats.get(key), numberStyles[key]) : plain;
-          inner += cellXml(letters[c.col]! + rowText, r, c.col, c.text, wb, sheet.id, format, styles);
+          inner += cellXml(letters[c.col]! + rowText, c, valueOf, sheet.id, format, styles);
           if (noteCol === c.col) n++;
           k++;
           count.add();
@@ -380,7 +407,7 @@ const chartsOf = (sheets: readonly ExportSheet[], names: readonly string[]) =>
   // The page's reader cleaned the documents on their way out of the store.
   sheets.map((s) => (list(s.settings.charts) as unknown as FloatingChart[]).map((chart) => ({ chart, sourceSheet: names[sheets.findIndex((x) => x.id === chart.config.source.sheetId)] ?? null })));
 
-function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: readonly string[], count: CellCount): OdsSheet[] {
+function odsSheets(sheets: readonly ExportSheet[], valueOf: ValueOf, names: readonly string[], count: CellCount): OdsSheet[] {
   const charts = chartsOf(sheets, names);
   return sheets.map((s, i) => {
     const metadata = new Map(s.metadata.map((m) => [cellKey(m.row, m.col), m]));
@@ -393,7 +420,7 @@ function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: read
       settings: s.settings,
       cells: s.cells,
       written: (c) => {
-        const computed = scalarOf(engine, s.id, addressOf(c.row, c.col));
+        const computed = valueOf(s.id, c, addressOf(c.row, c.col));
         const key = keyed ? cellKey(c.row, c.col) : "";
         count.add();
         return { row: c.row, col: c.col, text: c.text, computed, date: keyed ? dateValue(computed.v, isDateCell(metadata.get(key)?.number_format, styles[key])) : undefined };
@@ -404,23 +431,25 @@ function odsSheets(sheets: readonly ExportSheet[], engine: Workbook, names: read
 
 /**
  * The book as an XLSX or ODS package. `engine` is one that already computed these sheets, if
- * the caller has it; `onProgress` hears the share of the cells written; `deflate` deflates the
+ * the caller has it, for the cells that came without their values (without it, the book is
+ * computed here if one did); `onProgress` hears the share of the cells written; `deflate` deflates the
  * pieces of the big parts on other threads, where the caller has them.
  */
 export async function workbookBytes(
   format: "xlsx" | "ods",
   sheets: readonly ExportSheet[],
   onProgress: Progress = () => {},
-  engine: Workbook = computeBook(sheets),
+  engine?: Workbook,
   deflate?: PieceDeflater,
 ): Promise<Uint8Array> {
   const count = new CellCount(cellTotal(sheets), onProgress);
-  if (format === "ods") return (await import("./odsWriter")).odsBytes(odsSheets(sheets, engine, fileSheetNames(sheets.map((s) => s.name)), count), deflate);
+  const valueOf = valuesOf(sheets, engine);
+  if (format === "ods") return (await import("./odsWriter")).odsBytes(odsSheets(sheets, valueOf, fileSheetNames(sheets.map((s) => s.name)), count), deflate);
   const x = await import("@e965/xlsx");
   const book = x.utils.book_new();
   const names = fileSheetNames(sheets.map((s) => s.name));
   const styles = new FormatStyles();
-  const written = sheets.map((s) => worksheet(x, engine, s, styles, count));
+  const written = sheets.map((s) => worksheet(x, valueOf, s, styles, count));
   // A plain book's sheets go straight into their deflate as they are written; the others are
   // written whole first, their number formats shown to the library, their styles put in after.
   const streamed = writtenOnce(sheets);

@@ -3,7 +3,7 @@
 // the writer makes in place, with the progress heard on the way.
 import { strFromU8, unzipSync } from "fflate";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Workbook, addressOf } from "../../../formula";
+import { Workbook, addressOf, sheetId } from "../../../formula";
 import { bookPackage, exportSheets, packageBytes } from "./exportWorkbook";
 import { memoryStore } from "./testing/memoryStore";
 import { type PieceRequest, deflatePiece } from "./zipParts";
@@ -77,7 +77,7 @@ describe("export in a worker", () => {
   });
 
   /** A stored sheet of two slices and several store reads, and the page's engine holding the same texts. */
-  async function storedBook(far = false) {
+  async function storedBook(far = false, options: { computed?: boolean; random?: () => number } = {}) {
     const store = memoryStore();
     await store.api.createSpreadsheet({ name: "Classeur" });
     const [sheet] = store.sheets();
@@ -86,20 +86,24 @@ describe("export in a worker", () => {
     // A cell far from the others: the sheet is then taken by its filled cells, not walked by row.
     if (far) cells.push({ row: 200_000, col: 100, value: "=B9000" });
     await store.api.setCellsBatch(sheet!.id, cells);
-    const engine = new Workbook();
+    const engine = new Workbook(options.random ? { random: options.random } : {});
     engine.setSheets([{ id: sheet!.id, name: sheet!.name }]);
     engine.loadCells(sheet!.id, cells.map((c) => [addressOf(c.row, c.col), c.value] as const));
+    if (options.computed) engine.evaluateSheet(sheet!.id);
     const sheets = [{ ...sheet!, row_count: far ? 200_001 : 9_000 }];
     return { store, engine, sheets, id: sheet!.id };
   }
 
   it.each([
-    ["xlsx", false],
-    ["ods", false],
-    ["xlsx", true],
-  ] as const)("%s: written from the page's texts, computed while the store is read, as from the store's (a far cell: %s)", async (format, far) => {
+    ["xlsx", false, false],
+    ["ods", false, false],
+    ["xlsx", true, false],
+    ["xlsx", false, true],
+    ["ods", false, true],
+    ["xlsx", true, true],
+  ] as const)("%s: written from the page's texts, computed while the store is read, as from the store's (a far cell: %s, values computed on the page: %s)", async (format, far, computed) => {
     await inProcessWorker();
-    const { store, engine, sheets } = await storedBook(far);
+    const { store, engine, sheets } = await storedBook(far, { computed });
     const fromStore = partsOf(await workbookBytes(format, await exportSheets(store.api, sheets)));
     posted = [];
     const told: unknown[] = [];
@@ -107,6 +111,55 @@ describe("export in a worker", () => {
     expect(undated(viaPage)).toEqual(undated(fromStore));
     expect(posted.filter((k) => k !== "slice")).toEqual(["begin", "compute", "end"]);
     expect(told).toHaveLength(1);
+  });
+
+  it.each(["xlsx", "ods"] as const)("%s: the values the page's engine holds go into the file, those an edit took out are computed afresh", async (format) => {
+    await inProcessWorker();
+    const { store, engine, sheets, id } = await storedBook(false, { computed: true, random: () => 0.125 });
+    const book = [{ ...sheets[0]!, row_count: 9_001 }];
+    const content = (parts: Record<string, string>) => (format === "xlsx" ? parts["xl/worksheets/sheet1.xml"]! : parts["content.xml"]!);
+    const edit = async (cells: { row: number; col: number; value: string | null }[]) => {
+      await store.api.setCellsBatch(id, cells);
+      engine.editCells(id, cells.map((c) => [addressOf(c.row, c.col), c.value] as const));
+    };
+    // A random number shows whose value was written: the worker's own would differ.
+    await edit([{ row: 9_000, col: 0, value: "=RAND()" }]);
+    engine.value(id, "A9001");
+    const held = { engine, changed: () => false };
+    expect(content(partsOf(await bookPackage(store.api, format, book, held, () => {}, () => {})))).toContain(format === "xlsx" ? "<v>0.125</v>" : 'office:value="0.125"');
+
+    // B5 reads A5, and every B below the B above it: the edit takes their values out.
+    await edit([
+      { row: 9_000, col: 0, value: null },
+      { row: 4, col: 0, value: "1000" },
+    ]);
+    expect(engine.context(id).memo.values.get(sheetId(id), 8_000, 1)).toBeUndefined();
+    const written = partsOf(await bookPackage(store.api, format, book, held, () => {}, () => {}));
+    expect(undated(written)).toEqual(undated(partsOf(await workbookBytes(format, await exportSheets(store.api, book)))));
+  });
+
+  it("writes an edit made while the store was read, which came after the page's texts were sent", async () => {
+    await inProcessWorker();
+    const { store, engine, sheets, id } = await storedBook(false, { computed: true });
+    let edited = false;
+    let reads = 0;
+    const api = {
+      ...store.api,
+      listCells: (async (...args: Parameters<typeof store.api.listCells>) => {
+        reads++;
+        if (!edited) {
+          edited = true;
+          engine.editCells(id, [["A1", "41"]]);
+          await store.api.setCellsBatch(id, [{ row: 0, col: 0, value: "41" }]);
+        }
+        return store.api.listCells(...args);
+      }) as typeof store.api.listCells,
+    };
+    const written = partsOf(await bookPackage(api, "xlsx", sheets, { engine, changed: () => edited }, () => {}, () => {}));
+    expect(written["xl/worksheets/sheet1.xml"]).toContain('<c r="A1"><v>41</v></c>');
+    expect(undated(written)).toEqual(undated(partsOf(await workbookBytes("xlsx", await exportSheets(store.api, sheets)))));
+    // The texts sent were given up at the first answer: the store was read once more, whole, not twice.
+    expect(reads).toBeLessThan(2 * Math.ceil(9_000 / 2_000) + 1);
   });
 
   it.each([

@@ -1,19 +1,20 @@
 // The XLSX and ODS writers off the page's thread: the worker computes the book and writes its
 // package while the window goes on answering, and tells the page how far it got. The cells
-// come in slices, so that no single hand-over holds the page's thread long. The page may ask
-// for the book to be computed before it ends: it then checks the cells it sent against the
-// store meanwhile, and sends the sheets' formatting and settings with the end.
+// come in slices, so that no single hand-over holds the page's thread long, with the values the
+// page's engine already computed where it had them. The page may ask for the book to be
+// computed before it ends (where a cell came without its value): it then checks the cells it
+// sent against the store meanwhile, and sends the sheets' formatting and settings with the end.
 import { bytesToBase64 } from "../../../ipc/base64";
 import type { JobAnswer } from "../../../ui/workerJob";
 import type { Workbook } from "../../../formula";
-import { type ExportSheet, computeBook, workbookBytes } from "./writeWorkbook";
+import { type CellSlice, sliceCells } from "./cellSlices";
+import { type ExportCell, type ExportSheet, computeBook, workbookBytes } from "./writeWorkbook";
 import { type PieceThread, deflatePiece, deflatePool } from "./zipParts";
 
 export type WriteRequest =
   | { readonly begin: { readonly format: "xlsx" | "ods"; readonly sheets: readonly ExportSheet[] } }
-  /** Cells of one sheet: their texts joined into one, each ending where `ends` says (one text crosses faster than thousands). */
-  | { readonly slice: { readonly sheet: number; readonly rows: Int32Array; readonly cols: Int32Array; readonly texts: string; readonly ends: Int32Array } }
-  /** Every cell is in: the book is computed now, before the end. */
+  | { readonly slice: CellSlice }
+  /** Every cell is in: the book is computed now, before the end, if a cell came without its value. */
   | { readonly compute: true }
   /** The sheets' formatting and settings, where they did not come with the beginning. */
   | { readonly end: { readonly sheets?: readonly Omit<ExportSheet, "cells">[] } };
@@ -29,7 +30,7 @@ const deflateThreads = () => Math.max(1, Math.min(4, (navigator.hardwareConcurre
 
 let format: "xlsx" | "ods" = "xlsx";
 let sheets: { -readonly [K in keyof ExportSheet]: ExportSheet[K] }[] = [];
-let cells: { row: number; col: number; text: string }[][] = [];
+let cells: ExportCell[][] = [];
 let engine: Workbook | undefined;
 
 const withCells = () => sheets.forEach((s, i) => (s.cells = cells[i]!));
@@ -44,16 +45,14 @@ self.onmessage = async (event: MessageEvent<WriteRequest>) => {
     return;
   }
   if ("slice" in m) {
-    const { sheet, rows, cols, texts, ends } = m.slice;
-    const into = cells[sheet]!;
-    for (let i = 0, from = 0; i < ends.length; from = ends[i++]!) into.push({ row: rows[i]!, col: cols[i]!, text: texts.slice(from, ends[i]) });
+    sliceCells(m.slice, cells[m.slice.sheet]!);
     return;
   }
   let answer: WriteAnswer;
   try {
     if ("compute" in m) {
       withCells();
-      engine = computeBook(sheets);
+      if (cells.some((sheet) => sheet.some((c) => c.computed === undefined))) engine = computeBook(sheets);
       return;
     }
     if (m.end.sheets) sheets = m.end.sheets.map((s) => ({ ...s, cells: [] }));
