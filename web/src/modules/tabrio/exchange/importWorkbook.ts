@@ -38,16 +38,19 @@ export function importNotice(t: TFunction, book: ImportedWorkbook): string {
  */
 export async function importWorkbook(t: TFunction, fileName: string, readBytes: () => Promise<Uint8Array>): Promise<string | null> {
   const name = fileName.split(/[\\/]/).pop() ?? fileName;
-  const progress = toast.loading(t("exchange:workbook.reading", { name }));
+  let shown = t("exchange:workbook.reading", { name });
+  const progress = toast.loading(shown);
+  // Each notice drawn is a task of the page's thread: one whose words have not changed is not drawn again.
+  const say = (text: string) => {
+    if (text !== shown) toast.loading((shown = text), { id: progress });
+  };
   const failed = (error: unknown) => toast.error(t("exchange:workbook.importFailed", { name, detail: errorMessage(error) }), { id: progress });
   const resumePreloads = holdPreloads();
   try {
-    const book = await readWorkbookFile(await readBytes(), name, userLocale(), (done) => {
-      toast.loading(t("exchange:workbook.unpacking", { name, percent: Math.floor(done * 100) }), { id: progress });
-    });
-    const { id, stored } = await startImportedWorkbook(api, workbookNameOfFile(name), book, ({ done, total }) => {
-      toast.loading(t("exchange:workbook.writing", { name, percent: total === 0 ? 100 : Math.floor((done * 100) / total) }), { id: progress });
-    });
+    const book = await readWorkbookFile(await readBytes(), name, userLocale(), (done) => say(t("exchange:workbook.unpacking", { name, percent: Math.floor(done * 100) })));
+    const { id, stored } = await startImportedWorkbook(api, workbookNameOfFile(name), book, ({ done, total }) =>
+      say(t("exchange:workbook.writing", { name, percent: total === 0 ? 100 : Math.floor((done * 100) / total) })),
+    );
     stored.then(() => void toast.success(importNotice(t, book), { id: progress }), failed).finally(resumePreloads);
     return id;
   } catch (error) {
