@@ -33,11 +33,13 @@ function readInWorker(request: ReadRequest, onProgress: (done: number) => void):
   const worker = spare ?? newReader();
   spare = null;
   const result = jobResult<ImportedWorkbook>(worker, onProgress, (message) => new UnreadableWorkbook(message), "the reader stopped");
-  worker.postMessage(request);
+  // The file's bytes are the reader's alone from here: moved, not copied, since a big file's
+  // copy took tens of milliseconds of the page's thread.
+  worker.postMessage(request, [request.bytes.buffer]);
   return result;
 }
 
-/** Reads an XLSX, XLS, ODS, FODS, CSV or TSV file, in a worker where there is one. */
+/** Reads an XLSX, XLS, ODS, FODS, CSV or TSV file, in a worker where there is one, which takes `bytes` over (their buffer is moved to it). */
 export async function readWorkbookFile(bytes: Uint8Array, fileName: string, locale: Locale, onProgress: (done: number) => void = () => {}): Promise<ImportedWorkbook> {
   if (!formatOfName(fileName)) throw new UnreadableWorkbook(`unsupported file type (${fileName})`);
   if (bytes.length === 0) throw new UnreadableWorkbook("empty file");

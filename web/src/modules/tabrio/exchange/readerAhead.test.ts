@@ -12,8 +12,8 @@ class FakeWorker {
   constructor() {
     FakeWorker.made.push(this);
   }
-  postMessage(message: unknown) {
-    this.posted.push(message);
+  postMessage(message: unknown, transfer: Transferable[] = []) {
+    this.posted.push(structuredClone(message, { transfer }));
     queueMicrotask(() => this.onmessage?.({ data: { err: "stopped here" } }));
   }
   terminate() {
@@ -31,9 +31,13 @@ describe("the reader started ahead", () => {
     vi.stubGlobal("Worker", FakeWorker);
     const stop = readerAhead();
     expect(FakeWorker.made).toHaveLength(1);
-    await expect(readWorkbookFile(new Uint8Array([1]), "a.csv", "fr")).rejects.toThrow("stopped here");
+    const bytes = new Uint8Array([1, 2]);
+    await expect(readWorkbookFile(bytes, "a.csv", "fr")).rejects.toThrow("stopped here");
     expect(FakeWorker.made).toHaveLength(1);
     expect(FakeWorker.made[0]!.posted).toHaveLength(1);
+    // The bytes went over whole, moved rather than copied.
+    expect((FakeWorker.made[0]!.posted[0] as { bytes: Uint8Array }).bytes).toEqual(new Uint8Array([1, 2]));
+    expect(bytes.byteLength).toBe(0);
     // A list shown again starts another; the first list's leaving stops nothing of it.
     const again = readerAhead();
     expect(FakeWorker.made).toHaveLength(2);

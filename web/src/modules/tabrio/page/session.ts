@@ -196,6 +196,8 @@ export class WorkbookSession {
     // A settings read that fails is kept by the store and shown on the page; it never rejects.
     if (pending) {
       await session.settings.load(session.activeSheetId, active.settings);
+      // A large import's number styles take a while to read: the frame is drawn in a task of its own.
+      await new Promise((done) => setTimeout(done, 0));
       session.showFrame();
       session.complete = session.openImported(pending, reads, ranges, Promise.all([active.firstScreen, active.formats, ranges]));
       session.complete.catch(() => undefined);
