@@ -181,6 +181,9 @@ class Styles {
 
 const ODF_VALUE_TYPE: Readonly<Record<string, string>> = { currency: "currency", percent: "percentage", date: "date" };
 
+/** `n` empty cells of no style side by side. */
+const emptyCells = (n: number) => (n === 1 ? "<table:table-cell></table:table-cell>" : `<table:table-cell table:number-columns-repeated="${n}"></table:table-cell>`);
+
 function cellXml(c: OdsCell | undefined, styleName: string | null, format: string | null | undefined, currency: string | undefined, span: string, comment: string | undefined, rule: string | undefined, frame: string | undefined): string {
   const style = (styleName ? ` table:style-name="${styleName}"` : "") + (rule ? ` table:content-validation-name="${rule}"` : "");
   const note = (comment ? `<office:annotation><text:p>${esc(comment)}</text:p></office:annotation>` : "") + (frame ?? "");
@@ -411,16 +414,43 @@ function tableXml(sheet: OdsSheet, styles: Styles, rules: Rules, objects: ChartO
   }
   // Whether any cell needs its key looked up in the sheet's documents at all.
   const keyed = keys.length > 0 || Object.keys(numberStyles).length > 0 || validated.size > 0 || merges.length > 0 || frames.size > 0;
-  for (let r = 0; r < rows; r++) {
+  const rowOpen = (r: number) => {
     const h = heights[r];
+    return `<table:table-row${typeof h === "number" ? ` table:style-name="${styles.row(h)}"` : ""}${hiddenRows[r] ? ' table:visibility="collapse"' : ""}`;
+  };
+  for (let r = 0; r < rows; r++) {
     const cellsOfRow = grid[r];
-    put(`<table:table-row${typeof h === "number" ? ` table:style-name="${styles.row(h)}"` : ""}${hiddenRows[r] ? ' table:visibility="collapse"' : ""}>`);
-    for (let c = 0; c < cols; c++) {
-      if (!keyed) {
-        const source = cellsOfRow?.[c];
-        put(cellXml(source && sheet.written(source), null, undefined, undefined, "", undefined, undefined, undefined));
+    if (!keyed) {
+      // Runs of empty cells and rows go as one repeated: a far cell would otherwise make the
+      // part as large as the whole grid up to it.
+      const open = rowOpen(r);
+      if (!cellsOfRow) {
+        let repeat = 1;
+        while (r + 1 < rows && !grid[r + 1] && rowOpen(r + 1) === open) {
+          repeat++;
+          r++;
+        }
+        put(`${open}${repeat > 1 ? ` table:number-rows-repeated="${repeat}"` : ""}>${emptyCells(cols)}</table:table-row>`);
         continue;
       }
+      put(`${open}>`);
+      let empty = 0;
+      for (let c = 0; c < cols; c++) {
+        const source = cellsOfRow[c];
+        if (!source) {
+          empty++;
+          continue;
+        }
+        if (empty > 0) put(emptyCells(empty));
+        empty = 0;
+        put(cellXml(sheet.written(source), null, undefined, undefined, "", undefined, undefined, undefined));
+      }
+      if (empty > 0) put(emptyCells(empty));
+      put("</table:table-row>");
+      continue;
+    }
+    put(`${rowOpen(r)}>`);
+    for (let c = 0; c < cols; c++) {
       const key = cellKey(r, c);
       if (covered.has(key)) {
         put("<table:covered-table-cell/>");

@@ -90,6 +90,27 @@ describe("sheet exports", () => {
     expect(back.sheets[0]!.settings.hidden_rows).toEqual({ 5: true });
   }, 60_000);
 
+  it("writes the empty cells and rows of a plain sheet in runs, so that a far cell costs no grid of empties", async () => {
+    const cells = [
+      { row: 0, col: 0, text: "1" },
+      { row: 0, col: 3, text: "=A1*2" },
+      { row: 2, col: 1, text: "x" },
+      { row: 200_000, col: 100, text: "=D1+1" },
+    ];
+    const bytes = await workbookBytes("ods", [{ id: "s", name: "Loin", cells, metadata: [], settings: { hidden_rows: { 7: true } } }]);
+    const content = await (await JSZip.loadAsync(bytes)).file("content.xml")!.async("string");
+    expect(content.length).toBeLessThan(100_000);
+    const back = await readWorkbookFile(bytes, "loin.ods", "fr");
+    const read = unpackCells(back.sheets[0]!).map((c) => [c.row, c.col, c.value]);
+    expect(read).toEqual([
+      [0, 0, "1"],
+      [0, 3, "=A1*2"],
+      [2, 1, "x"],
+      [200_000, 100, "=D1+1"],
+    ]);
+    expect(back.sheets[0]!.settings.hidden_rows).toEqual({ 7: true });
+  });
+
   it("reads a sheet's cells from the store a few rows at a time, those past its known rows included", async () => {
     const { exportSheets } = await import("./exportWorkbook");
     const { memoryStore } = await import("./testing/memoryStore");

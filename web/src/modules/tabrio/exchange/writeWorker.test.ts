@@ -101,6 +101,7 @@ describe("export in a worker", () => {
     ["xlsx", false, true],
     ["ods", false, true],
     ["xlsx", true, true],
+    ["ods", true, true],
   ] as const)("%s: written from the page's texts, computed while the store is read, as from the store's (a far cell: %s, values computed on the page: %s)", async (format, far, computed) => {
     await inProcessWorker();
     const { store, engine, sheets } = await storedBook(far, { computed });
