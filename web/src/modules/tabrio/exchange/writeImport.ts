@@ -192,7 +192,6 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
     // the workbook's frame, the rest of it and the other sheets after.
     const shown = (c: { row: number; col: number }) => inFirstScreen(c.row, c.col);
     const shownCells = (w: SheetWrites, inView: boolean) => picked(w.filled, (i) => inFirstScreen(w.block.rows[i]!, w.block.cols[i]!) === inView);
-    const later = writes.map((w, i) => (i === 0 ? { cells: shownCells(w, false), metadata: w.metadata.filter((m) => !shown(m)) } : { cells: w.filled, metadata: w.metadata }));
     for (let i = 0; i < book.sheets.length; i++) {
       const sheet = book.sheets[i]!;
       const w = writes[i]!;
@@ -229,7 +228,11 @@ export async function startImportedWorkbook(a: ImportApi, name: string, book: Im
       // Each slice's text is made on the page: not while it is drawing the first screen.
       await new Promise<void>((done) => whenIdle(done));
       await allWritten(writes.flatMap((_, i) => laterSettingsOf(i).map((s) => a.setSheetSetting(sheetIds[i]!, s.key, s.value_json))));
-      for (let i = 0; i < later.length; i++) await writePart(i, later[i]!.cells, later[i]!.metadata);
+      // What the first screen left is picked out only now: it is not needed before the workbook is handed over.
+      for (let i = 0; i < writes.length; i++) {
+        const w = writes[i]!;
+        await (i === 0 ? writePart(0, shownCells(w, false), w.metadata.filter((m) => !shown(m))) : writePart(i, w.filled, w.metadata));
+      }
       // Every cell is stored: the workbook is whole whether or not its mark goes now.
       await clearImportMark(a, created.id);
     })();
