@@ -24,4 +24,5 @@ export {
 } from "./values";
 export { type ErrorReason, errorReason } from "./errors";
 export { MAX_COLS, MAX_ROWS } from "./limits";
+export { CellFill, fillInTurns } from "./cell-fill";
 export { type NamedRangeInfo, type SheetInfo, Workbook, type WorkbookOptions, formulaEngine } from "./workbook";

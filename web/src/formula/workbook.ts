@@ -1,7 +1,8 @@
 // The workbook model the spreadsheet page feeds: ordered sheets (by id, names need not be
 // unique), their cell texts, the named ranges; it owns the memo and keeps it across edits when
 // the invalidation allows, so an edit recomputes only what depends on it.
-import { type CellAddress, type SheetId, addressOf, cellAddress, parseAddress, readAddress } from "./address";
+import { type CellAddress, type SheetId, addressOf, cellAddress, parseAddress } from "./address";
+import { CellFill } from "./cell-fill";
 import { type EvaluationContext, Memo, type SheetExtent, type SheetView } from "./context";
 import { type CellChange, FormulaEngine, type SpillInfo } from "./engine";
 import type { Rectangle } from "./dependencies";
@@ -159,31 +160,14 @@ class SheetData implements SheetView {
     this.listed = null;
   }
 
-  /** Replaces every text by those given, keyed by address. */
-  load(cells: Iterable<readonly [string, string]>): void {
+  /** Replaces every text by those given, keyed by address, or by those of a fill. */
+  load(cells: Iterable<readonly [string, string]> | CellFill): void {
+    const fill = cells instanceof CellFill ? cells : new CellFill().putAll(cells);
     this.clear();
-    const columns = this.columns;
-    const formulaColumns = this.formulaColumns;
-    let rows = 0;
-    let cols = 0;
-    const p = { row: 0, col: 0 };
-    const put = (cell: readonly [string, string]): void => {
-      const address = cell[0];
-      const text = cell[1];
-      if (!readAddress(address, p)) throw new Error(`not a cell address: ${address}`);
-      if (text === "") return;
-      const column = (columns[p.col] ??= []);
-      if (column[p.row] === undefined) this.count++;
-      column[p.row] = text;
-      if (opensFormula(text)) formulaColumns[p.col] = true;
-      if (p.row >= rows) rows = p.row + 1;
-      if (p.col >= cols) cols = p.col + 1;
-    };
-    // By index, and one point read into for every cell: until the loop is compiled, an iterator
-    // and a point for each would be made (hundreds of thousands of objects in a large sheet).
-    if (Array.isArray(cells)) for (let i = 0; i < cells.length; i++) put(cells[i]);
-    else for (const cell of cells) put(cell);
-    this.used = { rows, cols };
+    this.columns = fill.columns;
+    this.formulaColumns = fill.formulaColumns;
+    this.count = fill.count;
+    this.used = { rows: fill.rows, cols: fill.cols };
   }
 
   /** Writes a text; an empty text or null empties the cell. Answers the previous text. */
@@ -257,8 +241,8 @@ export class Workbook {
     this.memo.clear();
   }
 
-  /** Replaces every cell of a sheet (a load); the memo is dropped. */
-  loadCells(sheet: string, cells: Iterable<readonly [string, string]>): void {
+  /** Replaces every cell of a sheet (a load); the memo is dropped. A fill is taken as it is, not copied. */
+  loadCells(sheet: string, cells: Iterable<readonly [string, string]> | CellFill): void {
     this.sheet(sheet).load(cells);
     this.memo.clear();
   }

@@ -1,7 +1,7 @@
 // One open workbook on the page: its sheets, every cell text fed to the formula engine, the
 // named ranges, the pending saves of cells and settings, and the undo history. React reads it
 // through `subscribe` and `revision`; everything else here is plain code.
-import { type Rectangle, Workbook, addressOf } from "../../../formula";
+import { CellFill, type Rectangle, Workbook, addressOf, fillInTurns } from "../../../formula";
 import * as api from "../api";
 import type { CellMetadata, CellMetadataInput, CellText, NamedRange, Sheet, SheetSetting, Spreadsheet } from "../api";
 import type { StructuralChange } from "../references/mapping";
@@ -108,6 +108,18 @@ function readSheet(sheetId: string, pending: ImportUnderWay | null): SheetRead {
 /** Resolves once the browser has painted its next frame (at once where nothing paints). */
 export const afterNextPaint = () =>
   new Promise<void>((done) => (typeof requestAnimationFrame === "undefined" ? done() : requestAnimationFrame(() => setTimeout(done, 0))));
+
+/** How long one turn of reading a large import's cells may hold the page's thread. */
+const FILL_TURN_MS = 30;
+
+const nextTask = () => new Promise<void>((done) => setTimeout(done, 0));
+
+/** Reads each sheet's texts in turns, one sheet after another. */
+async function fillSheets(cells: readonly Iterable<readonly [string, string]>[]): Promise<CellFill[]> {
+  const fills: CellFill[] = [];
+  for (const sheet of cells) fills.push(await fillInTurns(sheet, nextTask, FILL_TURN_MS));
+  return fills;
+}
 
 /** Texts by address of the cells that hold one. */
 const textsOf = (cells: readonly CellText[]) =>
@@ -381,16 +393,19 @@ export class WorkbookSession {
       Promise.all(sheets.map((s) => readOf(s.id)?.cells ?? cellsOf(s.id, this.storing))),
       Promise.all(sheets.map((s) => readOf(s.id)?.formats ?? formatsOf(s.id, this.storing))),
     ]);
+    // While an import writes the cells the workbook takes no input: a large one is read in
+    // turns, the page answering between them, and shown only once every sheet is read whole.
+    const texts = this.storing ? await fillSheets(cells) : cells;
     // A first screen on the page is painted before the whole workbook replaces it; a frame
     // with no cell need not be.
     if (!painted && this.partial !== null && this.partial !== NO_CELLS) await afterNextPaint();
     this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
     this.partial = null;
-    this.applyLoaded(sheets, namedRanges, cells);
+    this.applyLoaded(sheets, namedRanges, texts);
   }
 
   /** Takes what was read: the sheets in tab order, the named ranges and each sheet's texts by address. */
-  applyLoaded(sheets: Sheet[], ranges: NamedRange[], texts: readonly Iterable<readonly [string, string]>[]): void {
+  applyLoaded(sheets: Sheet[], ranges: NamedRange[], texts: readonly (Iterable<readonly [string, string]> | CellFill)[]): void {
     this.sheets = sheets;
     if (!sheets.some((s) => s.id === this.activeSheetId)) this.activeSheetId = sheets[0]?.id ?? "";
     this.namedRanges = ranges;
