@@ -72,7 +72,11 @@ async function invokeOverHttp(name: string, args: TransportArgs): Promise<unknow
       method: "POST",
       credentials: "same-origin",
       headers: { "Content-Type": raw ? "application/octet-stream" : "application/json" },
-      body: raw ? (args as BodyInit) : JSON.stringify(args),
+      // A text body is copied into the page's own memory and stays there for as long as a
+      // debugger watching the page's network keeps the request (the test browser's keeps every
+      // one): a workbook's cells sent in slices would pile up there. A Blob's bytes are handed
+      // to the browser instead.
+      body: raw ? (args as BodyInit) : new Blob([JSON.stringify(args)]),
     });
   } catch (error) {
     throw new TransportError(`appel ${name} impossible : ${String(error)}`);
