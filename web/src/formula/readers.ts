@@ -84,9 +84,14 @@ function fileInColumn(byColumn: Map<number, ColumnReaders>, col: number, r: Read
 
 /**
  * The readers filed under one cell: most cells are read by one formula, held as it is, where a
- * set would cost its own lookup and iteration on every cell an edit walks through.
+ * set would cost its own lookup and iteration on every cell an edit walks through; a few in a
+ * list, in the order they were filed (a large sheet has hundreds of thousands of cells read by
+ * two or three formulas, and a set weighs several times a short list); more in a set.
  */
-type CellReaders = Reader | Set<Reader>;
+type CellReaders = Reader | Reader[] | Set<Reader>;
+
+/** The most readers a cell's list holds before they go in a set. */
+const FEW_READERS = 8;
 
 export class ReaderIndex {
   private readonly filed = new CellMap<Reader>();
@@ -162,7 +167,7 @@ export class ReaderIndex {
     }
     const byCell = this.byCell.get(sheet, row, col);
     // Mostly a cell is read by one formula, and nothing reads it through a range: found at once.
-    if (this.everything.size === 0 && this.lastRectangles === undefined && !(byCell instanceof Set)) {
+    if (this.everything.size === 0 && this.lastRectangles === undefined && !(byCell instanceof Set) && !Array.isArray(byCell)) {
       if (byCell !== undefined && keep(byCell)) this.addFound(byCell);
       return this.foundCount;
     }
@@ -179,7 +184,7 @@ export class ReaderIndex {
     const seen = (byCell ? 1 : 0) + (byColumn ? 1 : 0) + (wide ? 1 : 0) > 1 ? new Set<Reader>() : null;
     if (byCell) {
       // Filed under the cell itself, a reader reads it: no need to look at its zones.
-      if (byCell instanceof Set) {
+      if (byCell instanceof Set || Array.isArray(byCell)) {
         if (!this.gather(byCell, seen, null, row, col, keep, limit)) return this.foundCount;
       } else if (keep(byCell)) {
         seen?.add(byCell);
@@ -220,9 +225,21 @@ export class ReaderIndex {
     if (adding) {
       if (held === undefined) this.byCell.set(sheet, row, col, r);
       else if (held instanceof Set) held.add(r);
-      // A second reader: a set, in the order they were filed.
-      else if (held !== r) this.byCell.set(sheet, row, col, new Set([held, r]));
-    } else if (held === r || (held instanceof Set && held.delete(r) && held.size === 0)) this.byCell.delete(sheet, row, col);
+      else if (Array.isArray(held)) {
+        if (held.includes(r)) return;
+        if (held.length < FEW_READERS) held.push(r);
+        else this.byCell.set(sheet, row, col, new Set([...held, r]));
+      }
+      // A second reader: a list, in the order they were filed.
+      else if (held !== r) this.byCell.set(sheet, row, col, [held, r]);
+      return;
+    }
+    if (held === r || (held instanceof Set && held.delete(r) && held.size === 0)) this.byCell.delete(sheet, row, col);
+    else if (Array.isArray(held)) {
+      const at = held.indexOf(r);
+      if (at >= 0) held.splice(at, 1);
+      if (held.length === 0) this.byCell.delete(sheet, row, col);
+    }
   }
 
   private rectanglesOf(sheet: SheetId): RectangleReaders {
@@ -274,7 +291,7 @@ export class MemoValues extends CellMap<Value> {
   private readonly stale = new Map<SheetId, number[] | null>();
   private staleSheet: SheetId | null = null;
   private staleCells: number[] | null = null;
-  /** The formula cells added since the readers were brought up to date: entries `addedFirst` to `addedCount` of these lists, which keep their room. */
+  /** The formula cells added since the readers were brought up to date: entries `addedFirst` to `addedCount` of these lists. */
   private readonly addedSheets: SheetId[] = [];
   private readonly addedRows: number[] = [];
   private readonly addedCols: number[] = [];
@@ -378,11 +395,16 @@ export class MemoValues extends CellMap<Value> {
       const col = cols[i]!;
       if (super.has(sheet, row, col) && !this.readers.has(sheet, row, col)) this.file(sheet, row, col, ctx, deps, i);
     }
+    // Once all are filed, the lists give up their room: after a large sheet is computed they
+    // hold an entry for each of its formulas, which nothing reads again.
+    if (i === count) {
+      this.forgetAdded();
+      return false;
+    }
     this.addedClasses.fill(null, this.addedFirst, i);
     this.addedTexts.fill("", this.addedFirst, i);
-    this.addedFirst = i < count ? i : 0;
-    if (i === count) this.addedCount = 0;
-    return i < count;
+    this.addedFirst = i;
+    return true;
   }
 
   /** Forgets the added cells and gives up their lists' room, as the values went with them. */

@@ -170,6 +170,40 @@ describe("recalculation after edits", () => {
   });
 });
 
+describe("the formulas filed under a cell", () => {
+  test("an edit of the cell reaches every formula that reads it as they come and go", () => {
+    const sums = (from: number, to: number, text: (k: number) => string | null): [string, string | null][] =>
+      Array.from({ length: to - from + 1 }, (_, i) => [`B${from + i}`, text(from + i)]);
+    // Readers of A1 go from one to a few (held in a list), past the list's room, then back to a few.
+    const steps: [string, string | null][][] = [
+      [["A1", "2"]],
+      sums(2, 3, (k) => `=A1+${k}`),
+      [["A1", "3"]],
+      [["B4", "=A1*A1"]],
+      [["B2", "0"], ["A1", "4"]],
+      sums(5, 14, (k) => `=A1+${k}`),
+      [["A1", "5"]],
+      sums(3, 12, () => null),
+      [["A1", "6"]],
+      [["B13", "=A1-1"], ["A1", "7"]],
+    ];
+    const texts: Texts = new Map(SHEETS.map((s) => [s, new Map<string, string>()]));
+    texts.get("Alpha")!.set("A1", "1").set("B1", "=A1+1");
+    const kept = workbookOf(texts);
+    steps.forEach((edits, step) => {
+      allValues(kept);
+      for (const [address, text] of edits) {
+        if (text === null) texts.get("Alpha")!.delete(address);
+        else texts.get("Alpha")!.set(address, text);
+      }
+      kept.editCells("Alpha", edits);
+      expect(allValues(kept), `step ${step}`).toEqual(allValues(workbookOf(texts)));
+    });
+    expect(kept.value("Alpha", "B13")).toBe(6);
+    expect(kept.value("Alpha", "B14")).toBe(21);
+  });
+});
+
 describe("a sheet's texts", () => {
   test("their list, classes and used part follow the edits", () => {
     const wb = new Workbook();
