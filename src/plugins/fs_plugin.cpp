@@ -1,10 +1,12 @@
 // The file-system service: every path goes through the pages' scope (FsScope) before it is
 // touched, and the scope's resolved path is the one acted on. Arguments: {path} for every
-// command; write_file takes {path, data: [bytes]} or {path, base64: text} (a big file crosses
-// from the page far faster as one string than as an array of numbers), either of them also in
-// pieces: the first {…, offset: 0, more: true} answers {write: id}, each later one carries
-// that `write` and its offset, `more: true` until the last; the pieces are held here and the
-// file is written whole at the last, so that no page task carries the whole file),
+// command; read_file answers [bytes], or with {encoding: "base64"} their base64 text (a big
+// file's array of numbers costs the shell and the page many times its size); write_file
+// takes {path, data: [bytes]} or {path, base64: text} (a big file crosses from the page far
+// faster as one string than as an array of numbers), either of them also in pieces: the
+// first {…, offset: 0, more: true} answers {write: id}, each later one carries that `write`
+// and its offset, `more: true` until the last; the pieces are held here and the file is
+// written whole at the last, so that no page task carries the whole file),
 // write_text_file {path, data: text},
 // mkdir {path, options?: {recursive}}. Files are read whole and written in one step.
 #include "core/fs_util.h"
@@ -128,9 +130,17 @@ PluginResult fs_read_file(PluginCall const& call) {
     auto path = scoped_path(call);
     if (!path)
         return std::unexpected(path.error());
+    auto args = call.args();
+    auto encoding = args.optional_text("encoding");
+    if (!encoding)
+        return failed(encoding.error());
+    if (encoding->has_value() && **encoding != "base64")
+        return failed(args.invalid("encoding", "only base64 is offered"));
     auto bytes = read_whole(*path);
     if (!bytes)
         return bytes.error();
+    if (encoding->has_value())
+        return nlohmann::ordered_json(base64_encode(*bytes));
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (unsigned char byte : *bytes)
         array.push_back(byte);

@@ -68,6 +68,11 @@ TEST(FsScope, GrantedFileOpensAndOthersDoNot) {
     // "sub" does not exist: the lexical form resolves to the granted file all the same.
     ASSERT_EQ(bytes.kind, InvokeOutcome::Kind::Ok) << text_of(bytes);
     EXPECT_EQ(bytes.value.size(), 7u);
+    auto encoded = f.call("plugin:fs|read_file", {{"path", (documents / "lettre.txt").string()}, {"encoding", "base64"}});
+    ASSERT_EQ(encoded.kind, InvokeOutcome::Kind::Ok) << text_of(encoded);
+    EXPECT_EQ(encoded.value, "Qm9uam91cg==");
+    EXPECT_EQ(f.call("plugin:fs|read_file", {{"path", (documents / "lettre.txt").string()}, {"encoding", "utf-16"}}).kind,
+              InvokeOutcome::Kind::Error);
 
     auto written = f.call("plugin:fs|write_text_file", {{"path", (documents / "lettre.txt").string()}, {"data", "Adieu"}});
     ASSERT_EQ(written.kind, InvokeOutcome::Kind::Ok) << text_of(written);

@@ -1,7 +1,7 @@
 // The shell's native file dialogs, which the page reaches through the dialog service of the
 // web-view shell rather than through one of the program's own commands, and the writing of
 // the file a save dialog granted.
-import { bytesToBase64 } from "./base64";
+import { base64ToBytes, bytesToBase64 } from "./base64";
 import * as transport from "./transport";
 
 export interface FileFilter {
@@ -35,9 +35,10 @@ export async function writeTextFile(path: string, text: string): Promise<void> {
 
 /** The whole content of a file the user chose or opened with the program. */
 export async function readBinaryFile(path: string): Promise<Uint8Array> {
-  const bytes = await transport.invoke("plugin:fs|read_file", { path });
-  if (!Array.isArray(bytes)) throw new Error("read_file: unexpected answer");
-  return Uint8Array.from(bytes as number[]);
+  // As base64 text: an array of numbers costs the shell and the page many times the file's size.
+  const text = await transport.invoke("plugin:fs|read_file", { path, encoding: "base64" });
+  if (typeof text !== "string") throw new Error("read_file: unexpected answer");
+  return base64ToBytes(text);
 }
 
 /** Base64 characters sent in one call (a multiple of 4, so that each piece stands for whole bytes). */

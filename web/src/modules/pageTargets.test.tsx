@@ -7,6 +7,7 @@ import { renderScreen } from "../test/renderScreen";
 import { useActivity } from "../app/activity";
 import { declareModules, modules, type ModuleDeclaration } from "../app/moduleContract";
 import { openIntent, useRoutes, type Route } from "../app/routes";
+import { bytesToBase64 } from "../ipc/base64";
 import { makePdfBytes } from "../test/factory";
 import { MODULES } from "./index";
 import { newDeck } from "./deckaro/model/layouts";
@@ -57,7 +58,7 @@ const event = (id: string, title: string, startsAt: number) => ({
 const EVENTS = [event("0190aa00bb00cc00dd00ee00ff000001", "Revue trimestrielle", T0), event("0190aa00bb00cc00dd00ee00ff000002", "Comité", T0 + 86_400_000)];
 const occurrences = () => EVENTS.map((e) => ({ event: e, occurrence_starts_at: e.starts_at, occurrence_ends_at: e.ends_at, is_recurring: false, occurrence_id: `${e.id}@${e.starts_at}` }));
 
-const PDF_BYTES = new Map<string, number[]>();
+const PDF_BYTES = new Map<string, string>();
 const entry = (path: string, kind: "file" | "folder" = "file") => ({ name: path.split("/").pop()!, canonical_path: path, kind, size: 10, mtime: 1, ext: kind === "file" ? "txt" : null });
 const FOLDERS: Record<string, string[]> = { "/home/u": ["/home/u/Contrats", "/home/u/Photos"], "/home/u/Contrats": ["/home/u/Contrats/bail.txt"], "/home/u/Photos": ["/home/u/Photos/plage.txt"] };
 const scan = (path: string) => ({
@@ -157,7 +158,7 @@ const targeted = (all: readonly ModuleDeclaration[]) => all.filter((m) => m.page
 
 beforeAll(async () => {
   declareModules(MODULES);
-  for (const name of ["premier", "second"]) PDF_BYTES.set(`/x/${name}.pdf`, Array.from(await makePdfBytes([[`Le ${name} document`]])));
+  for (const name of ["premier", "second"]) PDF_BYTES.set(`/x/${name}.pdf`, bytesToBase64(await makePdfBytes([[`Le ${name} document`]])));
 });
 let unmount = () => undefined as void;
 afterEach(async () => {

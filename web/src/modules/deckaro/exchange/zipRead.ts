@@ -61,20 +61,7 @@ export async function readEntryText(zip: JSZip, name: string, limit: number): Pr
   return bytes === null ? null : new TextDecoder("utf-8").decode(bytes);
 }
 
-const BASE64_CHUNK = 32_768;
-
-export function bytesToBase64(bytes: Uint8Array): string {
-  let text = "";
-  for (let i = 0; i < bytes.length; i += BASE64_CHUNK) text += String.fromCharCode(...bytes.subarray(i, i + BASE64_CHUNK));
-  return btoa(text);
-}
-
-export function base64ToBytes(data: string): Uint8Array {
-  const text = atob(data);
-  const out = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
-  return out;
-}
+export { base64ToBytes, bytesToBase64 } from "../../../ipc/base64";
 
 export const loadJsZip = async () => (await import("jszip")).default;
 

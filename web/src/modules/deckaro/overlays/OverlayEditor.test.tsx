@@ -43,7 +43,7 @@ describe("the overlay editor's dialogs", () => {
     const confirm = vi.spyOn(window, "confirm");
     transport.invoke.mockImplementation(async (name: string, args: { options?: { filters?: unknown } }) => {
       if (name === "plugin:dialog|open") return (expect(args.options?.filters).toEqual([{ name: "Image", extensions: ["png", "jpg", "jpeg", "gif", "webp", "svg"] }]), "/home/ines/Images/plan.webp");
-      if (name === "plugin:fs|read_file") return [82, 73, 70, 70];
+      if (name === "plugin:fs|read_file") return "UklGRg=="; // "RIFF"
       return name === "cmd_deckaro_list_slide_overlays" ? [] : null;
     });
     await openOverlays("doc", ["Intro"]);
