@@ -399,20 +399,48 @@ export class WorkbookSession {
     // A first screen on the page is painted before the whole workbook replaces it; a frame
     // with no cell need not be.
     if (!painted && this.partial !== null && this.partial !== NO_CELLS) await afterNextPaint();
+    this.takeLoaded(sheets, namedRanges, texts);
+    if (this.storing) await this.computeFirstScreen();
     this.metadata = new Map(sheets.map((s, i) => [s.id, new Map(formats[i]!.map((m) => [cellKey(m.row, m.col), m]))]));
     this.partial = null;
-    this.applyLoaded(sheets, namedRanges, texts);
+    this.changed();
+  }
+
+  /**
+   * Computes, in turns, what the whole active sheet's first draw reads (its spills and the
+   * values of its first screen), which would otherwise be computed in that draw's one task.
+   * The workbook holds every cell by now: a draw meanwhile shows only values of the whole.
+   */
+  private async computeFirstScreen(): Promise<void> {
+    const sheetId = this.activeSheetId;
+    await nextTask();
+    // Its plan of every formula is made first, in a turn of its own.
+    this.workbook.listSpills(sheetId);
+    let until = 0;
+    for (let row = FIRST_SCREEN.r1; row <= FIRST_SCREEN.r2; row++)
+      for (let col = FIRST_SCREEN.c1; col <= FIRST_SCREEN.c2; col++) {
+        if (this.workbook.context(sheetId).sheet.textAt(row, col) === null) continue;
+        if (performance.now() > until) {
+          await nextTask();
+          until = performance.now() + FILL_TURN_MS;
+        }
+        this.workbook.value(sheetId, addressOf(row, col));
+      }
   }
 
   /** Takes what was read: the sheets in tab order, the named ranges and each sheet's texts by address. */
   applyLoaded(sheets: Sheet[], ranges: NamedRange[], texts: readonly (Iterable<readonly [string, string]> | CellFill)[]): void {
+    this.takeLoaded(sheets, ranges, texts);
+    this.changed();
+  }
+
+  private takeLoaded(sheets: Sheet[], ranges: NamedRange[], texts: readonly (Iterable<readonly [string, string]> | CellFill)[]): void {
     this.sheets = sheets;
     if (!sheets.some((s) => s.id === this.activeSheetId)) this.activeSheetId = sheets[0]?.id ?? "";
     this.namedRanges = ranges;
     this.workbook.setSheets(sheets.map((s) => ({ id: s.id, name: s.name })));
     this.workbook.setNamedRanges(ranges);
     sheets.forEach((s, i) => this.workbook.loadCells(s.id, texts[i] ?? []));
-    this.changed();
   }
 
   cellText(row: number, col: number, sheetId = this.activeSheetId): string {
