@@ -133,4 +133,17 @@ describe.runIf(officeAvailable)("workbooks judged by the office suite", () => {
   it("writes only well-formed XML parts", async () => {
     for (const [name, pkg] of exported) expect(await badXmlParts(pkg), name).toEqual([]);
   });
+
+  it("opens an ODS export whose far cell is reached through runs of empty cells and rows, every cell in its place", async () => {
+    const cells = [
+      { row: 0, col: 0, text: "1" },
+      { row: 0, col: 3, text: "=A1*2" },
+      { row: 2, col: 1, text: "x" },
+      { row: 200_000, col: 100, text: "=D1+1" },
+    ];
+    const bytes = await workbookBytes("ods", [{ id: "s", name: "Loin", cells, metadata: [], settings: { hidden_rows: { 7: true } } }]);
+    const [sheet] = readShown(decode(convertMany({ "loin.ods": bytes }, "fods", undefined, { recalculate: true })["loin.ods"]!));
+    expect(["A1", "D1", "B3", "CW200001"].map((at) => sheet!.cells.get(at)?.text)).toEqual(["1", "2", "x", "3"]);
+    expect(sheet!.hiddenRows).toEqual([7]);
+  }, 60_000);
 });
